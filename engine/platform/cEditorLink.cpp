@@ -1,0 +1,219 @@
+#include "engine/platform/cEditorLink.h"
+
+#include "engine/platform/cClock.h"
+#include "engine/platform/cDiskPath.h"
+#include "engine/platform/cUnixSocket.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr size_t kHeaderSize = 4;
+
+uint32_t ReadLength(const unsigned char* bytes)
+{
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+void WriteLength(unsigned char* bytes, uint32_t length)
+{
+    bytes[0] = uint8_t(length);
+    bytes[1] = uint8_t(length >> 8);
+    bytes[2] = uint8_t(length >> 16);
+    bytes[3] = uint8_t(length >> 24);
+}
+
+} // namespace
+
+std::string cEditorLink::GetDefaultSocketPath()
+{
+    const char* path = std::getenv("QORRIN_EDITOR_SOCKET");
+    if (path && path[0])
+        return path;
+    std::string folder = cDiskPath::GetRuntimeFolder();
+    if (folder.empty())
+        return "";
+    return folder + "/qorrin-editor.sock";
+}
+
+cEditorLink::cEditorLink() : cEditorLink(GetDefaultSocketPath(), ::geteuid())
+{
+}
+
+cEditorLink::cEditorLink(const std::string& socketPath, uid_t allowedUid)
+    : mSocketPath(socketPath), mAllowedUid(allowedUid)
+{
+    mOutgoing.reserve(kHeaderSize + kBufferSize);
+}
+
+cEditorLink::~cEditorLink()
+{
+    Disconnect();
+}
+
+bool cEditorLink::Connect()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mSocket >= 0)
+        return true;
+    int handle = cUnixSocket::Connect(mSocketPath);
+    if (handle < 0)
+        return false;
+    uid_t peer = 0;
+    if (!cUnixSocket::GetPeerUid(handle, peer) || peer != mAllowedUid)
+    {
+        cUnixSocket::Close(handle);
+        // Reported once, not on every retry.
+        if (!mRefusalReported)
+            mDropReason = "Editor link: the editor at '" + mSocketPath + "' runs as user " + std::to_string(peer) +
+                          ", not as this user. Connection refused.";
+        mRefusalReported = true;
+        return false;
+    }
+    mSocket = handle;
+    mIncoming.clear();
+    mRefusalReported = false;
+    return true;
+}
+
+void cEditorLink::Disconnect()
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    cUnixSocket::Close(mSocket);
+    mIncoming.clear();
+}
+
+bool cEditorLink::IsConnected() const
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    return mSocket >= 0;
+}
+
+void cEditorLink::SetSendTimeout(int milliseconds)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    mSendTimeout = milliseconds < 0 ? 0 : milliseconds;
+}
+
+void cEditorLink::DropLocked(const std::string& reason)
+{
+    cUnixSocket::Close(mSocket);
+    mIncoming.clear();
+    mDropReason = reason;
+}
+
+bool cEditorLink::SendLocked(const unsigned char* bytes, size_t count)
+{
+    uint32_t deadline = cClock::GetTickCount() + uint32_t(mSendTimeout);
+    while (count > 0)
+    {
+        ssize_t sent = ::send(mSocket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0)
+        {
+            bytes += sent;
+            count -= size_t(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
+            int32_t left = int32_t(deadline - cClock::GetTickCount());
+            if (left > 0 && cUnixSocket::WaitWritable(mSocket, left))
+                continue;
+            DropLocked("Editor link: the editor stopped reading. Connection dropped.");
+            return false;
+        }
+        DropLocked(std::string("Editor link: send failed (") + std::strerror(errno) + "). Connection dropped.");
+        return false;
+    }
+    return true;
+}
+
+bool cEditorLink::Send(const char* name, const void* data, size_t length)
+{
+    if (!name)
+        return false;
+    size_t nameLength = ::strnlen(name, kNameSize);
+    if (nameLength >= kNameSize)
+        return false;
+    if (!data)
+        length = 0;
+    if (length > kMaxData)
+        length = kMaxData;
+
+    std::lock_guard<std::mutex> lock(mLock);
+    if (mSocket < 0)
+        return false;
+    mOutgoing.assign(kHeaderSize + kNameSize + length, 0);
+    WriteLength(mOutgoing.data(), uint32_t(kNameSize + length));
+    std::memcpy(mOutgoing.data() + kHeaderSize, name, nameLength);
+    if (length)
+        std::memcpy(mOutgoing.data() + kHeaderSize + kNameSize, data, length);
+    return SendLocked(mOutgoing.data(), mOutgoing.size());
+}
+
+cEditorLink::eReceive cEditorLink::Receive(std::string& text)
+{
+    std::lock_guard<std::mutex> lock(mLock);
+    if (!mDropReason.empty())
+    {
+        text = mDropReason;
+        mDropReason.clear();
+        return eReceive::Dropped;
+    }
+    if (mSocket < 0)
+        return eReceive::Nothing;
+
+    for (;;)
+    {
+        // Read only what the current frame still needs, so no bytes of the
+        // next frame are held here.
+        size_t have = mIncoming.size();
+        size_t want = kHeaderSize;
+        if (have >= kHeaderSize)
+        {
+            uint32_t length = ReadLength(mIncoming.data());
+            if (length > kMaxCommand)
+            {
+                DropLocked("Editor link: incoming frame of " + std::to_string(length) + " bytes exceeds " +
+                           std::to_string(kMaxCommand) + " bytes. Connection dropped.");
+                text = mDropReason;
+                mDropReason.clear();
+                return eReceive::Dropped;
+            }
+            want = kHeaderSize + length;
+            if (have == want)
+            {
+                const char* line = reinterpret_cast<const char*>(mIncoming.data() + kHeaderSize);
+                text.assign(line, ::strnlen(line, length));
+                mIncoming.clear();
+                return eReceive::Line;
+            }
+        }
+        mIncoming.resize(want);
+        ssize_t count = ::recv(mSocket, mIncoming.data() + have, want - have, MSG_DONTWAIT);
+        if (count > 0)
+        {
+            mIncoming.resize(have + size_t(count));
+            continue;
+        }
+        mIncoming.resize(have);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return eReceive::Nothing;
+        if (count == 0)
+            DropLocked("Editor link: the editor closed the connection.");
+        else
+            DropLocked(std::string("Editor link: receive failed (") + std::strerror(errno) + "). Connection dropped.");
+        text = mDropReason;
+        mDropReason.clear();
+        return eReceive::Dropped;
+    }
+}

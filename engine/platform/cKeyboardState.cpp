@@ -1,0 +1,36 @@
+#include "engine/platform/cKeyboardState.h"
+
+#include <cstring>
+
+cKeyboardState& cKeyboardState::Get()
+{
+    static cKeyboardState keyboard;
+    return keyboard;
+}
+
+void cKeyboardState::Press(int scanCode)
+{
+    if (scanCode > 0 && scanCode < 256)
+        mStates[scanCode] = kHeld;
+}
+
+void cKeyboardState::Release(int scanCode)
+{
+    if (scanCode > 0 && scanCode < 256)
+        mStates[scanCode] = 0;
+}
+
+void cKeyboardState::Clear()
+{
+    std::memset(mStates, 0, sizeof mStates);
+}
+
+bool cKeyboardState::IsHeld(int scanCode) const
+{
+    return scanCode > 0 && scanCode < 256 && mStates[scanCode] == kHeld;
+}
+
+void cKeyboardState::Read(uint8_t states[256]) const
+{
+    std::memcpy(states, mStates, sizeof mStates);
+}
