@@ -1,0 +1,228 @@
+#include "engine/core/cConsole.h"
+
+#include <chrono>
+#include <thread>
+
+std::atomic<cConsole*> cConsole::current{nullptr};
+std::atomic<cConsole*> cConsole::logTarget{nullptr};
+
+namespace
+{
+constexpr int kJobWaitMs = 100;
+}
+
+void Log(const cString& text, int level, const cString& moduleName, const cString& moduleTag)
+{
+    cConsole* target = cConsole::GetLogTarget();
+    if (target != nullptr)
+    {
+        target->Print(level, text, moduleName, moduleTag);
+    }
+}
+
+cConsole::cConsole()
+{
+    current.store(this);
+}
+
+cConsole::~cConsole()
+{
+    // Mended: the process-wide pointers never outlive the console they name.
+    cConsole* self = this;
+    current.compare_exchange_strong(self, nullptr);
+    self = this;
+    logTarget.compare_exchange_strong(self, nullptr);
+    for (cConsoleLine* line : lines)
+    {
+        delete line;
+    }
+    lines.Free();
+    scratch.Free();
+}
+
+void cConsole::Init()
+{
+    if (initialized)
+    {
+        return;
+    }
+    Resize(kDefaultLineCount);
+    Clear();
+    initialized = true;
+}
+
+void cConsole::Shutdown()
+{
+    cConsole* self = this;
+    logTarget.compare_exchange_strong(self, nullptr);
+    Resize(0);
+    initialized = false;
+    shutDown = true;
+}
+
+void cConsole::Print(int level, const cString& text, const cString& moduleName, const cString& moduleTag)
+{
+    cString displayText;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        int count = lines.GetCount();
+        if (count > 0)
+        {
+            lines[writeIndex]->Set(text, moduleName, moduleTag, level);
+            writeIndex = (writeIndex + 1) % count;
+        }
+        displayText = BuildDisplayText(level, text, moduleName, moduleTag);
+    }
+    ForwardToEditor(displayText);
+}
+
+cString cConsole::BuildDisplayText(int level, const cString& text, const cString& moduleName,
+                                   const cString& moduleTag)
+{
+    cString display;
+    if (!moduleName.IsEmpty())
+    {
+        display += moduleName;
+    }
+    if (!moduleTag.IsEmpty())
+    {
+        display += "[";
+        display += moduleTag;
+        display += "]";
+    }
+    if (!moduleName.IsEmpty() || !moduleTag.IsEmpty())
+    {
+        display += ": ";
+    }
+    if (level == 2 || level == 3)
+    {
+        display += "Warning: ";
+    }
+    else if (level == 4)
+    {
+        display += "Error: ";
+    }
+    display += text;
+    return display;
+}
+
+void cConsole::Resize(int lineCount)
+{
+    if (lineCount < 0)
+    {
+        lineCount = 0;
+    }
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    int oldCount = lines.GetCount();
+    // Age 1 is the newest line (just before the write index). Mended: ages beyond
+    // the old ring get new empty lines instead of wrapping onto newer ones again.
+    scratch.SetCount(lineCount);
+    for (int i = lineCount - 1; i >= 0; --i)
+    {
+        int age = lineCount - i;
+        if (age <= oldCount)
+        {
+            int index = writeIndex - age;
+            if (index < 0)
+            {
+                index += oldCount;
+            }
+            scratch[i] = lines[index];
+        }
+        else
+        {
+            scratch[i] = QNEW cConsoleLine;
+        }
+    }
+    for (int age = lineCount + 1; age <= oldCount; ++age)
+    {
+        int index = writeIndex - age;
+        if (index < 0)
+        {
+            index += oldCount;
+        }
+        delete lines[index];
+    }
+    lines.SetCount(lineCount);
+    for (int i = 0; i < lineCount; ++i)
+    {
+        lines[i] = scratch[i];
+    }
+    scratch.SetCount(0);
+    writeIndex = 0;
+}
+
+void cConsole::Clear()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (cConsoleLine* line : lines)
+    {
+        line->Clear();
+    }
+    writeIndex = 0;
+}
+
+cConsoleLine* cConsole::GetLine(int n)
+{
+    int count = lines.GetCount();
+    if (count == 0)
+    {
+        return nullptr;
+    }
+    int index = writeIndex - n;
+    if (index < 0)
+    {
+        index += count;
+    }
+    // Mended: n of 0 or below (or beyond twice the size) no longer reads outside the ring.
+    if (index < 0 || index >= count)
+    {
+        return nullptr;
+    }
+    return lines[index];
+}
+
+void cConsole::Close()
+{
+    inputLine = "";
+    open = false;
+}
+
+void cConsole::OnChar(int character)
+{
+    if (!open)
+    {
+        return;
+    }
+    switch (character)
+    {
+    case 8:
+        if (!inputLine.IsEmpty())
+        {
+            inputLine = inputLine.Left(inputLine.GetLength() - 1);
+        }
+        break;
+    case 27:
+        inputLine = "";
+        break;
+    case 13:
+        ExecuteInputLine();
+        break;
+    case 0:
+        break;  // would end the text early
+    default:
+        inputLine += char(character);
+        break;
+    }
+}
+
+void cConsole::ExecuteInputLine()
+{
+    // Filled in with the interpreter and the job handler.
+    inputLine = "";
+}
+
+void cConsole::ForwardToEditor(const cString& displayText)
+{
+    (void)displayText;
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The console and the engine's one log call. Every module reports through Log
+// (usually through cModule::Log, which passes its own name and tag); the lines
+// go to the installed log target, a ring of the newest lines that the console
+// view draws, and each is also passed to the external editor as
+// "consoleoutput". The console also owns a one-line command editor whose
+// return key executes the typed line through the interpreter.
+// Log is safe on any thread and does nothing while no target is installed. The
+// ring is guarded by the console's lock; a reader on another thread than the
+// loggers (the console view) holds Lock()/Unlock() around its GetLine calls.
+#include <atomic>
+#include <mutex>
+
+#include "engine/core/cConsoleLine.h"
+#include "source/base/cArray.h"
+#include "source/base/cString.h"
+#include "source/base/cTracked.h"
+
+// Levels 0 and 1 plain, 2 and 3 warnings, 4 errors.
+void Log(const cString& text, int level, const cString& moduleName, const cString& moduleTag);
+
+class cConsole : public cTracked
+{
+public:
+    static constexpr int kDefaultLineCount = 1024;
+
+    // Becomes the current console.
+    cConsole();
+    // No longer current nor the log target.
+    ~cConsole();
+    cConsole(const cConsole&) = delete;
+    cConsole& operator=(const cConsole&) = delete;
+
+    // Once: 1024 empty lines, write index 0.
+    void Init();
+    // No lines left, shut down; no longer the log target.
+    void Shutdown();
+
+    // Stores one line (when the ring has any) and forwards its display text to the editor.
+    void Print(int level, const cString& text, const cString& moduleName, const cString& moduleTag);
+    // The ring holds exactly lineCount lines afterwards, the newest kept in age order.
+    void Resize(int lineCount);
+    // Every line empty, write index 0.
+    void Clear();
+    // 1 is the newest line; null for an empty ring or a slot not reached yet.
+    cConsoleLine* GetLine(int n);
+    int GetLineCount() const { return lines.GetCount(); }
+    int GetWriteIndex() const { return writeIndex; }
+
+    // Line editing; ignored while closed.
+    void OnChar(int character);
+    bool IsOpen() const { return open; }
+    void Open() { open = true; }
+    void Close();
+    const cString& GetInputLine() const { return inputLine; }
+
+    bool IsInitialized() const { return initialized; }
+    bool IsShutDown() const { return shutDown; }
+
+    // Held by readers of the ring on another thread than the loggers.
+    void Lock() { lock.lock(); }
+    void Unlock() { lock.unlock(); }
+
+    // name[tag]: prefix text, the pieces for an empty name or tag left out.
+    static cString BuildDisplayText(int level, const cString& text, const cString& moduleName,
+                                    const cString& moduleTag);
+
+    static cConsole* GetCurrent() { return current.load(); }
+    // Where Log stores its lines; null drops them.
+    static void SetLogTarget(cConsole* console) { logTarget.store(console); }
+    static cConsole* GetLogTarget() { return logTarget.load(); }
+
+private:
+    void ExecuteInputLine();
+    static void ForwardToEditor(const cString& displayText);
+
+    bool initialized = false;
+    bool shutDown = false;
+    bool open = false;
+    int writeIndex = 0;
+    cArray<cConsoleLine*> lines;
+    cArray<cConsoleLine*> scratch;
+    cString inputLine;
+    // Recursive: a reader holding the lock may still log on its own thread.
+    std::recursive_mutex lock;
+
+    static std::atomic<cConsole*> current;
+    static std::atomic<cConsole*> logTarget;
+};

@@ -1,0 +1,238 @@
+#include "engine/core/cConsole.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/cHeapLeakCheck.h"
+
+namespace
+{
+class cConsoleTest : public cHeapCheckedTest
+{
+protected:
+    void TearDown() override { cConsole::SetLogTarget(nullptr); }
+
+    static std::string TextOf(cConsoleLine* line) { return line != nullptr ? line->text.GetText() : "<null>"; }
+};
+
+TEST_F(cConsoleTest, TheRingKeepsTheNewest1024Lines)
+{
+    cConsole console;
+    console.Init();
+    ASSERT_EQ(console.GetLineCount(), 1024);
+    EXPECT_EQ(TextOf(console.GetLine(1)), "");  // empty lines after Init, not null
+
+    for (int i = 1; i <= 1025; ++i)
+    {
+        console.Print(0, cString::FromInt(i), "", "");
+    }
+    EXPECT_EQ(TextOf(console.GetLine(1)), "1025");
+    EXPECT_EQ(TextOf(console.GetLine(2)), "1024");
+    EXPECT_EQ(TextOf(console.GetLine(1024)), "2");  // the first line was overwritten
+    EXPECT_EQ(console.GetWriteIndex(), 1);
+    // Out of range asks never read outside the ring.
+    EXPECT_EQ(console.GetLine(-5000), nullptr);
+    EXPECT_EQ(console.GetLine(5000), nullptr);
+}
+
+TEST_F(cConsoleTest, LinesStoreTextNameTagAndLevelWithoutPrefix)
+{
+    cConsole console;
+    console.Init();
+    console.Print(3, "careful", "Interpreter", "INTERPRETER");
+    cConsoleLine* line = console.GetLine(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->text.GetText(), "careful");
+    EXPECT_STREQ(line->moduleName.GetText(), "Interpreter");
+    EXPECT_STREQ(line->moduleTag.GetText(), "INTERPRETER");
+    EXPECT_EQ(line->level, 3);
+}
+
+TEST_F(cConsoleTest, DisplayTextPutsNameTagAndLevelPrefixInFront)
+{
+    struct Case
+    {
+        int level;
+        const char* name;
+        const char* tag;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "Game", "GAME", "Game[GAME]: T"},
+        {3, "Interpreter", "INTERPRETER", "Interpreter[INTERPRETER]: Warning: T"},
+        {1, "Game", "GAME", "Game[GAME]: T"},
+        {2, "Game", "", "Game: Warning: T"},
+        {4, "", "GAME", "[GAME]: Error: T"},
+        {5, "", "", "T"},
+        {0, "", "", "T"},
+        {-1, "", "", "T"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        EXPECT_STREQ(cConsole::BuildDisplayText(c.level, "T", c.name, c.tag).GetText(), c.expected);
+    }
+}
+
+TEST_F(cConsoleTest, LogReachesOnlyAnInstalledTarget)
+{
+    Log("dropped", 0, "", "");  // no target: nothing happens
+    cConsole console;
+    console.Init();
+    Log("not yet", 0, "", "");
+    EXPECT_EQ(TextOf(console.GetLine(1)), "");
+
+    cConsole::SetLogTarget(&console);
+    Log("stored", 2, "Game", "GAME");
+    EXPECT_EQ(TextOf(console.GetLine(1)), "stored");
+
+    console.Shutdown();
+    EXPECT_EQ(cConsole::GetLogTarget(), nullptr);
+    EXPECT_EQ(console.GetLineCount(), 0);
+    EXPECT_EQ(console.GetLine(1), nullptr);
+    Log("after shutdown", 0, "", "");
+    console.Print(0, "into an empty ring", "", "");  // not stored, no fault
+    EXPECT_TRUE(console.IsShutDown());
+}
+
+TEST_F(cConsoleTest, DestroyedConsoleIsNoLongerCurrentNorTarget)
+{
+    {
+        cConsole console;
+        EXPECT_EQ(cConsole::GetCurrent(), &console);
+        cConsole::SetLogTarget(&console);
+    }
+    EXPECT_EQ(cConsole::GetCurrent(), nullptr);
+    EXPECT_EQ(cConsole::GetLogTarget(), nullptr);
+    Log("safe", 0, "", "");
+}
+
+TEST_F(cConsoleTest, ShrinkingKeepsTheNewestLinesInAgeOrder)
+{
+    cConsole console;
+    console.Init();
+    for (int i = 1; i <= 1500; ++i)  // wraps, so the write index is not 0
+    {
+        console.Print(0, cString::FromInt(i), "", "");
+    }
+    console.Resize(512);
+    ASSERT_EQ(console.GetLineCount(), 512);
+    EXPECT_EQ(console.GetWriteIndex(), 0);
+    for (int n = 1; n <= 512; ++n)
+    {
+        ASSERT_EQ(TextOf(console.GetLine(n)), std::to_string(1501 - n)) << "line " << n;
+    }
+    console.Print(0, "next", "", "");
+    EXPECT_EQ(TextOf(console.GetLine(1)), "next");
+    EXPECT_EQ(TextOf(console.GetLine(512)), "990");
+}
+
+TEST_F(cConsoleTest, GrowingAddsEmptyLinesInFrontOfTheOldOnes)
+{
+    cConsole console;
+    console.Resize(4);
+    for (const char* text : {"a", "b", "c", "d", "e", "f"})  // write index ends at 2
+    {
+        console.Print(0, text, "", "");
+    }
+    ASSERT_EQ(console.GetWriteIndex(), 2);
+    console.Resize(10);
+    ASSERT_EQ(console.GetLineCount(), 10);
+    const char* expected[] = {"f", "e", "d", "c", "", "", "", "", "", ""};
+    for (int n = 1; n <= 10; ++n)
+    {
+        EXPECT_EQ(TextOf(console.GetLine(n)), expected[n - 1]) << "line " << n;
+    }
+    // Every entry is its own line: no old line is held twice.
+    for (int a = 1; a <= 10; ++a)
+    {
+        for (int b = a + 1; b <= 10; ++b)
+        {
+            EXPECT_NE(console.GetLine(a), console.GetLine(b));
+        }
+    }
+    console.Resize(0);
+    EXPECT_EQ(console.GetLine(1), nullptr);
+}
+
+TEST_F(cConsoleTest, ClearEmptiesEveryLine)
+{
+    cConsole console;
+    console.Resize(3);
+    console.Print(4, "x", "Game", "GAME");
+    console.Clear();
+    EXPECT_EQ(console.GetWriteIndex(), 0);
+    for (int n = 1; n <= 3; ++n)
+    {
+        cConsoleLine* line = console.GetLine(n);
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text.IsEmpty() && line->moduleName.IsEmpty() && line->moduleTag.IsEmpty());
+        EXPECT_EQ(line->level, 0);
+    }
+}
+
+TEST_F(cConsoleTest, LineEditingWorksOnlyWhileOpen)
+{
+    cConsole console;
+    console.Init();
+    for (char c : std::string("ab"))
+    {
+        console.OnChar(c);
+    }
+    EXPECT_STREQ(console.GetInputLine().GetText(), "");  // closed: ignored
+
+    console.Open();
+    struct Step
+    {
+        int character;
+        const char* line;
+    };
+    const Step steps[] = {
+        {8, ""},  // backspace on an empty line
+        {'l', "l"}, {'s', "ls"}, {' ', "ls "}, {8, "ls"}, {'x', "lsx"},
+        {27, ""},  // escape clears
+        {'e', "e"}, {0, "e"},
+    };
+    for (const Step& step : steps)
+    {
+        console.OnChar(step.character);
+        EXPECT_STREQ(console.GetInputLine().GetText(), step.line) << "after " << step.character;
+    }
+    console.Close();
+    EXPECT_FALSE(console.IsOpen());
+    EXPECT_STREQ(console.GetInputLine().GetText(), "");
+}
+
+TEST_F(cConsoleTest, TwoThreadsLoggingLoseNoLineAndKeepTheirOrder)
+{
+    cConsole console;
+    console.Init();
+    cConsole::SetLogTarget(&console);
+    constexpr int kLinesPerThread = 400;  // both fit in the ring
+    auto logger = [](const char* tag) {
+        for (int i = 0; i < kLinesPerThread; ++i)
+        {
+            Log(cString::FromInt(i), 0, "", tag);
+        }
+    };
+    std::thread first(logger, "A");
+    std::thread second(logger, "B");
+    first.join();
+    second.join();
+
+    int next[2] = {0, 0};
+    for (int n = 2 * kLinesPerThread; n >= 1; --n)
+    {
+        cConsoleLine* line = console.GetLine(n);
+        ASSERT_NE(line, nullptr);
+        int thread = line->moduleTag == "A" ? 0 : 1;
+        ASSERT_EQ(line->text.GetText(), std::to_string(next[thread])) << "line " << n;
+        next[thread]++;
+    }
+    EXPECT_EQ(next[0], kLinesPerThread);
+    EXPECT_EQ(next[1], kLinesPerThread);
+}
+}  // namespace
