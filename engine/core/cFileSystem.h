@@ -6,6 +6,7 @@
 // folder "User", anything else the folder "Data" (both relative to the working
 // folder). Open and Close may be called from the main and the job thread; the
 // list of open files is guarded by a lock that is never held during disk I/O.
+#include <atomic>
 #include <mutex>
 
 #include "engine/core/cModule.h"
@@ -21,7 +22,7 @@ public:
     // Files still open are deleted without a flush.
     ~cFileSystem() override;
 
-    static cFileSystem* Get() { return instance; }
+    static cFileSystem* Get() { return instance.load(); }
 
     // Logs "Initialized." once.
     void Init();
@@ -47,5 +48,5 @@ private:
     bool initialized = false;
     bool shutDown = false;
 
-    static cFileSystem* instance;
+    static std::atomic<cFileSystem*> instance;
 };
