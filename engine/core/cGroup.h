@@ -1,0 +1,32 @@
+#pragma once
+// A named set of modules, created on demand by the interpreter (GetGroup) and
+// kept in its group registry until the interpreter goes. Members are kept in
+// the order they joined and are found and removed by identity, so a member is
+// never renamed by joining and a renamed member is still found. Modules join and
+// leave through cModule::AddToGroup and RemoveFromGroup, which keep the
+// module's own group list in step; a destroyed module leaves every group.
+#include "source/base/cArray.h"
+#include "source/base/cSearchable.h"
+
+class cModule;
+
+class cGroup : public cSearchable
+{
+public:
+    explicit cGroup(const cString& groupName);
+    ~cGroup() override;  // the members stay
+
+    const cArray<cModule*>& GetMembers() const { return members; }
+    int GetMemberCount() const { return members.GetCount(); }
+    cModule* GetMember(int index) const { return members.Get(index); }
+    bool HasMember(const cModule* module) const;
+    // Appends; false when the module is a member already.
+    bool AddMember(cModule* module);
+    // False when the module is not a member.
+    bool RemoveMember(cModule* module);
+    // Forgets every member (their group lists are the caller's business).
+    void ClearMembers() { members.SetCount(0); }
+
+private:
+    cArray<cModule*> members;
+};

@@ -1,0 +1,462 @@
+#include "engine/core/cModule.h"
+
+#include "engine/core/cConsole.h"
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+
+namespace
+{
+const char* const kLineEnd = "\r\n";
+}
+
+cModule::cModule() : tag("UNKNOWN")
+{
+    name.Assign("Unnamed");
+    RegisterStringProperty("Name", 0, cString(), 0);
+}
+
+cModule::~cModule()
+{
+    for (int index = groups.GetCount() - 1; index >= 0; --index)
+    {
+        auto* group = static_cast<cGroup*>(groups.Get(index));
+        group->RemoveMember(this);
+    }
+    groups.Clear();
+    // Mended: a dead module stays in no child list and no child keeps pointing at it.
+    if (parent != nullptr)
+    {
+        parent->RemoveChild(this);
+    }
+    for (cSearchable* child : children)
+    {
+        auto* module = static_cast<cModule*>(child);
+        if (module->parent == this)
+        {
+            module->parent = nullptr;
+        }
+    }
+    children.Clear();
+    properties.DeleteAll();
+    if (cInterpreter* interpreter = cInterpreter::Get())
+    {
+        interpreter->ForgetModule(this);
+    }
+}
+
+void cModule::SetName(const cString& newName)
+{
+    if (parent == nullptr)
+    {
+        name.Assign(newName);
+        return;
+    }
+    parent->children.Remove(this);
+    name.Assign(newName);
+    parent->children.Add(this);
+}
+
+void cModule::ExecuteCommand(const cCommand&) {}
+
+void cModule::UpdateProperty(cProperty& property)
+{
+    if (property.GetId() == 0)
+    {
+        property.SetText(name);
+        return;
+    }
+    Log("Cannot update property '" + property.GetName() + "'. Update not implemented.", 3);
+}
+
+void cModule::CommitProperty(cProperty& property)
+{
+    if (property.GetId() == 0)
+    {
+        SetName(property.GetText());
+        return;
+    }
+    Log("Cannot commit property '" + property.GetName() + "'. Commit not implemented.", 3);
+}
+
+// Tree
+
+cModule* cModule::FindChild(const cString& childName) const
+{
+    return static_cast<cModule*>(children.Find(childName));
+}
+
+cModule* cModule::FindDescendant(const cString& searchedName)
+{
+    if (name.Equals(searchedName))
+    {
+        return this;
+    }
+    for (cSearchable* child : children)
+    {
+        if (cModule* found = static_cast<cModule*>(child)->FindDescendant(searchedName))
+        {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool cModule::IsDescendant(const cModule* module) const
+{
+    const cArray<cSearchable*>& list = children.GetByName();
+    for (int index = list.GetCount() - 1; index >= 0; --index)
+    {
+        if (list.Get(index) == module)
+        {
+            return true;
+        }
+    }
+    for (cSearchable* child : children)
+    {
+        if (static_cast<cModule*>(child)->IsDescendant(module))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+cModule* cModule::NextChild(bool restart)
+{
+    if (restart)
+    {
+        childCursor = 0;
+    }
+    if (childCursor < 0 || childCursor >= children.GetCount())
+    {
+        return nullptr;
+    }
+    return GetChild(childCursor++);
+}
+
+void cModule::AddToParent(cModule* newParent)
+{
+    if (newParent == nullptr)
+    {
+        return;
+    }
+    // Mended: listed under two parents, the first would keep a pointer after this module dies.
+    if (parent != nullptr && parent != newParent)
+    {
+        parent->RemoveChild(this);
+    }
+    newParent->children.Add(this);
+    parent = newParent;
+}
+
+void cModule::Attach(cModule* newParent, const cString& newName)
+{
+    SetName(newName);
+    AddToParent(newParent);
+}
+
+void cModule::RemoveChild(cModule* child)
+{
+    if (child == nullptr)
+    {
+        return;
+    }
+    int index = children.FindIndex(child->name);
+    bool listed = index >= 0 && index < children.GetCount() && children.Get(index) == child;
+    if (!listed)
+    {
+        return;
+    }
+    children.Remove(child);
+    // Mended: a detached child no longer points at this module, which may be deleted next.
+    if (child->parent == this)
+    {
+        child->parent = nullptr;
+    }
+}
+
+void cModule::SortChildren()
+{
+    children.SortByPriority();
+    for (cSearchable* child : children)
+    {
+        static_cast<cModule*>(child)->SortChildren();
+    }
+}
+
+cString cModule::GetPath(const cModule* ancestor, const cString& separator) const
+{
+    cString path(name);
+    const cModule* step = this;
+    while (step->parent != nullptr && step->parent != ancestor)
+    {
+        step = step->parent;
+        path = step->name + separator + path;
+    }
+    return path;
+}
+
+// Properties
+
+void cModule::RegisterProperty(const cString& propertyName, int id, float defaultValue, int savePriority)
+{
+    if (properties.Find(propertyName) != nullptr)
+    {
+        Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
+        return;
+    }
+    auto* property = QNEW cProperty(false);
+    property->SetNameAndId(propertyName, id);
+    property->SetPriority(savePriority);
+    property->SetValue(0, defaultValue);
+    properties.AddNamed(property, propertyName);
+}
+
+void cModule::RegisterStringProperty(const cString& propertyName, int id, const cString& defaultText,
+                                     int savePriority)
+{
+    if (properties.Find(propertyName) != nullptr)
+    {
+        Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
+        return;
+    }
+    auto* property = QNEW cProperty(true);
+    property->SetNameAndId(propertyName, id);
+    property->SetPriority(savePriority);
+    property->SetText(defaultText);
+    properties.AddNamed(property, propertyName);
+}
+
+cProperty* cModule::FindProperty(const cString& propertyName) const
+{
+    return static_cast<cProperty*>(properties.Find(propertyName));
+}
+
+bool cModule::HasProperty(const cString& propertyName) const
+{
+    return FindProperty(propertyName) != nullptr;
+}
+
+bool cModule::HasStringProperty(const cString& propertyName) const
+{
+    cProperty* property = FindProperty(propertyName);
+    return property != nullptr && property->IsString();
+}
+
+float cModule::GetProperty(const cString& propertyName, int index)
+{
+    cProperty* property = FindProperty(propertyName);
+    if (property == nullptr)
+    {
+        Log("Cannot get property '" + propertyName + "'. Property not found.", 2);
+        return 0.0f;
+    }
+    if (property->GetId() >= 0)
+    {
+        UpdateProperty(*property);
+    }
+    return property->GetValue(index);
+}
+
+void cModule::SetProperty(const cString& propertyName, float value, int index)
+{
+    cProperty* property = FindProperty(propertyName);
+    if (property == nullptr)
+    {
+        Log("Cannot set property '" + propertyName + "'. Property not found.", 2);
+        return;
+    }
+    property->SetValue(index, value);
+    if (property->GetId() >= 0 && !property->IsLocked())
+    {
+        CommitProperty(*property);
+    }
+}
+
+cString cModule::GetStringProperty(const cString& propertyName)
+{
+    cProperty* property = FindProperty(propertyName);
+    if (property == nullptr || !property->IsString())
+    {
+        Log("Cannot get string property '" + propertyName + "'. Property not found.", 2);
+        return cString();
+    }
+    if (property->GetId() >= 0)
+    {
+        UpdateProperty(*property);
+    }
+    return property->GetText();
+}
+
+void cModule::SetStringProperty(const cString& propertyName, const cString& text)
+{
+    cProperty* property = FindProperty(propertyName);
+    if (property == nullptr || !property->IsString())
+    {
+        Log("Cannot set string property '" + propertyName + "'. Property not found.", 2);
+        return;
+    }
+    property->SetText(text);
+    if (property->GetId() >= 0 && !property->IsLocked())
+    {
+        CommitProperty(*property);
+    }
+}
+
+void cModule::LockProperty(const cString& propertyName)
+{
+    cProperty* property = FindProperty(propertyName);
+    if (property == nullptr)
+    {
+        Log("Cannot lock property '" + propertyName + "'. Property not found.", 2);
+        return;
+    }
+    property->Lock();
+}
+
+// Groups
+
+cGroup* cModule::AddToGroup(const cString& groupName)
+{
+    if (cGroup* group = IsInGroup(groupName))
+    {
+        return group;
+    }
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter == nullptr)
+    {
+        return nullptr;
+    }
+    cGroup* group = interpreter->GetGroup(groupName);
+    group->AddMember(this);
+    groups.Add(group);
+    return group;
+}
+
+void cModule::RemoveFromGroup(const cString& groupName)
+{
+    cGroup* group = IsInGroup(groupName);
+    if (group == nullptr)
+    {
+        return;
+    }
+    group->RemoveMember(this);
+    groups.Remove(group);
+}
+
+cGroup* cModule::IsInGroup(const cString& groupName) const
+{
+    return static_cast<cGroup*>(groups.Find(groupName));
+}
+
+// Saving and scripting
+
+void cModule::AppendPropertyLine(cString& out, const cProperty& property)
+{
+    out += "sp \"";
+    out += property.GetName();
+    out += '"';
+    if (property.IsString())
+    {
+        out += " \"";
+        out += property.GetText();
+        out += '"';
+        return;
+    }
+    for (int index = 0; index < property.GetCount(); ++index)
+    {
+        out += ' ';
+        out += cString::FromFloat(property.GetValue(index), 0, 10);
+    }
+}
+
+void cModule::AppendPropertyLines(cString& out, const cString& indent, bool skipName)
+{
+    // Descending save priority, starting from name order so that equal priorities keep it.
+    cArray<cProperty*> order;
+    for (cSearchable* entry : properties)
+    {
+        order.Add(static_cast<cProperty*>(entry));
+    }
+    order.SortDescending();
+    for (cProperty* property : order)
+    {
+        if (property->GetId() >= 0)
+        {
+            UpdateProperty(*property);
+        }
+        if (property->IsLocked() || (skipName && property->GetName().Equals("Name")))
+        {
+            continue;
+        }
+        if (!property->IsString() && property->GetCount() == 0)
+        {
+            continue;
+        }
+        out += indent;
+        AppendPropertyLine(out, *property);
+        out += kLineEnd;
+    }
+}
+
+cString cModule::GetPropertiesScript()
+{
+    cString out;
+    AppendPropertyLines(out, cString(), false);
+    return out;
+}
+
+cString cModule::Save(const cString& indent, bool recursive)
+{
+    cString out;
+    if (!saveable)
+    {
+        return out;
+    }
+    AppendPropertyLines(out, indent, true);
+    if (!recursive)
+    {
+        return out;
+    }
+    cString childIndent = indent + "\t";
+    for (cSearchable* entry : children)
+    {
+        auto* child = static_cast<cModule*>(entry);
+        if (child->tag.Equals("PARTICLEHOLDER") || child->tag.Equals("CAMERA") || child->IsInGroup("Helpers") ||
+            !child->saveable)
+        {
+            continue;
+        }
+        out += kLineEnd;
+        out += indent;
+        out += "> \"";
+        out += child->name;
+        out += '"';
+        out += kLineEnd;
+        out += child->Save(childIndent, true);
+        out += childIndent;
+        out += '<';
+        out += kLineEnd;
+        out += kLineEnd;
+    }
+    return out;
+}
+
+bool cModule::Execute(const cString& line)
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    return interpreter != nullptr && interpreter->Execute(this, line);
+}
+
+void cModule::RunScript(const cString& scriptName)
+{
+    if (cInterpreter* interpreter = cInterpreter::Get())
+    {
+        interpreter->RunScript(scriptName, this);
+    }
+}
+
+void cModule::Log(const cString& text, int level) const
+{
+    ::Log(text, level, name, tag);
+}

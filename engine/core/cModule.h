@@ -1,0 +1,118 @@
+#pragma once
+// The engine's scriptable object. Nearly every engine and game object (the
+// application root, the interpreter, the file system, renderer, layers,
+// textures, bodies, every entity) is a cModule: a name, an upper-case class tag
+// under which the interpreter finds its commands, a place in one tree of
+// modules (parent and name-sorted children with unique sibling names), named
+// and numbered properties that scripts read and write, memberships in named
+// groups, and a saveable flag. Scripts reach a module through the interpreter,
+// which hands each parsed command to ExecuteCommand; Save writes the module back
+// as script text in the syntax the interpreter reads. Failures are logged with
+// the module's name and tag and skipped; nothing throws.
+#include "engine/core/cCommand.h"
+#include "engine/core/cProperty.h"
+#include "source/base/cSearchableList.h"
+#include "source/base/cString.h"
+
+class cGroup;
+
+class cModule : public cSearchable
+{
+public:
+    // Named "Unnamed", tag "UNKNOWN", saveable, with the string property 0 "Name".
+    cModule();
+    // Deletes its properties, leaves every group, detaches from its parent, and
+    // clears its children's parent field (they are not deleted).
+    ~cModule() override;
+    cModule(const cModule&) = delete;
+    cModule& operator=(const cModule&) = delete;
+
+    // Renames, re-filed under the parent with the sibling unique-name rule.
+    void SetName(const cString& newName) override;
+    // Does nothing; subclasses switch on the command's id.
+    virtual void ExecuteCommand(const cCommand& command);
+    // Before a property is read: copies the object's state into it (id 0: the name).
+    virtual void UpdateProperty(cProperty& property);
+    // After a property was written: takes its value into the object (id 0: SetName).
+    virtual void CommitProperty(cProperty& property);
+    // One "sp" line per unlocked property, "Name" included, in save order.
+    virtual cString GetPropertiesScript();
+    // The module and, when recursive, its saveable children as script text (CR LF lines).
+    virtual cString Save(const cString& indent, bool recursive);
+
+    // Tree
+    const cString& GetTag() const { return tag; }
+    cModule* GetParent() const { return parent; }
+    // The field alone; the child lists are not changed.
+    void SetParent(cModule* newParent) { parent = newParent; }
+    cModule* FindChild(const cString& childName) const;
+    // This module when its name matches, else depth first through the children in name order.
+    cModule* FindDescendant(const cString& searchedName);
+    // Strictly below this module.
+    bool IsDescendant(const cModule* module) const;
+    // The first child when restart, else the one after the last returned; null past the end.
+    cModule* NextChild(bool restart);
+    int GetChildCount() const { return children.GetCount(); }
+    cModule* GetChild(int index) const { return static_cast<cModule*>(children.Get(index)); }
+    const cSearchableList& GetChildren() const { return children; }
+    // Files this module among the parent's children (may rename it) and sets the parent.
+    // A module still listed under another parent leaves that list first.
+    void AddToParent(cModule* newParent);
+    // SetName, then AddToParent.
+    void Attach(cModule* newParent, const cString& newName);
+    // Removes this very child from the list and clears its parent field.
+    void RemoveChild(cModule* child);
+    // Turns on the children's priority view (descending), sorts it, and the same below.
+    void SortChildren();
+    // Names from just below the ancestor down to this module (null: from the root).
+    cString GetPath(const cModule* ancestor, const cString& separator) const;
+
+    // Properties
+    void RegisterProperty(const cString& propertyName, int id, float defaultValue, int savePriority);
+    void RegisterStringProperty(const cString& propertyName, int id, const cString& defaultText, int savePriority);
+    bool HasProperty(const cString& propertyName) const;
+    bool HasStringProperty(const cString& propertyName) const;
+    cProperty* FindProperty(const cString& propertyName) const;
+    float GetProperty(const cString& propertyName, int index = 0);
+    void SetProperty(const cString& propertyName, float value, int index = 0);
+    cString GetStringProperty(const cString& propertyName);
+    void SetStringProperty(const cString& propertyName, const cString& text);
+    void LockProperty(const cString& propertyName);
+    const cSearchableList& GetProperties() const { return properties; }
+
+    // Groups
+    // The group of that name, joined when not yet a member; null without an interpreter.
+    cGroup* AddToGroup(const cString& groupName);
+    void RemoveFromGroup(const cString& groupName);
+    cGroup* IsInGroup(const cString& groupName) const;
+    const cSearchableList& GetGroups() const { return groups; }
+
+    // Saving and scripting
+    void SetNotSaveable() { saveable = false; }
+    void SetSaveable() { saveable = true; }
+    bool IsSaveable() const { return saveable; }
+    // One interpreter line with this module as the context; true for "terminate".
+    bool Execute(const cString& line);
+    // name + ".qsc" with this module as the context.
+    void RunScript(const cString& scriptName);
+    // The engine log line with this module's name and tag.
+    void Log(const cString& text, int level) const;
+
+protected:
+    void SetTag(const cString& newTag) { tag.Assign(newTag); }
+    // The numeric property line "sp" "name" v0 v1 ... or the string line, without line end.
+    static void AppendPropertyLine(cString& out, const cProperty& property);
+
+    cString tag;
+
+private:
+    friend class cInterpreter;  // empties group lists when it goes first
+    void AppendPropertyLines(cString& out, const cString& indent, bool skipName);
+
+    cSearchableList children;
+    cSearchableList properties;
+    cModule* parent = nullptr;
+    int32_t childCursor = 0;
+    cSearchableList groups;
+    bool saveable = true;
+};

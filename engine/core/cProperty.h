@@ -1,0 +1,51 @@
+#pragma once
+// One named, numbered value of a module: a list of floats or one text. Scripts
+// set it with "sp" and print it with "pp" and "lp"; cModule::Save writes it
+// back. The key under which the module's list files it is the inherited name;
+// the inherited integer priority is its save priority. Module code normally goes
+// through cModule's property operations, which add the update and commit hooks;
+// those hooks use the accessors here directly.
+#include <cstdint>
+
+#include "source/base/cArray.h"
+#include "source/base/cSearchable.h"
+#include "source/base/cVector.h"
+
+class cProperty : public cSearchable
+{
+public:
+    explicit cProperty(bool isString);
+    ~cProperty() override;
+
+    // Registration sets the own name and id (the module sets key, priority and default).
+    void SetNameAndId(const cString& newName, int newId);
+
+    int GetId() const { return id; }
+    // The property's own name ("Property" until registration), not the list key.
+    const cString& GetName() const { return ownName; }
+    bool IsString() const { return isString; }
+    bool IsLocked() const { return locked; }
+    int GetCount() const { return values.GetCount(); }
+    // 0 at or past the count; never grows the values.
+    float GetValue(int index) const;
+    // The first three values; a missing one reads 0.
+    cVector GetVector() const;
+    const cString& GetText() const { return text; }
+
+    // Grows the values to index + 1 first (new ones 0). A negative index does nothing.
+    void SetValue(int index, float value);
+    // Grows to at least three values and sets the first three.
+    void SetVector(float x, float y, float z);
+    void SetVector(const cVector& vector) { SetVector(vector.x, vector.y, vector.z); }
+    void SetText(const cString& newText) { text.Assign(newText); }
+    // Permanent.
+    void Lock() { locked = true; }
+
+private:
+    int32_t id = 0;
+    cString ownName;
+    cArray<float> values;
+    cString text;
+    bool isString;
+    bool locked = false;
+};
