@@ -46,9 +46,10 @@ public:
     // Whether the thread could be started.
     bool HasThread() const { return thread.joinable(); }
 
-    // For cWorker::CancelJobs: drops the worker's queued jobs and, unless called
-    // on the job thread, waits until its running job has returned.
-    void RemoveJobsFor(cWorker* worker);
+    // For cWorker: drops the worker's queued jobs and, unless called on the job
+    // thread, waits until its running job has returned. workerGoing: the worker
+    // is being destroyed, so a running job's end no longer touches its count.
+    void RemoveJobsFor(cWorker* worker, bool workerGoing);
 
 private:
     void ThreadLoop();
@@ -66,7 +67,7 @@ private:
     std::condition_variable wake;      // ends the loop pause early at shutdown
     std::condition_variable jobEnded;  // told when a running job returns
     std::thread thread;
-    std::thread::id threadId;
+    std::atomic<std::thread::id> threadId{};
 
     static std::atomic<cJobHandler*> instance;
 };
