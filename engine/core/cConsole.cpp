@@ -3,13 +3,35 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cJobHandler.h"
+#include "engine/core/cQorrin.h"
+
 std::atomic<cConsole*> cConsole::current{nullptr};
 std::atomic<cConsole*> cConsole::logTarget{nullptr};
 
 namespace
 {
 constexpr int kJobWaitMs = 100;
+
+// Set while a line goes to the editor: a line the link itself logs is stored but not sent again.
+thread_local bool forwarding = false;
+
+// Lines run only while no job runs scripts. Gives up when no thread would ever
+// empty the queue, when the program quits, or when called on the job thread.
+void WaitForJobQueue()
+{
+    for (cJobHandler* handler = cJobHandler::Get(); handler != nullptr && handler->GetQueuedJobCount() > 0;
+         handler = cJobHandler::Get())
+    {
+        if (!handler->HasThread() || handler->IsStopping() || handler->IsJobThread())
+        {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kJobWaitMs));
+    }
 }
+}  // namespace
 
 void Log(const cString& text, int level, const cString& moduleName, const cString& moduleTag)
 {
@@ -218,11 +240,28 @@ void cConsole::OnChar(int character)
 
 void cConsole::ExecuteInputLine()
 {
-    // Filled in with the interpreter and the job handler.
+    WaitForJobQueue();
+    cString line = inputLine;
+    cInterpreter* interpreter = cInterpreter::Get();
+    cString moduleName = interpreter != nullptr ? interpreter->GetCurrentModuleName() : cString();
+    ::Log("*" + moduleName + ">" + line, 0, "", "");
+    if (interpreter != nullptr)
+    {
+        interpreter->Execute(nullptr, line);
+    }
+    ::Log(" ", 0, "", "");
     inputLine = "";
 }
 
 void cConsole::ForwardToEditor(const cString& displayText)
 {
-    (void)displayText;
+    cQorrin* application = cQorrin::Get();
+    if (application == nullptr || forwarding)
+    {
+        return;
+    }
+    forwarding = true;
+    // The text without a terminating NUL.
+    application->SendToEditor("consoleoutput", displayText.GetText(), displayText.GetStoredLength());
+    forwarding = false;
 }

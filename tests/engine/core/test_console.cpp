@@ -2,9 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cJob.h"
+#include "engine/core/cJobHandler.h"
+#include "engine/core/cQorrin.h"
+#include "engine/core/cWorker.h"
 
 #include "tests/support/cHeapLeakCheck.h"
 
@@ -234,5 +245,102 @@ TEST_F(cConsoleTest, TwoThreadsLoggingLoseNoLineAndKeepTheirOrder)
     }
     EXPECT_EQ(next[0], kLinesPerThread);
     EXPECT_EQ(next[1], kLinesPerThread);
+}
+
+// An application that records what it would send to the editor.
+class cRecordingApplication : public cQorrin
+{
+public:
+    void SendToEditor(const cString& messageName, const void* data, int length) override
+    {
+        sent.emplace_back(messageName.GetText(), std::string(static_cast<const char*>(data), size_t(length)));
+        ::Log("the link logs too", 0, "Link", "");
+    }
+    std::vector<std::pair<std::string, std::string>> sent;
+};
+
+TEST_F(cConsoleTest, EveryLineGoesToTheEditorAsItsDisplayText)
+{
+    cConsole console;
+    cConsole::SetLogTarget(&console);
+    {
+        cRecordingApplication application;
+        Log("before Init", 0, "", "");  // an empty ring stores nothing but still forwards
+        console.Init();
+        Log("T", 3, "Interpreter", "INTERPRETER");
+        EXPECT_EQ(application.sent, (std::vector<std::pair<std::string, std::string>>{
+                                        {"consoleoutput", "before Init"},
+                                        {"consoleoutput", "Interpreter[INTERPRETER]: Warning: T"}}));
+        // The link's own line is stored, not sent back again.
+        EXPECT_EQ(TextOf(console.GetLine(1)), "the link logs too");
+        EXPECT_EQ(TextOf(console.GetLine(2)), "T");
+    }
+    Log("no application", 0, "", "");  // nothing to send to
+    EXPECT_EQ(TextOf(console.GetLine(1)), "no application");
+}
+
+class cGatedWorker : public cWorker
+{
+public:
+    ~cGatedWorker() override { CancelJobs(); }
+    void DoJob(cJob*) override
+    {
+        running.store(true);
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(20), [this] { return open; });
+        finished.store(true);
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        open = true;
+        changed.notify_all();
+    }
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+};
+
+TEST_F(cConsoleTest, ReturnRunsTheLineThroughTheInterpreterAfterTheJobs)
+{
+    cConsole console;
+    console.Init();
+    cConsole::SetLogTarget(&console);
+    cInterpreter interpreter;
+    cModule root;
+    root.SetName("Root");
+    interpreter.SetRootModule(&root);
+    interpreter.SetCurrentModule(&root);
+    cJobHandler jobs;
+    cGatedWorker worker;
+    jobs.AddJob(&worker, 0, "Load");
+    for (int i = 0; i < 2000 && !worker.running.load(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(worker.running.load());
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        worker.Open();
+    });
+
+    console.Open();
+    for (char c : std::string("echo hello"))
+    {
+        console.OnChar(c);
+    }
+    console.OnChar(13);
+    opener.join();
+    EXPECT_TRUE(worker.finished.load());  // the line waited for the running job
+    EXPECT_EQ(jobs.GetQueuedJobCount(), 0);
+    EXPECT_EQ(TextOf(console.GetLine(3)), "*Root>echo hello");
+    EXPECT_EQ(TextOf(console.GetLine(2)), "hello");
+    EXPECT_EQ(TextOf(console.GetLine(1)), " ");
+    EXPECT_STREQ(console.GetInputLine().GetText(), "");
+    EXPECT_TRUE(console.IsOpen());
 }
 }  // namespace
