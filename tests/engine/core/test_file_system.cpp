@@ -1,0 +1,205 @@
+#include "engine/core/cFileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/cConsole.h"
+#include "engine/core/cFS_File.h"
+#include "engine/platform/cDiskFile.h"
+#include "tests/support/cWorkFolderTest.h"
+
+namespace
+{
+class cFileSystemTest : public cWorkFolderTest
+{
+protected:
+    static std::string ImageOf(const cFS_File* file)
+    {
+        return std::string(file->GetData() != nullptr ? file->GetData() : "", size_t(file->GetSize()));
+    }
+};
+
+TEST_F(cFileSystemTest, TheFirstCharacterChoosesTheFolder)
+{
+    MakeFolder("AppData/TovrelGames");
+    MakeFolder("AppData/TovrelGames/Mandibo");
+    MakeFolder("Data/Scripts");
+    WriteTextFile("AppData/TovrelGames/Mandibo/config.qsc", "appdata");
+    WriteTextFile("User/Profile1.qsc", "user");
+    WriteTextFile("Data/Scripts/lang0.qln", "data");
+    WriteTextFile("Data/#odd.qsc", "never");  // "#" is a prefix, not part of the name
+
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        const char* below;
+        const char* content;
+    };
+    const Case cases[] = {
+        {"@TovrelGames\\Mandibo\\config.qsc", folder / "AppData", "TovrelGames\\Mandibo\\config.qsc", "appdata"},
+        {"#Profile1.qsc", "User", "Profile1.qsc", "user"},
+        {"Scripts/lang0.qln", "Data", "Scripts/lang0.qln", "data"},
+        {"SCRIPTS\\Lang0.QLN", "Data", "SCRIPTS\\Lang0.QLN", "data"},  // any case
+        {"#odd.qsc", "User", "odd.qsc", nullptr},
+        {"", "Data", "", nullptr},
+    };
+    cFileSystem fileSystem;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cFS_File* file = fileSystem.Open(c.name);
+        ASSERT_NE(file, nullptr);
+        EXPECT_STREQ(file->GetFolder().GetText(), c.folder.c_str());
+        EXPECT_STREQ(file->GetName().GetText(), c.below);
+        EXPECT_EQ(file->Exists(), c.content != nullptr);
+        if (c.content != nullptr)
+        {
+            EXPECT_EQ(ImageOf(file), c.content);
+        }
+        EXPECT_TRUE(fileSystem.Close(file));
+    }
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(cFileSystemTest, WritingAMissingFileAndClosingCreatesIt)
+{
+    cFileSystem fileSystem;
+    cFS_File* file = fileSystem.Open("@TovrelGames\\Mandibo\\profile1.qsc");
+    EXPECT_FALSE(file->Exists());
+    EXPECT_TRUE(file->IsWritable());
+    file->WriteLine("sp \"PlayerName\" \"Ann\"");
+    EXPECT_FALSE(cDiskFile::Exists("AppData/TovrelGames/Mandibo/profile1.qsc"));  // nothing before Close
+    EXPECT_TRUE(fileSystem.Close(file));
+    EXPECT_EQ(ReadTextFile("AppData/TovrelGames/Mandibo/profile1.qsc"), "sp \"PlayerName\" \"Ann\"\r\n");
+
+    // A read-only use writes nothing back.
+    cFS_File* reader = fileSystem.Open("@TovrelGames\\Mandibo\\profile1.qsc");
+    reader->ReadLine();
+    EXPECT_TRUE(fileSystem.Close(reader));
+    EXPECT_EQ(ReadTextFile("AppData/TovrelGames/Mandibo/profile1.qsc"), "sp \"PlayerName\" \"Ann\"\r\n");
+}
+
+TEST_F(cFileSystemTest, TwoOpensOfOneNameAreIndependent)
+{
+    WriteTextFile("User/world.qsc", "old");
+    cFileSystem fileSystem;
+    cFS_File* first = fileSystem.Open("#world.qsc");
+    cFS_File* second = fileSystem.Open("#world.qsc");
+    ASSERT_NE(first, second);
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 2);
+    first->Empty();
+    first->Write("first", 5);
+    EXPECT_EQ(ImageOf(second), "old");
+    EXPECT_TRUE(fileSystem.Close(first));
+    EXPECT_EQ(ReadTextFile("User/world.qsc"), "first");
+
+    second->Empty();
+    second->Write("second", 6);
+    EXPECT_TRUE(fileSystem.Close(second));  // the later close wins
+    EXPECT_EQ(ReadTextFile("User/world.qsc"), "second");
+
+    // An unchanged second image leaves the first one's writing in place.
+    cFS_File* changed = fileSystem.Open("#world.qsc");
+    cFS_File* unchanged = fileSystem.Open("#world.qsc");
+    changed->Empty();
+    changed->Write("third", 5);
+    EXPECT_TRUE(fileSystem.Close(changed));
+    EXPECT_TRUE(fileSystem.Close(unchanged));
+    EXPECT_EQ(ReadTextFile("User/world.qsc"), "third");
+}
+
+TEST_F(cFileSystemTest, CloseLeavesAForeignFileAlone)
+{
+    cFileSystem fileSystem;
+    auto* foreign = new cFS_File;
+    foreign->Load("User", "foreign.qsc");
+    foreign->Write("x", 1);
+    EXPECT_FALSE(fileSystem.Close(foreign));  // not flushed, not deleted
+    EXPECT_TRUE(foreign->IsDirty());
+    EXPECT_FALSE(cDiskFile::Exists("User/foreign.qsc"));
+    delete foreign;
+    EXPECT_FALSE(fileSystem.Close(nullptr));
+
+    // A file of another file system is foreign too.
+    cFileSystem other;
+    cFS_File* file = other.Open("#mine.qsc");
+    EXPECT_FALSE(fileSystem.Close(file));
+    EXPECT_TRUE(other.Close(file));
+}
+
+TEST_F(cFileSystemTest, CloseReportsAFailedFlushAndKeepsTheOldFile)
+{
+    WriteTextFile("User/config.qsc", "fullscreen 1\r\n");
+    cFileSystem fileSystem;
+    cFS_File* file = fileSystem.Open("#config.qsc");
+    file->Empty();
+    file->WriteLine("fullscreen 0");
+    cSafeWriter::SetFaultHook([](cSafeWriter::eStage stage, const std::string&) {
+        return stage == cSafeWriter::eStage::Sync;
+    });
+    EXPECT_FALSE(fileSystem.Close(file));
+    cSafeWriter::SetFaultHook(nullptr);
+    EXPECT_EQ(ReadTextFile("User/config.qsc"), "fullscreen 1\r\n");
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Write failed!"});
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
+}
+
+TEST_F(cFileSystemTest, ModuleIdentityInitAndShutdown)
+{
+    cConsole console;
+    console.Init();
+    cConsole::SetLogTarget(&console);
+    {
+        cFileSystem fileSystem;
+        EXPECT_EQ(cFileSystem::Get(), &fileSystem);
+        EXPECT_STREQ(fileSystem.GetName().GetText(), "FileSystem");
+        EXPECT_STREQ(fileSystem.GetTag().GetText(), "FILESYSTEM");
+        fileSystem.Init();
+        fileSystem.Init();
+        EXPECT_TRUE(fileSystem.IsInitialized());
+        cConsoleLine* line = console.GetLine(1);
+        EXPECT_STREQ(line->text.GetText(), "Initialized.");
+        EXPECT_STREQ(line->moduleName.GetText(), "FileSystem");
+        EXPECT_STREQ(line->moduleTag.GetText(), "FILESYSTEM");
+        EXPECT_STRNE(console.GetLine(2)->text.GetText(), "Initialized.");  // once
+
+        // Files still open at the end are dropped unwritten.
+        cFS_File* left = fileSystem.Open("#left.qsc");
+        left->Write("x", 1);
+        fileSystem.Shutdown();
+        EXPECT_TRUE(fileSystem.IsShutDown());
+        EXPECT_FALSE(fileSystem.IsInitialized());
+    }
+    EXPECT_EQ(cFileSystem::Get(), nullptr);
+    EXPECT_FALSE(cDiskFile::Exists("User/left.qsc"));
+    cConsole::SetLogTarget(nullptr);
+}
+
+TEST_F(cFileSystemTest, BothThreadsMayOpenAndCloseAtOnce)
+{
+    MakeFolder("Data/Worlds");
+    WriteTextFile("Data/Worlds/a.qsc", "a");
+    cFileSystem fileSystem;
+    auto reader = [&fileSystem](const char* name, int& found) {
+        for (int i = 0; i < 300; ++i)
+        {
+            cFS_File* file = fileSystem.Open(name);
+            found += file->Exists() ? 1 : 0;
+            fileSystem.Close(file);
+        }
+    };
+    int foundMain = 0;
+    int foundJob = 0;
+    std::thread job(reader, "Worlds/a.qsc", std::ref(foundJob));
+    reader("worlds/A.qsc", foundMain);
+    job.join();
+    EXPECT_EQ(foundMain, 300);
+    EXPECT_EQ(foundJob, 300);
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
+}
+}  // namespace
