@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cModule.h"
+#include "tests/support/cHeapLeakCheck.h"
+#include "tests/support/cLogCapture.h"
+
+namespace
+{
+// A module with its own properties whose hooks count what they saw.
+class cCounterModule : public cModule
+{
+public:
+    explicit cCounterModule(const char* moduleName, const char* moduleTag = "COUNTER")
+    {
+        SetTag(moduleTag);
+        SetName(moduleName);
+    }
+    void UpdateProperty(cProperty& property) override
+    {
+        if (property.GetId() == 0)
+        {
+            cModule::UpdateProperty(property);
+            return;
+        }
+        updates++;
+    }
+    void CommitProperty(cProperty& property) override
+    {
+        if (property.GetId() == 0)
+        {
+            cModule::CommitProperty(property);
+            return;
+        }
+        commits++;
+    }
+    int updates = 0;
+    int commits = 0;
+};
+
+std::vector<std::string> ChildNames(const cModule& module)
+{
+    std::vector<std::string> names;
+    for (int index = 0; index < module.GetChildCount(); ++index)
+    {
+        names.push_back(module.GetChild(index)->GetName().GetText());
+    }
+    return names;
+}
+
+std::vector<const cModule*> Members(const cGroup* group)
+{
+    std::vector<const cModule*> members;
+    for (cModule* member : group->GetMembers())
+    {
+        members.push_back(member);
+    }
+    return members;
+}
+
+class cModuleTest : public cHeapCheckedTest
+{
+protected:
+    cLogCapture log;
+    cInterpreter* interpreter = QNEW cInterpreter();
+    ~cModuleTest() override { delete interpreter; }
+    void SetUp() override { log.Clear(); }
+};
+
+TEST_F(cModuleTest, NewModuleHasNameTagAndTheNameProperty)
+{
+    cModule module;
+    EXPECT_STREQ(module.GetName().GetText(), "Unnamed");
+    EXPECT_STREQ(module.GetTag().GetText(), "UNKNOWN");
+    EXPECT_TRUE(module.IsSaveable());
+    EXPECT_EQ(module.GetParent(), nullptr);
+    EXPECT_TRUE(module.HasStringProperty("Name"));
+    EXPECT_EQ(module.FindProperty("Name")->GetId(), 0);
+    module.SetName("Rover");
+    EXPECT_STREQ(module.GetStringProperty("Name").GetText(), "Rover");
+    module.SetStringProperty("Name", "Lander");
+    EXPECT_STREQ(module.GetName().GetText(), "Lander");
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(cModuleTest, PropertyOperationsRunTheHooksAndRefuseMissingNames)
+{
+    cCounterModule module("Body");
+    module.RegisterProperty("Mass", 1, 2.5f, 0);
+    module.RegisterStringProperty("Model", 2, "ant", 0);
+    module.RegisterProperty("Mass", 3, 9.0f, 0);  // refused, the first stays
+    EXPECT_EQ(module.GetProperty("Mass"), 2.5f);
+    EXPECT_EQ(module.FindProperty("Mass")->GetCount(), 1);
+
+    module.SetProperty("Mass", 4.0f, 3);
+    EXPECT_EQ(module.FindProperty("Mass")->GetCount(), 4);
+    EXPECT_EQ(module.GetProperty("Mass", 1), 0.0f);
+    EXPECT_EQ(module.GetProperty("Mass", 3), 4.0f);
+    EXPECT_EQ(module.GetProperty("Mass", 9), 0.0f);
+    EXPECT_EQ(module.GetProperty("Model"), 0.0f);  // a string property has no values
+    EXPECT_STREQ(module.GetStringProperty("Model").GetText(), "ant");
+    module.SetStringProperty("Model", "bee");
+    EXPECT_STREQ(module.GetStringProperty("Model").GetText(), "bee");
+    EXPECT_EQ(module.commits, 2);
+    EXPECT_EQ(module.updates, 7);
+
+    module.LockProperty("Mass");
+    module.SetProperty("Mass", 8.0f);
+    EXPECT_EQ(module.commits, 2);  // no commit for a locked property, but the value is stored
+    EXPECT_EQ(module.GetProperty("Mass"), 8.0f);
+
+    EXPECT_EQ(module.GetProperty("Missing"), 0.0f);
+    module.SetProperty("Missing", 1.0f);
+    EXPECT_STREQ(module.GetStringProperty("Mass").GetText(), "");
+    module.SetStringProperty("Mass", "x");
+    module.LockProperty("Missing");
+    EXPECT_EQ(module.GetProperty("Mass"), 8.0f);
+    EXPECT_EQ(log.Shown(), (std::vector<std::string>{
+                               "Body[COUNTER]: Warning: Cannot register property 'Mass'. Name already exists.",
+                               "Body[COUNTER]: Warning: Cannot get property 'Missing'. Property not found.",
+                               "Body[COUNTER]: Warning: Cannot set property 'Missing'. Property not found.",
+                               "Body[COUNTER]: Warning: Cannot get string property 'Mass'. Property not found.",
+                               "Body[COUNTER]: Warning: Cannot set string property 'Mass'. Property not found.",
+                               "Body[COUNTER]: Warning: Cannot lock property 'Missing'. Property not found.",
+                           }));
+}
+
+TEST_F(cModuleTest, BaseHooksRefuseIdsOtherThanName)
+{
+    cModule module;
+    module.RegisterProperty("Speed", 5, 1.0f, 0);
+    module.RegisterProperty("Hidden", -1, 1.0f, 0);
+    module.GetProperty("Speed");
+    module.SetProperty("Speed", 2.0f);
+    module.GetProperty("Hidden");  // negative ids skip the hooks
+    module.SetProperty("Hidden", 2.0f);
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{
+                               "Cannot update property 'Speed'. Update not implemented.",
+                               "Cannot commit property 'Speed'. Commit not implemented.",
+                           }));
+    EXPECT_EQ(log.Lines()[0].level, 3);
+    EXPECT_EQ(module.GetProperty("Speed"), 2.0f);
+}
+
+TEST_F(cModuleTest, SaveWritesPropertiesAndSaveableChildBlocks)
+{
+    cCounterModule car("Car");
+    car.RegisterProperty("Speed", 1, 2.0f, 0);
+    car.RegisterProperty("Angle", 2, -0.25f, 0);
+    car.RegisterStringProperty("Title", 3, "", 0);
+    car.RegisterProperty("First", 4, 1.0f, 5);  // a higher save priority goes first
+    car.RegisterProperty("Secret", 5, 3.0f, 0);
+    car.LockProperty("Secret");
+    car.RegisterProperty("Tiny", 6, 0.00000000004f, 0);
+
+    cCounterModule wheel("Wheel");
+    wheel.RegisterProperty("Radius", 1, 0.5f, 0);
+    wheel.AddToParent(&car);
+    cCounterModule hub("Hub");
+    hub.RegisterStringProperty("Label", 1, "a b, c", 0);
+    hub.AddToParent(&wheel);
+    cCounterModule camera("Camera", "CAMERA");
+    camera.AddToParent(&car);
+    cCounterModule particles("Sparks", "PARTICLEHOLDER");
+    particles.AddToParent(&car);
+    cCounterModule helper("Grid");
+    helper.AddToGroup("Helpers");
+    helper.AddToParent(&car);
+    cCounterModule ghost("Ghost");
+    ghost.SetNotSaveable();
+    cCounterModule underGhost("UnderGhost");
+    underGhost.AddToParent(&ghost);
+    ghost.AddToParent(&car);
+
+    const std::string expected =
+        "sp \"First\" 1.0000000000\r\n"
+        "sp \"Angle\" -0.2500000000\r\n"
+        "sp \"Speed\" 2.0000000000\r\n"
+        "sp \"Tiny\" 0.0000000000\r\n"
+        "sp \"Title\" \"\"\r\n"
+        "\r\n"
+        "> \"Wheel\"\r\n"
+        "\tsp \"Radius\" 0.5000000000\r\n"
+        "\r\n"
+        "\t> \"Hub\"\r\n"
+        "\t\tsp \"Label\" \"a b, c\"\r\n"
+        "\t\t<\r\n"
+        "\r\n"
+        "\t<\r\n"
+        "\r\n";
+    EXPECT_EQ(std::string(car.Save("", true).GetText()), expected);
+    EXPECT_EQ(std::string(car.Save("", false).GetText()),
+              expected.substr(0, expected.find("\r\n\r\n") + 2));
+    EXPECT_EQ(std::string(ghost.Save("", true).GetText()), "");
+    EXPECT_EQ(std::string(wheel.GetPropertiesScript().GetText()),
+              "sp \"Name\" \"Wheel\"\r\nsp \"Radius\" 0.5000000000\r\n");
+    EXPECT_GT(car.updates, 0);
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(cModuleTest, SavedTextReadsBackThroughTheInterpreter)
+{
+    cCounterModule saved("Car");
+    saved.RegisterProperty("Speed", 1, 2.0f, 0);
+    saved.RegisterStringProperty("Title", 2, "", 0);
+    saved.RegisterStringProperty("Quoted", 3, "it's", 0);
+    saved.SetProperty("Speed", 7.5f, 2);
+    cCounterModule wheel("Wheel");
+    wheel.RegisterProperty("Radius", 1, 0.5f, 0);
+    wheel.AddToParent(&saved);
+    cString text = saved.Save("", true);
+
+    cCounterModule loaded("Copy");
+    loaded.RegisterProperty("Speed", 1, 0.0f, 0);
+    loaded.RegisterStringProperty("Title", 2, "x", 0);
+    loaded.RegisterStringProperty("Quoted", 3, "", 0);
+    cCounterModule loadedWheel("Wheel");
+    loadedWheel.RegisterProperty("Radius", 1, 0.0f, 0);
+    loadedWheel.AddToParent(&loaded);
+    // Line by line as a script reads it: "enter" and "<" move the current module.
+    interpreter->SetCurrentModule(&loaded);
+    const char* data = text.GetText();
+    while (*data != '\0')
+    {
+        const char* end = std::strstr(data, "\r\n");
+        interpreter->Execute(nullptr, data, int(end - data));
+        data = end + 2;
+    }
+    EXPECT_EQ(interpreter->GetCurrentModule(), &loaded);
+    EXPECT_EQ(loaded.GetProperty("Speed", 0), 2.0f);
+    EXPECT_EQ(loaded.GetProperty("Speed", 2), 7.5f);
+    EXPECT_STREQ(loaded.GetStringProperty("Title").GetText(), "");  // an empty text stays empty
+    EXPECT_STREQ(loaded.GetStringProperty("Quoted").GetText(), "it's");
+    EXPECT_EQ(loadedWheel.GetProperty("Radius"), 0.5f);
+    EXPECT_TRUE(log.Texts().empty()) << log.Texts()[0];
+}
+
+TEST_F(cModuleTest, RenamingKeepsSiblingNamesUnique)
+{
+    cModule parent;
+    cModule wheel;
+    cModule other;
+    wheel.Attach(&parent, "Wheel");
+    other.Attach(&parent, "Wheel");
+    EXPECT_STREQ(other.GetName().GetText(), "Wheel1");
+    cModule third;
+    third.Attach(&parent, "Body09");
+    third.SetName("Wheel1");
+    EXPECT_STREQ(third.GetName().GetText(), "Wheel2");
+    EXPECT_EQ(parent.FindChild("Wheel2"), &third);
+    EXPECT_EQ(parent.FindChild("Body09"), nullptr);
+
+    // Through a script line, with the same rule.
+    EXPECT_FALSE(other.Execute("sp Name Wheel1"));  // its own name is free again
+    EXPECT_STREQ(other.GetName().GetText(), "Wheel1");
+    EXPECT_FALSE(other.Execute("sp Name Wheel2"));
+    EXPECT_STREQ(other.GetName().GetText(), "Wheel3");
+    EXPECT_STREQ(other.GetStringProperty("Name").GetText(), "Wheel3");
+    EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"Wheel", "Wheel2", "Wheel3"}));
+
+    cModule loose;
+    loose.SetName("Wheel");  // no parent: the name is taken as it is
+    EXPECT_STREQ(loose.GetName().GetText(), "Wheel");
+}
+
+TEST_F(cModuleTest, TreeQueriesAndPaths)
+{
+    cModule root;
+    root.SetName("Root");
+    cModule car;
+    car.Attach(&root, "Car");
+    cModule wheel;
+    wheel.Attach(&car, "Wheel");
+    cModule nut;
+    nut.Attach(&wheel, "Nut");
+    cModule bike;
+    bike.Attach(&root, "Bike");
+
+    EXPECT_STREQ(nut.GetPath(nullptr, "/").GetText(), "Root/Car/Wheel/Nut");
+    EXPECT_STREQ(nut.GetPath(&root, "/").GetText(), "Car/Wheel/Nut");
+    EXPECT_STREQ(nut.GetPath(&wheel, "/").GetText(), "Nut");
+    EXPECT_STREQ(nut.GetPath(&car, ".").GetText(), "Wheel.Nut");
+    EXPECT_STREQ(root.GetPath(nullptr, "/").GetText(), "Root");
+
+    EXPECT_EQ(root.FindDescendant("Nut"), &nut);
+    EXPECT_EQ(root.FindDescendant("Root"), &root);
+    EXPECT_EQ(root.FindDescendant("None"), nullptr);
+    EXPECT_TRUE(root.IsDescendant(&nut));
+    EXPECT_FALSE(root.IsDescendant(&root));
+    EXPECT_FALSE(car.IsDescendant(&bike));
+
+    EXPECT_EQ(root.NextChild(true), &bike);
+    EXPECT_EQ(root.NextChild(false), &car);
+    EXPECT_EQ(root.NextChild(false), nullptr);
+    EXPECT_EQ(root.NextChild(true), &bike);
+}
+
+TEST_F(cModuleTest, DestroyedModulesLeaveNoPointersInTheTree)
+{
+    cModule root;
+    auto* middle = QNEW cModule();
+    middle->Attach(&root, "Middle");
+    cModule leaf;
+    leaf.Attach(middle, "Leaf");
+    delete middle;  // still a child of root, with a child of its own
+    EXPECT_EQ(root.GetChildCount(), 0);
+    EXPECT_EQ(leaf.GetParent(), nullptr);
+
+    cModule first;
+    cModule second;
+    cModule moved;
+    moved.Attach(&first, "Moved");
+    moved.AddToParent(&second);  // leaves the first list
+    EXPECT_EQ(first.GetChildCount(), 0);
+    EXPECT_EQ(second.FindChild("Moved"), &moved);
+    second.RemoveChild(&moved);
+    EXPECT_EQ(moved.GetParent(), nullptr);
+    second.RemoveChild(&moved);  // not a child any more: nothing happens
+}
+
+TEST_F(cModuleTest, GroupsKeepInsertionOrderAndIdentity)
+{
+    cModule a;
+    a.SetName("Zed");
+    cModule b;
+    b.SetName("Alpha");
+    cModule c;
+    c.SetName("Zed");  // same name as a: joins without being renamed
+
+    cGroup* group = a.AddToGroup("Units");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(b.AddToGroup("Units"), group);
+    EXPECT_EQ(c.AddToGroup("Units"), group);
+    EXPECT_EQ(a.AddToGroup("Units"), group);  // joins once
+    EXPECT_EQ(interpreter->GetGroup("Units"), group);
+    EXPECT_EQ(Members(group), (std::vector<const cModule*>{&a, &b, &c}));
+    EXPECT_STREQ(c.GetName().GetText(), "Zed");
+    EXPECT_EQ(a.IsInGroup("Units"), group);
+    EXPECT_EQ(a.IsInGroup("Other"), nullptr);
+
+    a.SetName("Renamed");  // a renamed member is still found by identity
+    a.RemoveFromGroup("Units");
+    EXPECT_EQ(Members(group), (std::vector<const cModule*>{&b, &c}));
+    EXPECT_EQ(a.IsInGroup("Units"), nullptr);
+    a.RemoveFromGroup("Units");  // not a member: nothing happens
+
+    {
+        cModule doomed;
+        doomed.AddToGroup("Units");
+        doomed.AddToGroup("Selected");
+        EXPECT_EQ(group->GetMemberCount(), 3);
+    }
+    EXPECT_EQ(Members(group), (std::vector<const cModule*>{&b, &c}));
+    EXPECT_EQ(interpreter->GetGroup("Selected")->GetMemberCount(), 0);
+}
+
+TEST_F(cModuleTest, ModulesOutlivingTheInterpreterFindNoFreedGroups)
+{
+    auto* survivor = QNEW cModule();
+    survivor->AddToGroup("Helpers");
+    survivor->AddToGroup("Units");
+    delete interpreter;
+    interpreter = nullptr;
+    EXPECT_EQ(survivor->GetGroups().GetCount(), 0);
+    EXPECT_EQ(survivor->IsInGroup("Helpers"), nullptr);
+    EXPECT_EQ(survivor->AddToGroup("Units"), nullptr);  // no interpreter, no groups
+    delete survivor;
+}
+}  // namespace
