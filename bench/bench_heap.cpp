@@ -106,14 +106,25 @@ public:
     {
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+            if (run.error_occurred)
             {
-                nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+                continue;
+            }
+            // With repetitions the median speaks for the pair; otherwise the single run.
+            if (run.run_type == Run::RT_Iteration && medians.count(run.run_name.function_name) == 0)
+            {
+                nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            {
+                nanoseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+                medians[run.run_name.function_name] = true;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;
+    std::map<std::string, bool> medians;
 };
 }  // namespace
 

@@ -304,8 +304,12 @@ int cMemHeap::InternFileName(const char* file)
 QORRIN_HOT int cMemHeap::InternLocked(const char* file)
 {
     // A name pointer found before names the same file: __FILE__ texts do not move.
+    if (file == nullptr)
+    {
+        file = kUnknownFileName;
+    }
     cFileCacheEntry& cached = CacheEntryFor(file);
-    if (__builtin_expect(cached.name == file && file != nullptr, true))
+    if (__builtin_expect(cached.name == file, true))
     {
         return cached.index;
     }
