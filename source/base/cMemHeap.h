@@ -46,7 +46,8 @@ public:
     void* Alloc(size_t size, const char* file, int line);
     // Moves a block only when it outgrows its size class; a shrinking request keeps it.
     void* Realloc(void* block, size_t size, const char* file, int line);
-    // Null is ignored; freeing a free pooled block changes nothing.
+    // Null is ignored; freeing a free pooled block changes nothing. A block above the
+    // largest class goes back to the C heap at once: freeing it twice is an error, as with free.
     void Free(void* block);
     // Releases every slot and pool at once, whether or not the owners freed them.
     void Shutdown();
