@@ -1,0 +1,141 @@
+#pragma once
+// Tracked memory: the engine's own heap. Every engine object and buffer comes
+// from here, in 22 power-of-two size classes (32 bytes to 64 MiB); a freed block
+// returns to its class and is reused, and the pools are never given back.
+// Every block records its requested size and the source file and line that asked
+// for it, so a test can list what it left behind (tests/support/cHeapLeakCheck.h).
+// One lock guards the heap; it is always the innermost lock of the program.
+//
+// Use: MemAlloc/MemRealloc/MemFree (or QALLOC/QREALLOC, which pass the caller's
+// file and line) for raw buffers; engine classes are made with QNEW through the
+// class-level new/delete of cTracked.h. The global heap starts on first use and
+// lives until the process ends; a test may build a cMemHeap of its own.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "source/base/cMemPool.h"
+
+// One live block, as a leak report lists it.
+struct cMemBlockInfo
+{
+    const void* block;  // the caller's pointer
+    int64_t size;       // requested bytes
+    const char* file;   // source file that asked for it ("?" once the name table was full)
+    int line;
+    int pool;           // size class, -1 for a block straight from the C heap
+};
+
+class cMemHeap
+{
+public:
+    static constexpr int kPoolCount = 22;
+    static constexpr size_t kSmallestBlock = 32;
+    static constexpr size_t kLargestBlock = size_t(64) << 20;
+    static constexpr int kFileTableSize = 256;
+    static constexpr int kFileNameBytes = 256;  // names are kept and compared over 255 bytes
+    static constexpr int kFileTableFull = kFileTableSize;  // file index of a name that found no room
+
+    cMemHeap();
+    ~cMemHeap();  // Shutdown
+    cMemHeap(const cMemHeap&) = delete;
+    cMemHeap& operator=(const cMemHeap&) = delete;
+
+    // Never null: exhaustion of the C heap ends the program with a message.
+    // file is a __FILE__ text (or null): the heap recognises it by its address.
+    void* Alloc(size_t size, const char* file, int line);
+    // Moves a block only when it outgrows its size class; a shrinking request keeps it.
+    void* Realloc(void* block, size_t size, const char* file, int line);
+    // Null is ignored; freeing a free pooled block changes nothing. A block above the
+    // largest class goes back to the C heap at once: freeing it twice is an error, as with free.
+    void Free(void* block);
+    // Releases every slot and pool at once, whether or not the owners freed them.
+    void Shutdown();
+    int InternFileName(const char* file);
+
+    // Size class of a request; -1 above the largest class (served from the C heap).
+    static int PoolIndexFor(size_t size);
+
+    // State of the heap, for tests and reports. Each query takes the lock.
+    int GetPoolSlotCount(int pool) const;
+    int GetPoolLiveCount(int pool) const;
+    int GetPoolNextFree(int pool) const;
+    int64_t GetPoolBytesInUse(int pool) const;
+    int GetDirectCount() const;
+    int64_t GetDirectBytes() const;
+    int64_t GetLiveCount() const;  // pooled and direct blocks in use
+    int64_t GetBytesInUse() const;
+    int GetFileCount() const;
+    const char* GetFileName(int index) const;  // "?" for kFileTableFull or out of range
+
+    // Header of a live or freed block of this heap (size -1, file -1 when free).
+    static const cMemBlockHeader* GetHeader(const void* block);
+    static int64_t GetRecordedSize(const void* block) { return GetHeader(block)->size; }
+
+    // A mark names "now"; blocks first allocated after it count as new.
+    uint32_t Mark() const;
+    int CountLiveSince(uint32_t mark) const;
+    // Copies up to capacity of the blocks made since the mark into out; returns how many there are.
+    int GetLiveBlocksSince(uint32_t mark, cMemBlockInfo* out, int capacity) const;
+
+private:
+    struct cDirectBlock
+    {
+        cMemBlockHeader* header;
+        size_t capacity;  // bytes the block can hold
+    };
+
+    inline void Lock() const;
+    void WaitForLock() const;
+    inline void Unlock() const;
+    inline void* AllocLocked(size_t size, const char* file, int line, uint32_t serial);
+    inline void FreeLocked(cMemBlockHeader* header);
+    void* AllocDirect(size_t size, int file, int line, uint32_t serial);
+    void FreeDirect(cMemBlockHeader* header);
+    size_t CapacityOf(const cMemBlockHeader* header) const;
+    struct cFileCacheEntry;
+    inline int InternLocked(const char* file);
+    int InternSlow(const char* file, cFileCacheEntry& cached);
+    cFileCacheEntry& CacheEntryFor(const char* file)
+    {
+        uintptr_t key = reinterpret_cast<uintptr_t>(file);
+        return fileCache[((key >> 4) ^ (key >> 12)) % kFileCacheSize];
+    }
+    bool IsNewSince(const cMemBlockHeader* header, uint32_t mark) const;
+    template <typename Visit> void ForEachLive(Visit visit) const;
+
+    mutable std::atomic<bool> locked{false};
+    cMemPool pools[kPoolCount];
+
+    cDirectBlock* direct = nullptr;
+    int directCount = 0;
+    int directCapacity = 0;
+    int64_t directBytes = 0;
+
+    uint32_t nextSerial = 1;
+
+    char fileNames[kFileTableSize][kFileNameBytes];
+    int fileCount = 0;
+    // Remembers where a name pointer was last found, so most requests skip the
+    // table search. Alloc trusts it: its file names are __FILE__ texts, which never
+    // change at their address. InternFileName always searches.
+    struct cFileCacheEntry
+    {
+        const char* name;
+        int index;
+    };
+    static constexpr int kFileCacheSize = 64;
+    cFileCacheEntry fileCache[kFileCacheSize];
+};
+
+// The process-wide heap behind MemAlloc: made on first use, never destroyed, so
+// blocks freed by static destructors at exit still find their pools.
+cMemHeap& MemGlobalHeap();
+
+void* MemAlloc(size_t size, const char* file, int line);
+void* MemRealloc(void* block, size_t size, const char* file, int line);
+void MemFree(void* block);
+int MemInternFileName(const char* file);
+
+#define QALLOC(size) MemAlloc((size), __FILE__, __LINE__)
+#define QREALLOC(block, size) MemRealloc((block), (size), __FILE__, __LINE__)

@@ -1,0 +1,63 @@
+#pragma once
+// A list of named objects kept sorted by name (unsigned bytes, as strcmp), so a
+// lookup is a bisection search. Names are unique: an object whose name is taken
+// is renumbered on insertion ("Body" -> "Body1", "Body09" -> "Body10"). A second
+// view of the same objects by descending priority can be turned on; it is sorted
+// only when asked for. The list holds pointers without owning them, except
+// through DeleteAll. Module children and properties, the command and group
+// registries, the resource manager's lists and hash buckets are cSearchableLists.
+#include "source/base/cArray.h"
+#include "source/base/cSearchable.h"
+
+class cSearchableList
+{
+public:
+    QORRIN_TRACKED_NEW
+
+    cSearchableList() = default;
+    ~cSearchableList();  // frees the storage; the objects stay
+    cSearchableList(const cSearchableList&) = delete;
+    cSearchableList& operator=(const cSearchableList&) = delete;
+
+    // Index of the object of that name, else where it would go (maybe the count); -1 when empty.
+    int FindIndex(const char* name) const;
+    int FindIndex(const cString& name) const { return FindIndex(name.GetText()); }
+    cSearchable* Find(const char* name) const;
+    cSearchable* Find(const cString& name) const;
+
+    // Renumbers the object's name in place while it is taken, then inserts it in order.
+    void Add(cSearchable* object);
+    void AddNamed(cSearchable* object, const cString& name);
+    void Remove(cSearchable* object);
+    void RemoveByName(const char* name);
+    void RemoveByName(const cString& name) { RemoveByName(name.GetText()); }
+    // Counts to 0; storage and the priority view's state stay.
+    void Clear();
+    // Deletes every object through its virtual destructor, then Clear.
+    void DeleteAll();
+
+    void EnablePriorityOrder();
+    void SortByPriority();
+    cSearchable* GetByPriority(int index);
+    bool IsPriorityOrderEnabled() const { return priorityEnabled; }
+
+    int GetCount() const { return byName.GetCount(); }
+    cSearchable* Get(int index) const { return byName.Get(index); }
+    cSearchable* operator[](int index) const { return byName.Get(index); }
+    cSearchable* const* begin() const { return byName.begin(); }
+    cSearchable* const* end() const { return byName.end(); }
+    const cArray<cSearchable*>& GetByName() const { return byName; }
+    const cArray<cSearchable*>& GetPriorityView() const { return byPriority; }
+
+    // Turns a taken name into its next number: the trailing digits count up with carry.
+    static void NextUniqueName(cString& name);
+
+private:
+    bool HoldsNameAt(int index, const cString& name) const;
+    void RemoveFromPriorityView(cSearchable* object);
+
+    cArray<cSearchable*> byName;
+    cArray<cSearchable*> byPriority;
+    bool priorityEnabled = false;
+    bool prioritySorted = false;
+};

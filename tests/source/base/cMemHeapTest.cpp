@@ -1,0 +1,302 @@
+#include "source/base/cMemHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "source/base/cTracked.h"
+#include "tests/support/cHeapLeakCheck.h"
+
+namespace
+{
+constexpr size_t kMiB = size_t(1) << 20;
+
+class cMemHeapTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<cMemHeap> heap = std::make_unique<cMemHeap>();
+
+    int SlotOf(void* block) { return cMemHeap::GetHeader(block)->slotIndex; }
+};
+
+TEST_F(cMemHeapTest, RequestsGoToTheirSizeClass)
+{
+    struct Case
+    {
+        size_t size;
+        int pool;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {32, 0}, {33, 1}, {64, 1}, {65, 2}, {32 * kMiB, 20},
+                          {32 * kMiB + 1, 21}, {64 * kMiB, 21}, {64 * kMiB + 1, -1}, {256 * kMiB, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(cMemHeap::PoolIndexFor(c.size), c.pool);
+    }
+    for (size_t size : {size_t(0), size_t(1), size_t(32), size_t(33), 64 * kMiB})
+    {
+        SCOPED_TRACE(size);
+        int pool = cMemHeap::PoolIndexFor(size);
+        void* block = heap->Alloc(size, "pool.cpp", 1);
+        EXPECT_EQ(heap->GetPoolLiveCount(pool), 1);
+        EXPECT_EQ(heap->GetPoolBytesInUse(pool), int64_t(size));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+        std::memset(block, 0xAB, size);  // the whole request is usable
+        heap->Free(block);
+        EXPECT_EQ(heap->GetPoolLiveCount(pool), 0);
+        EXPECT_EQ(heap->GetPoolBytesInUse(pool), 0);
+    }
+    EXPECT_EQ(heap->GetDirectCount(), 0);
+}
+
+TEST_F(cMemHeapTest, RequestsAboveTheLargestClassComeStraightFromTheCHeap)
+{
+    const size_t texture = 256 * kMiB;  // an 8192 x 8192 ARGB texture
+    void* block = heap->Alloc(texture, "texture.cpp", 7);
+    ASSERT_NE(block, nullptr);
+    static_cast<char*>(block)[texture - 1] = 1;
+    EXPECT_EQ(heap->GetDirectCount(), 1);
+    EXPECT_EQ(heap->GetDirectBytes(), int64_t(texture));
+    EXPECT_EQ(heap->GetLiveCount(), 1);
+    for (int pool = 0; pool < cMemHeap::kPoolCount; ++pool)
+    {
+        EXPECT_EQ(heap->GetPoolSlotCount(pool), 0);
+    }
+
+    // Growing within the block keeps it; shrinking into a class keeps it as well.
+    EXPECT_EQ(heap->Realloc(block, texture - 10, "texture.cpp", 8), block);
+    EXPECT_EQ(heap->GetDirectBytes(), int64_t(texture - 10));
+    // A pooled block that outgrows the largest class moves out of the pools.
+    void* grown = heap->Realloc(heap->Alloc(100, "grow.cpp", 1), 65 * kMiB, "grow.cpp", 2);
+    EXPECT_EQ(heap->GetDirectCount(), 2);
+    EXPECT_EQ(heap->GetPoolLiveCount(2), 0);
+
+    heap->Free(block);
+    heap->Free(grown);
+    EXPECT_EQ(heap->GetDirectCount(), 0);
+    EXPECT_EQ(heap->GetDirectBytes(), 0);
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+}
+
+TEST_F(cMemHeapTest, PoolsGrowByDoublingAndReuseFreedSlots)
+{
+    void* first = heap->Alloc(10, "grow.cpp", 1);
+    EXPECT_EQ(heap->GetPoolSlotCount(0), 1);
+    void* second = heap->Alloc(10, "grow.cpp", 2);
+    EXPECT_EQ(heap->GetPoolSlotCount(0), 2);
+    void* third = heap->Alloc(10, "grow.cpp", 3);
+    EXPECT_EQ(heap->GetPoolSlotCount(0), 4);
+    EXPECT_EQ(heap->GetPoolLiveCount(0), 3);
+
+    void* fourth = heap->Alloc(10, "grow.cpp", 4);
+    EXPECT_EQ(heap->GetPoolSlotCount(0), 4);
+
+    heap->Free(second);
+    void* again = heap->Alloc(20, "grow.cpp", 5);
+    EXPECT_EQ(again, second);
+    EXPECT_EQ(heap->GetPoolSlotCount(0), 4);
+    heap->Free(fourth);
+
+    heap->Free(third);
+    heap->Free(third);  // a double free changes nothing
+    EXPECT_EQ(heap->GetPoolLiveCount(0), 2);
+    EXPECT_EQ(heap->GetPoolBytesInUse(0), 30);
+    heap->Free(nullptr);
+    heap->Free(first);
+    heap->Free(again);
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+}
+
+// The free-slot search is a circular scan from the last slot found or freed; the
+// pool's bitmaps must pick exactly the slot that scan over the headers would pick.
+TEST_F(cMemHeapTest, FreeSlotSearchMatchesTheCircularScan)
+{
+    std::vector<bool> used;
+    int nextFree = 0;
+    std::vector<void*> live;
+    std::mt19937 random(12345);
+    for (int step = 0; step < 20000; ++step)
+    {
+        bool allocate = live.empty() || random() % 100 < 55;
+        if (allocate)
+        {
+            int liveCount = int(live.size());
+            if (liveCount == int(used.size()))
+            {
+                used.resize(used.empty() ? 1 : used.size() * 2, false);
+                if (nextFree >= int(used.size()))
+                {
+                    nextFree = 0;
+                }
+            }
+            while (used[nextFree])
+            {
+                nextFree = (nextFree + 1) % int(used.size());
+            }
+            used[nextFree] = true;
+            void* block = heap->Alloc(24, "scan.cpp", step);
+            ASSERT_EQ(SlotOf(block), nextFree) << "step " << step;
+            ASSERT_EQ(heap->GetPoolSlotCount(0), int(used.size()));
+            live.push_back(block);
+        }
+        else
+        {
+            size_t which = random() % live.size();
+            nextFree = SlotOf(live[which]);
+            used[nextFree] = false;
+            heap->Free(live[which]);
+            live[which] = live.back();
+            live.pop_back();
+        }
+    }
+    EXPECT_EQ(heap->GetPoolNextFree(0), nextFree);
+    for (void* block : live)
+    {
+        heap->Free(block);
+    }
+}
+
+TEST_F(cMemHeapTest, ReallocMovesOnlyToALargerClass)
+{
+    char* block = static_cast<char*>(heap->Alloc(41, "realloc.cpp", 1));
+    for (int i = 0; i < 41; ++i)
+    {
+        block[i] = char(i);
+    }
+    EXPECT_EQ(heap->Realloc(block, 50, "realloc.cpp", 2), block);
+    EXPECT_EQ(cMemHeap::GetRecordedSize(block), 50);
+    EXPECT_EQ(heap->GetPoolBytesInUse(1), 50);
+    for (int i = 41; i < 50; ++i)
+    {
+        block[i] = char(i);
+    }
+
+    char* moved = static_cast<char*>(heap->Realloc(block, 65, "realloc.cpp", 3));
+    EXPECT_NE(moved, block);
+    EXPECT_EQ(heap->GetPoolLiveCount(1), 0);
+    EXPECT_EQ(heap->GetPoolLiveCount(2), 1);
+    for (int i = 0; i < 50; ++i)
+    {
+        EXPECT_EQ(moved[i], char(i));
+    }
+    EXPECT_EQ(cMemHeap::GetRecordedSize(block), -1);  // the old slot is free
+
+    EXPECT_EQ(heap->Realloc(moved, 10, "realloc.cpp", 4), moved);
+    EXPECT_EQ(cMemHeap::GetRecordedSize(moved), 10);
+    EXPECT_EQ(cMemHeap::GetHeader(moved)->line, 4);
+    EXPECT_EQ(heap->GetPoolBytesInUse(2), 10);
+
+    void* fresh = heap->Realloc(nullptr, 5, "realloc.cpp", 5);
+    EXPECT_EQ(heap->GetPoolLiveCount(0), 1);
+    heap->Free(fresh);
+    heap->Free(moved);
+}
+
+TEST_F(cMemHeapTest, FileTableHoldsTheFirst256Names)
+{
+    for (int i = 0; i < cMemHeap::kFileTableSize; ++i)
+    {
+        std::string name = "file" + std::to_string(i) + ".cpp";
+        ASSERT_EQ(heap->InternFileName(name.c_str()), i);
+    }
+    // A name seen before is found again through a different pointer.
+    std::string copy = "file17.cpp";
+    EXPECT_EQ(heap->InternFileName(copy.c_str()), 17);
+
+    void* block = heap->Alloc(8, "the257th.cpp", 12);
+    EXPECT_EQ(cMemHeap::GetHeader(block)->file, cMemHeap::kFileTableFull);
+    EXPECT_EQ(heap->GetFileCount(), cMemHeap::kFileTableSize);
+    cMemBlockInfo info{};
+    ASSERT_EQ(heap->GetLiveBlocksSince(0, &info, 1), 1);
+    EXPECT_STREQ(info.file, "?");
+    EXPECT_EQ(info.line, 12);
+    heap->Free(block);
+}
+
+TEST_F(cMemHeapTest, LongFileNamesMatchTheirOwnEntry)
+{
+    std::string longName(400, 'x');
+    longName += "/deep.cpp";
+    int index = heap->InternFileName(longName.c_str());
+    std::string again = longName;
+    EXPECT_EQ(heap->InternFileName(again.c_str()), index);
+    EXPECT_EQ(std::strlen(heap->GetFileName(index)), size_t(cMemHeap::kFileNameBytes - 1));
+    EXPECT_EQ(heap->InternFileName("short.cpp"), index + 1);
+}
+
+TEST_F(cMemHeapTest, LeakListNamesTheBlocksMadeSinceAMark)
+{
+    void* before = heap->Alloc(100, "old.cpp", 1);
+    uint32_t mark = heap->Mark();
+    void* grown = heap->Realloc(before, 1000, "old.cpp", 2);  // growing is not a new block
+    void* leaked = heap->Alloc(7, "new.cpp", 33);
+    void* freed = heap->Alloc(9, "new.cpp", 34);
+    heap->Free(freed);
+
+    cMemBlockInfo blocks[4];
+    ASSERT_EQ(heap->GetLiveBlocksSince(mark, blocks, 4), 1);
+    EXPECT_EQ(blocks[0].block, leaked);
+    EXPECT_STREQ(blocks[0].file, "new.cpp");
+    EXPECT_EQ(blocks[0].line, 33);
+    EXPECT_EQ(blocks[0].size, 7);
+    EXPECT_EQ(blocks[0].pool, 0);
+
+    cHeapLeakCheck check(*heap);
+    void* late = heap->Alloc(1, "late.cpp", 5);
+    EXPECT_EQ(check.CountLeaks(), 1);
+    EXPECT_NE(check.Describe().find("late.cpp:5"), std::string::npos);
+    heap->Free(late);
+    EXPECT_TRUE(check.NothingLeft());
+    heap->Free(leaked);
+    heap->Free(grown);
+}
+
+TEST_F(cMemHeapTest, ShutdownReleasesEverything)
+{
+    heap->Alloc(10, "a.cpp", 1);
+    heap->Alloc(1000, "a.cpp", 2);
+    heap->Alloc(70 * kMiB, "a.cpp", 3);
+    heap->Shutdown();
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+    EXPECT_EQ(heap->GetPoolSlotCount(0), 0);
+    EXPECT_EQ(heap->GetDirectCount(), 0);
+}
+
+struct cTrackedRecord : public cTracked
+{
+    int64_t values[5] = {1, 2, 3, 4, 5};
+};
+
+class cOwnNew
+{
+public:
+    QORRIN_TRACKED_NEW
+    char bytes[300];
+};
+
+TEST(cTrackedTest, QnewTagsObjectsWithTheCallersFileAndLine)
+{
+    cHeapLeakCheck leaks;
+    const int line = __LINE__ + 1;
+    cTrackedRecord* record = QNEW cTrackedRecord();
+    const cMemBlockHeader* header = cMemHeap::GetHeader(record);
+    EXPECT_EQ(header->size, int64_t(sizeof(cTrackedRecord)));
+    EXPECT_EQ(header->line, line);
+    EXPECT_STREQ(MemGlobalHeap().GetFileName(header->file), __FILE__);
+    EXPECT_EQ(record->values[4], 5);
+
+    cOwnNew* many = QNEW cOwnNew[3];
+    EXPECT_GE(cMemHeap::GetRecordedSize(many), int64_t(3 * sizeof(cOwnNew)));
+    cOwnNew* plain = new cOwnNew;
+    EXPECT_EQ(leaks.CountLeaks(), 3);
+
+    delete record;
+    delete[] many;
+    delete plain;
+}
+}  // namespace

@@ -1,0 +1,226 @@
+#include "source/base/cSearchableList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/cHeapLeakCheck.h"
+
+namespace
+{
+class cSearchableListTest : public cHeapCheckedTest
+{
+};
+
+class cNamed : public cSearchable
+{
+public:
+    explicit cNamed(const char* text, int key = 0)
+    {
+        SetName(text);
+        SetPriority(key);
+    }
+    ~cNamed() override { ++destroyed; }
+    static int destroyed;
+};
+int cNamed::destroyed = 0;
+
+std::vector<std::string> Names(const cSearchableList& list)
+{
+    std::vector<std::string> names;
+    for (const cSearchable* object : list)
+    {
+        names.emplace_back(object->GetName().GetText());
+    }
+    return names;
+}
+
+TEST_F(cSearchableListTest, TakenNamesCountUpTheirTrailingDigits)
+{
+    struct Case
+    {
+        std::string name;
+        std::string next;
+    };
+    const Case cases[] = {
+        {"Body", "Body1"},
+        {"Body1", "Body2"},
+        {"Body09", "Body10"},
+        {"Body9", "Body10"},
+        {"Body99", "Body100"},
+        {"", "1"},
+        {"007", "008"},
+        {"999", "1000"},
+        {"a0b19", "a0b20"},
+        // Longer than any integer: counted as text.
+        {"cell" + std::string(30, '9'), "cell1" + std::string(30, '0')},
+        {"123456789012345678901234567890", "123456789012345678901234567891"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cString name(c.name.c_str());
+        cSearchableList::NextUniqueName(name);
+        EXPECT_STREQ(name.GetText(), c.next.c_str());
+        EXPECT_EQ(name.GetStoredLength(), int(c.next.size()));
+    }
+}
+
+TEST_F(cSearchableListTest, AddRenumbersUntilTheNameIsFree)
+{
+    cNamed body1("Body"), body2("Body"), body3("Body");
+    cNamed nine1("Body99"), nine2("Body99");
+    cNamed zero1("Body09"), zero2("Body09");
+    cNamed empty1(""), empty2("");
+    cSearchableList list;
+    EXPECT_EQ(list.FindIndex("Body"), -1);
+    for (cNamed* object : {&body1, &body2, &body3, &nine1, &nine2, &zero1, &zero2, &empty1, &empty2})
+    {
+        list.Add(object);
+    }
+    EXPECT_STREQ(body2.GetName().GetText(), "Body1");
+    EXPECT_STREQ(body3.GetName().GetText(), "Body2");
+    EXPECT_STREQ(nine2.GetName().GetText(), "Body100");
+    EXPECT_STREQ(zero2.GetName().GetText(), "Body10");
+    EXPECT_STREQ(empty2.GetName().GetText(), "1");
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"", "1", "Body", "Body09", "Body1", "Body10", "Body100",
+                                                      "Body2", "Body99"}));
+    EXPECT_EQ(list.Find("Body10"), &zero2);
+    EXPECT_EQ(list.Find(cString("Body100")), &nine2);
+    EXPECT_EQ(list.Find(""), &empty1);
+    EXPECT_EQ(list.Find("Body3"), nullptr);
+    EXPECT_EQ(list.Find("zzz"), nullptr);
+}
+
+TEST_F(cSearchableListTest, NamesOrderByUnsignedBytes)
+{
+    cNamed a9("a9"), a10("a10"), lowerA("a"), upperZ("Z"), accented("\xE9t\xE9"), tilde("~");
+    cSearchableList list;
+    for (cNamed* object : {&a9, &a10, &lowerA, &upperZ, &accented, &tilde})
+    {
+        list.Add(object);
+    }
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Z", "a", "a10", "a9", "~", "\xE9t\xE9"}));
+    EXPECT_EQ(list.FindIndex("a5"), 3);  // where it would go
+    EXPECT_EQ(list.FindIndex("\xFF"), 6);
+    EXPECT_EQ(list.Find("\xE9t\xE9"), &accented);
+}
+
+TEST_F(cSearchableListTest, RemoveTakesOnlyThatVeryObject)
+{
+    cNamed listed("Sound"), stranger("Sound"), other("Music");
+    cSearchableList list;
+    list.Add(&listed);
+    list.Add(&other);
+    list.EnablePriorityOrder();
+    list.Remove(&stranger);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetPriorityView().GetCount(), 2);
+    list.RemoveByName("Nothing");
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetPriorityView().GetCount(), 2);
+
+    list.Remove(&listed);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Music"}));
+    EXPECT_EQ(list.GetPriorityView().GetCount(), 1);
+    list.RemoveByName("Music");
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetPriorityView().GetCount(), 0);
+}
+
+TEST_F(cSearchableListTest, RemoveFindsAnObjectRenamedWhileListed)
+{
+    cNamed first("alpha"), second("beta");
+    cSearchableList list;
+    list.Add(&first);
+    list.Add(&second);
+    first.SetName("zulu");  // out of order now
+    list.Remove(&first);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"beta"}));
+}
+
+TEST_F(cSearchableListTest, DeleteAllDeletesButTheDestructorDoesNot)
+{
+    cNamed::destroyed = 0;
+    auto* kept = QNEW cNamed("kept");
+    {
+        cSearchableList list;
+        list.Add(kept);
+    }
+    EXPECT_EQ(cNamed::destroyed, 0);
+
+    cSearchableList list;
+    list.Add(kept);
+    list.Add(QNEW cNamed("other"));
+    list.EnablePriorityOrder();
+    for (int i = 0; i < 20; ++i)
+    {
+        list.Add(QNEW cNamed("more"));
+    }
+    int capacity = list.GetByName().GetCapacity();
+    list.DeleteAll();
+    EXPECT_EQ(cNamed::destroyed, 22);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetPriorityView().GetCount(), 0);
+    EXPECT_TRUE(list.IsPriorityOrderEnabled());
+    EXPECT_EQ(list.GetByName().GetCapacity(), capacity);
+}
+
+// Objects that leave their list when deleted (as modules leave their parent's).
+class cSelfRemoving : public cSearchable
+{
+public:
+    cSelfRemoving(cSearchableList& owner, const char* text) : list(owner)
+    {
+        SetName(text);
+        list.Add(this);
+    }
+    ~cSelfRemoving() override { list.Remove(this); }
+
+private:
+    cSearchableList& list;
+};
+
+TEST_F(cSearchableListTest, DeleteAllCopesWithObjectsThatRemoveThemselves)
+{
+    cSearchableList list;
+    for (int i = 0; i < 5; ++i)
+    {
+        QNEW cSelfRemoving(list, "child");
+    }
+    ASSERT_EQ(list.GetCount(), 5);
+    list.DeleteAll();
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST_F(cSearchableListTest, PriorityViewIsSortedWhenAskedFor)
+{
+    cNamed low("a", 1), high("b", 9), tieFirst("c", 5), tieSecond("d", 5);
+    cSearchableList list;
+    list.Add(&low);
+    list.Add(&high);
+    EXPECT_FALSE(list.IsPriorityOrderEnabled());
+    EXPECT_EQ(list.GetByPriority(0), &high);
+    EXPECT_TRUE(list.IsPriorityOrderEnabled());
+    list.Add(&tieFirst);
+    list.Add(&tieSecond);
+    // Appended unsorted until the next read.
+    EXPECT_EQ(list.GetPriorityView().Get(2), &tieFirst);
+    EXPECT_EQ(list.GetByPriority(0), &high);
+    EXPECT_EQ(list.GetByPriority(1), &tieFirst);  // equal keys keep their order
+    EXPECT_EQ(list.GetByPriority(2), &tieSecond);
+    EXPECT_EQ(list.GetByPriority(3), &low);
+
+    low.SetPriority(10);
+    list.SortByPriority();  // sorts even when marked sorted
+    EXPECT_EQ(list.GetByPriority(0), &low);
+
+    list.Clear();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetPriorityView().GetCount(), 0);
+    list.AddNamed(&low, "renamed");
+    EXPECT_STREQ(low.GetName().GetText(), "renamed");
+    EXPECT_EQ(list.GetPriorityView().GetCount(), 1);
+}
+}  // namespace
