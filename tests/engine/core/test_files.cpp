@@ -101,7 +101,7 @@ TEST_F(cFilesTest, WritesGrowTheImageToCoverThemAndZeroFillGaps)
         EXPECT_EQ(file.GetPosition(), c.positionAfter);
     }
 
-    // The Part's sequence: 4 bytes at 2 of a 3-byte image, then 1 byte at 0.
+    // Growing across the end, then overwriting inside: the size stays 6.
     cFS_File file;
     LoadFixture(file, "image", "abc");
     file.Seek(2);
