@@ -1,5 +1,39 @@
 #include "engine/platform/cDeviceBase.h"
 
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint32_t MaxIndex(const uint8_t* indices, DeviceFormat format, uint32_t count)
+{
+    uint32_t largest = 0;
+    if (format == DeviceFormat::Index16) {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint16_t value;
+            std::memcpy(&value, indices + static_cast<size_t>(i) * 2, 2);
+            largest = std::max<uint32_t>(largest, value);
+        }
+    } else {
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t value;
+            std::memcpy(&value, indices + static_cast<size_t>(i) * 4, 4);
+            largest = std::max(largest, value);
+        }
+    }
+    return largest;
+}
+
+// Vertices that fit in bytes at a stride, the last one needing only the format's own size.
+uint32_t VerticesIn(size_t bytes, uint32_t stride, uint32_t vertexSize)
+{
+    if (bytes < vertexSize || stride == 0 || vertexSize == 0)
+        return 0;
+    return static_cast<uint32_t>((bytes - vertexSize) / stride + 1);
+}
+
+}  // namespace
+
 uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount)
 {
     if (primitiveCount == 0)
@@ -274,4 +308,156 @@ DeviceResult cDeviceBase::SetIndices(cDeviceBuffer* indices)
         state.indices = indices;
     OnCall(call);
     return call.result;
+}
+
+DeviceResult cDeviceBase::SourceForDrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount,
+                                                 DrawSource& source) const
+{
+    source = DrawSource{};
+    cDeviceBuffer* buffer = state.streamSource;
+    if (!buffer || state.streamStride == 0 || state.streamOffset > buffer->GetSize())
+        return DeviceResult::InvalidCall;
+    source.type = type;
+    source.primitiveCount = primitiveCount;
+    source.vertexBuffer = buffer;
+    source.vertexOffset = state.streamOffset;
+    source.stride = state.streamStride;
+    source.firstVertex = startVertex;
+    source.indexFormat = DeviceFormat::Unknown;
+    source.vertexLimit = VerticesIn(buffer->GetSize() - state.streamOffset, state.streamStride, DecodeFvf(state.fvf).stride);
+    return DeviceResult::Ok;
+}
+
+DeviceResult cDeviceBase::SourceForDrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t startIndex,
+                                                        uint32_t primitiveCount, DrawSource& source) const
+{
+    source = DrawSource{};
+    cDeviceBuffer* buffer = state.streamSource;
+    cDeviceBuffer* indices = state.indices;
+    if (!buffer || !indices || state.streamStride == 0)
+        return DeviceResult::InvalidCall;
+    // Every index is counted from the base vertex: the vertices start that many strides later.
+    int64_t offset = static_cast<int64_t>(state.streamOffset) + static_cast<int64_t>(baseVertex) * state.streamStride;
+    if (offset < 0 || offset > static_cast<int64_t>(buffer->GetSize()))
+        return DeviceResult::InvalidCall;
+    source.type = type;
+    source.primitiveCount = primitiveCount;
+    source.vertexBuffer = buffer;
+    source.vertexOffset = static_cast<size_t>(offset);
+    source.stride = state.streamStride;
+    source.indexBuffer = indices;
+    source.indexFormat = indices->GetIndexFormat();
+    source.indexOffset = static_cast<size_t>(startIndex) * DeviceFormatBytes(source.indexFormat);
+    source.vertexLimit = VerticesIn(buffer->GetSize() - static_cast<size_t>(offset), state.streamStride,
+                                    DecodeFvf(state.fvf).stride);
+    return DeviceResult::Ok;
+}
+
+DeviceResult cDeviceBase::SourceForDrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                                   uint32_t stride, DrawSource& source) const
+{
+    source = DrawSource{};
+    if (!vertices)
+        return DeviceResult::InvalidCall;
+    source.type = type;
+    source.primitiveCount = primitiveCount;
+    source.vertices = static_cast<const uint8_t*>(vertices);
+    source.stride = stride;
+    source.indexFormat = DeviceFormat::Unknown;
+    source.vertexLimit = PrimitiveVertexCount(type, primitiveCount);
+    return DeviceResult::Ok;
+}
+
+DeviceResult cDeviceBase::SourceForDrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                                          uint32_t primitiveCount, const void* indices,
+                                                          DeviceFormat indexFormat, const void* vertices,
+                                                          uint32_t stride, DrawSource& source) const
+{
+    source = DrawSource{};
+    if (!vertices || !indices || (indexFormat != DeviceFormat::Index16 && indexFormat != DeviceFormat::Index32))
+        return DeviceResult::InvalidCall;
+    source.type = type;
+    source.primitiveCount = primitiveCount;
+    source.vertices = static_cast<const uint8_t*>(vertices);
+    source.stride = stride;
+    source.indices = static_cast<const uint8_t*>(indices);
+    source.indexFormat = indexFormat;
+    // The caller's vertex memory holds minIndex + vertexCount vertices.
+    source.vertexLimit = minIndex + vertexCount;
+    return DeviceResult::Ok;
+}
+
+DeviceResult cDeviceBase::CheckDrawSource(const DrawSource& source, FvfLayout& layout) const
+{
+    layout = DecodeFvf(state.fvf);
+    uint32_t count = PrimitiveVertexCount(source.type, source.primitiveCount);
+    if (!layout.valid || count == 0 || source.stride < layout.stride)
+        return DeviceResult::InvalidCall;
+    if (source.indexFormat == DeviceFormat::Unknown)
+        return source.firstVertex + static_cast<uint64_t>(count) <= source.vertexLimit ? DeviceResult::Ok
+                                                                                        : DeviceResult::InvalidCall;
+    uint32_t largest = 0;
+    bool readable = true;
+    if (source.indexBuffer) {
+        uint32_t indexSize = DeviceFormatBytes(source.indexFormat);
+        readable = source.indexBuffer->Read([&](const uint8_t* bytes, uint32_t size) {
+            if (source.indexOffset + static_cast<uint64_t>(count) * indexSize > size)
+                readable = false;
+            else
+                largest = MaxIndex(bytes + source.indexOffset, source.indexFormat, count);
+        }) && readable;
+    } else {
+        largest = MaxIndex(source.indices, source.indexFormat, count);
+    }
+    return readable && largest < source.vertexLimit ? DeviceResult::Ok : DeviceResult::InvalidCall;
+}
+
+DeviceResult cDeviceBase::CheckClear(uint32_t flags) const
+{
+    // No stencil buffer is ever made; depth exists only with the automatic depth buffer.
+    if ((flags & kClearStencil) || ((flags & kClearZBuffer) && !presentParameters.autoDepthStencil))
+        return DeviceResult::InvalidCall;
+    return DeviceResult::Ok;
+}
+
+DeviceResult cDeviceBase::CheckStretchRect(cDeviceTexture* source, cDeviceTexture* destination) const
+{
+    if (!destination || !destination->IsRenderTarget() || (source && !source->IsRenderTarget()))
+        return DeviceResult::InvalidCall;
+    return DeviceResult::Ok;
+}
+
+DeviceResult cDeviceBase::CheckGetRenderTargetData(cDeviceTexture* source, cDeviceTexture* destination) const
+{
+    if (!destination || destination->GetUsage() != DeviceTextureUsage::SystemMemory ||
+        (source && !source->IsRenderTarget()))
+        return DeviceResult::InvalidCall;
+    uint32_t width = source ? source->GetWidth() : presentParameters.backBufferWidth;
+    uint32_t height = source ? source->GetHeight() : presentParameters.backBufferHeight;
+    DeviceFormat format = source ? source->GetFormat() : presentParameters.backBufferFormat;
+    if (destination->GetWidth() != width || destination->GetHeight() != height || DeviceFormatBytes(format) != 4 ||
+        DeviceFormatBytes(destination->GetFormat()) != 4)
+        return DeviceResult::InvalidCall;
+    return DeviceResult::Ok;
+}
+
+bool cDeviceBase::ClearRect(DeviceRect& rect) const
+{
+    uint32_t targetWidth, targetHeight;
+    GetTargetSize(targetWidth, targetHeight);
+    int64_t left = state.viewport.x, top = state.viewport.y;
+    int64_t right = left + state.viewport.width, bottom = top + state.viewport.height;
+    if (state.Get(RenderState::ScissorTestEnable)) {
+        left = std::max<int64_t>(left, state.scissor.left);
+        top = std::max<int64_t>(top, state.scissor.top);
+        right = std::min<int64_t>(right, state.scissor.right);
+        bottom = std::min<int64_t>(bottom, state.scissor.bottom);
+    }
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, targetWidth);
+    bottom = std::min<int64_t>(bottom, targetHeight);
+    rect = DeviceRect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                      static_cast<int32_t>(bottom)};
+    return right > left && bottom > top;
 }

@@ -54,6 +54,42 @@ protected:
     // the state no longer refers to it.
     virtual void OnResourceGone(cDeviceResource* resource) { (void)resource; }
 
+    // What a draw reads its vertices (and indices) from, after the call's arguments were checked.
+    struct DrawSource {
+        PrimitiveType type;
+        uint32_t primitiveCount;
+        const uint8_t* vertices;      // client memory, or null with a buffer
+        cDeviceBuffer* vertexBuffer;
+        size_t vertexOffset;          // bytes into the buffer or memory where vertex 0 starts
+        uint32_t stride;
+        uint32_t firstVertex;         // non-indexed draws
+        const uint8_t* indices;       // client memory, or null with a buffer
+        cDeviceBuffer* indexBuffer;
+        size_t indexOffset;
+        DeviceFormat indexFormat;     // Unknown: not indexed
+        uint32_t vertexLimit;         // vertices available from vertex 0
+    };
+    DeviceResult SourceForDrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount,
+                                        DrawSource& source) const;
+    DeviceResult SourceForDrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t startIndex,
+                                               uint32_t primitiveCount, DrawSource& source) const;
+    DeviceResult SourceForDrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                          uint32_t stride, DrawSource& source) const;
+    DeviceResult SourceForDrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                                 uint32_t primitiveCount, const void* indices,
+                                                 DeviceFormat indexFormat, const void* vertices, uint32_t stride,
+                                                 DrawSource& source) const;
+    // The vertex format must be drawable and every vertex the draw reaches must lie inside its
+    // data (indices are read to make sure): outside input never reads past a buffer.
+    DeviceResult CheckDrawSource(const DrawSource& source, FvfLayout& layout) const;
+    // Clear, copy and read-back argument checks shared by the backends.
+    DeviceResult CheckClear(uint32_t flags) const;
+    DeviceResult CheckStretchRect(cDeviceTexture* source, cDeviceTexture* destination) const;
+    DeviceResult CheckGetRenderTargetData(cDeviceTexture* source, cDeviceTexture* destination) const;
+    // The part of the current target a clear reaches: the viewport, within the scissor rectangle
+    // when scissoring is on. False when empty.
+    bool ClearRect(DeviceRect& rect) const;
+
     static DeviceCall MakeCall(DeviceCallKind kind, uint32_t index = 0, uint32_t state = 0, uint32_t value = 0);
     // Size of the current target (the back buffer or a render-target texture).
     void GetTargetSize(uint32_t& width, uint32_t& height) const;

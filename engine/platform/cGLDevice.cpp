@@ -55,34 +55,6 @@ DeviceCaps QueryCaps()
     return caps;
 }
 
-// The largest index among count indices, or false when they cannot be read.
-uint32_t MaxIndex(const uint8_t* indices, DeviceFormat format, uint32_t count)
-{
-    uint32_t largest = 0;
-    if (format == DeviceFormat::Index16) {
-        for (uint32_t i = 0; i < count; ++i) {
-            uint16_t value;
-            std::memcpy(&value, indices + i * 2, 2);
-            largest = std::max<uint32_t>(largest, value);
-        }
-    } else {
-        for (uint32_t i = 0; i < count; ++i) {
-            uint32_t value;
-            std::memcpy(&value, indices + i * 4, 4);
-            largest = std::max(largest, value);
-        }
-    }
-    return largest;
-}
-
-// Vertices that fit in bytes at a stride, the last one needing only the layout's own size.
-uint32_t VerticesIn(size_t bytes, uint32_t stride, uint32_t vertexSize)
-{
-    if (bytes < vertexSize || stride == 0)
-        return 0;
-    return static_cast<uint32_t>((bytes - vertexSize) / stride + 1);
-}
-
 }  // namespace
 
 DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& parameters, const cGLFunctions& functions,
@@ -410,32 +382,19 @@ DeviceResult cGLDevice::Clear(uint32_t flags, uint32_t argbColor, float z, uint3
 {
     (void)stencil;
     bool depth = (flags & kClearZBuffer) != 0;
-    if (!IsMainThread() || (flags & kClearStencil) || (depth && !presentParameters.autoDepthStencil))
+    if (!IsMainThread())
         return DeviceResult::InvalidCall;
+    if (DeviceResult checked = CheckClear(flags); DeviceFailed(checked))
+        return checked;
     FlushDeletions();
     GLuint framebuffer = TargetFramebuffer(state.renderTarget);
     if (!framebuffer)
         return DeviceResult::InvalidCall;
     BindFramebuffer(framebuffer);
-
-    // The viewport, within the scissor rectangle when scissoring is on.
-    uint32_t targetWidth, targetHeight;
-    GetTargetSize(targetWidth, targetHeight);
-    int32_t left = static_cast<int32_t>(state.viewport.x), top = static_cast<int32_t>(state.viewport.y);
-    int32_t right = left + static_cast<int32_t>(state.viewport.width);
-    int32_t bottom = top + static_cast<int32_t>(state.viewport.height);
-    if (state.Get(RenderState::ScissorTestEnable)) {
-        left = std::max(left, state.scissor.left);
-        top = std::max(top, state.scissor.top);
-        right = std::min(right, state.scissor.right);
-        bottom = std::min(bottom, state.scissor.bottom);
-    }
-    left = std::max(left, 0);
-    top = std::max(top, 0);
-    right = std::min(right, static_cast<int32_t>(targetWidth));
-    bottom = std::min(bottom, static_cast<int32_t>(targetHeight));
-    if (right <= left || bottom <= top)
+    DeviceRect rect;
+    if (!ClearRect(rect))
         return DeviceResult::Ok;
+    int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
 
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, top, right - left, bottom - top);
@@ -481,8 +440,10 @@ cDeviceBuffer* cGLDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat indexFo
 
 DeviceResult cGLDevice::StretchRect(cDeviceTexture* source, cDeviceTexture* destination, uint32_t filter)
 {
-    if (!IsMainThread() || !destination || !destination->IsRenderTarget() || (source && !source->IsRenderTarget()))
+    if (!IsMainThread())
         return DeviceResult::InvalidCall;
+    if (DeviceResult checked = CheckStretchRect(source, destination); DeviceFailed(checked))
+        return checked;
     FlushDeletions();
     GLuint from = TargetFramebuffer(source);
     GLuint to = TargetFramebuffer(destination);
@@ -504,15 +465,12 @@ DeviceResult cGLDevice::StretchRect(cDeviceTexture* source, cDeviceTexture* dest
 
 DeviceResult cGLDevice::GetRenderTargetData(cDeviceTexture* source, cDeviceTexture* destination)
 {
-    if (!IsMainThread() || !destination || destination->GetUsage() != DeviceTextureUsage::SystemMemory ||
-        (source && !source->IsRenderTarget()))
+    if (!IsMainThread())
         return DeviceResult::InvalidCall;
-    uint32_t width = source ? source->GetWidth() : presentParameters.backBufferWidth;
-    uint32_t height = source ? source->GetHeight() : presentParameters.backBufferHeight;
+    if (DeviceResult checked = CheckGetRenderTargetData(source, destination); DeviceFailed(checked))
+        return checked;
+    uint32_t width = destination->GetWidth(), height = destination->GetHeight();
     DeviceFormat format = source ? source->GetFormat() : presentParameters.backBufferFormat;
-    if (destination->GetWidth() != width || destination->GetHeight() != height ||
-        DeviceFormatBytes(format) != 4 || DeviceFormatBytes(destination->GetFormat()) != 4)
-        return DeviceResult::InvalidCall;
     FlushDeletions();
     GLuint framebuffer = TargetFramebuffer(source);
     if (!framebuffer)
@@ -532,34 +490,13 @@ DeviceResult cGLDevice::GetRenderTargetData(cDeviceTexture* source, cDeviceTextu
 
 DeviceResult cGLDevice::Draw(const DrawSource& source)
 {
+    FvfLayout layout;
     if (!IsMainThread())
         return DeviceResult::InvalidCall;
-    FvfLayout layout = DecodeFvf(state.fvf);
-    uint32_t count = PrimitiveVertexCount(source.type, source.primitiveCount);
-    if (!layout.valid || count == 0 || source.stride < layout.stride)
-        return DeviceResult::InvalidCall;
-
-    // Every vertex the draw reaches must lie inside the data: outside input never reads past it.
+    if (DeviceResult checked = CheckDrawSource(source, layout); DeviceFailed(checked))
+        return checked;
     bool indexed = source.indexFormat != DeviceFormat::Unknown;
-    if (indexed) {
-        uint32_t largest = 0;
-        bool readable = true;
-        if (source.indexBuffer) {
-            uint32_t indexSize = DeviceFormatBytes(source.indexFormat);
-            readable = source.indexBuffer->Read([&](const uint8_t* bytes, uint32_t size) {
-                if (source.indexOffset + static_cast<size_t>(count) * indexSize > size)
-                    readable = false;
-                else
-                    largest = MaxIndex(bytes + source.indexOffset, source.indexFormat, count);
-            }) && readable;
-        } else {
-            largest = MaxIndex(source.indices, source.indexFormat, count);
-        }
-        if (!readable || largest >= source.vertexLimit)
-            return DeviceResult::InvalidCall;
-    } else if (source.firstVertex + static_cast<uint64_t>(count) > source.vertexLimit) {
-        return DeviceResult::InvalidCall;
-    }
+    uint32_t count = PrimitiveVertexCount(source.type, source.primitiveCount);
 
     FlushDeletions();
     GLuint framebuffer = TargetFramebuffer(state.renderTarget);
@@ -576,9 +513,13 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
     }
     pipeline.Apply(state, layout, activeStages, textures, whiteTexture);
 
+    auto* vertexBuffer = dynamic_cast<cGLBuffer*>(source.vertexBuffer);
+    auto* indexBuffer = dynamic_cast<cGLBuffer*>(source.indexBuffer);
+    if ((source.vertexBuffer && !vertexBuffer) || (source.indexBuffer && !indexBuffer))
+        return DeviceResult::InvalidCall;
     uintptr_t base;
-    if (source.vertexBuffer) {
-        PrepareBuffer(source.vertexBuffer, GL_ARRAY_BUFFER);
+    if (vertexBuffer) {
+        PrepareBuffer(vertexBuffer, GL_ARRAY_BUFFER);
         base = source.vertexOffset;  // an offset into the bound buffer
     } else {
         gl.BindBuffer(GL_ARRAY_BUFFER, 0);
@@ -597,8 +538,8 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
         return DeviceResult::Ok;
     }
     GLenum indexType = source.indexFormat == DeviceFormat::Index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    if (source.indexBuffer) {
-        PrepareBuffer(source.indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
+    if (indexBuffer) {
+        PrepareBuffer(indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
         glDrawElements(mode, drawn, indexType, reinterpret_cast<const void*>(source.indexOffset));
     } else {
         gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -609,77 +550,35 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
 
 DeviceResult cGLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
 {
-    auto* buffer = dynamic_cast<cGLBuffer*>(state.streamSource);
-    if (!buffer || state.streamStride == 0 || state.streamOffset > buffer->GetSize())
-        return DeviceResult::InvalidCall;
-    FvfLayout layout = DecodeFvf(state.fvf);
-    DrawSource source{};
-    source.type = type;
-    source.primitiveCount = primitiveCount;
-    source.vertexBuffer = buffer;
-    source.vertexOffset = state.streamOffset;
-    source.stride = state.streamStride;
-    source.firstVertex = startVertex;
-    source.indexFormat = DeviceFormat::Unknown;
-    source.vertexLimit = VerticesIn(buffer->GetSize() - state.streamOffset, state.streamStride, layout.stride);
-    return Draw(source);
+    DrawSource source;
+    DeviceResult result = SourceForDrawPrimitive(type, startVertex, primitiveCount, source);
+    return DeviceFailed(result) ? result : Draw(source);
 }
 
 DeviceResult cGLDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
                                              uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
 {
-    (void)minIndex;
+    (void)minIndex;  // hints for Direct3D; every index is checked against the buffer instead
     (void)vertexCount;
-    auto* buffer = dynamic_cast<cGLBuffer*>(state.streamSource);
-    auto* indices = dynamic_cast<cGLBuffer*>(state.indices);
-    if (!buffer || !indices || state.streamStride == 0)
-        return DeviceResult::InvalidCall;
-    // Direct3D adds the base vertex to every index: start the arrays that many vertices later.
-    int64_t offset = static_cast<int64_t>(state.streamOffset) + static_cast<int64_t>(baseVertex) * state.streamStride;
-    if (offset < 0 || offset > buffer->GetSize())
-        return DeviceResult::InvalidCall;
-    FvfLayout layout = DecodeFvf(state.fvf);
-    DrawSource source{};
-    source.type = type;
-    source.primitiveCount = primitiveCount;
-    source.vertexBuffer = buffer;
-    source.vertexOffset = static_cast<size_t>(offset);
-    source.stride = state.streamStride;
-    source.indexBuffer = indices;
-    source.indexFormat = indices->GetIndexFormat();
-    source.indexOffset = static_cast<size_t>(startIndex) * DeviceFormatBytes(source.indexFormat);
-    source.vertexLimit = VerticesIn(buffer->GetSize() - static_cast<size_t>(offset), state.streamStride, layout.stride);
-    return Draw(source);
+    DrawSource source;
+    DeviceResult result = SourceForDrawIndexedPrimitive(type, baseVertex, startIndex, primitiveCount, source);
+    return DeviceFailed(result) ? result : Draw(source);
 }
 
 DeviceResult cGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                         uint32_t stride)
 {
-    if (!vertices)
-        return DeviceResult::InvalidCall;
-    DrawSource source{};
-    source.type = type;
-    source.primitiveCount = primitiveCount;
-    source.vertices = static_cast<const uint8_t*>(vertices);
-    source.stride = stride;
-    source.indexFormat = DeviceFormat::Unknown;
-    source.vertexLimit = PrimitiveVertexCount(type, primitiveCount);
-    return Draw(source);
+    DrawSource source;
+    DeviceResult result = SourceForDrawPrimitiveUP(type, primitiveCount, vertices, stride, source);
+    return DeviceFailed(result) ? result : Draw(source);
 }
 
 DeviceResult cGLDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
                                                uint32_t primitiveCount, const void* indices, DeviceFormat indexFormat,
                                                const void* vertices, uint32_t stride)
 {
-    if (!vertices || !indices || (indexFormat != DeviceFormat::Index16 && indexFormat != DeviceFormat::Index32))
-        return DeviceResult::InvalidCall;
-    DrawSource source{};
-    source.type = type;
-    source.primitiveCount = primitiveCount;
-    source.vertices = static_cast<const uint8_t*>(vertices);
-    source.stride = stride;
-    source.indices = static_cast<const uint8_t*>(indices);
-    source.indexFormat = indexFormat;
-    source.vertexLimit = minIndex + vertexCount;
-    return Draw(source);
+    DrawSource source;
+    DeviceResult result = SourceForDrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices,
+                                                          indexFormat, vertices, stride, source);
+    return DeviceFailed(result) ? result : Draw(source);
 }

@@ -55,22 +55,6 @@ private:
     cGLDevice(cGLWindow* window, void* context, const cGLFunctions& functions, const PresentParameters& parameters,
               const DeviceCaps& caps);
 
-    // What a draw reads its vertices (and indices) from.
-    struct DrawSource {
-        PrimitiveType type;
-        uint32_t primitiveCount;
-        const uint8_t* vertices;  // client memory, or null with a buffer
-        cGLBuffer* vertexBuffer;
-        size_t vertexOffset;      // bytes into the buffer or memory where vertex 0 starts
-        uint32_t stride;
-        uint32_t firstVertex;     // non-indexed draws
-        const uint8_t* indices;   // client memory, or null with a buffer
-        cGLBuffer* indexBuffer;
-        size_t indexOffset;
-        DeviceFormat indexFormat; // Unknown: not indexed
-        uint32_t vertexLimit;     // vertices available from vertex 0 (client memory: by the caller's count)
-    };
-
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
     bool CreateBackBuffer();
     void DestroyBackBuffer();
