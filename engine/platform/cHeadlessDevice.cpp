@@ -179,13 +179,11 @@ void cHeadlessDevice::QueueResetResults(std::vector<DeviceResult> results)
 DeviceResult cHeadlessDevice::TestCooperativeLevel()
 {
     DeviceCall call = MakeCall(DeviceCallKind::TestCooperativeLevel);
-    if (condition == Condition::Lost) {
-        if (lostChecksLeft > 0)
-            --lostChecksLeft;
+    if (condition == Condition::Lost && lostChecksLeft > 0) {
+        --lostChecksLeft;
         call.result = DeviceResult::DeviceLost;
-        if (lostChecksLeft == 0)
-            condition = Condition::NotReset;
-    } else if (condition == Condition::NotReset) {
+    } else if (condition != Condition::Operational) {
+        condition = Condition::NotReset;
         call.result = DeviceResult::DeviceNotReset;
     }
     return Record(call);
