@@ -8,6 +8,11 @@
 
 #include <algorithm>
 
+#include <cstring>
+
+#include <dlfcn.h>
+#include <link.h>
+
 namespace {
 
 DeviceFormat FormatOf(Uint32 pixelFormat)
@@ -22,6 +27,32 @@ DeviceFormat FormatOf(Uint32 pixelFormat)
     }
 }
 
+// The OpenGL driver stays loaded for the whole process: SDL unloads it with the last window, and
+// Mesa leaves memory behind each time it is unloaded (display resets would load it again).
+void PinDriver()
+{
+    static void* const egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_GLOBAL);
+    static void* const glx = dlopen("libGL.so.1", RTLD_NOW | RTLD_GLOBAL);
+    (void)egl;
+    (void)glx;
+}
+
+// The same for the DRI driver that a context just loaded (a second reference, never dropped).
+void PinLoadedDriDrivers()
+{
+    static bool pinned = false;
+    if (pinned)
+        return;
+    pinned = true;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+            return 0;
+        },
+        nullptr);
+}
+
 // A context on window, current, with its entry points; null when OpenGL 2.1 is not there.
 SDL_GLContext CreateContext(SDL_Window* window, cGLFunctions& functions)
 {
@@ -32,6 +63,7 @@ SDL_GLContext CreateContext(SDL_Window* window, cGLFunctions& functions)
         SDL_GL_DeleteContext(context);
         return nullptr;
     }
+    PinLoadedDriDrivers();
     return context;
 }
 
@@ -41,6 +73,7 @@ cGLGraphicsSystem* cGLGraphicsSystem::Create()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    PinDriver();
     // A compatibility context: the device draws with the fixed-function pipeline. Its back
     // buffer is a framebuffer object, so the window needs no depth buffer of its own.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
