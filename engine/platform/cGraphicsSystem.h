@@ -2,7 +2,8 @@
 // The graphics system: the adapter (desktop and display modes, capabilities), the windows and the
 // devices made on them. The screen makes one through cGraphicsSystem::Create, which uses the
 // installed factory: OpenGL by default (cGLGraphicsSystem), a headless system in tests
-// (cHeadlessGraphicsSystem). Use from the main thread.
+// (cHeadlessGraphicsSystem). Use from the main thread. A device must go before its window, and
+// both before the system that made them.
 #include "engine/platform/DeviceTypes.h"
 
 #include <functional>

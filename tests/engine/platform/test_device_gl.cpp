@@ -292,6 +292,44 @@ TEST_F(GLDeviceTest, LightsStayInWorldSpaceWhenTheViewChanges)
     ExpectPixel(Capture(), 32, 32, 0xFF202020, 2);
 }
 
+TEST_F(GLDeviceTest, DepthRunsFromZeroToOne)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    struct Case {
+        float z;
+        bool drawn;
+    };
+    const Case cases[] = {{-0.2f, false}, {0.0f, true}, {0.5f, true}, {0.999f, true}, {1.2f, false}};
+    for (int i = 0; i < 5; ++i)
+        DrawColorQuad(i * 12.0f + 2, 2, i * 12.0f + 12, 12, cases[i].z, 0xFFFFFFFF);
+    // Depth written is the z itself: a quad at 0.6 hides behind 0.5 but covers 0.999.
+    DrawColorQuad(14, 0, 50, 14, 0.6f, 0xFFFF0000);
+    cTestImage image = Capture();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(image.GetPixel(i * 12 + 7, 7) != 0xFF000000u, cases[i].drawn) << "z " << cases[i].z;
+    ExpectPixel(image, 31, 7, 0xFFFFFFFF, 0);
+    ExpectPixel(image, 43, 7, 0xFFFF0000, 0);
+    ExpectPixel(image, 19, 7, 0xFFFFFFFF, 0);
+}
+
+TEST_F(GLDeviceTest, FormatsWithoutNormalsGetOnlyAmbientLight)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(RenderState::Lighting, 1);
+    device->SetRenderState(RenderState::Ambient, 0xFF303030);
+    DeviceMaterial material{};
+    material.diffuse = material.ambient = DeviceColorValue{1, 1, 1, 1};
+    device->SetMaterial(material);
+    DeviceLight light{};
+    light.type = kLightDirectional;
+    light.diffuse = DeviceColorValue{1, 1, 1, 1};
+    light.direction = DeviceVector{0, 0, 1};
+    device->SetLight(0, light);
+    device->LightEnable(0, true);
+    DrawColorQuad(0, 0, 64, 64, 0.5f, 0xFFFFFFFF);
+    ExpectPixel(Capture(), 32, 32, 0xFF303030, 1);
+}
+
 TEST_F(GLDeviceTest, LinearFogDeepensWithDepth)
 {
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
