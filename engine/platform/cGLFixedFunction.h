@@ -41,10 +41,8 @@ public:
     // Points the arrays at vertex data (a pointer, or an offset into the bound buffer).
     void SetVertexArrays(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
                          uintptr_t base, uint32_t stride, bool bgraColors);
-    // Viewport and scissor only, as clears need them.
-    void ApplyViewport(const DeviceState& state);
-
 private:
+    void ApplyViewport(const DeviceState& state);
     void ApplyRaster(const DeviceState& state);
     void ApplyLighting(const DeviceState& state, const FvfLayout& layout);
     void ApplyTransforms(const DeviceState& state);
