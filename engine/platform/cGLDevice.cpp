@@ -1,0 +1,584 @@
+#include "engine/platform/cGLDevice.h"
+
+#include "engine/platform/cGLBuffer.h"
+#include "engine/platform/cGLTexture.h"
+#include "engine/platform/cGLWindow.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kMaxBufferBytes = 256u << 20;
+
+GLenum PrimitiveMode(PrimitiveType type)
+{
+    switch (type) {
+    case PrimitiveType::PointList: return GL_POINTS;
+    case PrimitiveType::LineList: return GL_LINES;
+    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList: return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    }
+    return GL_TRIANGLES;
+}
+
+struct TextureFormat {
+    GLint internalFormat;
+    GLenum format;
+};
+
+TextureFormat GLFormat(DeviceFormat format)
+{
+    switch (format) {
+    case DeviceFormat::A8: return TextureFormat{GL_ALPHA8, GL_ALPHA};
+    case DeviceFormat::X8R8G8B8: return TextureFormat{GL_RGB8, GL_BGRA};
+    default: return TextureFormat{GL_RGBA8, GL_BGRA};
+    }
+}
+
+DeviceCaps QueryCaps()
+{
+    GLint size = 0, units = 0, lights = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    glGetIntegerv(GL_MAX_LIGHTS, &lights);
+    DeviceCaps caps{};
+    caps.maxTextureWidth = caps.maxTextureHeight = static_cast<uint32_t>(size);
+    caps.maxSimultaneousTextures = caps.maxTextureBlendStages = std::min<uint32_t>(units, kDeviceStages);
+    caps.maxActiveLights = std::min<uint32_t>(lights, kDeviceLights);
+    caps.hardwareTransformAndLight = true;
+    caps.sphereMapTexGen = true;
+    return caps;
+}
+
+}  // namespace
+
+DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& parameters, const cGLFunctions& functions,
+                               void* context, cGLDevice** device)
+{
+    *device = nullptr;
+    PresentParameters resolved = parameters;
+    resolved.window = window;
+    if (resolved.backBufferFormat == DeviceFormat::Unknown)
+        resolved.backBufferFormat = DeviceFormat::X8R8G8B8;
+    if (resolved.backBufferCount == 0)
+        resolved.backBufferCount = 1;
+    bool formatOk = resolved.backBufferFormat == DeviceFormat::A8R8G8B8 ||
+                    resolved.backBufferFormat == DeviceFormat::X8R8G8B8;
+    bool depthOk = !resolved.autoDepthStencil || IsDepthFormat(resolved.depthStencilFormat);
+    if (resolved.windowed && (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0))
+        window->GetDrawableSize(resolved.backBufferWidth, resolved.backBufferHeight);
+    DeviceCaps caps = QueryCaps();
+    bool sizeOk = resolved.backBufferWidth > 0 && resolved.backBufferHeight > 0 &&
+                  resolved.backBufferWidth <= caps.maxTextureWidth && resolved.backBufferHeight <= caps.maxTextureHeight;
+    bool modeOk = resolved.windowed ? (!window->IsFullscreen() || window->SetFullscreen(false, 0, 0))
+                                    : window->SetFullscreen(true, resolved.backBufferWidth, resolved.backBufferHeight);
+    if (!formatOk || !depthOk || !sizeOk || !modeOk) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+        return DeviceResult::NotAvailable;
+    }
+    auto* created = new cGLDevice(window, context, functions, resolved, caps);
+    if (!created->CreateBackBuffer()) {
+        delete created;
+        return DeviceResult::NotAvailable;
+    }
+    SDL_GL_SetSwapInterval(resolved.vsync ? 1 : 0);  // refused headless: not an error
+    *device = created;
+    return DeviceResult::Ok;
+}
+
+cGLDevice::cGLDevice(cGLWindow* window, void* context, const cGLFunctions& functions,
+                     const PresentParameters& parameters, const DeviceCaps& caps)
+    : cDeviceBase(parameters, caps), window(window), context(context), gl(functions), pipeline(gl),
+      mainThread(std::this_thread::get_id())
+{
+    pipeline.Invalidate();
+    glGenTextures(1, &whiteTexture);
+    pipeline.BindTexture(0, whiteTexture);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+cGLDevice::~cGLDevice()
+{
+    SDL_GL_MakeCurrent(window->GetSDLWindow(), static_cast<SDL_GLContext>(context));
+    // Resources still alive keep their processor copies; their OpenGL objects go with the context.
+    DetachResources();
+    DestroyBackBuffer();
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+}
+
+bool cGLDevice::CreateBackBuffer()
+{
+    GLsizei width = static_cast<GLsizei>(presentParameters.backBufferWidth);
+    GLsizei height = static_cast<GLsizei>(presentParameters.backBufferHeight);
+    gl.GenFramebuffers(1, &backFramebuffer);
+    gl.GenRenderbuffers(1, &backColor);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, backColor);
+    GLenum colorFormat = presentParameters.backBufferFormat == DeviceFormat::A8R8G8B8 ? GL_RGBA8 : GL_RGB8;
+    gl.RenderbufferStorage(GL_RENDERBUFFER, colorFormat, width, height);
+    if (presentParameters.autoDepthStencil) {
+        gl.GenRenderbuffers(1, &backDepth);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, backDepth);
+        GLenum depthFormat =
+            presentParameters.depthStencilFormat == DeviceFormat::D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+        gl.RenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+    }
+    framebufferKnown = false;
+    BindFramebuffer(backFramebuffer);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor);
+    if (backDepth)
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth);
+    if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        return false;
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | (backDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    pipeline.ForgetRasterState();
+    return true;
+}
+
+void cGLDevice::DestroyBackBuffer()
+{
+    if (backFramebuffer)
+        gl.DeleteFramebuffers(1, &backFramebuffer);
+    if (backColor)
+        gl.DeleteRenderbuffers(1, &backColor);
+    if (backDepth)
+        gl.DeleteRenderbuffers(1, &backDepth);
+    backFramebuffer = backColor = backDepth = 0;
+    framebufferKnown = false;
+}
+
+void cGLDevice::OnCall(const DeviceCall& call)
+{
+    switch (call.kind) {
+    case DeviceCallKind::SetTransform:
+        if (call.state >= static_cast<uint32_t>(TransformType::Texture0)) {
+            pipeline.MarkTextureMatrices();
+        } else {
+            pipeline.MarkTransforms();
+            if (call.state == static_cast<uint32_t>(TransformType::View))
+                pipeline.MarkLights();  // lights live in world space: place them again
+        }
+        break;
+    case DeviceCallKind::SetLight:
+    case DeviceCallKind::LightEnable: pipeline.MarkLights(); break;
+    case DeviceCallKind::SetMaterial: pipeline.MarkMaterial(); break;
+    default: break;
+    }
+}
+
+void cGLDevice::OnResourceGone(cDeviceResource* resource)
+{
+    if (auto* texture = dynamic_cast<cGLTexture*>(resource)) {
+        if (texture->name)
+            deadTextures.push_back(texture->name);
+        if (texture->framebuffer)
+            deadFramebuffers.push_back(texture->framebuffer);
+        if (texture->depthBuffer)
+            deadRenderbuffers.push_back(texture->depthBuffer);
+    } else if (auto* buffer = dynamic_cast<cGLBuffer*>(resource)) {
+        if (buffer->name)
+            deadBuffers.push_back(buffer->name);
+    }
+}
+
+void cGLDevice::FlushDeletions()
+{
+    std::vector<GLuint> textures, buffers, framebuffers, renderbuffers;
+    {
+        std::lock_guard<std::mutex> guard(resources->GetMutex());
+        textures.swap(deadTextures);
+        buffers.swap(deadBuffers);
+        framebuffers.swap(deadFramebuffers);
+        renderbuffers.swap(deadRenderbuffers);
+    }
+    if (!textures.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        pipeline.ForgetTextureBindings();
+    }
+    if (!buffers.empty())
+        gl.DeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+    if (!framebuffers.empty()) {
+        gl.DeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
+        framebufferKnown = false;
+    }
+    if (!renderbuffers.empty())
+        gl.DeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+}
+
+void cGLDevice::BindFramebuffer(GLuint framebuffer)
+{
+    if (framebufferKnown && boundFramebuffer == framebuffer)
+        return;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    boundFramebuffer = framebuffer;
+    framebufferKnown = true;
+}
+
+bool cGLDevice::PrepareTexture(cGLTexture* texture)
+{
+    if (!texture->name) {
+        glGenTextures(1, &texture->name);
+        pipeline.BindTexture(0, texture->name);
+        TextureFormat format = GLFormat(texture->GetFormat());
+        glTexImage2D(GL_TEXTURE_2D, 0, format.internalFormat, static_cast<GLsizei>(texture->GetWidth()),
+                     static_cast<GLsizei>(texture->GetHeight()), 0, format.format, GL_UNSIGNED_BYTE, nullptr);
+        if (!texture->HasMipmaps())
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        texture->magFilter = texture->minFilter = texture->wrapS = texture->wrapT = -1;
+    }
+    if (texture->HasImage()) {
+        texture->UploadIfChanged([&](const uint8_t* pixels) {
+            pipeline.BindTexture(0, texture->name);
+            TextureFormat format = GLFormat(texture->GetFormat());
+            // Row 0 of the image is row 0 of the texture, sampled at v = 0: the top.
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->GetWidth()),
+                            static_cast<GLsizei>(texture->GetHeight()), format.format, GL_UNSIGNED_BYTE, pixels);
+            if (texture->HasMipmaps())
+                gl.GenerateMipmap(GL_TEXTURE_2D);
+        });
+    }
+    return texture->name != 0;
+}
+
+bool cGLDevice::PrepareRenderTarget(cGLTexture* texture)
+{
+    if (texture->framebuffer)
+        return true;
+    if (!PrepareTexture(texture))
+        return false;
+    gl.GenFramebuffers(1, &texture->framebuffer);
+    BindFramebuffer(texture->framebuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
+    if (presentParameters.autoDepthStencil) {
+        // Each target has a depth buffer of its own size, where Direct3D shares the device's.
+        gl.GenRenderbuffers(1, &texture->depthBuffer);
+        gl.BindRenderbuffer(GL_RENDERBUFFER, texture->depthBuffer);
+        GLenum depthFormat =
+            presentParameters.depthStencilFormat == DeviceFormat::D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+        gl.RenderbufferStorage(GL_RENDERBUFFER, depthFormat, static_cast<GLsizei>(texture->GetWidth()),
+                               static_cast<GLsizei>(texture->GetHeight()));
+        gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, texture->depthBuffer);
+    }
+    return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+GLuint cGLDevice::TargetFramebuffer(cDeviceTexture* target)
+{
+    if (!target)
+        return backFramebuffer;
+    auto* texture = dynamic_cast<cGLTexture*>(target);
+    if (!texture || !texture->IsRenderTarget() || !PrepareRenderTarget(texture))
+        return 0;
+    return texture->framebuffer;
+}
+
+GLuint cGLDevice::PrepareBuffer(cGLBuffer* buffer, GLenum target)
+{
+    if (!buffer->name)
+        gl.GenBuffers(1, &buffer->name);
+    gl.BindBuffer(target, buffer->name);
+    buffer->UploadIfChanged([&](const uint8_t* bytes, uint32_t size) {
+        const uint8_t* data = bytes;
+        if (buffer->GetKind() == cDeviceBuffer::Kind::Vertex && !gl.bgraVertexColors) {
+            FvfLayout layout = DecodeFvf(buffer->GetFvf());
+            if (layout.valid)
+                data = SwizzledVertices(bytes, size, layout.stride, layout);
+        }
+        gl.BufferData(target, size, data, GL_STATIC_DRAW);
+    });
+    return buffer->name;
+}
+
+const uint8_t* cGLDevice::SwizzledVertices(const uint8_t* vertices, size_t bytes, uint32_t stride,
+                                           const FvfLayout& layout)
+{
+    scratch.assign(vertices, vertices + bytes);
+    if (layout.diffuseOffset < 0)
+        return scratch.data();
+    for (size_t at = static_cast<size_t>(layout.diffuseOffset); at + 4 <= bytes; at += stride)
+        std::swap(scratch[at], scratch[at + 2]);
+    return scratch.data();
+}
+
+DeviceResult cGLDevice::TestCooperativeLevel()
+{
+    return DeviceResult::Ok;
+}
+
+DeviceResult cGLDevice::Reset(const PresentParameters& parameters)
+{
+    if (!IsMainThread() || GetDefaultPoolTextureCount() > 0)
+        return DeviceResult::InvalidCall;
+    PresentParameters resolved = parameters;
+    resolved.window = window;
+    if (resolved.backBufferFormat == DeviceFormat::Unknown)
+        resolved.backBufferFormat = DeviceFormat::X8R8G8B8;
+    if (resolved.windowed && (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0))
+        window->GetDrawableSize(resolved.backBufferWidth, resolved.backBufferHeight);
+    if (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0 ||
+        resolved.backBufferWidth > caps.maxTextureWidth || resolved.backBufferHeight > caps.maxTextureHeight)
+        return DeviceResult::InvalidCall;
+    if (resolved.windowed != !window->IsFullscreen())
+        window->SetFullscreen(!resolved.windowed, resolved.backBufferWidth, resolved.backBufferHeight);
+    FlushDeletions();
+    DestroyBackBuffer();
+    presentParameters = resolved;
+    ResetState();
+    pipeline.Invalidate();
+    inScene = false;
+    return CreateBackBuffer() ? DeviceResult::Ok : DeviceResult::DriverInternalError;
+}
+
+DeviceResult cGLDevice::Present()
+{
+    if (!IsMainThread())
+        return DeviceResult::InvalidCall;
+    FlushDeletions();
+    uint32_t windowWidth = 0, windowHeight = 0;
+    window->GetDrawableSize(windowWidth, windowHeight);
+    GLint width = static_cast<GLint>(presentParameters.backBufferWidth);
+    GLint height = static_cast<GLint>(presentParameters.backBufferHeight);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, backFramebuffer);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    framebufferKnown = false;
+    glDisable(GL_SCISSOR_TEST);
+    pipeline.ForgetRasterState();
+    bool sameSize = static_cast<uint32_t>(width) == windowWidth && static_cast<uint32_t>(height) == windowHeight;
+    // The window's rows run bottom first: mirror, so row 0 lands at the top of the window.
+    gl.BlitFramebuffer(0, 0, width, height, 0, static_cast<GLint>(windowHeight), static_cast<GLint>(windowWidth), 0,
+                       GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window->GetSDLWindow());
+    return DeviceResult::Ok;
+}
+
+DeviceResult cGLDevice::BeginScene()
+{
+    if (inScene)
+        return DeviceResult::InvalidCall;
+    inScene = true;
+    return DeviceResult::Ok;
+}
+
+DeviceResult cGLDevice::EndScene()
+{
+    if (!inScene)
+        return DeviceResult::InvalidCall;
+    inScene = false;
+    return DeviceResult::Ok;
+}
+
+DeviceResult cGLDevice::Clear(uint32_t flags, uint32_t argbColor, float z, uint32_t stencil)
+{
+    (void)stencil;
+    bool depth = (flags & kClearZBuffer) != 0;
+    if (!IsMainThread())
+        return DeviceResult::InvalidCall;
+    if (DeviceResult checked = CheckClear(flags); DeviceFailed(checked))
+        return checked;
+    FlushDeletions();
+    GLuint framebuffer = TargetFramebuffer(state.renderTarget);
+    if (!framebuffer)
+        return DeviceResult::InvalidCall;
+    BindFramebuffer(framebuffer);
+    DeviceRect rect;
+    if (!ClearRect(rect))
+        return DeviceResult::Ok;
+    int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, top, right - left, bottom - top);
+    GLbitfield mask = 0;
+    if (flags & kClearTarget) {
+        DeviceColorValue color = DeviceColorFromArgb(argbColor);
+        glClearColor(color.r, color.g, color.b, color.a);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (depth) {
+        glClearDepth(std::clamp(z, 0.0f, 1.0f));
+        glDepthMask(GL_TRUE);  // a clear writes depth whatever the z-write state
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (mask)
+        glClear(mask);
+    pipeline.ForgetRasterState();
+    return DeviceResult::Ok;
+}
+
+cDeviceTexture* cGLDevice::CreateTexture(uint32_t width, uint32_t height, DeviceFormat format,
+                                         DeviceTextureUsage usage)
+{
+    if (!CheckTextureArguments(width, height, format) || static_cast<uint32_t>(usage) > 4)
+        return nullptr;
+    return new cGLTexture(resources, width, height, format, usage);
+}
+
+cDeviceBuffer* cGLDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf)
+{
+    if (bytes == 0 || bytes > kMaxBufferBytes)
+        return nullptr;
+    return new cGLBuffer(resources, cDeviceBuffer::Kind::Vertex, bytes, fvf, DeviceFormat::Unknown);
+}
+
+cDeviceBuffer* cGLDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat indexFormat)
+{
+    if (bytes == 0 || bytes > kMaxBufferBytes ||
+        (indexFormat != DeviceFormat::Index16 && indexFormat != DeviceFormat::Index32))
+        return nullptr;
+    return new cGLBuffer(resources, cDeviceBuffer::Kind::Index, bytes, 0, indexFormat);
+}
+
+DeviceResult cGLDevice::StretchRect(cDeviceTexture* source, cDeviceTexture* destination, uint32_t filter)
+{
+    if (!IsMainThread())
+        return DeviceResult::InvalidCall;
+    if (DeviceResult checked = CheckStretchRect(source, destination); DeviceFailed(checked))
+        return checked;
+    FlushDeletions();
+    GLuint from = TargetFramebuffer(source);
+    GLuint to = TargetFramebuffer(destination);
+    if (!from || !to)
+        return DeviceResult::InvalidCall;
+    GLint sourceWidth = static_cast<GLint>(source ? source->GetWidth() : presentParameters.backBufferWidth);
+    GLint sourceHeight = static_cast<GLint>(source ? source->GetHeight() : presentParameters.backBufferHeight);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    framebufferKnown = false;
+    glDisable(GL_SCISSOR_TEST);
+    pipeline.ForgetRasterState();
+    // Both are stored row 0 at the top: no mirroring.
+    GLenum glFilter = filter == kTexfLinear || filter == kTexfAnisotropic ? GL_LINEAR : GL_NEAREST;
+    gl.BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, static_cast<GLint>(destination->GetWidth()),
+                       static_cast<GLint>(destination->GetHeight()), GL_COLOR_BUFFER_BIT, glFilter);
+    return DeviceResult::Ok;
+}
+
+DeviceResult cGLDevice::GetRenderTargetData(cDeviceTexture* source, cDeviceTexture* destination)
+{
+    if (!IsMainThread())
+        return DeviceResult::InvalidCall;
+    if (DeviceResult checked = CheckGetRenderTargetData(source, destination); DeviceFailed(checked))
+        return checked;
+    uint32_t width = destination->GetWidth(), height = destination->GetHeight();
+    DeviceFormat format = source ? source->GetFormat() : presentParameters.backBufferFormat;
+    FlushDeletions();
+    GLuint framebuffer = TargetFramebuffer(source);
+    if (!framebuffer)
+        return DeviceResult::InvalidCall;
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    framebufferKnown = false;
+    bool written = destination->WriteImage([&](uint8_t* pixels) {
+        // Framebuffer row 0 is the top row: read straight into rows top first.
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
+                     pixels);
+        if (format == DeviceFormat::X8R8G8B8)
+            for (size_t at = 3; at < static_cast<size_t>(width) * height * 4; at += 4)
+                pixels[at] = 255;
+    });
+    return written ? DeviceResult::Ok : DeviceResult::InvalidCall;
+}
+
+DeviceResult cGLDevice::Draw(const DrawSource& source)
+{
+    FvfLayout layout;
+    if (!IsMainThread())
+        return DeviceResult::InvalidCall;
+    if (DeviceResult checked = CheckDrawSource(source, layout); DeviceFailed(checked))
+        return checked;
+    bool indexed = source.indexFormat != DeviceFormat::Unknown;
+    uint32_t count = PrimitiveVertexCount(source.type, source.primitiveCount);
+
+    FlushDeletions();
+    GLuint framebuffer = TargetFramebuffer(state.renderTarget);
+    if (!framebuffer)
+        return DeviceResult::InvalidCall;
+    BindFramebuffer(framebuffer);
+
+    uint32_t activeStages = pipeline.CountActiveStages(state, caps.maxSimultaneousTextures);
+    cGLTexture* textures[kDeviceStages] = {};
+    for (uint32_t stage = 0; stage < activeStages; ++stage) {
+        auto* texture = dynamic_cast<cGLTexture*>(state.textures[stage]);
+        if (texture && PrepareTexture(texture))
+            textures[stage] = texture;
+    }
+    pipeline.Apply(state, layout, activeStages, textures, whiteTexture);
+
+    auto* vertexBuffer = dynamic_cast<cGLBuffer*>(source.vertexBuffer);
+    auto* indexBuffer = dynamic_cast<cGLBuffer*>(source.indexBuffer);
+    if ((source.vertexBuffer && !vertexBuffer) || (source.indexBuffer && !indexBuffer))
+        return DeviceResult::InvalidCall;
+    uintptr_t base;
+    if (vertexBuffer) {
+        PrepareBuffer(vertexBuffer, GL_ARRAY_BUFFER);
+        base = source.vertexOffset;  // an offset into the bound buffer
+    } else {
+        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        const uint8_t* vertices = source.vertices + source.vertexOffset;
+        if (!gl.bgraVertexColors && layout.diffuseOffset >= 0)
+            vertices = SwizzledVertices(vertices, static_cast<size_t>(source.vertexLimit - 1) * source.stride + layout.stride,
+                                        source.stride, layout);
+        base = reinterpret_cast<uintptr_t>(vertices);
+    }
+    pipeline.SetVertexArrays(state, layout, activeStages, base, source.stride, gl.bgraVertexColors);
+
+    GLenum mode = PrimitiveMode(source.type);
+    GLsizei drawn = static_cast<GLsizei>(count);
+    if (!indexed) {
+        glDrawArrays(mode, static_cast<GLint>(source.firstVertex), drawn);
+        return DeviceResult::Ok;
+    }
+    GLenum indexType = source.indexFormat == DeviceFormat::Index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (indexBuffer) {
+        PrepareBuffer(indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
+        glDrawElements(mode, drawn, indexType, reinterpret_cast<const void*>(source.indexOffset));
+    } else {
+        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDrawElements(mode, drawn, indexType, source.indices);
+    }
+    return DeviceResult::Ok;
+}
+
+DeviceResult cGLDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount)
+{
+    DrawSource source;
+    DeviceResult result = SourceForDrawPrimitive(type, startVertex, primitiveCount, source);
+    return DeviceFailed(result) ? result : Draw(source);
+}
+
+DeviceResult cGLDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
+                                             uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount)
+{
+    (void)minIndex;  // hints for Direct3D; every index is checked against the buffer instead
+    (void)vertexCount;
+    DrawSource source;
+    DeviceResult result = SourceForDrawIndexedPrimitive(type, baseVertex, startIndex, primitiveCount, source);
+    return DeviceFailed(result) ? result : Draw(source);
+}
+
+DeviceResult cGLDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
+                                        uint32_t stride)
+{
+    DrawSource source;
+    DeviceResult result = SourceForDrawPrimitiveUP(type, primitiveCount, vertices, stride, source);
+    return DeviceFailed(result) ? result : Draw(source);
+}
+
+DeviceResult cGLDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
+                                               uint32_t primitiveCount, const void* indices, DeviceFormat indexFormat,
+                                               const void* vertices, uint32_t stride)
+{
+    DrawSource source;
+    DeviceResult result = SourceForDrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices,
+                                                          indexFormat, vertices, stride, source);
+    return DeviceFailed(result) ? result : Draw(source);
+}

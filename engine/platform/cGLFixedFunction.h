@@ -1,0 +1,82 @@
+#pragma once
+// Turns the device state (render, sampler and stage states, transforms, lights, material) into
+// OpenGL's fixed-function pipeline at draw time, sending only what differs from what OpenGL holds.
+// Conventions it carries over: clockwise front faces for targets stored row 0 at the top, the
+// projection remapped to OpenGL's clip space (y mirrored for that row order, depth 0..1 to -1..1),
+// eye space kept as the engine's left-handed camera space mirrored in z (so OpenGL's sphere map and
+// lighting see a viewer looking down -z), lights placed in world space under the view matrix,
+// a disabled stage switching off every stage above it.
+#include "engine/platform/DeviceState.h"
+#include "engine/platform/cGLFunctions.h"
+
+#include <cstdint>
+
+class cGLTexture;
+
+class cGLFixedFunction {
+public:
+    explicit cGLFixedFunction(const cGLFunctions& gl) : gl(gl) {}
+
+    // Forget what OpenGL holds (new context, reset): everything is sent again.
+    void Invalidate();
+    // Clears and copies change scissoring and depth writes behind our back.
+    void ForgetRasterState();
+    // Deleted texture names may be reused.
+    void ForgetTextureBindings();
+    // State calls mark what must be sent again.
+    void MarkTransforms() { transformsDirty = true; }
+    void MarkLights() { lightsDirty = true; }
+    void MarkMaterial() { materialDirty = true; }
+    void MarkTextureMatrices() { textureMatricesDirty = true; }
+
+    // Stages in use: those below the first disabled colour operation, at most the units OpenGL has.
+    uint32_t CountActiveStages(const DeviceState& state, uint32_t units) const;
+    // Binds a texture on a unit (leaves that unit active).
+    void BindTexture(uint32_t unit, GLuint name);
+
+    // Everything a draw needs but the vertex arrays. textures[i] for active stages: the texture
+    // to sample (null: a stage without texture, which reads white).
+    void Apply(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
+               cGLTexture* const textures[kDeviceStages], GLuint whiteTexture);
+    // Points the arrays at vertex data (a pointer, or an offset into the bound buffer).
+    void SetVertexArrays(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
+                         uintptr_t base, uint32_t stride, bool bgraColors);
+private:
+    void ApplyViewport(const DeviceState& state);
+    void ApplyRaster(const DeviceState& state);
+    void ApplyLighting(const DeviceState& state, const FvfLayout& layout);
+    void ApplyTransforms(const DeviceState& state);
+    void UploadLights(const DeviceState& state);
+    void ApplyStages(const DeviceState& state, uint32_t activeStages, cGLTexture* const textures[kDeviceStages],
+                     GLuint whiteTexture);
+    void ApplySampler(const DeviceState& state, uint32_t stage, cGLTexture* texture);
+    void ApplyCombine(const DeviceState& state, uint32_t stage);
+    void ApplyTexGen(uint32_t stage, uint32_t generator);
+    void ApplyTextureMatrix(const DeviceState& state, uint32_t stage);
+    void SetCapability(GLenum capability, bool on, int& shadow);
+
+    const cGLFunctions& gl;
+
+    // What OpenGL holds; -1 (or NaN) is unknown.
+    struct Shadow {
+        int blend, alphaTest, depthTest, cull, scissor, lighting, fog, normalize, colorMaterial;
+        GLint blendSrc, blendDst, alphaFunc, depthFunc, depthMask, cullFace, polygonMode, shadeModel;
+        GLint fogMode, localViewer, colorMaterialMode;
+        float alphaRef, fogStart, fogEnd, fogDensity;
+        uint32_t fogColor, ambient, specularEnable;
+        int32_t viewport[4], scissorRect[4];
+        float depthRange[2];
+        int activeUnit;
+        int unitEnabled[kDeviceStages];
+        GLuint boundTexture[kDeviceStages];
+        uint32_t combine[kDeviceStages][kStageStateCount];
+        uint32_t textureFactor[kDeviceStages];
+        int texGen[kDeviceStages];
+        uint32_t matrixKey[kDeviceStages][3];  // flags, generator, whether the stage was active
+    } shadow{};
+
+    bool transformsDirty = true;
+    bool lightsDirty = true;
+    bool materialDirty = true;
+    bool textureMatricesDirty = true;
+};
