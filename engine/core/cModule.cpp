@@ -121,6 +121,11 @@ bool cModule::IsDescendant(const cModule* module) const
     return false;
 }
 
+bool cModule::IsDescendant(const cModule* ancestor, const cModule* module)
+{
+    return ancestor != nullptr && ancestor->IsDescendant(module);
+}
+
 cModule* cModule::NextChild(bool restart)
 {
     if (restart)
@@ -194,6 +199,11 @@ cString cModule::GetPath(const cModule* ancestor, const cString& separator) cons
         path = step->name + separator + path;
     }
     return path;
+}
+
+cString cModule::GetPath(const cModule* module, const cModule* ancestor, const cString& separator)
+{
+    return module != nullptr ? module->GetPath(ancestor, separator) : cString();
 }
 
 // Properties
