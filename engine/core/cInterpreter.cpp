@@ -352,15 +352,13 @@ cInterpreter::~cInterpreter()
 
 // Registration
 
-bool cInterpreter::AddPrototype(cCommand* command, bool isSystem, const cString& prototype)
+bool cInterpreter::AddPrototype(cCommand* command)
 {
     std::lock_guard<std::mutex> guard(registryLock);
     if (FindKeyed(commands, command->GetTag(), command->GetName()) != nullptr)
     {
         return false;
     }
-    (void)isSystem;
-    (void)prototype;
     commands.AddNamed(command, MakeKey(command->GetTag(), command->GetName()));
     return true;
 }
@@ -369,7 +367,7 @@ void cInterpreter::AddCommand(const cModule* module, int id, const cString& prot
 {
     auto* command = QNEW cCommand();
     command->Parse(prototype, module != nullptr ? module->GetTag() : GetTag(), id, false);
-    if (!AddPrototype(command, false, prototype))
+    if (!AddPrototype(command))
     {
         delete command;
         Log("Cannot add Command '" + prototype + "'. Name already exists.", 3);
@@ -380,7 +378,7 @@ void cInterpreter::AddSystemCommand(int id, const cString& prototype)
 {
     auto* command = QNEW cCommand();
     command->Parse(prototype, kSystemTag, id, true);
-    if (!AddPrototype(command, true, prototype))
+    if (!AddPrototype(command))
     {
         delete command;
         Log("Cannot add System Command '" + prototype + "'. Name already exists.", 3);
@@ -1051,27 +1049,33 @@ void cInterpreter::ParseLanguageFile(const char* data, int size)
 
 cString cInterpreter::GetText(const cString& textId)
 {
-    if (textId.IsEmpty())
+    cInterpreter* self = instance;
+    if (self == nullptr || textId.IsEmpty())
     {
         return cString();
     }
     {
-        std::lock_guard<std::mutex> guard(registryLock);
-        if (auto* entry = static_cast<const cTextData*>(texts.Find(textId)))
+        std::lock_guard<std::mutex> guard(self->registryLock);
+        if (auto* entry = static_cast<const cTextData*>(self->texts.Find(textId)))
         {
             return entry->GetText();
         }
     }
-    Log("TextID '" + textId + "' not found", 0);
+    self->Log("TextID '" + textId + "' not found", 0);
     return cString();
 }
 
-int cInterpreter::GetGlyph(int code) const
+int cInterpreter::GetGlyph(int code)
 {
+    cInterpreter* self = instance;
+    if (self == nullptr)
+    {
+        return 0;
+    }
     char text[16];
     std::snprintf(text, sizeof(text), "%04X", static_cast<unsigned int>(code));
-    std::lock_guard<std::mutex> guard(registryLock);
-    auto* entry = static_cast<const cChar*>(chars.Find(text));
+    std::lock_guard<std::mutex> guard(self->registryLock);
+    auto* entry = static_cast<const cChar*>(self->chars.Find(text));
     return entry != nullptr ? entry->GetGlyph() : 0;
 }
 
