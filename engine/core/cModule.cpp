@@ -168,7 +168,8 @@ void cModule::RemoveChild(cModule* child)
     }
     int index = children.FindIndex(child->name);
     bool listed = index >= 0 && index < children.GetCount() && children.Get(index) == child;
-    if (!listed)
+    // A child whose name changed behind the list's back is out of order; found by identity then.
+    if (!listed && children.GetByName().FindLast(child) < 0)
     {
         return;
     }
