@@ -121,7 +121,9 @@ void cCommand::Parse(const char* line, int length, const cString& newTag, int ne
 
     cWordBuffer word(length);
     char openQuote = 0;    // the kind of quote that opened the text we are in, 0 outside
-    bool quoted = false;   // the current word had a quoted text (so it counts even when empty)
+    // Mended: an empty quoted text after the name is kept as an argument, so an empty
+    // text property saved as "" reads back empty instead of as the default "0".
+    bool quoted = false;   // the current word had a quoted text
     auto endWord = [&]() {
         if (word.length > 0 || (quoted && haveName))
         {

@@ -1,6 +1,7 @@
 #include "engine/core/cCommandArg.h"
 
 #include <charconv>
+#include <limits>
 #include <cstring>
 
 #include "engine/core/cInterpreter.h"
@@ -160,7 +161,7 @@ float cCommandArg::ReadFloat(const char* text, int length)
     std::from_chars_result result = std::from_chars(number, number + numberLength, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
     {
-        value = magnitude > 0 ? __builtin_huge_val() : 0.0;
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
     }
     if (copy != nullptr && copy != small)
     {

@@ -116,33 +116,37 @@ struct cThreadStateCache
 };
 thread_local cThreadStateCache threadStateCache = {0, nullptr};
 
-// strcmp of the key tag + "/" + name against stored, without building the key.
-int CompareKey(const char* tag, int tagLength, const char* name, int nameLength, const char* stored)
+int Sign(int value)
 {
-    int total = tagLength + 1 + nameLength;
-    for (int position = 0; position < total; ++position)
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+// strcmp of the key tag + "/" + name against a stored key, without building the key.
+int CompareKey(const cString& tag, const char* name, int nameLength, const cString& stored)
+{
+    const char* have = stored.GetText();
+    int haveLength = stored.GetStoredLength();
+    int tagLength = tag.GetStoredLength();
+    int common = tagLength < haveLength ? tagLength : haveLength;
+    if (int order = std::memcmp(tag.GetText(), have, size_t(common)))
     {
-        unsigned char probe;
-        if (position < tagLength)
-        {
-            probe = static_cast<unsigned char>(tag[position]);
-        }
-        else if (position == tagLength)
-        {
-            probe = '/';
-        }
-        else
-        {
-            probe = static_cast<unsigned char>(name[position - tagLength - 1]);
-        }
-        unsigned char have = static_cast<unsigned char>(stored[position]);
-        if (probe != have)
-        {
-            return int(probe) - int(have);
-        }
-        // have cannot be NUL here unless probe is, and the key holds no NUL byte.
+        return Sign(order);
     }
-    return stored[total] == '\0' ? 0 : -1;
+    if (haveLength <= tagLength)
+    {
+        return 1;  // the stored key ended first (or at the slash)
+    }
+    if (have[tagLength] != '/')
+    {
+        return Sign(int('/') - int(static_cast<unsigned char>(have[tagLength])));
+    }
+    int restLength = haveLength - tagLength - 1;
+    common = nameLength < restLength ? nameLength : restLength;
+    if (int order = std::memcmp(name, have + tagLength + 1, size_t(common)))
+    {
+        return Sign(order);
+    }
+    return nameLength == restLength ? 0 : (nameLength < restLength ? -1 : 1);
 }
 
 // Bisection over a list keyed by tag + "/" + name; the lower bound, and whether it matches.
@@ -155,8 +159,7 @@ int FindKeyIndex(const cSearchableList& list, const cString& tag, const char* na
     while (low < high)
     {
         int middle = (low + high) / 2;
-        int order = CompareKey(tag.GetText(), tag.GetStoredLength(), name, nameLength,
-                               entries.Get(middle)->GetName().GetText());
+        int order = CompareKey(tag, name, nameLength, entries.Get(middle)->GetName());
         if (order == 0)
         {
             found = true;
@@ -172,6 +175,58 @@ int FindKeyIndex(const cSearchableList& list, const cString& tag, const char* na
         }
     }
     return low;
+}
+
+// The entries of one tag, which sit together since every key begins with tag + "/".
+struct cTagRange
+{
+    int begin;
+    int end;
+};
+
+cTagRange FindTagRange(const cSearchableList& list, const cString& tag)
+{
+    bool found = false;
+    int begin = FindKeyIndex(list, tag, "", 0, found);
+    int tagLength = tag.GetStoredLength();
+    int end = begin;
+    while (end < list.GetCount())
+    {
+        const cString& key = list.Get(end)->GetName();
+        if (key.GetStoredLength() <= tagLength || key.GetText()[tagLength] != '/' ||
+            std::memcmp(key.GetText(), tag.GetText(), size_t(tagLength)) != 0)
+        {
+            break;
+        }
+        end++;
+    }
+    return {begin, end};
+}
+
+// A name among one tag's entries.
+cSearchable* FindInRange(const cSearchableList& list, cTagRange range, int tagLength, const cString& name)
+{
+    int low = range.begin;
+    int high = range.end;
+    while (low < high)
+    {
+        int middle = (low + high) / 2;
+        const cString& key = list.Get(middle)->GetName();
+        int order = std::strcmp(name.GetText(), key.GetText() + tagLength + 1);
+        if (order == 0)
+        {
+            return list.Get(middle);
+        }
+        if (order > 0)
+        {
+            low = middle + 1;
+        }
+        else
+        {
+            high = middle;
+        }
+    }
+    return nullptr;
 }
 
 cSearchable* FindKeyed(const cSearchableList& list, const cString& tag, const cString& name)
@@ -297,15 +352,13 @@ cInterpreter::~cInterpreter()
 
 // Registration
 
-bool cInterpreter::AddPrototype(cCommand* command, bool isSystem, const cString& prototype)
+bool cInterpreter::AddPrototype(cCommand* command)
 {
     std::lock_guard<std::mutex> guard(registryLock);
     if (FindKeyed(commands, command->GetTag(), command->GetName()) != nullptr)
     {
         return false;
     }
-    (void)isSystem;
-    (void)prototype;
     commands.AddNamed(command, MakeKey(command->GetTag(), command->GetName()));
     return true;
 }
@@ -314,7 +367,7 @@ void cInterpreter::AddCommand(const cModule* module, int id, const cString& prot
 {
     auto* command = QNEW cCommand();
     command->Parse(prototype, module != nullptr ? module->GetTag() : GetTag(), id, false);
-    if (!AddPrototype(command, false, prototype))
+    if (!AddPrototype(command))
     {
         delete command;
         Log("Cannot add Command '" + prototype + "'. Name already exists.", 3);
@@ -325,7 +378,7 @@ void cInterpreter::AddSystemCommand(int id, const cString& prototype)
 {
     auto* command = QNEW cCommand();
     command->Parse(prototype, kSystemTag, id, true);
-    if (!AddPrototype(command, true, prototype))
+    if (!AddPrototype(command))
     {
         delete command;
         Log("Cannot add System Command '" + prototype + "'. Name already exists.", 3);
@@ -355,20 +408,11 @@ void cInterpreter::AddConstant(const cModule* module, int value, const cString& 
 bool cInterpreter::HasCommands(const cString& tag) const
 {
     std::lock_guard<std::mutex> guard(registryLock);
-    bool found = false;
-    // Keys are tag + "/" + name, so the tag's prototypes follow the bound of tag + "/".
-    int index = FindKeyIndex(commands, tag, "", 0, found);
-    for (; index < commands.GetCount(); ++index)
+    cTagRange range = FindTagRange(commands, tag);
+    for (int index = range.begin; index < range.end; ++index)
     {
-        auto* command = static_cast<const cCommand*>(commands.Get(index));
-        const cString& key = command->GetKey();
-        if (key.GetStoredLength() <= tag.GetStoredLength() ||
-            std::memcmp(key.GetText(), tag.GetText(), size_t(tag.GetStoredLength())) != 0 ||
-            key.GetText()[tag.GetStoredLength()] != '/')
-        {
-            return false;
-        }
-        if (command->GetTag().Equals(tag))
+        // A tag holding a slash could share a prefix with another tag's keys.
+        if (static_cast<const cCommand*>(commands.Get(index))->GetTag().Equals(tag))
         {
             return true;
         }
@@ -428,7 +472,10 @@ cInterpreter::cThreadState& cInterpreter::GetThreadState() const
     {
         if (candidate->thread == self)
         {
+            // Left by an ended thread whose id this one reuses: nothing of it carries over.
             state = candidate;
+            state->current = nullptr;
+            state->runDepth = 0;
             break;
         }
     }
@@ -638,17 +685,16 @@ bool cInterpreter::RunCommandLine(cThreadState& state, const char* line, int len
         if (prototype != nullptr)
         {
             command.ApplyDefaults(*prototype);
-            if (constants.GetCount() > 0)
+            // One bisection finds the tag's constants; most tags have none.
+            cTagRange range = FindTagRange(constants, current->GetTag());
+            for (int index = 0; range.begin < range.end && index < command.GetArgCount(); ++index)
             {
-                for (int index = 0; index < command.GetArgCount(); ++index)
+                cCommandArg* argument = command.GetMutableArg(index);
+                auto* constant = static_cast<const cCommand*>(
+                    FindInRange(constants, range, current->GetTag().GetStoredLength(), argument->GetText()));
+                if (constant != nullptr && constant->GetId() != -1)
                 {
-                    cCommandArg* argument = command.GetMutableArg(index);
-                    auto* constant =
-                        static_cast<const cCommand*>(FindKeyed(constants, current->GetTag(), argument->GetText()));
-                    if (constant != nullptr && constant->GetId() != -1)
-                    {
-                        argument->SetConstantValue(constant->GetId());
-                    }
+                    argument->SetConstantValue(constant->GetId());
                 }
             }
         }
@@ -1003,27 +1049,33 @@ void cInterpreter::ParseLanguageFile(const char* data, int size)
 
 cString cInterpreter::GetText(const cString& textId)
 {
-    if (textId.IsEmpty())
+    cInterpreter* self = instance;
+    if (self == nullptr || textId.IsEmpty())
     {
         return cString();
     }
     {
-        std::lock_guard<std::mutex> guard(registryLock);
-        if (auto* entry = static_cast<const cTextData*>(texts.Find(textId)))
+        std::lock_guard<std::mutex> guard(self->registryLock);
+        if (auto* entry = static_cast<const cTextData*>(self->texts.Find(textId)))
         {
             return entry->GetText();
         }
     }
-    Log("TextID '" + textId + "' not found", 0);
+    self->Log("TextID '" + textId + "' not found", 0);
     return cString();
 }
 
-int cInterpreter::GetGlyph(int code) const
+int cInterpreter::GetGlyph(int code)
 {
+    cInterpreter* self = instance;
+    if (self == nullptr)
+    {
+        return 0;
+    }
     char text[16];
     std::snprintf(text, sizeof(text), "%04X", static_cast<unsigned int>(code));
-    std::lock_guard<std::mutex> guard(registryLock);
-    auto* entry = static_cast<const cChar*>(chars.Find(text));
+    std::lock_guard<std::mutex> guard(self->registryLock);
+    auto* entry = static_cast<const cChar*>(self->chars.Find(text));
     return entry != nullptr ? entry->GetGlyph() : 0;
 }
 

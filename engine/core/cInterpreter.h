@@ -80,10 +80,11 @@ public:
 
     // Language: (re)builds the text and character tables.
     void LoadLanguage();
-    // Empty for an empty or unknown id (an unknown one is logged).
-    cString GetText(const cString& textId);
-    // The glyph of a character code (looked up as "%04X"), 0 when absent.
-    int GetGlyph(int code) const;
+    // Of the process-wide interpreter: empty for an empty or unknown id (an
+    // unknown one is logged) and when there is no interpreter.
+    static cString GetText(const cString& textId);
+    // The glyph of a character code (looked up as "%04X"); 0 when absent or without interpreter.
+    static int GetGlyph(int code);
     int GetTextCount() const;
     int GetCharCount() const;
 
@@ -108,7 +109,8 @@ private:
     void Enter(cThreadState& state, const cString& childName);
     void Exit(cThreadState& state);
     void ParseLanguageFile(const char* data, int size);
-    bool AddPrototype(cCommand* command, bool isSystem, const cString& prototype);
+    // False when the key is taken.
+    bool AddPrototype(cCommand* command);
 
     cSearchableList commands;
     cSearchableList constants;

@@ -121,6 +121,11 @@ bool cModule::IsDescendant(const cModule* module) const
     return false;
 }
 
+bool cModule::IsDescendant(const cModule* ancestor, const cModule* module)
+{
+    return ancestor != nullptr && ancestor->IsDescendant(module);
+}
+
 cModule* cModule::NextChild(bool restart)
 {
     if (restart)
@@ -163,7 +168,8 @@ void cModule::RemoveChild(cModule* child)
     }
     int index = children.FindIndex(child->name);
     bool listed = index >= 0 && index < children.GetCount() && children.Get(index) == child;
-    if (!listed)
+    // A child whose name changed behind the list's back is out of order; found by identity then.
+    if (!listed && children.GetByName().FindLast(child) < 0)
     {
         return;
     }
@@ -194,6 +200,11 @@ cString cModule::GetPath(const cModule* ancestor, const cString& separator) cons
         path = step->name + separator + path;
     }
     return path;
+}
+
+cString cModule::GetPath(const cModule* module, const cModule* ancestor, const cString& separator)
+{
+    return module != nullptr ? module->GetPath(ancestor, separator) : cString();
 }
 
 // Properties

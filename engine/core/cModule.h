@@ -50,6 +50,8 @@ public:
     cModule* FindDescendant(const cString& searchedName);
     // Strictly below this module.
     bool IsDescendant(const cModule* module) const;
+    // The same, asked of the ancestor (false for a null ancestor).
+    static bool IsDescendant(const cModule* ancestor, const cModule* module);
     // The first child when restart, else the one after the last returned; null past the end.
     cModule* NextChild(bool restart);
     int GetChildCount() const { return children.GetCount(); }
@@ -66,6 +68,7 @@ public:
     void SortChildren();
     // Names from just below the ancestor down to this module (null: from the root).
     cString GetPath(const cModule* ancestor, const cString& separator) const;
+    static cString GetPath(const cModule* module, const cModule* ancestor, const cString& separator);
 
     // Properties
     void RegisterProperty(const cString& propertyName, int id, float defaultValue, int savePriority);

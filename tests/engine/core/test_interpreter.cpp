@@ -8,6 +8,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cModule.h"
+#include "engine/core/cQorrin.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cWorkFolderTest.h"
 
@@ -479,5 +480,32 @@ TEST_F(cInterpreterTest, ThreadsKeepTheirOwnCurrentModule)
     EXPECT_EQ(secondSub.GetProperty("Speed"), float(kLines - 1));
     EXPECT_TRUE(log.Texts().empty());
     EXPECT_EQ(interpreter->GetCurrentModule(), nullptr);  // this thread's own state is untouched
+}
+}  // namespace
+
+namespace
+{
+TEST_F(cInterpreterTest, ApplicationRootIsTheRootUnlessOneIsSet)
+{
+    interpreter->SetRootModule(nullptr);
+    EXPECT_EQ(interpreter->GetRootModule(), interpreter);  // nothing else to stand on
+    {
+        cQorrin application;
+        EXPECT_EQ(cQorrin::Get(), &application);
+        EXPECT_EQ(interpreter->GetRootModule(), &application);
+        renderer.AddToParent(&application);
+        interpreter->SetCurrentModule(&layer);
+        Run("*/lm");
+        Run("root");
+        EXPECT_EQ(interpreter->GetCurrentModule(), &application);
+        interpreter->SetRootModule(&root);
+        EXPECT_EQ(interpreter->GetRootModule(), &root);
+        interpreter->SetRootModule(nullptr);
+        EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Submodules of current module:", " Renderer[UNKNOWN]"}));
+    }
+    EXPECT_EQ(cQorrin::Get(), nullptr);
+    EXPECT_EQ(renderer.GetParent(), nullptr);
+    EXPECT_EQ(interpreter->GetCurrentModule(), nullptr);
+    EXPECT_EQ(interpreter->GetRootModule(), interpreter);
 }
 }  // namespace

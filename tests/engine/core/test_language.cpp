@@ -125,5 +125,13 @@ TEST_F(cLanguageTest, CharacterScriptMapsCodesToGlyphs)
     EXPECT_EQ(interpreter->GetCharCount(), 1);
     EXPECT_EQ(interpreter->GetTextCount(), 1);
     EXPECT_STREQ(interpreter->GetText("B").GetText(), "b");
+
+    // Without an interpreter nothing is found and nothing is logged.
+    delete interpreter;
+    interpreter = nullptr;
+    log.Clear();
+    EXPECT_STREQ(cInterpreter::GetText("B").GetText(), "");
+    EXPECT_EQ(cInterpreter::GetGlyph(0x20), 0);
+    EXPECT_TRUE(log.Texts().empty());
 }
 }  // namespace

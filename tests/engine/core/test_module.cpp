@@ -293,6 +293,9 @@ TEST_F(cModuleTest, TreeQueriesAndPaths)
     EXPECT_TRUE(root.IsDescendant(&nut));
     EXPECT_FALSE(root.IsDescendant(&root));
     EXPECT_FALSE(car.IsDescendant(&bike));
+    EXPECT_TRUE(cModule::IsDescendant(&car, &nut));
+    EXPECT_FALSE(cModule::IsDescendant(nullptr, &nut));
+    EXPECT_STREQ(cModule::GetPath(&nut, &root, "\\").GetText(), "Car\\Wheel\\Nut");
 
     EXPECT_EQ(root.NextChild(true), &bike);
     EXPECT_EQ(root.NextChild(false), &car);
