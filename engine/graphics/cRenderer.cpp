@@ -1,7 +1,16 @@
 #include "engine/graphics/cRenderer.h"
 
 #include "engine/core/cConsole.h"
+#include "engine/graphics/VertexFormat.h"
+#include "engine/graphics/cBody.h"
+#include "engine/graphics/cLayer.h"
+#include "engine/graphics/cLight.h"
+#include "engine/graphics/cMaterial.h"
+#include "engine/graphics/cModel.h"
+#include "engine/graphics/cModelSubset.h"
+#include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cScreen.h"
+#include "engine/graphics/cTexture.h"
 #include "engine/platform/cDevice.h"
 #include "engine/platform/cGraphicsSystem.h"
 #include "engine/platform/cMessageBox.h"
@@ -9,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 cRenderer* cRenderer::instance = nullptr;
@@ -28,6 +38,17 @@ const uint32_t kTextureChannels[cRenderer::kTextureFormatCount] = {0, 1, 4, 4};
 void LogBlankLine()
 {
     ::Log(" ", 0, "", "");
+}
+
+// The subset a holder names, when it lies within its model and waits to be drawn.
+cModelSubset* WaitingSubset(const MaterialHolder& holder)
+{
+    if (holder.model == nullptr || holder.subset < 0 || holder.subset >= holder.model->GetSubsetCount())
+    {
+        return nullptr;
+    }
+    cModelSubset* subset = holder.model->GetSubset(holder.subset);
+    return subset != nullptr && subset->visible ? subset : nullptr;
 }
 
 }  // namespace
@@ -480,13 +501,497 @@ void cRenderer::SetMaterialColors(const MaterialColors& colors, bool force)
     colorCache = colors;
 }
 
-// ---- Frame (completed against the scene classes) ---------------------------------------------
+// ---- Resource manager ------------------------------------------------------------------------
 
-void cRenderer::SortLayers() {}
-void cRenderer::Frame(float dt) { (void)dt; }
-void cRenderer::DrawModel(cModel* model, int subset) { (void)model; (void)subset; }
-void cRenderer::DrawBody(cBody* body) { (void)body; }
-void cRenderer::CreateResourceManager() {}
-void cRenderer::DestroyResourceManager() {}
-void cRenderer::ReleaseDeviceTextures() {}
-void cRenderer::RestoreDeviceTextures() {}
+void cRenderer::CreateResourceManager()
+{
+    resourceManager = QNEW cResourceManager();
+    resourceManager->AddToParent(this);
+    resourceManager->Initialize();
+}
+
+void cRenderer::DestroyResourceManager()
+{
+    if (resourceManager == nullptr)
+    {
+        return;
+    }
+    RemoveChild(resourceManager);
+    // Shutdown destroys every material (forced) and texture while the device still exists.
+    resourceManager->Shutdown();
+    delete resourceManager;
+    resourceManager = nullptr;
+}
+
+void cRenderer::ReleaseDeviceTextures()
+{
+    if (resourceManager != nullptr)
+    {
+        resourceManager->ReleaseDeviceTextures();
+    }
+}
+
+void cRenderer::RestoreDeviceTextures()
+{
+    if (resourceManager != nullptr)
+    {
+        resourceManager->RestoreDeviceTextures();
+    }
+}
+
+// ---- Frame -----------------------------------------------------------------------------------
+
+void cRenderer::SortLayers()
+{
+    layers.SortAscending();
+}
+
+void cRenderer::SetRenderTarget(cDeviceTexture* target)
+{
+    currentTarget = target;
+    device->SetRenderTarget(target);
+}
+
+void cRenderer::Frame(float dt)
+{
+    totalTime += dt;
+    frameCount += 1;
+    // A paused tick passes 0: no rate rather than an infinite one.
+    frameRate = dt > 0.0f ? 1.0f / dt : 0.0f;
+    if (!CheckDevice() || !backBufferHeld)
+    {
+        return;
+    }
+    inFrame = true;
+    SetRenderTarget(nullptr);
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    {
+        std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
+        if (resourceManager != nullptr)
+        {
+            const cSearchableList& materials = resourceManager->GetMaterials();
+            for (int i = 0; i < materials.GetCount(); ++i)
+            {
+                static_cast<cMaterial*>(materials.Get(i))->Update(dt);
+            }
+        }
+    }
+    for (int i = 0; i < layers.GetCount(); ++i)
+    {
+        if (layers[i] != nullptr)
+        {
+            DrawLayer(layers[i], dt);
+        }
+    }
+    device->EndScene();
+    device->Present();
+    inFrame = false;
+}
+
+void cRenderer::DrawLayer(cLayer* layer, float dt)
+{
+    inverseViewValid = false;
+    cTexture* target = layer->GetRenderTarget();
+    if (layer->IsVisible())
+    {
+        cDeviceTexture* wanted = nullptr;
+        bool drawable = true;
+        if (target != nullptr && !layer->IsGrabbing())
+        {
+            wanted = target->GetLevelSurface();
+            // A target that cannot be made is not drawn into the back buffer in its place.
+            drawable = wanted != nullptr;
+        }
+        if (drawable)
+        {
+            if (wanted == currentTarget)
+            {
+                device->Clear(kClearZBuffer, 0, 1.0f, 0);
+                if (layer->GetClearColor() != 0)
+                {
+                    device->Clear(kClearTarget, layer->GetClearColor(), 1.0f, 0);
+                }
+            }
+            else
+            {
+                device->EndScene();
+                SetRenderTarget(wanted);
+                device->Clear(kClearTarget | kClearZBuffer, wanted != nullptr ? 0 : layer->GetClearColor(), 1.0f, 0);
+                device->BeginScene();
+            }
+            ApplyRenderStates(defaultStates, false);
+            SetMaterialColors(defaultColors, false);
+            ApplyFog(layer);
+            device->SetTransform(TransformType::Projection, ToDeviceMatrix(layer->GetProjection()));
+            device->SetTransform(TransformType::View, ToDeviceMatrix(layer->GetView()));
+            layer->Update(dt);
+            ApplyLights(layer);
+            if (layer->IsBodyTree())
+            {
+                DrawBodyTree(layer);
+            }
+            else
+            {
+                DrawMaterialOrder(layer);
+            }
+        }
+    }
+    // An invisible grabbing layer still takes its copy at its place in the order.
+    if (target != nullptr && layer->IsGrabbing())
+    {
+        cDeviceTexture* destination = target->GetLevelSurface();
+        if (destination != nullptr)
+        {
+            device->EndScene();
+            device->StretchRect(nullptr, destination, kTexfLinear);
+            device->BeginScene();
+        }
+    }
+}
+
+void cRenderer::ApplyFog(cLayer* layer)
+{
+    switch (layer->GetFogType())
+    {
+    case cLayer::kFogLinear:
+        device->SetRenderState(RenderState::FogEnable, 1);
+        device->SetRenderState(RenderState::FogStart, DeviceFloatBits(layer->GetFogStart()));
+        device->SetRenderState(RenderState::FogEnd, DeviceFloatBits(layer->GetFogEnd()));
+        device->SetRenderState(RenderState::FogColor, layer->GetFogColor());
+        device->SetRenderState(RenderState::FogTableMode, kFogLinear);
+        break;
+    case cLayer::kFogExponential:
+        device->SetRenderState(RenderState::FogEnable, 1);
+        device->SetRenderState(RenderState::FogDensity, DeviceFloatBits(layer->GetFogDensity()));
+        device->SetRenderState(RenderState::FogColor, layer->GetFogColor());
+        device->SetRenderState(RenderState::FogTableMode, kFogExp);
+        break;
+    default:
+        device->SetRenderState(RenderState::FogEnable, 0);
+        break;
+    }
+}
+
+void cRenderer::ApplyLights(cLayer* layer)
+{
+    cArray<cLight*>* list = layer->GetLights();
+    if (list == nullptr)
+    {
+        // The device keeps the previous layer's lights.
+        return;
+    }
+    for (int slot = 0; slot < int(kDeviceLights); ++slot)
+    {
+        const cLight* light = slot < list->GetCount() ? (*list)[slot] : nullptr;
+        if (light == nullptr || (light->type != cLight::kDirectional && light->type != cLight::kPoint))
+        {
+            device->LightEnable(uint32_t(slot), false);
+            continue;
+        }
+        DeviceLight made{};
+        float scale = light->intensity * 0.5f / 255.0f;
+        DeviceColorValue color{float((light->color >> 16) & 0xFF) * scale, float((light->color >> 8) & 0xFF) * scale,
+                               float(light->color & 0xFF) * scale, float((light->color >> 24) & 0xFF) * scale};
+        made.diffuse = color;
+        made.specular = color;
+        if (light->type == cLight::kDirectional)
+        {
+            made.type = kLightDirectional;
+            made.direction = DeviceVector{light->direction.x, light->direction.y, light->direction.z};
+            made.range = 1000.0f;
+        }
+        else
+        {
+            made.type = kLightPoint;
+            made.position = DeviceVector{light->position.x, light->position.y, light->position.z};
+            made.range = 300.0f;
+            made.attenuation0 = 1.0f;
+            made.attenuation1 = 0.0f;
+            made.attenuation2 = light->range > 0.0f ? 0.1f / light->range : 50000.0f;
+        }
+        device->SetLight(uint32_t(slot), made);
+        device->LightEnable(uint32_t(slot), true);
+    }
+}
+
+void cRenderer::DrawBodyTree(cLayer* layer)
+{
+    device->SetRenderState(RenderState::CullMode, kCullNone);
+    for (int i = 0; i < layer->GetBodyCount(); ++i)
+    {
+        cBody* top = layer->GetBody(i);
+        if (top == nullptr || !top->IsVisible())
+        {
+            continue;
+        }
+        // Depth first through the child cursors; a hidden or inactive body takes its subtree along.
+        DrawBody(top);
+        cBody* current = top;
+        cBody* child = current->NextVisibleChild(true);
+        while (true)
+        {
+            if (child != nullptr)
+            {
+                DrawBody(child);
+                current = child;
+                child = current->NextVisibleChild(true);
+                continue;
+            }
+            if (current == top)
+            {
+                break;
+            }
+            current = static_cast<cBody*>(current->GetParent());
+            child = current->NextVisibleChild(false);
+        }
+    }
+}
+
+void cRenderer::DrawMaterialOrder(cLayer* layer)
+{
+    device->SetRenderState(RenderState::CullMode, kCullCounterClockwise);
+    if (resourceManager == nullptr)
+    {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
+    const cSearchableList& materials = resourceManager->GetMaterials();
+    for (uint32_t pass = 0; pass < 2; ++pass)
+    {
+        for (int m = 0; m < materials.GetCount(); ++m)
+        {
+            auto* material = static_cast<cMaterial*>(materials.Get(m));
+            if (material->IsExcludedFromMaterialOrder() || material->GetRenderStates().alphaBlend != pass ||
+                material->GetHolderCount() == 0)
+            {
+                continue;
+            }
+            DrawMaterialHolders(layer, material);
+        }
+    }
+}
+
+void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
+{
+    cArray<MaterialHolder>& holders = material->GetHolders();
+    bool waiting = false;
+    for (int h = 0; h < holders.GetCount() && !waiting; ++h)
+    {
+        waiting = WaitingSubset(holders[h]) != nullptr;
+    }
+    if (!waiting)
+    {
+        return;
+    }
+    statistics.materials += 1;
+    ApplyRenderStates(material->GetRenderStates(), false);
+    SetMaterialColors(material->GetColors(), false);
+    if (material->IsTwoSided())
+    {
+        // Back faces first: the front-face cull is reversed, and each subset waits again.
+        device->SetRenderState(RenderState::CullMode, kCullClockwise);
+        for (int h = 0; h < holders.GetCount(); ++h)
+        {
+            cModelSubset* subset = WaitingSubset(holders[h]);
+            if (subset == nullptr)
+            {
+                continue;
+            }
+            // Mended: billboards are turned before this pass as well, not only before the front faces.
+            if (holders[h].model->IsBillboard())
+            {
+                TurnBillboard(layer, holders[h].model);
+            }
+            DrawModel(holders[h].model, holders[h].subset);
+            subset->visible = true;
+        }
+        device->SetRenderState(RenderState::CullMode, kCullCounterClockwise);
+    }
+    for (int h = 0; h < holders.GetCount(); ++h)
+    {
+        if (WaitingSubset(holders[h]) == nullptr)
+        {
+            continue;
+        }
+        if (holders[h].model->IsBillboard())
+        {
+            TurnBillboard(layer, holders[h].model);
+        }
+        DrawModel(holders[h].model, holders[h].subset);
+    }
+}
+
+void cRenderer::TurnBillboard(cLayer* layer, cModel* model)
+{
+    if (!inverseViewValid)
+    {
+        MatrixInverse(layer->GetView(), inverseView);
+        inverseViewValid = true;
+    }
+    cMatrix& world = model->GetWorldMatrix();
+    cVector position = world.GetTranslation();
+    float angle = model->GetBillboardAngle();
+    if (angle == 0.0f)
+    {
+        world = inverseView;
+    }
+    else
+    {
+        cMatrix turn;
+        turn.RotateZ(angle);
+        world = turn * inverseView;
+    }
+    world.SetTranslation(position);
+}
+
+// ---- Drawing ---------------------------------------------------------------------------------
+
+DeviceMatrix cRenderer::ToDeviceMatrix(const cMatrix& matrix)
+{
+    DeviceMatrix converted;
+    std::memcpy(converted.m, matrix.m, sizeof(converted.m));
+    return converted;
+}
+
+void cRenderer::SetScissor(cModel* model)
+{
+    if (model->GetClipHeight() == 0.0f)
+    {
+        if (scissorEnabled)
+        {
+            device->SetRenderState(RenderState::ScissorTestEnable, 0);
+            scissorEnabled = false;
+        }
+        return;
+    }
+    if (!scissorEnabled)
+    {
+        device->SetRenderState(RenderState::ScissorTestEnable, 1);
+        scissorEnabled = true;
+    }
+    float virtualWidth = float(GetVirtualWidth());
+    PresentParameters parameters = screen != nullptr ? screen->GetPresentParameters() : PresentParameters{};
+    float backWidth = float(parameters.backBufferWidth);
+    float backHeight = float(parameters.backBufferHeight);
+    cVector position = model->GetWorldMatrix().GetTranslation();
+    DeviceRect rect{};
+    if (virtualWidth > 0.0f)
+    {
+        rect.left = int32_t(position.x / virtualWidth * backWidth);
+        rect.right = int32_t(model->GetClipWidth() / virtualWidth * backWidth + float(rect.left));
+    }
+    rect.top = int32_t(position.y / 1200.0f * backHeight);
+    rect.bottom = int32_t(model->GetClipHeight() / 1200.0f * backHeight + float(rect.top));
+    device->SetScissorRect(rect);
+}
+
+void cRenderer::DrawModel(cModel* model, int subsetIndex)
+{
+    if (model == nullptr || device == nullptr)
+    {
+        return;
+    }
+    if (wireframe)
+    {
+        cBody* owner = model->GetOwner();
+        device->SetRenderState(RenderState::FillMode,
+                               owner != nullptr && owner->IsAlwaysSolid() ? kFillSolid : kFillWireframe);
+    }
+    SetScissor(model);
+    device->SetTransform(TransformType::World, ToDeviceMatrix(model->GetWorldMatrix()));
+
+    uint32_t stride = GetVertexFormatStride(model->GetVertexFormat());
+    uint32_t fvf = GetVertexFormatFvf(model->GetVertexFormat());
+    uint32_t indexSize = GetIndexSize(model->GetIndexFormat());
+    int stages = int(std::min<uint32_t>(maxSimultaneousTextures, kStageCount));
+    for (int i = 0; i < model->GetSubsetCount(); ++i)
+    {
+        cModelSubset* subset = model->GetSubset(i);
+        if (subset == nullptr || !subset->visible || (subsetIndex != -1 && i != subsetIndex))
+        {
+            continue;
+        }
+        uint32_t indexCount = subset->indexBytes > 0 && indexSize > 0 ? uint32_t(subset->indexBytes) / indexSize : 0;
+        cMaterial* material = subset->material;
+        // Layouts without a stride are never drawn: their byte counts give no vertex count.
+        if (indexCount == 0 || material == nullptr || stride == 0)
+        {
+            subset->visible = false;
+            continue;
+        }
+        ApplyRenderStates(material->GetRenderStates(), false);
+        SetMaterialColors(material->GetColors(), false);
+        for (int stage = 0; stage < stages; ++stage)
+        {
+            cTexture* texture = subset->textures[stage];
+            if (texture == nullptr)
+            {
+                texture = material->GetStageTexture(stage);
+            }
+            if (texture != nullptr)
+            {
+                ApplyStage(stage, material->GetStage(stage), false);
+                SetStageTexture(stage, DeviceTextureOf(texture), false);
+            }
+            else
+            {
+                ApplyStage(stage, disabledStage, false);
+                SetStageTexture(stage, nullptr, false);
+            }
+        }
+
+        uint32_t vertexCount = model->GetVertexBytes() > 0 ? uint32_t(model->GetVertexBytes()) / stride : 0;
+        uint32_t primitives = model->IsLineList() ? indexCount / 2 : indexCount / 3;
+        PrimitiveType type = model->IsLineList() ? PrimitiveType::LineList : PrimitiveType::TriangleList;
+        statistics.subsets += 1;
+        statistics.indices += int32_t(indexCount);
+        statistics.triangles += int32_t(indexCount / 3);
+        statistics.vertices += int32_t(vertexCount);
+        device->SetFVF(fvf);
+        if (model->HasDeviceBuffers())
+        {
+            statistics.bufferedSubsets += 1;
+            statistics.bufferedIndices += int32_t(indexCount);
+            statistics.bufferedTriangles += int32_t(indexCount / 3);
+            statistics.bufferedVertices += int32_t(vertexCount);
+            if (model->GetVertexBuffer() != nullptr && subset->indexBuffer != nullptr && primitives > 0)
+            {
+                device->SetStreamSource(model->GetVertexBuffer(), 0, stride);
+                device->SetIndices(subset->indexBuffer);
+                device->DrawIndexedPrimitive(type, 0, 0, vertexCount, 0, primitives);
+            }
+        }
+        else if (model->GetVertexData() != nullptr && subset->indexData != nullptr && primitives > 0)
+        {
+            device->DrawIndexedPrimitiveUP(type, 0, vertexCount, primitives, subset->indexData,
+                                           DeviceFormat(GetIndexDeviceFormat(model->GetIndexFormat())),
+                                           model->GetVertexData(), stride);
+        }
+        subset->visible = false;
+    }
+}
+
+cDeviceTexture* cRenderer::DeviceTextureOf(cTexture* texture)
+{
+    // Textures made on the job thread get their device texture here, on first use.
+    if (texture->GetD3DTexture() == nullptr && !texture->IsPrepared())
+    {
+        texture->Prepare();
+    }
+    return texture->GetD3DTexture();
+}
+
+void cRenderer::DrawBody(cBody* body)
+{
+    if (body == nullptr || !body->IsActive() || body->IsHidden())
+    {
+        return;
+    }
+    statistics.bodies += 1;
+    for (int i = 0; i < body->GetModelCount(); ++i)
+    {
+        DrawModel(body->GetModel(i), -1);
+        statistics.models += 1;
+    }
+}

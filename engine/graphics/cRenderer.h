@@ -19,9 +19,11 @@ class cDevice;
 class cDeviceTexture;
 class cGraphicsSystem;
 class cLayer;
+class cMaterial;
 class cModel;
 class cResourceManager;
 class cScreen;
+class cTexture;
 
 // Draw counters; zeroed by ResetStatistics, read by nothing in the engine.
 struct RenderStatistics
@@ -143,8 +145,11 @@ private:
     void ApplyLights(cLayer* layer);
     void DrawBodyTree(cLayer* layer);
     void DrawMaterialOrder(cLayer* layer);
+    void DrawMaterialHolders(cLayer* layer, cMaterial* material);
     void TurnBillboard(cLayer* layer, cModel* model);
     void SetScissor(cModel* model);
+    cDeviceTexture* DeviceTextureOf(cTexture* texture);
+    static DeviceMatrix ToDeviceMatrix(const cMatrix& matrix);
 
     bool initialised = false;
     bool shutDown = false;
