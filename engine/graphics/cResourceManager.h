@@ -90,6 +90,8 @@ public:
     const cSearchableList& GetGenerators() const { return generators; }
 
 private:
+    // A new texture read from its file (registered by the caller), also when the file is missing.
+    cTexture* ReadTextureFile(const cString& textureName, const cString& fileName, int usage, bool channelPlanes);
     void RegisterTexture(cTexture* texture, const cString& textureName);
     void RegisterMaterial(cMaterial* material);
     void AdoptChild(cModule* child);

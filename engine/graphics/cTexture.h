@@ -103,6 +103,8 @@ public:
     const TextureInfo& GetInfo() const { return info; }
     cDeviceTexture* GetD3DTexture() const { return texture; }
     int GetUsage() const { return usage; }
+    // The usage the device texture will be made with; only before it is prepared.
+    void SetUsage(int textureUsage);
     int GetFormat() const { return info.format; }
     uint32_t GetWidth() const { return info.width; }
     uint32_t GetHeight() const { return info.height; }
