@@ -405,9 +405,9 @@ void cTexture::UploadChannels()
     }
 }
 
-// Planes made on demand start from the texture's image. Without a readable image (a temporary
+// Planes made on demand start from the texture's image (message: logged when they were made). Without a readable image (a temporary
 // texture, a render target, no device) the texture stays as it was and the operation is skipped.
-bool cTexture::EnsureChannelData(const cString& message)
+bool cTexture::EnsureChannelData(const char* message)
 {
     if (hasChannels)
     {
@@ -424,7 +424,10 @@ bool cTexture::EnsureChannelData(const cString& message)
         Log("Texture '" + name + "' cannot be read. Channel data not created.", 3);
         return false;
     }
-    Log(message, 2);
+    if (message != nullptr)
+    {
+        Log(message, 2);
+    }
     return true;
 }
 
@@ -542,7 +545,7 @@ void cTexture::CopyChannels(cTexture* source, int sourceChannel, int destination
     }
     if (!source->hasChannels)
     {
-        if (!source->EnsureChannelData("No Channel Data. Channel data created. "))
+        if (!source->EnsureChannelData(nullptr))
         {
             return;
         }
