@@ -4,6 +4,7 @@
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cResourceManager.h"
 #include "engine/platform/cDevice.h"
 #include "engine/platform/cDeviceTexture.h"
 #include "engine/platform/cDiskFile.h"
@@ -646,13 +647,16 @@ void cTexture::CopyChannels(cTexture* source, int sourceChannel, int destination
 
 // Holders and uses
 
+// The use lists change under the resource manager's lock, like the holder lists.
 void cTexture::AddUse(cModel* model, int subset, int stage)
 {
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     uses.Add(TextureModelHolder{model, subset, stage});
 }
 
 void cTexture::ReleaseUse(cModel* model, int subset, int stage)
 {
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     RemoveHolders(uses, TextureModelHolder{model, subset, stage});
 }
 
