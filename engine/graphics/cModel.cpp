@@ -215,6 +215,10 @@ void cModel::UseDeviceBuffers()
 
 void cModel::EnsureSubsets(int count)
 {
+    if (count > kMaxSubsets)
+    {
+        count = kMaxSubsets;
+    }
     while (subsets.GetCount() < count)
     {
         subsets.Add(QNEW cModelSubset);
@@ -267,7 +271,7 @@ void cModel::ResizeIndexStorage(cModelSubset& subset, int bytes)
 
 void cModel::SetSubsetIndexCapacity(int subset, int count)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -285,7 +289,7 @@ void cModel::SetSubsetIndexCapacity(int subset, int count)
 
 void cModel::SetSubsetIndexCount(int subset, int count, bool grow)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -300,7 +304,7 @@ void cModel::SetSubsetIndexCount(int subset, int count, bool grow)
 
 int cModel::GetSubsetIndexCount(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return 0;
     }
@@ -310,7 +314,7 @@ int cModel::GetSubsetIndexCount(int subset)
 
 uint8_t* cModel::GetSubsetIndexData(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return nullptr;
     }
@@ -320,7 +324,7 @@ uint8_t* cModel::GetSubsetIndexData(int subset)
 
 void cModel::LockSubsetIndices(int subset)
 {
-    if (!deviceBuffers || subset < 0)
+    if (!deviceBuffers || subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -339,7 +343,7 @@ void cModel::LockSubsetIndices(int subset)
 
 void cModel::UnlockSubsetIndices(int subset)
 {
-    if (!deviceBuffers || subset < 0)
+    if (!deviceBuffers || subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -384,7 +388,7 @@ void cModel::ReleaseMaterialHold(int subset)
 
 void cModel::SetSubsetMaterial(int subset, cMaterial* material)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -410,7 +414,7 @@ void cModel::SetMaterial(cMaterial* material)
 
 cMaterial* cModel::GetSubsetMaterial(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return nullptr;
     }
@@ -426,7 +430,7 @@ cString cModel::GetSubsetMaterialName(int subset)
 
 void cModel::ReleaseSubsetMaterial(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -437,7 +441,7 @@ void cModel::ReleaseSubsetMaterial(int subset)
 
 void cModel::SetSubsetMaterialByName(int subset, const cString& name)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -489,7 +493,7 @@ void cModel::ReleaseTextureHold(int subset, int stage)
 // subset still shows.
 void cModel::SetSubsetTexture(int subset, cTexture* texture, int stage)
 {
-    if (subset < 0 || !ValidStage(stage))
+    if (subset < 0 || subset >= kMaxSubsets || !ValidStage(stage))
     {
         return;
     }
@@ -523,7 +527,7 @@ void cModel::SetTexture(cTexture* texture)
 
 cTexture* cModel::GetSubsetTexture(int subset, int stage)
 {
-    if (subset < 0 || !ValidStage(stage))
+    if (subset < 0 || subset >= kMaxSubsets || !ValidStage(stage))
     {
         return nullptr;
     }
@@ -538,7 +542,7 @@ void cModel::ReleaseSubsetTexture(int subset, int stage)
 
 void cModel::SetSubsetTextureByName(int subset, const cString& name, int stage)
 {
-    if (subset < 0 || !ValidStage(stage))
+    if (subset < 0 || subset >= kMaxSubsets || !ValidStage(stage))
     {
         return;
     }
