@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -484,15 +485,22 @@ namespace
 void ResamplePoint(float* const* source, uint32_t sourceWidth, uint32_t sourceHeight, float* const* out,
                    uint32_t width, uint32_t height, int planeCount)
 {
-    for (uint32_t y = 0; y < height; ++y)
+    // The source column of each destination column, worked out once.
+    std::vector<uint32_t> columns(width);
+    for (uint32_t x = 0; x < width; ++x)
     {
-        uint32_t sy = std::min(uint32_t(double(sourceHeight) * y / height), sourceHeight - 1);
-        for (uint32_t x = 0; x < width; ++x)
+        columns[x] = std::min(uint32_t(double(sourceWidth) * x / width), sourceWidth - 1);
+    }
+    for (int k = 0; k < planeCount; ++k)
+    {
+        for (uint32_t y = 0; y < height; ++y)
         {
-            uint32_t sx = std::min(uint32_t(double(sourceWidth) * x / width), sourceWidth - 1);
-            for (int k = 0; k < planeCount; ++k)
+            uint32_t sy = std::min(uint32_t(double(sourceHeight) * y / height), sourceHeight - 1);
+            const float* row = source[k] + size_t(sy) * sourceWidth;
+            float* target = out[k] + size_t(y) * width;
+            for (uint32_t x = 0; x < width; ++x)
             {
-                out[k][size_t(y) * width + x] = source[k][size_t(sy) * sourceWidth + sx];
+                target[x] = row[columns[x]];
             }
         }
     }
