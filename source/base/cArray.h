@@ -8,6 +8,8 @@
 // destructor), so a list refilled every frame stops reallocating once it has
 // seen its largest size. Indices are not tested; -1 means "the end" where noted.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -75,6 +77,10 @@ public:
     // New elements hold whatever the storage held.
     void SetCount(int newCount)
     {
+        if (newCount < 0)
+        {
+            newCount = 0;
+        }
         Reserve(newCount);
         count = newCount;
     }
@@ -158,6 +164,11 @@ private:
         int64_t neededBytes = needed * int64_t(sizeof(T));
         if (neededBytes > capacity)
         {
+            if (neededBytes > INT32_MAX)
+            {
+                std::fprintf(stderr, "cArray: %lld bytes exceed an array's storage\n", (long long)neededBytes);
+                std::abort();
+            }
             data = static_cast<T*>(MemRealloc(data, size_t(neededBytes), __FILE__, __LINE__));
             capacity = int(neededBytes);
         }

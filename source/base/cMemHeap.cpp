@@ -15,6 +15,8 @@
 #define QORRIN_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
 #endif
 
+#define QORRIN_HOT inline __attribute__((always_inline))
+
 namespace
 {
 const char kUnknownFileName[] = "?";
@@ -55,9 +57,18 @@ cMemHeap::~cMemHeap()
     Shutdown();
 }
 
-void cMemHeap::Lock() const
+// The uncontended path is one exchange; waiting spins briefly, then yields.
+QORRIN_HOT void cMemHeap::Lock() const
 {
-    while (locked.exchange(true, std::memory_order_acquire))
+    if (__builtin_expect(locked.exchange(true, std::memory_order_acquire), false))
+    {
+        WaitForLock();
+    }
+}
+
+void cMemHeap::WaitForLock() const
+{
+    do
     {
         int spins = 0;
         while (locked.load(std::memory_order_relaxed))
@@ -71,10 +82,10 @@ void cMemHeap::Lock() const
                 std::this_thread::yield();
             }
         }
-    }
+    } while (locked.exchange(true, std::memory_order_acquire));
 }
 
-void cMemHeap::Unlock() const
+QORRIN_HOT void cMemHeap::Unlock() const
 {
     locked.store(false, std::memory_order_release);
 }
@@ -106,7 +117,7 @@ void* cMemHeap::Alloc(size_t size, const char* file, int line)
     return block;
 }
 
-void* cMemHeap::AllocLocked(size_t size, const char* file, int line, uint32_t serial)
+QORRIN_HOT void* cMemHeap::AllocLocked(size_t size, const char* file, int line, uint32_t serial)
 {
     int fileIndex = InternLocked(file);
     int poolIndex = PoolIndexFor(size);
@@ -115,8 +126,9 @@ void* cMemHeap::AllocLocked(size_t size, const char* file, int line, uint32_t se
         return AllocDirect(size, fileIndex, line, serial);
     }
     cMemPool& pool = pools[poolIndex];
-    cMemBlockHeader* header = pool.GetFreeSlot();
-    pool.MarkUsed(header->slotIndex);
+    int slot = pool.GetFreeSlot();
+    pool.MarkUsed(slot);
+    cMemBlockHeader* header = pool.SlotAt(slot);
     pool.liveCount++;
     pool.bytesInUse += int64_t(size);
     header->size = int64_t(size);
@@ -182,7 +194,7 @@ void cMemHeap::Free(void* block)
     Unlock();
 }
 
-void cMemHeap::FreeLocked(cMemBlockHeader* header)
+QORRIN_HOT void cMemHeap::FreeLocked(cMemBlockHeader* header)
 {
     cMemPool* pool = header->pool;
     if (pool == nullptr)
@@ -205,6 +217,9 @@ void cMemHeap::FreeLocked(cMemBlockHeader* header)
     header->file = -1;
     header->line = -1;
     pool->MarkFree(header->slotIndex);
+    // The search starts at the slot just freed: its lines are still in the cache,
+    // and a free followed by an allocation of the same class gets the same block.
+    pool->nextFree = header->slotIndex;
     QORRIN_POISON(header + 1, size_t(pool->elementSize));
 }
 
@@ -277,27 +292,37 @@ void cMemHeap::Shutdown()
     Unlock();
 }
 
+// Searches the table whatever the cache says: a caller may pass a reused buffer here.
 int cMemHeap::InternFileName(const char* file)
 {
     Lock();
-    int index = InternLocked(file);
+    int index = InternSlow(file, CacheEntryFor(file));
     Unlock();
     return index;
 }
 
-int cMemHeap::InternLocked(const char* file)
+QORRIN_HOT int cMemHeap::InternLocked(const char* file)
+{
+    // A name pointer found before names the same file: __FILE__ texts do not move.
+    if (file == nullptr)
+    {
+        file = kUnknownFileName;
+    }
+    cFileCacheEntry& cached = CacheEntryFor(file);
+    if (__builtin_expect(cached.name == file, true))
+    {
+        return cached.index;
+    }
+    return InternSlow(file, cached);
+}
+
+int cMemHeap::InternSlow(const char* file, cFileCacheEntry& cached)
 {
     if (file == nullptr)
     {
         file = kUnknownFileName;
     }
     const int limit = kFileNameBytes - 1;
-    uintptr_t key = reinterpret_cast<uintptr_t>(file);
-    cFileCacheEntry& cached = fileCache[((key >> 4) ^ (key >> 12)) % kFileCacheSize];
-    if (cached.name == file && cached.index < fileCount && std::strncmp(fileNames[cached.index], file, limit) == 0)
-    {
-        return cached.index;
-    }
     int index = 0;
     while (index < fileCount && std::strncmp(fileNames[index], file, limit) != 0)
     {
@@ -430,9 +455,10 @@ void cMemHeap::ForEachLive(Visit visit) const
         const cMemPool& pool = pools[p];
         for (int i = 0; i < pool.slotCount && pool.liveCount > 0; ++i)
         {
-            if (pool.slots[i]->size != -1)
+            const cMemBlockHeader* header = pool.SlotAt(i);
+            if (header->size != -1)
             {
-                visit(pool.slots[i], p);
+                visit(header, p);
             }
         }
     }

@@ -42,10 +42,12 @@ public:
     cMemHeap& operator=(const cMemHeap&) = delete;
 
     // Never null: exhaustion of the C heap ends the program with a message.
+    // file is a __FILE__ text (or null): the heap recognises it by its address.
     void* Alloc(size_t size, const char* file, int line);
     // Moves a block only when it outgrows its size class; a shrinking request keeps it.
     void* Realloc(void* block, size_t size, const char* file, int line);
-    // Null is ignored; freeing a free pooled block changes nothing.
+    // Null is ignored; freeing a free pooled block changes nothing. A block above the
+    // largest class goes back to the C heap at once: freeing it twice is an error, as with free.
     void Free(void* block);
     // Releases every slot and pool at once, whether or not the owners freed them.
     void Shutdown();
@@ -83,14 +85,22 @@ private:
         size_t capacity;  // bytes the block can hold
     };
 
-    void Lock() const;
-    void Unlock() const;
-    void* AllocLocked(size_t size, const char* file, int line, uint32_t serial);
-    void FreeLocked(cMemBlockHeader* header);
+    inline void Lock() const;
+    void WaitForLock() const;
+    inline void Unlock() const;
+    inline void* AllocLocked(size_t size, const char* file, int line, uint32_t serial);
+    inline void FreeLocked(cMemBlockHeader* header);
     void* AllocDirect(size_t size, int file, int line, uint32_t serial);
     void FreeDirect(cMemBlockHeader* header);
     size_t CapacityOf(const cMemBlockHeader* header) const;
-    int InternLocked(const char* file);
+    struct cFileCacheEntry;
+    inline int InternLocked(const char* file);
+    int InternSlow(const char* file, cFileCacheEntry& cached);
+    cFileCacheEntry& CacheEntryFor(const char* file)
+    {
+        uintptr_t key = reinterpret_cast<uintptr_t>(file);
+        return fileCache[((key >> 4) ^ (key >> 12)) % kFileCacheSize];
+    }
     bool IsNewSince(const cMemBlockHeader* header, uint32_t mark) const;
     template <typename Visit> void ForEachLive(Visit visit) const;
 
@@ -106,8 +116,9 @@ private:
 
     char fileNames[kFileTableSize][kFileNameBytes];
     int fileCount = 0;
-    // Remembers where a name pointer was last found; __FILE__ pointers repeat, so
-    // most requests skip the table search. A hit is still checked against the entry.
+    // Remembers where a name pointer was last found, so most requests skip the
+    // table search. Alloc trusts it: its file names are __FILE__ texts, which never
+    // change at their address. InternFileName always searches.
     struct cFileCacheEntry
     {
         const char* name;

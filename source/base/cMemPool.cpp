@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -13,9 +14,11 @@
 
 namespace
 {
-int WordCount(int slots)
+constexpr size_t kHugePage = size_t(2) << 20;
+
+int WordCount(int bits)
 {
-    return (slots + 63) / 64;
+    return (bits + 63) / 64;
 }
 
 void* CheckedRealloc(void* block, size_t bytes)
@@ -29,36 +32,59 @@ void* CheckedRealloc(void* block, size_t bytes)
     }
     return result;
 }
+
+[[maybe_unused]] char* AllocateStep(size_t bytes)
+{
+    if (bytes >= kHugePage)
+    {
+        size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        if (void* step = std::aligned_alloc(kHugePage, rounded))
+        {
+            madvise(step, rounded, MADV_HUGEPAGE);  // a hint; ignored where unsupported
+            return static_cast<char*>(step);
+        }
+    }
+    return static_cast<char*>(CheckedRealloc(nullptr, bytes));
+}
 }  // namespace
 
-void cMemPool::Init(int slotBytes)
+void cMemPool::Init(int elementBytes)
 {
-    elementSize = slotBytes;
+    elementSize = elementBytes;
     slotCount = 0;
     liveCount = 0;
     nextFree = 0;
-    slots = nullptr;
     bytesInUse = 0;
     freeSlots = nullptr;
     freeWords = nullptr;
+    stepCount = 0;
+#if defined(__SANITIZE_ADDRESS__)
+    slots = nullptr;
+#endif
 }
 
 void cMemPool::Release()
 {
+#if defined(__SANITIZE_ADDRESS__)
     for (int i = 0; i < slotCount; ++i)
     {
         std::free(slots[i]);
     }
     std::free(slots);
+#endif
+    for (int i = 0; i < stepCount; ++i)
+    {
+        std::free(steps[i]);
+    }
     std::free(freeSlots);
     std::free(freeWords);
     Init(elementSize);
 }
 
-void cMemPool::Grow(int newCount)
+void cMemPool::Grow()
 {
     int oldCount = slotCount;
-    slots = static_cast<cMemBlockHeader**>(CheckedRealloc(slots, sizeof(cMemBlockHeader*) * newCount));
+    int newCount = oldCount == 0 ? 1 : oldCount * 2;
     int oldWords = WordCount(oldCount);
     int newWords = WordCount(newCount);
     freeSlots = static_cast<uint64_t*>(CheckedRealloc(freeSlots, sizeof(uint64_t) * newWords));
@@ -68,17 +94,26 @@ void cMemPool::Grow(int newCount)
     freeWords = static_cast<uint64_t*>(CheckedRealloc(freeWords, sizeof(uint64_t) * newSummary));
     std::memset(freeWords + oldSummary, 0, sizeof(uint64_t) * (newSummary - oldSummary));
 
+    size_t slotBytes = sizeof(cMemBlockHeader) + size_t(elementSize);
+#if defined(__SANITIZE_ADDRESS__)
+    slots = static_cast<cMemBlockHeader**>(CheckedRealloc(slots, sizeof(cMemBlockHeader*) * newCount));
     for (int i = oldCount; i < newCount; ++i)
     {
-        auto* slot = static_cast<cMemBlockHeader*>(CheckedRealloc(nullptr, sizeof(cMemBlockHeader) + elementSize));
+        slots[i] = static_cast<cMemBlockHeader*>(CheckedRealloc(nullptr, slotBytes));
+    }
+#else
+    steps[stepCount++] = AllocateStep(slotBytes * size_t(newCount - oldCount));
+#endif
+    for (int i = oldCount; i < newCount; ++i)
+    {
+        cMemBlockHeader* slot = SlotAt(i);
         slot->pool = this;
         slot->size = -1;
         slot->slotIndex = i;
         slot->file = -1;
         slot->line = -1;
         slot->serial = 0;
-        QORRIN_POISON(slot + 1, elementSize);
-        slots[i] = slot;
+        QORRIN_POISON(slot + 1, size_t(elementSize));
         MarkFree(i);
     }
     slotCount = newCount;
@@ -86,24 +121,6 @@ void cMemPool::Grow(int newCount)
     {
         nextFree = 0;
     }
-}
-
-void cMemPool::MarkUsed(int index)
-{
-    uint64_t& word = freeSlots[index >> 6];
-    word &= ~(uint64_t(1) << (index & 63));
-    if (word == 0)
-    {
-        int w = index >> 6;
-        freeWords[w >> 6] &= ~(uint64_t(1) << (w & 63));
-    }
-}
-
-void cMemPool::MarkFree(int index)
-{
-    freeSlots[index >> 6] |= uint64_t(1) << (index & 63);
-    int w = index >> 6;
-    freeWords[w >> 6] |= uint64_t(1) << (w & 63);
 }
 
 int cMemPool::FindWordWithFree(int fromWord) const
@@ -122,36 +139,4 @@ int cMemPool::FindWordWithFree(int fromWord) const
         }
     }
     return -1;
-}
-
-// The first free slot at or after next free, wrapping to 0: the circular scan
-// over the headers, done on the bitmaps. Needs a free slot to exist.
-int cMemPool::FindFree() const
-{
-    int word = nextFree >> 6;
-    uint64_t bits = freeSlots[word] & (~uint64_t(0) << (nextFree & 63));
-    if (bits != 0)
-    {
-        return word * 64 + __builtin_ctzll(bits);
-    }
-    int found = -1;
-    if (word + 1 < WordCount(slotCount))
-    {
-        found = FindWordWithFree(word + 1);
-    }
-    if (found < 0)
-    {
-        found = FindWordWithFree(0);  // wraps; may come back to the start word's lower slots
-    }
-    return found * 64 + __builtin_ctzll(freeSlots[found]);
-}
-
-cMemBlockHeader* cMemPool::GetFreeSlot()
-{
-    if (liveCount == slotCount)
-    {
-        Grow(slotCount == 0 ? 1 : slotCount * 2);
-    }
-    nextFree = FindFree();
-    return slots[nextFree];
 }

@@ -96,7 +96,6 @@ TEST_F(cMemHeapTest, PoolsGrowByDoublingAndReuseFreedSlots)
     void* fourth = heap->Alloc(10, "grow.cpp", 4);
     EXPECT_EQ(heap->GetPoolSlotCount(0), 4);
 
-    // The full pool's freed slot is found again instead of growing.
     heap->Free(second);
     void* again = heap->Alloc(20, "grow.cpp", 5);
     EXPECT_EQ(again, second);
@@ -113,8 +112,8 @@ TEST_F(cMemHeapTest, PoolsGrowByDoublingAndReuseFreedSlots)
     EXPECT_EQ(heap->GetLiveCount(), 0);
 }
 
-// The free-slot search is a circular scan from the last slot found; the pool's
-// bitmaps must pick exactly the slot that scan over the headers would pick.
+// The free-slot search is a circular scan from the last slot found or freed; the
+// pool's bitmaps must pick exactly the slot that scan over the headers would pick.
 TEST_F(cMemHeapTest, FreeSlotSearchMatchesTheCircularScan)
 {
     std::vector<bool> used;
@@ -148,7 +147,8 @@ TEST_F(cMemHeapTest, FreeSlotSearchMatchesTheCircularScan)
         else
         {
             size_t which = random() % live.size();
-            used[SlotOf(live[which])] = false;
+            nextFree = SlotOf(live[which]);
+            used[nextFree] = false;
             heap->Free(live[which]);
             live[which] = live.back();
             live.pop_back();
