@@ -6,6 +6,7 @@
 // per decoded byte it may cost at most 1.1 times the bare loop.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -93,59 +94,109 @@ BENCHMARK(BM_Mix32ChannelsThroughTheManager)->Unit(benchmark::kMillisecond)->Use
 
 // A minute of the piece through the music channel: the first fill and every
 // half refill, with the channel's one voice mixed so its cursor moves.
+// Returns the bytes the channel decoded.
+int64_t StreamOneMinute(cSoundManager& manager, cSoundDevice& device)
+{
+    manager.PlayMusic("music/elsewhere", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);  // so the next is new
+    manager.PlayMusic(kMusicName, 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
+    if (!manager.GetMusicChannel()->IsStreaming())
+        return 0;
+    const int32_t framesPerRun = kSecondsMixed * kRate;
+    for (int32_t done = 0; done < framesPerRun; done += kCallbackFrames)
+    {
+        device.MixFrames(nullptr, kCallbackFrames);
+        manager.Update(kTickSeconds);
+    }
+    // The first fill, then one half each time the cursor crossed into the other half.
+    const int64_t halfBytes = cSoundChannel::kMusicBufferBytes / 2;
+    return cSoundChannel::kMusicBufferBytes + int64_t(framesPerRun) * 4 / halfBytes * halfBytes;
+}
+
+// The bare libvorbisfile loop over the whole file: the floor streaming is held to.
+int64_t DecodeBare()
+{
+    const std::string path = std::string("Data/Audio/") + kMusicName + ".ogg";
+    OggVorbis_File decoder;
+    if (ov_fopen(path.c_str(), &decoder) != 0)
+        return 0;
+    char buffer[4096];
+    int section = 0;
+    int64_t decoded = 0;
+    long got;
+    while ((got = ov_read(&decoder, buffer, int(sizeof buffer), 0, 2, 1, &section)) > 0)
+        decoded += got;
+    ov_clear(&decoder);
+    return decoded;
+}
+
 void BM_StreamMusicThroughTheChannel(benchmark::State& state)
 {
     cSoundDevice device;
     device.OpenFake();
     cSoundManager manager(device);
     manager.SetMusicVolume(1.0f);
-    const int32_t framesPerRun = kSecondsMixed * kRate;
-    const int64_t halfBytes = cSoundChannel::kMusicBufferBytes / 2;
     int64_t decoded = 0;
     for (auto _ : state)
     {
-        manager.PlayMusic("music/elsewhere", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);  // so the next is new
-        manager.PlayMusic(kMusicName, 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
-        if (!manager.GetMusicChannel()->IsStreaming())
+        const int64_t bytes = StreamOneMinute(manager, device);
+        if (bytes == 0)
         {
             state.SkipWithError("the music did not open");
             return;
         }
-        for (int32_t done = 0; done < framesPerRun; done += kCallbackFrames)
-        {
-            device.MixFrames(nullptr, kCallbackFrames);
-            manager.Update(kTickSeconds);
-        }
-        // The first fill, then one half each time the cursor crossed into the other half.
-        decoded += cSoundChannel::kMusicBufferBytes + int64_t(framesPerRun) * 4 / halfBytes * halfBytes;
+        decoded += bytes;
     }
     state.counters["decoded_bytes"] = benchmark::Counter(double(decoded), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StreamMusicThroughTheChannel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The bare libvorbisfile loop over the same file: the floor streaming is held to.
 void BM_DecodeMusicBare(benchmark::State& state)
 {
-    const std::string path = std::string("Data/Audio/") + kMusicName + ".ogg";
-    std::vector<char> buffer(4096);
     int64_t decoded = 0;
     for (auto _ : state)
     {
-        OggVorbis_File decoder;
-        if (ov_fopen(path.c_str(), &decoder) != 0)
+        const int64_t bytes = DecodeBare();
+        if (bytes == 0)
         {
             state.SkipWithError("cannot open the generated Ogg file");
             return;
         }
-        int section = 0;
-        long got;
-        while ((got = ov_read(&decoder, buffer.data(), int(buffer.size()), 0, 2, 1, &section)) > 0)
-            decoded += got;
-        ov_clear(&decoder);
+        decoded += bytes;
     }
     state.counters["decoded_bytes"] = benchmark::Counter(double(decoded), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeMusicBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in turn within each iteration, so that a machine whose speed drifts
+// (others share it) slows both alike: the cost per decoded byte, streaming
+// over bare.
+void BM_StreamingOverBareDecode(benchmark::State& state)
+{
+    cSoundDevice device;
+    device.OpenFake();
+    cSoundManager manager(device);
+    manager.SetMusicVolume(1.0f);
+    using cClock = std::chrono::steady_clock;
+    double bareSeconds = 0, streamSeconds = 0;
+    int64_t bareBytes = 0, streamBytes = 0;
+    for (auto _ : state)
+    {
+        const cClock::time_point start = cClock::now();
+        bareBytes += DecodeBare();
+        const cClock::time_point middle = cClock::now();
+        streamBytes += StreamOneMinute(manager, device);
+        const cClock::time_point end = cClock::now();
+        bareSeconds += std::chrono::duration<double>(middle - start).count();
+        streamSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    if (bareBytes == 0 || streamBytes == 0)
+    {
+        state.SkipWithError("the music did not decode");
+        return;
+    }
+    state.counters["ratio"] = (streamSeconds / double(streamBytes)) / (bareSeconds / double(bareBytes));
+}
+BENCHMARK(BM_StreamingOverBareDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The console report, then the two figures the targets are about.
 class cSummaryReporter : public benchmark::ConsoleReporter
@@ -156,13 +207,14 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
+            // With repetitions, the median stands for the benchmark.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             const std::string name = run.benchmark_name();
             if (name.find("Mix32Channels") != std::string::npos && run.counters.count("realtime_x"))
                 mixRealtime = run.counters.at("realtime_x").value;
-            if (name.find("StreamMusic") != std::string::npos && run.counters.count("decoded_bytes"))
-                streamRate = run.counters.at("decoded_bytes").value;
-            if (name.find("DecodeMusicBare") != std::string::npos && run.counters.count("decoded_bytes"))
-                bareRate = run.counters.at("decoded_bytes").value;
+            if (name.find("StreamingOverBareDecode") != std::string::npos && run.counters.count("ratio"))
+                streamingRatio = run.counters.at("ratio").value;
         }
     }
 
@@ -170,15 +222,14 @@ public:
     {
         if (mixRealtime > 0)
             std::printf("32 busy channels through the manager: %.0f x real time (target: at least 500)\n", mixRealtime);
-        if (streamRate > 0 && bareRate > 0)
+        if (streamingRatio > 0)
             std::printf("Music streaming per decoded byte: %.3f x the bare decode (target: at most 1.1)\n",
-                        bareRate / streamRate);
+                        streamingRatio);
     }
 
 private:
     double mixRealtime = 0;
-    double streamRate = 0;
-    double bareRate = 0;
+    double streamingRatio = 0;
 };
 }
 
