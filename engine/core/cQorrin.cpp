@@ -1,6 +1,5 @@
 #include "engine/core/cQorrin.h"
 
-#include <cmath>
 #include <limits>
 
 #include "engine/core/cConsole.h"
@@ -10,6 +9,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
+#include "engine/core/cSoundManager.h"
 #include "engine/core/cTimeSource.h"
 #include "engine/platform/cClock.h"
 #include "engine/platform/cDiskPath.h"
@@ -17,8 +17,6 @@
 #include "engine/platform/cMessageBox.h"
 #include "engine/platform/cSingleInstance.h"
 #include "engine/platform/cWindowStatus.h"
-
-// SOUND MANAGER: include "engine/core/cSoundManager.h" once it has landed.
 
 cQorrin* cQorrin::instance = nullptr;
 
@@ -193,15 +191,15 @@ void cQorrin::RunConfiguration()
 
 void cQorrin::CreateSoundManager()
 {
-    // SOUND MANAGER: create it here, then hand it the stored volumes, music first:
-    //   soundManager = QNEW cSoundManager();
-    //   soundManager->SetMusicVolume(musicVolume);
-    //   soundManager->SetSoundVolume(effectsVolume);
+    soundManager = soundDevice != nullptr ? QNEW cSoundManager(*soundDevice) : QNEW cSoundManager();
+    soundManager->SetMusicVolume(musicVolume);
+    soundManager->SetSoundVolume(effectsVolume);
 }
 
 void cQorrin::DeleteSoundManager()
 {
-    // SOUND MANAGER: delete soundManager; soundManager = nullptr;
+    delete soundManager;
+    soundManager = nullptr;
 }
 
 bool cQorrin::Frame()
@@ -260,10 +258,11 @@ bool cQorrin::Frame()
         {
             jobHandler->Throttle();
         }
-        // SOUND MANAGER: unless it has no device, update its 32 channels in index order:
-        //   if (soundManager != nullptr && !soundManager->HasNoDevice())
-        //       for (int index = 0; index < cSoundManager::kChannelCount; ++index)
-        //           soundManager->GetChannel(index)->Update(dt);
+        // Its 32 channels in index order; nothing without a sound device.
+        if (soundManager != nullptr)
+        {
+            soundManager->Update(dt);
+        }
     }
 
     previousTick = currentTick;
@@ -275,13 +274,13 @@ void cQorrin::ResetDisplay()
 {
     resetting = true;
     ShutdownApplication();
-    // SOUND MANAGER: take the volumes back before it goes; without a device
-    // keep the stored ones (mended: they no longer become 0):
-    //   if (soundManager != nullptr && !soundManager->HasNoDevice())
-    //   {
-    //       effectsVolume = soundManager->GetSoundVolume();
-    //       musicVolume = soundManager->GetMusicVolume();
-    //   }
+    // The volumes as the manager has them (the options may have set them
+    // there). Mended: without a sound device the stored ones are kept, not zeroed.
+    if (soundManager != nullptr && !soundManager->HasNoDevice())
+    {
+        effectsVolume = soundManager->GetSoundVolume();
+        musicVolume = soundManager->GetMusicVolume();
+    }
     DeleteSoundManager();
     DestroyDisplay();
     if (!windowed)
@@ -512,12 +511,19 @@ void cQorrin::ExecuteCommand(const cCommand& command)
         windowShown = true;
         break;
     case kSFXVolume:
-        // SOUND MANAGER: if (soundManager != nullptr) soundManager->SetSoundVolume(value);
+        // Before the manager exists (the first run of the configuration) only stored.
         effectsVolume = command.GetArg(0).GetFloat();
+        if (soundManager != nullptr)
+        {
+            soundManager->SetSoundVolume(effectsVolume);
+        }
         break;
     case kMusicVolume:
-        // SOUND MANAGER: if (soundManager != nullptr) soundManager->SetMusicVolume(value);
         musicVolume = command.GetArg(0).GetFloat();
+        if (soundManager != nullptr)
+        {
+            soundManager->SetMusicVolume(musicVolume);
+        }
         break;
     default:
         break;

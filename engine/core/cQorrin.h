@@ -30,6 +30,7 @@ class cJobHandler;
 class cMessageSource;
 class cRenderer;
 class cSingleInstance;
+class cSoundDevice;
 class cSoundManager;
 class cTimeSource;
 class cWindowInput;
@@ -134,6 +135,9 @@ public:
     // Replacements for tests (not owned; null restores the system's).
     void SetTimeSource(cTimeSource* source);
     void SetWindowStatus(cWindowStatus* status) { windowStatus = status; }
+    // The device every sound manager made from now on plays through, in place
+    // of opening the system's (not owned; null: the system's).
+    void SetSoundDevice(cSoundDevice* device) { soundDevice = device; }
 
     // Settings, public: the configuration sets them through the engine
     // commands, the options menu writes windowed, width and height and then
@@ -193,6 +197,7 @@ private:
     cSingleInstance* singleInstance = nullptr;
     cTimeSource* timeSource = nullptr;
     cWindowStatus* windowStatus = nullptr;
+    cSoundDevice* soundDevice = nullptr;
     // A reset is running / its configuration script is running.
     bool resetting = false;
     bool resetConfigRunning = false;

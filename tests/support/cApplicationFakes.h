@@ -53,16 +53,24 @@ public:
     bool minimised = false;
 };
 
-// Writes "display create 800x600 windowed" and the like into a shared trace.
+// Writes "display create 800x600 windowed" and the like into a shared trace,
+// with " +sound" while a sound manager exists (it never should: the display
+// is made before the sound manager and destroyed after it).
 class cFakeDisplay : public cDisplay
 {
 public:
     explicit cFakeDisplay(std::vector<std::string>& traceTarget) : trace(traceTarget) {}
 
+    static std::string Sound(const cQorrin& application)
+    {
+        return application.GetSoundManager() != nullptr ? " +sound" : "";
+    }
+
     void Create(cQorrin& application) override
     {
         trace.push_back("display create " + std::to_string(application.width) + "x" +
-                        std::to_string(application.height) + (application.windowed ? " windowed" : " fullscreen"));
+                        std::to_string(application.height) + (application.windowed ? " windowed" : " fullscreen") +
+                        Sound(application));
         if (input != nullptr)
         {
             application.SetDisplayModules(nullptr, nullptr, nullptr, input);
@@ -71,7 +79,7 @@ public:
     }
     void Destroy(cQorrin& application) override
     {
-        trace.push_back("display destroy");
+        trace.push_back("display destroy" + Sound(application));
         application.SetDisplayModules(nullptr, nullptr, nullptr, nullptr);
         destroyed++;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // An application class for tests of the application root: it writes what the
-// root calls on it into a trace ("InitApplication", "ShutdownApplication", ...),
+// root calls on it into a trace ("InitApplication", "ShutdownApplication",
+// each with " without sound" when no sound manager exists, as it always should),
 // keeps the time steps UpdateApplication was given, registers one command of
 // its own, "note text" (the trace gets "note text"), and runs an optional hook
 // inside InitApplication. Class tag "TESTAPP".
@@ -29,7 +30,7 @@ public:
 
     void InitApplication() override
     {
-        trace.push_back("InitApplication");
+        trace.push_back("InitApplication" + NoSound());
         if (onInit)
         {
             onInit();
@@ -37,7 +38,7 @@ public:
     }
     void ShutdownApplication() override
     {
-        trace.push_back("ShutdownApplication");
+        trace.push_back("ShutdownApplication" + NoSound());
         if (onShutdown)
         {
             onShutdown();
@@ -64,6 +65,8 @@ public:
         }
         cQorrin::ExecuteCommand(command);
     }
+
+    std::string NoSound() const { return GetSoundManager() == nullptr ? " without sound" : ""; }
 
     std::vector<std::string>& trace;
     std::vector<float> updates;

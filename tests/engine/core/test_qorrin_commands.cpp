@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/core/cInterpreter.h"
+#include "engine/core/cSoundChannel.h"
+#include "engine/core/cSoundManager.h"
+#include "engine/platform/cSoundDevice.h"
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cTestApplication.h"
 
@@ -148,6 +151,29 @@ TEST_F(cQorrinCommandTest, QuitAndResetOnlySetTheirFlags)
     EXPECT_FALSE(application.IsQuitRequested());
     application.Execute("quit");
     EXPECT_TRUE(application.IsQuitRequested());
+}
+
+TEST_F(cQorrinCommandTest, VolumesReachTheSoundManagerOnceItExists)
+{
+    MakeUserFolder();
+    WriteConfig({"SFXVolume 0.5", "MusicVolume 0.2"});  // before the manager: stored, then handed over
+    cSoundDevice device;
+    device.OpenFake();
+    cTestApplication application(trace);
+    application.SetSoundDevice(&device);
+    application.Start();
+    cSoundManager* sound = application.GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->GetSoundVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(sound->GetMusicVolume(), 0.2f);
+
+    application.Execute("SFXVolume 0.3");
+    application.Execute("MusicVolume 0.8");
+    EXPECT_FLOAT_EQ(application.effectsVolume, 0.3f);
+    EXPECT_FLOAT_EQ(application.musicVolume, 0.8f);
+    EXPECT_FLOAT_EQ(sound->GetChannel(1)->GetMasterVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(sound->GetChannel(31)->GetMasterVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(sound->GetMusicChannel()->GetMasterVolume(), 0.8f * cSoundManager::kMusicVolumeScale);
 }
 
 TEST_F(cQorrinCommandTest, OtherIdsAreIgnored)

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/core/cConsole.h"
+#include "engine/core/cSoundChannel.h"
+#include "engine/core/cSoundManager.h"
+#include "engine/platform/cSoundDevice.h"
 #include "engine/platform/cDiskFolder.h"
 #include "engine/platform/cSingleInstance.h"
 #include "tests/support/cApplicationFakes.h"
@@ -112,6 +115,35 @@ TEST_F(cQorrinFrameTest, ResetTickIsServedFirstAndReturnsFalseWithoutUpdating)
     EXPECT_TRUE(application.Frame());
     ASSERT_EQ(application.updates.size(), 1u);
     EXPECT_FLOAT_EQ(application.updates[0], 0.030f);
+}
+
+TEST_F(cQorrinFrameTest, SoundChannelsRunOnEveryTickWithItsStep)
+{
+    cSoundDevice device;
+    device.OpenFake();
+    cTestApplication application(trace);
+    Prepare(application);
+    application.SetSoundDevice(&device);
+    application.Start();
+    cSoundChannel* channel = application.GetSoundManager()->GetChannel(1);
+    ASSERT_NE(channel, nullptr);
+    channel->SetOwnVolume(1.0f);
+    channel->StartFade(0.0f, 1.0f);
+    time.Advance(250);
+    application.Frame();
+    EXPECT_FLOAT_EQ(channel->GetOwnVolume(), 0.75f);
+    // Minimised: the channels still update, with no time.
+    window.minimised = true;
+    time.Advance(250);
+    application.Frame();
+    EXPECT_FLOAT_EQ(channel->GetOwnVolume(), 0.75f);
+    window.minimised = false;
+    time.Advance(250);
+    application.Frame();
+    EXPECT_FLOAT_EQ(channel->GetOwnVolume(), 0.5f);
+    application.Shutdown();
+    EXPECT_EQ(application.GetSoundManager(), nullptr);
+    EXPECT_EQ(cSoundManager::Get(), nullptr);
 }
 
 TEST_F(cQorrinFrameTest, LostBackBufferSkipsTheUpdateButNotTheDrawing)

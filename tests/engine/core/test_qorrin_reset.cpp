@@ -16,7 +16,10 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
+#include "engine/core/cSoundChannel.h"
+#include "engine/core/cSoundManager.h"
 #include "engine/core/cWorker.h"
+#include "engine/platform/cSoundDevice.h"
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cTestApplication.h"
 
@@ -89,8 +92,8 @@ TEST_F(cQorrinResetTest, OrderFromFullScreenPassesThroughAWindowedDisplay)
     Begin(application);
     application.Execute("reset");
     EXPECT_FALSE(Tick(application));
-    // SOUND MANAGER: its deletion belongs after ShutdownApplication and its
-    // creation before InitApplication; add them here once it has landed.
+    // The sound manager goes after ShutdownApplication, before the display, and
+    // comes back after it, before InitApplication (the trace marks any other order).
     EXPECT_EQ(trace, (std::vector<std::string>{"ShutdownApplication", "display destroy",
                                                "display create 0x0 windowed", "display destroy", "note config",
                                                "display create 0x0 fullscreen", "InitApplication"}));
@@ -130,6 +133,48 @@ TEST_F(cQorrinResetTest, WithoutConfigurationTheSettingsAndVolumesStay)
     EXPECT_FLOAT_EQ(application.effectsVolume, 0.25f);
     EXPECT_FLOAT_EQ(application.musicVolume, 0.5f);
     EXPECT_FALSE(application.customCursors);
+}
+
+TEST_F(cQorrinResetTest, VolumesAreTakenBackFromTheSoundManagerAndHandedToTheNewOne)
+{
+    cSoundDevice device;
+    device.OpenFake();
+    cTestApplication application(trace);
+    application.SetSoundDevice(&device);
+    Begin(application);
+    cSoundManager* first = application.GetSoundManager();
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->HasNoDevice());
+    // As the options page would: straight on the manager.
+    first->SetSoundVolume(0.7f);
+    first->SetMusicVolume(0.4f);
+    application.resetPending = true;
+    Tick(application);
+    EXPECT_FLOAT_EQ(application.effectsVolume, 0.7f);
+    EXPECT_FLOAT_EQ(application.musicVolume, 0.4f);
+    cSoundManager* second = application.GetSoundManager();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(cSoundManager::Get(), second);
+    EXPECT_FLOAT_EQ(second->GetSoundVolume(), 0.7f);
+    EXPECT_FLOAT_EQ(second->GetMusicVolume(), 0.4f);
+    EXPECT_FLOAT_EQ(second->GetMusicChannel()->GetMasterVolume(), 0.4f * cSoundManager::kMusicVolumeScale);
+}
+
+TEST_F(cQorrinResetTest, WithoutSoundDeviceTheStoredVolumesAreKept)
+{
+    cSoundDevice silent;  // never opened: no output
+    cTestApplication application(trace);
+    application.SetSoundDevice(&silent);
+    Begin(application);
+    application.Execute("SFXVolume 0.25");
+    application.Execute("MusicVolume 0.5");
+    ASSERT_TRUE(application.GetSoundManager()->HasNoDevice());
+    application.resetPending = true;
+    Tick(application);
+    EXPECT_FLOAT_EQ(application.effectsVolume, 0.25f);
+    EXPECT_FLOAT_EQ(application.musicVolume, 0.5f);
+    // The tick after it runs with the silent manager.
+    EXPECT_FALSE(Tick(application));
 }
 
 TEST_F(cQorrinResetTest, EngineServicesAndCommandsSurviveAndStartUpIsNotRepeated)

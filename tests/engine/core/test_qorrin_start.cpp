@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cctype>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -13,6 +16,8 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
+#include "engine/core/cWorker.h"
+#include "engine/platform/cSoundDevice.h"
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cTestApplication.h"
 
@@ -33,9 +38,26 @@ bool IsFolder(const std::string& path)
 
 const std::string kRule = std::string(53, '-') + " ";
 
+// Digits as '9', capitals as 'A', small letters as 'a'.
+std::string Shape(const std::string& text)
+{
+    std::string shape = text;
+    for (char& c : shape)
+    {
+        c = std::isdigit(static_cast<unsigned char>(c)) ? '9'
+            : std::isupper(static_cast<unsigned char>(c)) ? 'A'
+            : std::islower(static_cast<unsigned char>(c)) ? 'a'
+                                                           : c;
+    }
+    return shape;
+}
+
 TEST_F(cQorrinStartTest, StartLogsTheBannerAndEachStepInOrder)
 {
+    cSoundDevice device;  // a sound device is there, so no warning about it
+    device.OpenFake();
     cTestApplication application(trace);
+    application.SetSoundDevice(&device);
     application.SetDisplay(&display);
     application.Start();
     ASSERT_TRUE(application.IsRunning());
@@ -43,8 +65,10 @@ TEST_F(cQorrinStartTest, StartLogsTheBannerAndEachStepInOrder)
     std::vector<std::string> shown = ShownLines(application.GetConsole());
     ASSERT_FALSE(shown.empty());
     // Build date and time as the compiler writes them: "Jan  1 2000 / 12:00:00".
-    EXPECT_TRUE(std::regex_match(shown[0], std::regex(R"(Qorrin Engine \[[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} / [0-9]{2}:[0-9]{2}:[0-9]{2}\])")))
+    const std::string shape = Shape(shown[0]);
+    EXPECT_TRUE(shape == "Aaaaaa Aaaaaa [Aaa 99 9999 / 99:99:99]" || shape == "Aaaaaa Aaaaaa [Aaa  9 9999 / 99:99:99]")
         << shown[0];
+    EXPECT_EQ(shown[0].rfind("Qorrin Engine [", 0), 0u);
     shown.erase(shown.begin());
     const std::vector<std::string> expected = {
         "Application: Qorrin",
@@ -71,6 +95,22 @@ TEST_F(cQorrinStartTest, StartLogsTheBannerAndEachStepInOrder)
     EXPECT_EQ(application.registrations, 1);
     EXPECT_TRUE(IsFolder(folder / "AppData/TovrelGames"));
     EXPECT_TRUE(IsFolder(UserFolder()));
+}
+
+TEST_F(cQorrinStartTest, WithoutSoundDeviceStartUpWarnsOnceAndGoesOn)
+{
+    cSoundDevice silent;  // never opened: no output
+    cTestApplication application(trace);
+    application.SetSoundDevice(&silent);
+    application.Start();
+    std::vector<std::string> shown = ShownLines(application.GetConsole());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Warning! No sound device!"), 1);
+    // Made after the configuration, before the application.
+    auto warning = std::find(shown.begin(), shown.end(), "Warning! No sound device!");
+    EXPECT_LT(std::find(shown.begin(), shown.end(), "Qorrin: Config loaded."), warning);
+    EXPECT_GT(std::find(shown.begin(), shown.end(), "Qorrin: Initializing application..."), warning);
+    EXPECT_EQ(trace, (std::vector<std::string>{"InitApplication"}));
+    EXPECT_FALSE(application.Frame());
 }
 
 TEST_F(cQorrinStartTest, WithoutConfigurationTheDefaultsHold)
@@ -162,6 +202,56 @@ TEST_F(cQorrinStartTest, ShutdownStopsTheJobsBeforeTheApplicationAndTheDisplayAf
     EXPECT_EQ(application.GetChildCount(), 0);
     // Later log lines are dropped, not stored anywhere freed.
     Log("after the end", 0, "", "");
+}
+
+TEST_F(cQorrinStartTest, UserPathKeepsItsUtf8Bytes)
+{
+    const std::string home = folder / "D\xC3\xA9j\xC3\xA0 \xE2\x82\xAC";
+    MakeFolder(home);
+    environment.Set("XDG_DATA_HOME", home);
+    cTestApplication application(trace);
+    application.Start();
+    EXPECT_EQ(std::string(cQorrin::GetAppDataPath().GetText()), home);
+    EXPECT_TRUE(IsFolder(home + "/TovrelGames/Mandibo"));
+    std::vector<std::string> shown = ShownLines(application.GetConsole());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "TestApp[TESTAPP]: User path: " + home + "/TovrelGames/Mandibo"),
+              shown.end());
+}
+
+// A job that waits for the main loop gives up when the job handler stops.
+class cWaitingWorker : public cWorker
+{
+public:
+    ~cWaitingWorker() override { CancelJobs(); }
+    void DoJob(cJob*) override
+    {
+        started.store(true);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!cJobHandler::Get()->IsStopping() && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sawStopping.store(cJobHandler::Get()->IsStopping());
+    }
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawStopping{false};
+};
+
+TEST_F(cQorrinStartTest, ShutdownTellsAWaitingJobToStopBeforeJoiningItsThread)
+{
+    cWaitingWorker worker;
+    cTestApplication application(trace);
+    application.Start();
+    application.GetJobHandler()->AddJob(&worker, 0, "wait");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!worker.started.load() && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(worker.started.load());
+    application.Shutdown();
+    EXPECT_TRUE(worker.sawStopping.load());
+    EXPECT_EQ(worker.GetPendingJobs(), 0);
 }
 
 TEST_F(cQorrinStartTest, SecondRunOfTheSameProcessStartsAfresh)
