@@ -1,0 +1,437 @@
+#include "engine/graphics/cBody.h"
+
+#include "engine/core/cInterpreter.h"
+#include "engine/graphics/cModel.h"
+
+#include <cstring>
+
+namespace
+{
+enum eCommand
+{
+    kConnectTo = 0,
+    kDisconnectFrom = 1,
+};
+
+struct cPrototype
+{
+    int id;
+    const char* text;
+};
+
+const cPrototype kCommands[] = {
+    {kConnectTo, "ConnectTo entity"},
+    {kDisconnectFrom, "DisconnectFrom entity"},
+};
+
+enum eProperty
+{
+    kPosition = 1,
+    kDirection = 2,
+    kFirstMaterial = 3,
+    kLastMaterial = 22,  // subsets 0 to 19
+};
+
+const char* const kLineEnd = "\r\n";
+
+// strcmp's byte order, as the module lists use.
+int CompareNames(const cString& a, const cString& b)
+{
+    return std::strcmp(a.GetText(), b.GetText());
+}
+}  // namespace
+
+cBody::cBody()
+{
+    SetTag("BODY");
+    RegisterProperty("Position", kPosition, 0.0f, 0);
+    RegisterProperty("Direction", kDirection, 0.0f, 0);
+    RegisterCommands();
+}
+
+cBody::~cBody()
+{
+    DisconnectAll();
+    DisconnectAllIncoming();
+    DeleteChildren();
+    connectedTo.Free();
+    connectedFrom.Free();
+    models.Free();
+}
+
+void cBody::RegisterCommands()
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter == nullptr || interpreter->HasCommands(GetTag()))
+    {
+        return;
+    }
+    for (const cPrototype& prototype : kCommands)
+    {
+        interpreter->AddCommand(this, prototype.id, prototype.text);
+    }
+}
+
+void cBody::ExecuteCommand(const cCommand& command)
+{
+    if (command.GetId() != kConnectTo && command.GetId() != kDisconnectFrom)
+    {
+        return;
+    }
+    cModule* parentModule = GetParent();
+    if (parentModule == nullptr)
+    {
+        return;
+    }
+    auto* sibling = dynamic_cast<cBody*>(parentModule->FindChild(command.GetArg(0).GetText()));
+    if (sibling == nullptr)
+    {
+        return;
+    }
+    if (command.GetId() == kConnectTo)
+    {
+        Connect(sibling, false);
+    }
+    else
+    {
+        Disconnect(sibling, false);
+    }
+}
+
+void cBody::UpdateProperty(cProperty& property)
+{
+    int id = property.GetId();
+    if (id == kPosition)
+    {
+        property.SetVector(GetPosition());
+        return;
+    }
+    if (id == kDirection)
+    {
+        property.SetVector(GetDirection());
+        return;
+    }
+    if (id >= kFirstMaterial && id <= kLastMaterial)
+    {
+        if (models.GetCount() == 0)
+        {
+            return;
+        }
+        int subset = id - kFirstMaterial;
+        cModel* model = models[0];
+        model->EnsureSubsets(subset + 1);
+        property.SetText(model->GetSubsetMaterialName(subset));
+        return;
+    }
+    cModule::UpdateProperty(property);
+}
+
+void cBody::CommitProperty(cProperty& property)
+{
+    int id = property.GetId();
+    if (id == kPosition)
+    {
+        SetPosition(property.GetVector());
+        return;
+    }
+    if (id == kDirection)
+    {
+        SetDirection(property.GetVector());
+        return;
+    }
+    if (id >= kFirstMaterial && id <= kLastMaterial)
+    {
+        if (models.GetCount() > 0)
+        {
+            models[0]->SetSubsetMaterialByName(id - kFirstMaterial, property.GetText());
+        }
+        return;
+    }
+    cModule::CommitProperty(property);
+}
+
+cString cBody::Save(const cString& indent, bool recursive)
+{
+    cString out;
+    if (!IsSaveable())
+    {
+        return out;
+    }
+    for (cBody* target : connectedTo)
+    {
+        out += indent;
+        out += "ConnectTo \"";
+        out += target->GetName();
+        out += '"';
+        out += kLineEnd;
+    }
+    out += cModule::Save(indent, recursive);
+    return out;
+}
+
+void cBody::Init() {}
+
+void cBody::SetPosition(const cVector& position)
+{
+    localMatrix.SetRow(3, position);
+}
+
+void cBody::SetPositionXYZ(float x, float y, float z)
+{
+    localMatrix.SetRow(3, cVector{x, y, z});
+}
+
+void cBody::Update(float step, float frameTime)
+{
+    if (dead)
+    {
+        if (frameTime > 0.0f)
+        {
+            removable = true;
+        }
+        return;
+    }
+    if (hidden)
+    {
+        return;
+    }
+    if (active && frameTime != 0.0f)
+    {
+        for (cModel* model : models)
+        {
+            model->Update(frameTime);
+        }
+    }
+    // Children are updated even when this body is inactive.
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        if (auto* child = dynamic_cast<cBody*>(GetChild(i)))
+        {
+            child->Update(step, frameTime);
+        }
+    }
+}
+
+void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
+{
+    if (dead || hidden)
+    {
+        return;
+    }
+    // The local fourth column counts as (0, 0, 0, 1) whatever it holds.
+    cMatrix local = localMatrix;
+    local.m[3] = local.m[7] = local.m[11] = 0.0f;
+    local.m[15] = 1.0f;
+    cMatrix::Multiply(local, parentWorld, worldMatrix);
+    worldMatrix.m[3] = worldMatrix.m[7] = worldMatrix.m[11] = 0.0f;
+    worldMatrix.m[15] = 1.0f;
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        if (auto* child = dynamic_cast<cBody*>(GetChild(i)))
+        {
+            child->UpdateTransform(worldMatrix, markForDrawing);
+        }
+    }
+    if (active)
+    {
+        for (cModel* model : models)
+        {
+            model->UpdateTransform(worldMatrix, markForDrawing);
+        }
+    }
+}
+
+void cBody::Kill()
+{
+    dead = true;
+    active = false;
+}
+
+cBody* cBody::Spawn(const cString& spawnName)
+{
+    Log("Cannot spawn Body '" + spawnName + "'. Spawn function not implemented.", 3);
+    return nullptr;
+}
+
+void cBody::SetDirection(const cVector& direction)
+{
+    cVector facing = direction.IsZero() ? cVector{0.0f, 1.0f, 0.0f} : Normalized(direction);
+    const cVector up{0.0f, 0.0f, -1.0f};
+    cVector xAxis = Normalized(Cross(up, facing));
+    cVector zAxis = Cross(xAxis, facing);
+    localMatrix.SetRow(0, xAxis);
+    localMatrix.SetRow(1, facing);
+    localMatrix.SetRow(2, zAxis);
+}
+
+void cBody::AddModel(cModel* model)
+{
+    if (model == nullptr)
+    {
+        return;
+    }
+    SetSaveable();
+    models.Add(model);
+    model->SetOwner(this);
+}
+
+void cBody::RemoveModel(cModel* model)
+{
+    models.RemoveValue(model);
+}
+
+void cBody::DeleteModels()
+{
+    for (cModel* model : models)
+    {
+        delete model;
+    }
+    models.SetCount(0);
+}
+
+void cBody::InsertByName(cArray<cBody*>& list, cBody* body)
+{
+    // After any equal names, so bodies that share a name keep their connection order.
+    int index = 0;
+    while (index < list.GetCount() && CompareNames(list[index]->GetName(), body->GetName()) <= 0)
+    {
+        index++;
+    }
+    list.InsertAt(index, body);
+}
+
+bool cBody::RemoveBody(cArray<cBody*>& list, cBody* body)
+{
+    int index = list.FindLast(body);
+    if (index < 0)
+    {
+        return false;
+    }
+    list.RemoveAt(index);
+    return true;
+}
+
+// Mended: connection lists may hold bodies of equal names (from different parents); they used to
+// rename the newcomer, which broke its place in its own parent's sorted child list.
+void cBody::Connect(cBody* other, bool bothWays)
+{
+    if (other == nullptr)
+    {
+        return;
+    }
+    if (!connectedTo.Contains(other))
+    {
+        InsertByName(connectedTo, other);
+        InsertByName(other->connectedFrom, this);
+    }
+    if (bothWays && !other->connectedTo.Contains(this))
+    {
+        InsertByName(other->connectedTo, this);
+        InsertByName(connectedFrom, other);
+    }
+}
+
+void cBody::Disconnect(cBody* other, bool bothWays)
+{
+    if (other == nullptr)
+    {
+        return;
+    }
+    if (RemoveBody(connectedTo, other))
+    {
+        RemoveBody(other->connectedFrom, this);
+    }
+    if (bothWays && RemoveBody(other->connectedTo, this))
+    {
+        RemoveBody(connectedFrom, other);
+    }
+}
+
+void cBody::DisconnectAll()
+{
+    while (connectedTo.GetCount() > 0)
+    {
+        Disconnect(connectedTo[connectedTo.GetCount() - 1], false);
+    }
+}
+
+void cBody::DisconnectAllIncoming()
+{
+    while (connectedFrom.GetCount() > 0)
+    {
+        int count = connectedFrom.GetCount();
+        connectedFrom[count - 1]->Disconnect(this, false);
+        if (connectedFrom.GetCount() == count)
+        {
+            connectedFrom.RemoveAt(count - 1);  // never loop on an entry its source does not know
+        }
+    }
+}
+
+cBody* cBody::GetConnectedTo(int index) const
+{
+    return index >= 0 && index < connectedTo.GetCount() ? connectedTo[index] : nullptr;
+}
+
+cBody* cBody::GetConnectedFrom(int index) const
+{
+    return index >= 0 && index < connectedFrom.GetCount() ? connectedFrom[index] : nullptr;
+}
+
+bool cBody::IsConnectedTo(const cBody* other) const
+{
+    return connectedTo.Contains(const_cast<cBody*>(other));
+}
+
+cBody* cBody::NextVisibleChild(bool restart)
+{
+    if (!IsVisible())
+    {
+        return nullptr;
+    }
+    for (cModule* child = NextChild(restart); child != nullptr; child = NextChild(false))
+    {
+        auto* body = dynamic_cast<cBody*>(child);
+        if (body != nullptr && body->IsVisible())
+        {
+            return body;
+        }
+    }
+    return nullptr;
+}
+
+void cBody::DeleteChildren()
+{
+    cArray<cModule*> doomed;
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        doomed.Add(GetChild(i));
+    }
+    for (cModule* child : doomed)
+    {
+        RemoveChild(child);
+        if (auto* body = dynamic_cast<cBody*>(child))
+        {
+            body->DeleteChildren();
+        }
+        delete child;
+    }
+    DeleteModels();
+}
+
+void cBody::RegisterMaterialProperties()
+{
+    if (models.GetCount() != 1)
+    {
+        return;
+    }
+    int subsetCount = models[0]->GetSubsetCount();
+    for (int subset = 0; subset < subsetCount; ++subset)
+    {
+        cString propertyName = "Material" + cString::FromInt(subset);
+        if (!HasProperty(propertyName))
+        {
+            RegisterStringProperty(propertyName, subset + kFirstMaterial, "SYSTEM/lighted", 0);
+        }
+    }
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The scene object: a named, scriptable module with a place in space (local and world
+// matrices, row vectors; rows 0-2 the X, Y, Z axes, row 3 the position; a body faces along its
+// Y axis with (0, 0, -1) as up), a list of models it owns, child bodies it owns through the
+// module tree, and named one-way connections to other bodies (waypoint paths and similar
+// graphs). Layers drive their top-level bodies each frame with Update and UpdateTransform,
+// both recursive. World entities, bones, animated objects, widgets and the battle world are
+// bodies; Spawn is the class factory by which the world clones its prototypes.
+// Deleting a body unlinks it from every body that referred to it.
+#include "engine/core/cModule.h"
+#include "source/base/cArray.h"
+#include "source/base/cMatrix.h"
+#include "source/base/cVector.h"
+
+class cModel;
+
+class cBody : public cModule
+{
+public:
+    // Tag "BODY", identity matrices, properties "Position" (1) and "Direction" (2).
+    cBody();
+    // Disconnects both ways, deletes children and models.
+    ~cBody() override;
+
+    void ExecuteCommand(const cCommand& command) override;
+    void UpdateProperty(cProperty& property) override;
+    void CommitProperty(cProperty& property) override;
+    // "ConnectTo" lines in connection order, then the module's own text.
+    cString Save(const cString& indent, bool recursive) override;
+
+    // Called by a creator after construction and naming; the base does nothing.
+    virtual void Init();
+    virtual void SetPosition(const cVector& position);
+    virtual void SetPositionXYZ(float x, float y, float z);
+    // step: the simulation step physics integrates with; frameTime: the frame's real time.
+    virtual void Update(float step, float frameTime);
+    virtual void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing);
+    // Dead and inactive; the owner removes the body once it is removable.
+    virtual void Kill();
+    // A new body of the same class with that name; the base logs and returns null.
+    virtual cBody* Spawn(const cString& spawnName);
+    // Turns the body to face the direction (zero: (0, 1, 0)), keeping its position.
+    virtual void SetDirection(const cVector& direction);
+
+    // Models (owned).
+    void AddModel(cModel* model);
+    void RemoveModel(cModel* model);
+    void DeleteModels();
+    cModel* GetModel(int index) const { return models.Get(index); }
+    int GetModelCount() const { return models.GetCount(); }
+
+    // Connections (not owned). Each list holds a body at most once, in name order.
+    void Connect(cBody* other, bool bothWays);
+    void Disconnect(cBody* other, bool bothWays);
+    void DisconnectAll();
+    void DisconnectAllIncoming();
+    // Null past the end.
+    cBody* GetConnectedTo(int index) const;
+    cBody* GetConnectedFrom(int index) const;
+    int GetConnectedToCount() const { return connectedTo.GetCount(); }
+    int GetConnectedFromCount() const { return connectedFrom.GetCount(); }
+    bool IsConnectedTo(const cBody* other) const;
+
+    // Placement.
+    cVector GetPosition() const { return localMatrix.GetRow(3); }
+    cVector GetWorldPosition() const { return worldMatrix.GetRow(3); }
+    cVector GetDirection() const { return localMatrix.GetRow(1); }
+    cVector GetWorldDirection() const { return worldMatrix.GetRow(1); }
+    cMatrix& GetLocalMatrix() { return localMatrix; }
+    const cMatrix& GetLocalMatrix() const { return localMatrix; }
+    cMatrix& GetWorldMatrix() { return worldMatrix; }
+    const cMatrix& GetWorldMatrix() const { return worldMatrix; }
+    void SetLocalMatrix(const cMatrix& matrix) { localMatrix = matrix; }
+
+    // State.
+    void SetActive(bool on) { active = on; }
+    bool IsActive() const { return active; }
+    void SetHidden(bool on) { hidden = on; }
+    bool IsHidden() const { return hidden; }
+    bool IsVisible() const { return active && !hidden; }
+    bool IsDead() const { return dead; }
+    bool IsRemovable() const { return removable; }
+    void SetAlwaysSolid(bool on) { alwaysSolid = on; }
+    bool IsAlwaysSolid() const { return alwaysSolid; }
+    // The next child that is active and not hidden (the first with restart), through the
+    // module's child cursor, skipping children that are not bodies; null when this body is not
+    // visible or at the end.
+    cBody* NextVisibleChild(bool restart);
+
+    // Deletes every child (their children first), then this body's models.
+    void DeleteChildren();
+
+    // Registers "ConnectTo entity" (0) and "DisconnectFrom entity" (1) for the body's class tag
+    // when it has no commands yet; subclasses that set their own tag call it again.
+    void RegisterCommands();
+    // With exactly one model: "Material0", "Material1", ... (ids 3, 4, ...) for its subsets.
+    void RegisterMaterialProperties();
+
+protected:
+    cArray<cModel*> models;
+    cMatrix localMatrix;
+    cMatrix worldMatrix;
+    bool active = true;
+    bool dead = false;
+    bool removable = false;
+    bool hidden = false;
+    cArray<cBody*> connectedTo;    // name order; bodies may share a name
+    cArray<cBody*> connectedFrom;  // name order
+    bool alwaysSolid = false;
+
+private:
+    static void InsertByName(cArray<cBody*>& list, cBody* body);
+    static bool RemoveBody(cArray<cBody*>& list, cBody* body);
+};

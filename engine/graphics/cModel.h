@@ -1,0 +1,179 @@
+#pragma once
+// Drawable geometry: one vertex array, a list of subsets (each an index list with a material
+// and up to eight stage textures), a local and a world matrix, a colour with an optional timed
+// fade, and the drawing switches (billboard, clipping, line list). A body owns its models,
+// updates them each frame and gives them their world matrix; the renderer draws a subset when
+// its material lists it as a holder, which SetSubsetMaterial arranges through the resource
+// manager. Concrete kinds (rectangles, sprites, shapes, ribbons, particles, skins) build their
+// geometry in Rebuild. Models may be built on the job thread: client memory is the truth, and
+// device buffers (skinned meshes only) are processor copies the main thread uploads.
+// A model owns its storage, never its materials or textures.
+#include "engine/graphics/VertexFormat.h"
+#include "engine/graphics/cModelSubset.h"
+#include "source/base/cArray.h"
+#include "source/base/cMatrix.h"
+#include "source/base/cString.h"
+#include "source/base/cTracked.h"
+
+#include <cstdint>
+
+class cBody;
+class cMaterial;
+class cTexture;
+class cDeviceBuffer;
+class cResourceManager;
+
+class cModel
+{
+public:
+    QORRIN_TRACKED_NEW
+
+    // Format 0, 16-bit indices, one empty subset, identity matrices, no owner, colour 0.
+    cModel();
+    // Clear, then the subsets go.
+    virtual ~cModel();
+    cModel(const cModel&) = delete;
+    cModel& operator=(const cModel&) = delete;
+
+    // Base: clears the rebuild flag. Kinds build their vertices and indices here.
+    virtual void Rebuild();
+    // Base: advances the colour fade.
+    virtual void Update(float frameTime);
+    // world = local x parentWorld; Rebuild when marked; with markForDrawing every subset waits
+    // to be drawn. Nothing at all when the model does not follow the transform.
+    virtual void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing);
+
+    // Vertex storage, in vertices of the current format.
+    void SetVertexCapacity(int count);
+    void SetVertexCount(int count, bool grow);
+    int GetVertexCount() const;
+    uint8_t* GetVertexData() { return vertexData; }
+    const uint8_t* GetVertexData() const { return vertexData; }
+    int GetVertexBytes() const { return vertexBytes; }
+    int GetVertexCapacityBytes() const { return vertexCapacity; }
+    int GetVertexFormat() const { return vertexFormat; }
+    // The field only; the storage is not converted.
+    void SetVertexFormat(int format) { vertexFormat = format; }
+    int GetIndexFormat() const { return indexFormat; }
+    void SetIndexFormat(int format) { indexFormat = format; }
+    uint32_t GetVertexStride() const { return GetVertexFormatStride(vertexFormat); }
+    uint32_t GetIndexSize() const { return ::GetIndexSize(indexFormat); }
+    // Device buffers only: lock the used range into the vertex data / unlock and forget it.
+    void LockVertices();
+    void UnlockVertices();
+
+    // Subsets. Every operation taking a subset index first grows the list to reach it; indices
+    // from kMaxSubsets on are ignored, so a stray number cannot exhaust memory.
+    static constexpr int kMaxSubsets = 65536;
+    void EnsureSubsets(int count);
+    int GetSubsetCount() const { return subsets.GetCount(); }
+    // The record itself (the renderer reads and clears its visible flag); null out of range.
+    cModelSubset* GetSubset(int index) const;
+    void SetSubsetIndexCapacity(int subset, int count);
+    void SetSubsetIndexCount(int subset, int count, bool grow);
+    int GetSubsetIndexCount(int subset);
+    uint8_t* GetSubsetIndexData(int subset);
+    void LockSubsetIndices(int subset);
+    void UnlockSubsetIndices(int subset);
+
+    // Materials and textures through the resource manager's holder records.
+    void SetSubsetMaterial(int subset, cMaterial* material);
+    void SetMaterial(cMaterial* material);
+    cMaterial* GetSubsetMaterial(int subset);
+    // The material's name, empty without one.
+    cString GetSubsetMaterialName(int subset);
+    void ReleaseSubsetMaterial(int subset);
+    // Unknown names fall back to "SYSTEM/default"; when that is missing too nothing changes.
+    void SetSubsetMaterialByName(int subset, const cString& name);
+    void SetMaterialByName(const cString& name);
+    void SetSubsetTexture(int subset, cTexture* texture, int stage);
+    void SetTexture(cTexture* texture);
+    cTexture* GetSubsetTexture(int subset, int stage);
+    void ReleaseSubsetTexture(int subset, int stage);
+    // Unknown names leave the stage as it was.
+    void SetSubsetTextureByName(int subset, const cString& name, int stage);
+    void SetTextureByName(const cString& name, int stage);
+    // For the resource manager when it destroys a resource that is still held: the pointer is
+    // forgotten without releasing anything (the holder records go with the resource).
+    void ForgetSubsetMaterial(int subset);
+    void ForgetSubsetTexture(int subset, int stage);
+
+    // Colour and fade.
+    void SetColor(uint32_t newColor);
+    uint32_t GetModelColor() const { return color; }
+    // Starts a fade from `from` to `to` over duration seconds (0 cancels).
+    void FadeColor(uint32_t from, uint32_t to, float duration);
+    bool IsFading() const { return fadeDuration != 0.0f; }
+
+    // Placement and switches.
+    void SetTranslation(float x, float y, float z);
+    cMatrix& GetLocalMatrix() { return localMatrix; }
+    const cMatrix& GetLocalMatrix() const { return localMatrix; }
+    cMatrix& GetWorldMatrix() { return worldMatrix; }
+    const cMatrix& GetWorldMatrix() const { return worldMatrix; }
+    void SetWorldMatrix(const cMatrix& matrix) { worldMatrix = matrix; }
+    void SetFollowsTransform(bool follows) { followsTransform = follows; }
+    bool FollowsTransform() const { return followsTransform; }
+    cBody* GetOwner() const { return owner; }
+    void SetOwner(cBody* body) { owner = body; }
+    void MarkForRebuild() { rebuild = true; }
+    bool IsMarkedForRebuild() const { return rebuild; }
+    void SetYDown(bool on) { yDown = on; }
+    bool IsYDown() const { return yDown; }
+    void SetLineList(bool on) { lineList = on; }
+    bool IsLineList() const { return lineList; }
+    virtual void SetBillboard(bool on) { billboard = on; }
+    bool IsBillboard() const { return billboard; }
+    float GetBillboardAngle() const { return billboardAngle; }
+    void SetBillboardAngle(float radians) { billboardAngle = radians; }
+    void AddBillboardAngle(float radians) { billboardAngle += radians; }
+    void SetClipSize(float width, float height);
+    float GetClipWidth() const { return clipWidth; }
+    float GetClipHeight() const { return clipHeight; }
+
+    // Device buffers (skinned meshes): vertices and indices live in device buffers instead of
+    // client memory. Only switched on before any storage exists.
+    void UseDeviceBuffers();
+    bool HasDeviceBuffers() const { return deviceBuffers; }
+    cDeviceBuffer* GetVertexBuffer() const { return vertexBuffer; }
+
+    // Releases every subset's material and every stage texture, frees all storage and empties
+    // the subset list.
+    void Clear();
+
+protected:
+    // The renderer's resource manager, or null without one.
+    static cResourceManager* GetResourceManager();
+    // Storage for at least the counts, then the counts in use (clamped to the storage).
+    void ReserveGeometry(int vertices, int subset, int indices);
+
+    uint8_t* vertexData = nullptr;
+    cArray<cModelSubset*> subsets;
+    int32_t vertexBytes = 0;
+    int32_t vertexCapacity = 0;
+    int32_t vertexFormat = kVertexColor;
+    int32_t indexFormat = kIndex16;
+    bool followsTransform = true;
+    cMatrix localMatrix;
+    cMatrix worldMatrix;
+    cBody* owner = nullptr;
+    cDeviceBuffer* vertexBuffer = nullptr;
+    bool deviceBuffers = false;
+    float clipWidth = 0.0f;
+    float clipHeight = 0.0f;
+    bool rebuild = false;
+    bool yDown = false;
+    bool lineList = false;
+    bool billboard = false;
+    float billboardAngle = 0.0f;
+    uint32_t color = 0;
+    uint32_t fadeFrom = 0;
+    uint32_t fadeTo = 0;
+    float fadeDuration = 0.0f;
+    float fadeElapsed = 0.0f;
+
+private:
+    void ReleaseMaterialHold(int subset);
+    void ReleaseTextureHold(int subset, int stage);
+    void ResizeIndexStorage(cModelSubset& subset, int bytes);
+};

@@ -1,0 +1,455 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/cInterpreter.h"
+#include "engine/graphics/cBody.h"
+#include "engine/graphics/cModel.h"
+#include "tests/support/cHeapLeakCheck.h"
+#include "tests/support/cLogCapture.h"
+
+namespace
+{
+// Counts what its body asks of it.
+class cCountingModel : public cModel
+{
+public:
+    void Update(float frameTime) override
+    {
+        updates++;
+        lastFrameTime = frameTime;
+    }
+    void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override
+    {
+        transforms++;
+        cModel::UpdateTransform(parentWorld, markForDrawing);
+    }
+    int updates = 0;
+    int transforms = 0;
+    float lastFrameTime = -1.0f;
+};
+
+cBody* MakeBody(const char* name, cModule* parent, cCountingModel** model = nullptr)
+{
+    auto* body = QNEW cBody;
+    body->SetName(name);
+    if (parent != nullptr)
+    {
+        body->AddToParent(parent);
+    }
+    if (model != nullptr)
+    {
+        *model = QNEW cCountingModel;
+        body->AddModel(*model);
+    }
+    return body;
+}
+
+cMatrix Translation(float x, float y, float z)
+{
+    cMatrix matrix;
+    matrix.SetTranslation(cVector{x, y, z});
+    return matrix;
+}
+
+std::vector<std::string> Names(const cBody& body, bool outgoing)
+{
+    std::vector<std::string> names;
+    int count = outgoing ? body.GetConnectedToCount() : body.GetConnectedFromCount();
+    for (int i = 0; i < count; ++i)
+    {
+        cBody* other = outgoing ? body.GetConnectedTo(i) : body.GetConnectedFrom(i);
+        names.push_back(other->GetName().GetText());
+    }
+    return names;
+}
+
+void RunLines(cInterpreter* interpreter, cModule* context, const cString& text)
+{
+    const char* data = text.GetText();
+    while (*data != '\0')
+    {
+        const char* end = std::strstr(data, "\r\n");
+        ASSERT_NE(end, nullptr) << "every saved line ends with CR LF";
+        interpreter->Execute(context, data, int(end - data));
+        data = end + 2;
+    }
+}
+
+class cBodyTest : public cHeapCheckedTest
+{
+protected:
+    ~cBodyTest() override { delete interpreter; }
+    void SetUp() override { log.Clear(); }
+
+    cLogCapture log;
+    cInterpreter* interpreter = QNEW cInterpreter();
+};
+
+TEST_F(cBodyTest, NewBodyHasItsTagPropertiesAndCommands)
+{
+    cBody body;
+    EXPECT_STREQ(body.GetTag().GetText(), "BODY");
+    EXPECT_EQ(body.FindProperty("Position")->GetId(), 1);
+    EXPECT_EQ(body.FindProperty("Direction")->GetId(), 2);
+    EXPECT_TRUE(interpreter->HasCommands("BODY"));
+    EXPECT_TRUE(body.IsActive());
+    EXPECT_FALSE(body.IsDead() || body.IsRemovable() || body.IsHidden() || body.IsAlwaysSolid());
+    EXPECT_EQ(body.Spawn("Copy"), nullptr);
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Cannot spawn Body 'Copy'. Spawn function not implemented."}));
+    EXPECT_EQ(log.Lines()[0].level, 3);
+}
+
+// A paused layer passes 0 and 0; the battle world passes its step with a frame time of 0
+// when it takes a step without a frame. Only a real frame time marks the dead body removable.
+TEST_F(cBodyTest, DeadBodyBecomesRemovableOnTheFirstPositiveFrameTime)
+{
+    struct cCase
+    {
+        float step;
+        float frameTime;
+        bool removable;
+    };
+    const cCase cases[] = {{0.0f, 0.0f, false}, {0.01f, 0.0f, false}, {0.0f, 0.016f, true}, {0.01f, 0.02f, true}};
+    for (const cCase& c : cases)
+    {
+        cBody parent;
+        cCountingModel* model = nullptr;
+        cCountingModel* childModel = nullptr;
+        cBody* body = MakeBody("Bug", &parent, &model);
+        MakeBody("Leg", body, &childModel);
+        body->Kill();
+        EXPECT_TRUE(body->IsDead());
+        EXPECT_FALSE(body->IsActive());
+        body->Update(c.step, c.frameTime);
+        EXPECT_EQ(body->IsRemovable(), c.removable) << c.step << " " << c.frameTime;
+        // A dead body updates nothing below it and is not transformed.
+        body->UpdateTransform(Translation(1, 2, 3), true);
+        EXPECT_EQ(model->updates + model->transforms + childModel->updates + childModel->transforms, 0);
+        EXPECT_EQ(body->GetWorldPosition(), (cVector{0, 0, 0}));
+        parent.DeleteChildren();
+    }
+}
+
+// An inactive body keeps its models still but its children live on; a hidden body stops its
+// whole subtree, whose world matrices keep their last values.
+TEST_F(cBodyTest, InactiveAndHiddenSubtreesDifferBelowTheBody)
+{
+    struct cCase
+    {
+        const char* what;
+        bool hide;
+        int childModelCalls;
+        int grandchildModelCalls;
+        bool childMoved;
+        bool grandchildMoved;
+    };
+    const cCase cases[] = {
+        {"inactive", false, 0, 1, true, true},
+        {"hidden", true, 0, 0, false, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cBody root;
+        root.SetName("Root");
+        cCountingModel* childModel = nullptr;
+        cCountingModel* grandchildModel = nullptr;
+        cBody* child = MakeBody("Child", &root, &childModel);
+        cBody* grandchild = MakeBody("Grandchild", child, &grandchildModel);
+        child->SetPositionXYZ(1, 0, 0);
+        root.UpdateTransform(Translation(10, 0, 0), true);
+        ASSERT_EQ(grandchild->GetWorldPosition(), (cVector{11, 0, 0}));
+        childModel->updates = childModel->transforms = 0;
+        grandchildModel->updates = grandchildModel->transforms = 0;
+
+        if (c.hide)
+        {
+            child->SetHidden(true);
+        }
+        else
+        {
+            child->SetActive(false);
+        }
+        root.Update(0.01f, 0.02f);
+        root.UpdateTransform(Translation(20, 0, 0), true);
+        EXPECT_EQ(childModel->updates, c.childModelCalls);
+        EXPECT_EQ(childModel->transforms, c.childModelCalls);
+        EXPECT_EQ(grandchildModel->updates, c.grandchildModelCalls);
+        EXPECT_EQ(grandchildModel->transforms, c.grandchildModelCalls);
+        EXPECT_EQ(child->GetWorldPosition().x, c.childMoved ? 21.0f : 11.0f);
+        EXPECT_EQ(grandchild->GetWorldPosition().x, c.grandchildMoved ? 21.0f : 11.0f);
+        // The drawing walk sees nothing of either subtree.
+        EXPECT_FALSE(child->IsVisible());
+        EXPECT_EQ(root.NextVisibleChild(true), nullptr);
+        EXPECT_EQ(child->NextVisibleChild(true), nullptr);
+        root.DeleteChildren();
+    }
+}
+
+TEST_F(cBodyTest, ModelsAreUpdatedOnlyWithAFrameTime)
+{
+    cBody body;
+    cCountingModel* model = QNEW cCountingModel;
+    body.AddModel(model);
+    EXPECT_EQ(model->GetOwner(), &body);
+    body.Update(0.01f, 0.0f);
+    EXPECT_EQ(model->updates, 0);
+    body.Update(0.0f, 0.25f);
+    EXPECT_EQ(model->updates, 1);
+    EXPECT_EQ(model->lastFrameTime, 0.25f);
+}
+
+TEST_F(cBodyTest, NextVisibleChildSkipsInactiveHiddenAndPlainModules)
+{
+    cBody root;
+    cBody* a = MakeBody("A", &root);
+    cBody* b = MakeBody("B", &root);
+    cModule plain;
+    plain.Attach(&root, "C");
+    cBody* d = MakeBody("D", &root);
+    cBody* e = MakeBody("E", &root);
+    b->SetActive(false);
+    d->SetHidden(true);
+    EXPECT_EQ(root.NextVisibleChild(true), a);
+    EXPECT_EQ(root.NextVisibleChild(false), e);
+    EXPECT_EQ(root.NextVisibleChild(false), nullptr);
+    EXPECT_EQ(root.NextVisibleChild(true), a);  // restart
+    root.RemoveChild(&plain);
+    root.DeleteChildren();
+    EXPECT_EQ(root.GetChildCount(), 0);
+}
+
+TEST_F(cBodyTest, WorldMatrixIgnoresTheLocalFourthColumn)
+{
+    cBody parent;
+    cBody* child = MakeBody("Child", &parent);
+    cMatrix local;
+    local.SetTranslation(cVector{1, 2, 3});
+    local.m[3] = 5.0f;  // garbage in the fourth column
+    local.m[15] = 7.0f;
+    child->SetLocalMatrix(local);
+    cMatrix parentWorld;
+    parentWorld.SetRotation(0, 0, 1.5707964f);  // a quarter turn about z
+    parentWorld.SetTranslation(cVector{10, 0, 0});
+    parent.SetLocalMatrix(parentWorld);
+    parent.UpdateTransform(cMatrix(), false);
+    const cMatrix& world = child->GetWorldMatrix();
+    cVector expected = TransformPoint(cVector{1, 2, 3}, parentWorld);
+    EXPECT_NEAR(world.At(3, 0), expected.x, 1e-5f);
+    EXPECT_NEAR(world.At(3, 1), expected.y, 1e-5f);
+    EXPECT_NEAR(world.At(3, 2), expected.z, 1e-5f);
+    EXPECT_EQ(world.At(0, 3), 0.0f);
+    EXPECT_EQ(world.At(3, 3), 1.0f);
+    parent.DeleteChildren();
+}
+
+TEST_F(cBodyTest, SetDirectionTurnsTheYAxisKeepingThePosition)
+{
+    struct cCase
+    {
+        cVector direction;
+        cVector x, y, z;
+    };
+    const cCase cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // zero faces +y: the identity
+        {{0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{0, 3, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // normalised
+        {{0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}},   // along up: X and Z stay zero
+        {{1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, -1, 0}, {-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    };
+    for (const cCase& c : cases)
+    {
+        cBody body;
+        body.SetPositionXYZ(4, 5, 6);
+        body.SetDirection(c.direction);
+        const cMatrix& m = body.GetLocalMatrix();
+        for (int row = 0; row < 3; ++row)
+        {
+            const cVector& wanted = row == 0 ? c.x : row == 1 ? c.y : c.z;
+            cVector got = m.GetRow(row);
+            EXPECT_NEAR(got.x, wanted.x, 1e-6f) << "row " << row << " for " << c.direction.x << c.direction.y << c.direction.z;
+            EXPECT_NEAR(got.y, wanted.y, 1e-6f) << "row " << row;
+            EXPECT_NEAR(got.z, wanted.z, 1e-6f) << "row " << row;
+        }
+        EXPECT_EQ(body.GetPosition(), (cVector{4, 5, 6}));
+    }
+}
+
+TEST_F(cBodyTest, PositionAndDirectionPropertiesGoThroughTheVirtuals)
+{
+    cBody body;
+    body.SetProperty("Position", 3.0f, 1);
+    EXPECT_EQ(body.GetPosition(), (cVector{0, 3, 0}));
+    body.SetProperty("Direction", 2.0f, 0);  // (2, 0, 0) after a zero direction
+    EXPECT_NEAR(body.GetDirection().x, 1.0f, 1e-6f);
+    body.SetPositionXYZ(7, 8, 9);
+    EXPECT_EQ(body.GetProperty("Position", 2), 9.0f);
+    EXPECT_NEAR(body.GetProperty("Direction", 0), 1.0f, 1e-6f);
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(cBodyTest, ConnectBothWaysAddsOnlyTheMissingDirection)
+{
+    cBody a, b;
+    a.SetName("A");
+    b.SetName("B");
+    b.Connect(&a, false);
+    a.Connect(&b, true);
+    EXPECT_EQ(Names(a, true), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(Names(a, false), (std::vector<std::string>{"B"}));
+    EXPECT_EQ(Names(b, true), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(Names(b, false), (std::vector<std::string>{"A"}));
+    a.Connect(&b, true);  // nothing new
+    EXPECT_EQ(a.GetConnectedToCount() + a.GetConnectedFromCount(), 2);
+    EXPECT_EQ(a.GetConnectedTo(1), nullptr);
+    EXPECT_EQ(a.GetConnectedFrom(-1), nullptr);
+
+    a.Disconnect(&b, false);
+    EXPECT_EQ(Names(a, true), (std::vector<std::string>{}));
+    EXPECT_EQ(Names(b, false), (std::vector<std::string>{}));
+    EXPECT_EQ(Names(b, true), (std::vector<std::string>{"A"}));
+    b.Disconnect(&a, true);  // the missing direction is no error
+    EXPECT_EQ(b.GetConnectedToCount() + a.GetConnectedFromCount(), 0);
+}
+
+TEST_F(cBodyTest, DeletedBodyLeavesNoReferenceInOtherBodies)
+{
+    cBody left, right;
+    left.SetName("Left");
+    right.SetName("Right");
+    auto* middle = QNEW cBody;
+    middle->SetName("Middle");
+    left.Connect(middle, true);
+    middle->Connect(&right, false);
+    right.Connect(middle, false);
+    middle->Connect(middle, false);  // a loop onto itself
+    delete middle;
+    EXPECT_EQ(left.GetConnectedToCount() + left.GetConnectedFromCount(), 0);
+    EXPECT_EQ(right.GetConnectedToCount() + right.GetConnectedFromCount(), 0);
+}
+
+// Connection lists keep name order but never rename a body: bodies under different parents may
+// share a name, and renaming one would break its parent's sorted child list.
+TEST_F(cBodyTest, ConnectionsKeepNameOrderWithoutRenaming)
+{
+    cBody gate, pathA, pathB;
+    gate.SetName("Gate");
+    cBody* second = MakeBody("Waypoint2", &pathA);
+    cBody* first = MakeBody("Waypoint1", &pathA);
+    cBody* twin = MakeBody("Waypoint1", &pathB);
+    gate.Connect(second, false);
+    gate.Connect(first, false);
+    gate.Connect(twin, false);
+    EXPECT_EQ(Names(gate, true), (std::vector<std::string>{"Waypoint1", "Waypoint1", "Waypoint2"}));
+    EXPECT_EQ(gate.GetConnectedTo(0), first);
+    EXPECT_EQ(gate.GetConnectedTo(1), twin);
+    EXPECT_EQ(pathB.FindChild("Waypoint1"), twin);
+    gate.Disconnect(twin, false);
+    EXPECT_EQ(Names(gate, true), (std::vector<std::string>{"Waypoint1", "Waypoint2"}));
+    EXPECT_EQ(gate.GetConnectedTo(0), first);
+    gate.DisconnectAll();
+    EXPECT_EQ(first->GetConnectedFromCount() + second->GetConnectedFromCount(), 0);
+    pathA.DeleteChildren();
+    pathB.DeleteChildren();
+}
+
+TEST_F(cBodyTest, ConnectCommandsFindSiblingsByName)
+{
+    cBody world;
+    world.SetName("World");
+    cBody* start = MakeBody("Start", &world);
+    cBody* end = MakeBody("End", &world);
+    cBody* elsewhere = MakeBody("Elsewhere", end);
+    cBody orphan;
+    orphan.SetName("Orphan");
+
+    interpreter->Execute(start, "ConnectTo End");
+    interpreter->Execute(start, "ConnectTo Elsewhere");  // not a sibling
+    interpreter->Execute(start, "ConnectTo Nobody");
+    interpreter->Execute(&orphan, "ConnectTo End");  // no parent
+    EXPECT_EQ(Names(*start, true), (std::vector<std::string>{"End"}));
+    EXPECT_EQ(Names(*end, false), (std::vector<std::string>{"Start"}));
+    EXPECT_EQ(elsewhere->GetConnectedFromCount() + orphan.GetConnectedToCount(), 0);
+    interpreter->Execute(start, "DisconnectFrom End");
+    EXPECT_EQ(start->GetConnectedToCount() + end->GetConnectedFromCount(), 0);
+    EXPECT_TRUE(log.Texts().empty()) << log.Texts()[0];
+    world.DeleteChildren();
+}
+
+TEST_F(cBodyTest, SaveWritesConnectToLinesFirstAndReadsBack)
+{
+    cBody world;
+    cBody* start = MakeBody("Start", &world);
+    cBody* north = MakeBody("North", &world);
+    cBody* east = MakeBody("East", &world);
+    start->Connect(north, false);
+    start->Connect(east, false);
+    start->SetPositionXYZ(1, 2, 3);
+
+    cString saved = start->Save("\t", true);
+    std::string expected = "\tConnectTo \"East\"\r\n\tConnectTo \"North\"\r\n";
+    expected += start->cModule::Save("\t", true).GetText();
+    EXPECT_EQ(std::string(saved.GetText()), expected);
+    start->SetNotSaveable();
+    EXPECT_STREQ(start->Save("\t", true).GetText(), "");
+
+    cBody copyWorld;
+    cBody* copy = MakeBody("Start", &copyWorld);
+    cBody* copyNorth = MakeBody("North", &copyWorld);
+    cBody* copyEast = MakeBody("East", &copyWorld);
+    RunLines(interpreter, copy, saved);
+    EXPECT_EQ(copy->GetConnectedTo(0), copyEast);
+    EXPECT_EQ(copy->GetConnectedTo(1), copyNorth);
+    EXPECT_EQ(copy->GetPosition(), (cVector{1, 2, 3}));
+    EXPECT_TRUE(log.Texts().empty()) << log.Texts()[0];
+    world.DeleteChildren();
+    copyWorld.DeleteChildren();
+}
+
+TEST_F(cBodyTest, ReadingAMaterialPropertyGrowsTheFirstModel)
+{
+    cBody body;
+    auto* model = QNEW cModel;
+    model->EnsureSubsets(2);
+    body.AddModel(model);
+    body.RegisterMaterialProperties();
+    EXPECT_STREQ(body.FindProperty("Material0")->GetText().GetText(), "SYSTEM/lighted");
+    EXPECT_EQ(body.FindProperty("Material1")->GetId(), 4);
+    EXPECT_FALSE(body.HasProperty("Material2"));
+
+    body.RegisterStringProperty("Material3", 6, "", 0);
+    EXPECT_STREQ(body.GetStringProperty("Material3").GetText(), "");
+    EXPECT_EQ(model->GetSubsetCount(), 4);
+    EXPECT_EQ(model->GetSubsetMaterial(2), nullptr);
+
+    // Two models: no material properties at all.
+    cBody twoModels;
+    twoModels.AddModel(QNEW cModel);
+    twoModels.AddModel(QNEW cModel);
+    twoModels.RegisterMaterialProperties();
+    EXPECT_FALSE(twoModels.HasProperty("Material0"));
+}
+
+TEST_F(cBodyTest, DeleteChildrenDeletesTheWholeTreeAndTheModels)
+{
+    cBody root;
+    cBody* child = MakeBody("Child", &root);
+    MakeBody("Grandchild", child)->AddModel(QNEW cModel);
+    child->AddModel(QNEW cModel);
+    MakeBody("Second", &root);
+    root.AddModel(QNEW cModel);
+    auto* kept = QNEW cModel;
+    root.AddModel(kept);
+    root.AddModel(kept);
+    root.RemoveModel(kept);  // every occurrence, not deleted
+    EXPECT_EQ(root.GetModelCount(), 1);
+    root.DeleteChildren();
+    EXPECT_EQ(root.GetChildCount(), 0);
+    EXPECT_EQ(root.GetModelCount(), 0);
+    delete kept;
+}
+}  // namespace
