@@ -444,6 +444,7 @@ TEST_F(cTerrainGeneratorTest, PreconditionsAreCheckedBeforeAnythingIsWritten)
         {"GenerateHeightMap out 100", "out", "HeightMap 'out' size 100 is not a power of two! "},
         {"GenerateHeightMap out 0", "out", "HeightMap 'out' size 0 is not a power of two! "},
         {"GenerateHeightMap out -64", "out", "HeightMap 'out' size -64 is not a power of two! "},
+        {"GenerateHeightMap out 1048576", "out", "Cannot create HeightMap 'out'! "},  // past the device
         {"ComputeMeshHeightMap out hm 3", "out",
          "MeshHeightMap 'out' size 3 does not divide HeightMap 'hm' size 8! "},
         {"ComputeMeshHeightMap out hm 0", "out",
