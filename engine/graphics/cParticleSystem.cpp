@@ -47,11 +47,15 @@ void cParticleSystem::SetCapacity(int count)
     count = std::clamp(count, 0, kMaxCapacity);
     const int oldCount = particles.GetCount();
     particles.SetCount(count);
-    if (count > oldCount)
+    if (count > slotsEverUsed)
     {
         // Storage new to the pool holds whatever the heap held; start it as empty slots.
-        std::memset(static_cast<void*>(particles.GetData() + oldCount), 0,
-                    sizeof(cParticle) * size_t(count - oldCount));
+        std::memset(static_cast<void*>(particles.GetData() + slotsEverUsed), 0,
+                    sizeof(cParticle) * size_t(count - slotsEverUsed));
+        slotsEverUsed = count;
+    }
+    if (count > oldCount)
+    {
         ResetParticles(oldCount, count);
     }
 }

@@ -106,4 +106,7 @@ protected:
     cParticle particleTemplate;
     bool active = true;
     int32_t drawMode = 1;
+
+private:
+    int32_t slotsEverUsed = 0;  // slots below this have been initialised once
 };

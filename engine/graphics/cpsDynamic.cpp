@@ -13,14 +13,14 @@ cpsDynamic::~cpsDynamic()
 void cpsDynamic::SetCapacity(int count)
 {
     count = std::clamp(count, 0, kMaxCapacity);
-    const int oldCount = motions.GetCount();
     motions.SetCount(count);
-    if (count > oldCount)
+    if (count > motionsEverUsed)
     {
-        // Mended: new slots used to keep whatever the heap held as age and life, so a respawned
-        // grain could die at once or never age right.
-        std::memset(static_cast<void*>(motions.GetData() + oldCount), 0,
-                    sizeof(cParticleMotion) * size_t(count - oldCount));
+        // Mended: slots new to the pool used to keep whatever the heap held as age and life, so
+        // a respawned grain could die at once. A pool grown back keeps its old records.
+        std::memset(static_cast<void*>(motions.GetData() + motionsEverUsed), 0,
+                    sizeof(cParticleMotion) * size_t(count - motionsEverUsed));
+        motionsEverUsed = count;
     }
     // The base resets the grown slots through ResetParticles, which needs the motions sized.
     cParticleSystem::SetCapacity(count);

@@ -17,7 +17,8 @@ public:
 
     // Ages, spins and moves the live particles, then the model's colour fade.
     void Update(float frameTime) override;
-    // Motions follow the pool; slots new to the pool start with age and life 0.
+    // Motions follow the pool; slots new to the pool start with age and life 0, slots grown
+    // back keep theirs.
     void SetCapacity(int count) override;
     // Clears spin and velocity (age and life stay), then empties the slots.
     void ResetParticles(int first, int end) override;
@@ -38,4 +39,7 @@ protected:
 
     cArray<cParticleMotion> motions;
     cParticleMotion motionTemplate;
+
+private:
+    int32_t motionsEverUsed = 0;  // records below this have been initialised once
 };
