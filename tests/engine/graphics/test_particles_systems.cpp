@@ -186,6 +186,25 @@ TEST_F(ParticleSystemTest, AFullPoolOfTheLargestCapacityStaysWithin16BitVertexNu
     EXPECT_EQ(system.GetCapacity(), 0);
 }
 
+TEST_F(ParticleSystemTest, RebuildsSizeTheirStorageForTheWholePoolOnce)
+{
+    cpsDynamic system;
+    system.SetCapacity(32);
+    system.AddParticle(Particle(), cParticleMotion{});
+    system.Rebuild();
+    const uint8_t* vertices = system.GetVertexData();
+    const uint8_t* indices = system.GetSubsetIndexData(0);
+    EXPECT_EQ(system.GetVertexCapacityBytes(), int(32 * 4 * sizeof(cColorUvVertex)));
+    for (int i = 0; i < 31; ++i)
+    {
+        system.AddParticle(Particle(), cParticleMotion{});
+    }
+    system.Rebuild();
+    EXPECT_EQ(system.GetVertexCount(), 128);
+    EXPECT_EQ(system.GetVertexData(), vertices);
+    EXPECT_EQ(system.GetSubsetIndexData(0), indices);
+}
+
 // ---- Quads -----------------------------------------------------------------------------------
 
 struct CornerCase
