@@ -1,7 +1,8 @@
 #pragma once
 // One slot of a particle system's pool: what a quad of the system shows. Emitters copy the
 // system's template into a free slot; the system builds one camera-facing quad for every slot
-// that is alive. Positions are in the system's model space.
+// that is alive. Positions are in the system's model space. A default record is an empty slot
+// (not alive, no size, scale 0): new particles start from the system's template instead.
 #include "source/base/cVector.h"
 
 #include <cstdint>

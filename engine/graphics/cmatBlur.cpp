@@ -1,11 +1,14 @@
 #include "engine/graphics/cmatBlur.h"
 
+#include "engine/graphics/ResourceHolders.h"
 #include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/platform/cDevice.h"
 #include "source/base/cMemHeap.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -32,8 +35,34 @@ cmatBlur::cmatBlur() = default;
 
 cmatBlur::~cmatBlur()
 {
+    DestroyLocalTextures();
     MemFree(history);
     history = nullptr;
+}
+
+void cmatBlur::DestroyLocalTextures()
+{
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
+    cResourceManager* manager = cResourceManager::Get();
+    while (GetLocalTextures().GetCount() > 0)
+    {
+        auto* texture = static_cast<cTexture*>(GetLocalTextures().Get(GetLocalTextures().GetCount() - 1));
+        // Our holds go first, so the texture is destroyed as unheld; and it leaves the local list
+        // while it still has its name, by which the list finds it.
+        for (int stage = 0; stage < kStageCount; ++stage)
+        {
+            if (GetStageTexture(stage) == texture)
+            {
+                ClearStage(stage);
+            }
+        }
+        RemoveHolders(texture->GetStageHolders(), TextureStageHolder{this, -1, 0});
+        ForgetTexture(texture);
+        if (manager != nullptr)
+        {
+            manager->RemoveTexture(texture);
+        }
+    }
 }
 
 cTexture* cmatBlur::FindLocal(const char* localName) const
@@ -45,7 +74,7 @@ void cmatBlur::Setup()
 {
     if (GetLocalTextures().GetCount() > 0)
     {
-        ReleaseLocalTextures();
+        DestroyLocalTextures();
     }
     width = kSize;
     height = kSize;

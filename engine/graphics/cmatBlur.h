@@ -20,7 +20,7 @@ public:
 
     // A material without textures or history: until Setup its update is the material's own.
     cmatBlur();
-    // Frees the history; the material destroys the local textures.
+    // Destroys the local textures and frees the history.
     ~cmatBlur() override;
 
     // After the material has its final name (registration names it): the three local textures
@@ -42,6 +42,8 @@ public:
                      int width, int height);
 
 private:
+    // Destroys the local textures through the resource manager, this material's holds first.
+    void DestroyLocalTextures();
     cTexture* FindLocal(const char* localName) const;
     // Reads "rt" into "input" through the device.
     void ReadBack(cTexture* renderTarget, cTexture* input);

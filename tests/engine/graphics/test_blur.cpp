@@ -315,7 +315,13 @@ TEST_F(BlurMaterialTest, ASecondSetupMakesNewTexturesAndStartsABlackHistoryWitho
     blur->Update(0.0f);
     ASSERT_NE(blur->GetHistory()[0], 0);
 
+    log.Clear();
     blur->Setup();
+    // The old textures go as unheld: the blur lets go of them first.
+    for (const std::string& line : log.Texts())
+    {
+        EXPECT_EQ(line.find("still held"), std::string::npos) << line;
+    }
     EXPECT_EQ(blur->GetHistory(), firstHistory);  // reused, not left behind
     const uint8_t* history = blur->GetHistory();
     EXPECT_TRUE(std::all_of(history, history + kRowBytes * kSize, [](uint8_t b) { return b == 0; }));
