@@ -44,17 +44,22 @@ fi
 
 if [ "$mode" = regressions ]; then
   status=0
+  passed=0
+  failed=0
   for name in "${targets[@]}"; do
     inputs=("$root"/tests/fuzz/regressions/"$name"/*)
     [ -e "${inputs[0]}" ] || continue
     if "$dir/fuzz/$name" "${inputs[@]}" >"$dir/$name-regressions.log" 2>&1; then
       echo "$name: ${#inputs[@]} regression input(s) pass"
+      passed=$((passed + ${#inputs[@]}))
     else
+      failed=$((failed + 1))
       echo "$name: a regression input fails (log: $dir/$name-regressions.log)"
       tail -30 "$dir/$name-regressions.log"
       status=1
     fi
   done
+  echo "regressions: $passed passed, $failed failed"
   exit $status
 fi
 
@@ -86,6 +91,8 @@ done
 wait
 
 status=0
+passed=0
+failed=0
 for name in "${targets[@]}"; do
   log=$dir/logs/$name.log
   code=$(cat "$dir/logs/$name.status" 2>/dev/null || echo 1)
@@ -93,12 +100,15 @@ for name in "${targets[@]}"; do
   coverage=$(grep -E '^#[0-9]+' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+')
   if [ "$code" = 0 ]; then
     printf '%-18s ok       runs: %-10s %s\n' "$name" "${runs:-?}" "${coverage:-cov: ? ft: ?}"
+    passed=$((passed + 1))
   else
     status=1
+    failed=$((failed + 1))
     reproducer=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
     printf '%-18s FINDING  runs: %-10s %s\n' "$name" "${runs:-?}" "${coverage:-cov: ? ft: ?}"
     echo "  reproducer: ${reproducer:-none written} (log: $log)"
     grep -m1 -E 'ERROR: |runtime error|Fuzz check failed|Tracked heap' "$log" | sed 's/^/  /'
   fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
