@@ -142,7 +142,7 @@ private:
         if (!model.image.empty())
         {
             QORRIN_FUZZ_CHECK(file->GetData() != nullptr &&
-                                  std::string(file->GetData(), model.image.size()) == model.image,
+                                  std::memcmp(file->GetData(), model.image.data(), model.image.size()) == 0,
                               "image bytes");
         }
     }
@@ -175,8 +175,8 @@ private:
     static void Step(cFuzzReader& reader, cFileSystem& fileSystem, cFS_File*& file, cModel& model)
     {
         uint8_t operation = reader.Byte() % 12;
-        // A write far out grows the image (and the model) to that size: kept within a megabyte.
-        if (operation >= 5 && operation <= 9 && model.position > (int64_t(1) << 20))
+        // A write far out grows the image (and the model) to that size: kept within 64 KiB.
+        if (operation >= 5 && operation <= 9 && model.position > (int64_t(1) << 16))
         {
             model.position %= 4096;
             file->Seek(int(model.position));

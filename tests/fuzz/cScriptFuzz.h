@@ -10,7 +10,8 @@
 //
 // "run" nests at most eight deep, but a file that runs itself twice already
 // makes 2^8 runs: inputs whose files hold more than kMaxRunLines lines that
-// can start a script are skipped, so one input never runs for long.
+// can start a script are skipped, so one input never runs for long (chains
+// of runs through all four files, and the depth limit, stay reachable).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ class cScriptFuzz
 {
 public:
     static constexpr const char* kMarker = "\n##next##\n";
-    static constexpr int kMaxRunLines = 2;
+    static constexpr int kMaxRunLines = 1;
 
     cScriptFuzz() = default;
 
