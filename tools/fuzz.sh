@@ -8,6 +8,7 @@
 # fuzz.sh --regressions: runs every committed input of tests/fuzz/regressions/
 # once through its target instead.
 # QORRIN_FUZZ_DIR sets the build folder, QORRIN_FUZZ_JOBS the targets run at once (6).
+# Run by hand, a target needs absolute paths: the harnesses change the working folder.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${QORRIN_FUZZ_DIR:-$root/build-fuzz}

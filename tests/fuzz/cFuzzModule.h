@@ -141,8 +141,7 @@ public:
         }
         cModule::UpdateProperty(property);
     }
-    void CommitProperty(cProperty& property)
-        override
+    void CommitProperty(cProperty& property) override
     {
         if (property.GetId() >= 1)
         {
