@@ -359,7 +359,12 @@ void cBody::DisconnectAllIncoming()
 {
     while (connectedFrom.GetCount() > 0)
     {
-        connectedFrom[connectedFrom.GetCount() - 1]->Disconnect(this, false);
+        int count = connectedFrom.GetCount();
+        connectedFrom[count - 1]->Disconnect(this, false);
+        if (connectedFrom.GetCount() == count)
+        {
+            connectedFrom.RemoveAt(count - 1);  // never loop on an entry its source does not know
+        }
     }
 }
 

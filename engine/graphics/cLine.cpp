@@ -28,7 +28,7 @@ cLine::~cLine()
 
 void cLine::SetPoint(int index, float x, float y, float z)
 {
-    if (index < 0)
+    if (index < 0 || index >= kMaxPoints)
     {
         return;
     }
@@ -46,7 +46,7 @@ void cLine::SetPoint(int index, float x, float y, float z)
 
 void cLine::SetPointColor(int index, uint32_t argb)
 {
-    if (index < 0)
+    if (index < 0 || index >= kMaxPoints)
     {
         return;
     }
@@ -161,6 +161,7 @@ void cLine::GetSide(int index, float& sideX, float& sideY) const
 // Leaves the rebuild flag set: a marked line is rebuilt at every transform update.
 void cLine::Rebuild()
 {
+    indexFormat = kIndex16;  // the indices below are written as 16-bit values
     EnsureSubsets(1);
     const int n = points.GetCount();
     if (n < 2)

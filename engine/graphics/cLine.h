@@ -27,6 +27,9 @@ public:
 
     void Rebuild() override;
 
+    // Indices past it are ignored (a row per point must stay within 16-bit indices).
+    static constexpr int kMaxPoints = 65536;
+
     // Grows the points (at the origin) and point colours (white) up to index; the point's
     // colour becomes white.
     void SetPoint(int index, float x, float y, float z);

@@ -218,13 +218,18 @@ void cMaterial::ReleaseLocalTextures()
     cResourceManager* manager = cResourceManager::Get();
     while (localTextures.GetCount() > 0)
     {
-        auto* texture = static_cast<cTexture*>(localTextures.Get(localTextures.GetCount() - 1));
+        int count = localTextures.GetCount();
+        auto* texture = static_cast<cTexture*>(localTextures.Get(count - 1));
         if (manager != nullptr)
         {
-            // Destroying it detaches it from this material (ForgetTexture) too.
+            // Destroying it takes it off this list too (ForgetTexture); then it is gone.
             manager->RemoveTexture(texture);
         }
-        localTextures.Remove(texture);
+        if (localTextures.GetCount() == count)
+        {
+            // Not the manager's (any more): only the entry goes.
+            localTextures.Remove(texture);
+        }
     }
 }
 

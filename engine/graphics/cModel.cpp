@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -215,6 +216,10 @@ void cModel::UseDeviceBuffers()
 
 void cModel::EnsureSubsets(int count)
 {
+    if (count > kMaxSubsets)
+    {
+        count = kMaxSubsets;
+    }
     while (subsets.GetCount() < count)
     {
         subsets.Add(QNEW cModelSubset);
@@ -267,7 +272,7 @@ void cModel::ResizeIndexStorage(cModelSubset& subset, int bytes)
 
 void cModel::SetSubsetIndexCapacity(int subset, int count)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -285,7 +290,7 @@ void cModel::SetSubsetIndexCapacity(int subset, int count)
 
 void cModel::SetSubsetIndexCount(int subset, int count, bool grow)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -300,7 +305,7 @@ void cModel::SetSubsetIndexCount(int subset, int count, bool grow)
 
 int cModel::GetSubsetIndexCount(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return 0;
     }
@@ -310,7 +315,7 @@ int cModel::GetSubsetIndexCount(int subset)
 
 uint8_t* cModel::GetSubsetIndexData(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return nullptr;
     }
@@ -320,7 +325,7 @@ uint8_t* cModel::GetSubsetIndexData(int subset)
 
 void cModel::LockSubsetIndices(int subset)
 {
-    if (!deviceBuffers || subset < 0)
+    if (!deviceBuffers || subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -339,7 +344,7 @@ void cModel::LockSubsetIndices(int subset)
 
 void cModel::UnlockSubsetIndices(int subset)
 {
-    if (!deviceBuffers || subset < 0)
+    if (!deviceBuffers || subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -384,10 +389,11 @@ void cModel::ReleaseMaterialHold(int subset)
 
 void cModel::SetSubsetMaterial(int subset, cMaterial* material)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     EnsureSubsets(subset + 1);
     ReleaseMaterialHold(subset);
     subsets[subset]->material = material;
@@ -410,7 +416,7 @@ void cModel::SetMaterial(cMaterial* material)
 
 cMaterial* cModel::GetSubsetMaterial(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return nullptr;
     }
@@ -426,10 +432,11 @@ cString cModel::GetSubsetMaterialName(int subset)
 
 void cModel::ReleaseSubsetMaterial(int subset)
 {
-    if (subset < 0)
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     EnsureSubsets(subset + 1);
     ReleaseMaterialHold(subset);
     subsets[subset]->material = nullptr;
@@ -437,7 +444,9 @@ void cModel::ReleaseSubsetMaterial(int subset)
 
 void cModel::SetSubsetMaterialByName(int subset, const cString& name)
 {
-    if (subset < 0)
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
+    if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
     }
@@ -459,6 +468,8 @@ void cModel::SetSubsetMaterialByName(int subset, const cString& name)
 
 void cModel::SetMaterialByName(const cString& name)
 {
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
     {
         SetSubsetMaterialByName(subset, name);
@@ -489,10 +500,11 @@ void cModel::ReleaseTextureHold(int subset, int stage)
 // subset still shows.
 void cModel::SetSubsetTexture(int subset, cTexture* texture, int stage)
 {
-    if (subset < 0 || !ValidStage(stage))
+    if (subset < 0 || subset >= kMaxSubsets || !ValidStage(stage))
     {
         return;
     }
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     EnsureSubsets(subset + 1);
     ReleaseTextureHold(subset, stage);
     subsets[subset]->textures[stage] = texture;
@@ -523,7 +535,7 @@ void cModel::SetTexture(cTexture* texture)
 
 cTexture* cModel::GetSubsetTexture(int subset, int stage)
 {
-    if (subset < 0 || !ValidStage(stage))
+    if (subset < 0 || subset >= kMaxSubsets || !ValidStage(stage))
     {
         return nullptr;
     }
@@ -538,7 +550,9 @@ void cModel::ReleaseSubsetTexture(int subset, int stage)
 
 void cModel::SetSubsetTextureByName(int subset, const cString& name, int stage)
 {
-    if (subset < 0 || !ValidStage(stage))
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
+    if (subset < 0 || subset >= kMaxSubsets || !ValidStage(stage))
     {
         return;
     }
@@ -556,6 +570,8 @@ void cModel::SetSubsetTextureByName(int subset, const cString& name, int stage)
 
 void cModel::SetTextureByName(const cString& name, int stage)
 {
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
     {
         SetSubsetTextureByName(subset, name, stage);
@@ -621,6 +637,7 @@ void cModel::SetClipSize(float width, float height)
 // Mended: stage textures are released here too; their holder records used to outlive the model.
 void cModel::Clear()
 {
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     UnlockVertices();
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
     {

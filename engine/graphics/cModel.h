@@ -62,7 +62,9 @@ public:
     void LockVertices();
     void UnlockVertices();
 
-    // Subsets. Every operation taking a subset index first grows the list to reach it.
+    // Subsets. Every operation taking a subset index first grows the list to reach it; indices
+    // from kMaxSubsets on are ignored, so a stray number cannot exhaust memory.
+    static constexpr int kMaxSubsets = 65536;
     void EnsureSubsets(int count);
     int GetSubsetCount() const { return subsets.GetCount(); }
     // The record itself (the renderer reads and clears its visible flag); null out of range.

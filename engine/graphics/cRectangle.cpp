@@ -27,6 +27,7 @@ void cRectangle::SetColors(uint32_t topLeft, uint32_t topRight, uint32_t bottomL
 // Leaves the rebuild flag set: a marked rectangle follows its settings at every update.
 void cRectangle::Rebuild()
 {
+    indexFormat = kIndex16;  // the indices below are written as 16-bit values
     vertexFormat = kVertexColorUv;
     EnsureSubsets(1);
     if (width == 0.0f || height == 0.0f)

@@ -459,7 +459,9 @@ void cRenderer::SetStageTexture(int stage, cDeviceTexture* texture, bool force)
     {
         return;
     }
-    if (force || textureCache[stage] != texture)
+    // Mended: a destroyed texture leaves the device's stage empty, and a new texture may take
+    // its address, so the cache alone could skip a texture the device does not hold.
+    if (force || textureCache[stage] != texture || device->GetTexture(uint32_t(stage)) != texture)
     {
         device->SetTexture(uint32_t(stage), texture);
     }

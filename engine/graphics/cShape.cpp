@@ -13,7 +13,7 @@ cShape::~cShape()
 
 void cShape::SetPoint(int index, float x, float y, float z)
 {
-    if (index < 0)
+    if (index < 0 || index >= kMaxPoints)
     {
         return;
     }
@@ -27,6 +27,7 @@ void cShape::SetPoint(int index, float x, float y, float z)
 // Leaves the rebuild flag set: a marked shape is triangulated again at every transform update.
 void cShape::Rebuild()
 {
+    indexFormat = kIndex16;  // the indices below are written as 16-bit values
     vertexFormat = kVertexColor;
     EnsureSubsets(1);
     const int n = points.GetCount();

@@ -16,6 +16,9 @@ public:
 
     void Rebuild() override;
 
+    // 16-bit indices reach no further; indices past it are ignored.
+    static constexpr int kMaxPoints = 65536;
+
     // Grows the outline with points at the origin up to index; not marked.
     void SetPoint(int index, float x, float y, float z);
     void ClearPoints() { points.SetCount(0); }

@@ -65,6 +65,7 @@ void cSprite::SetEdgeOffsets(float left, float top, float right, float bottom)
 // Leaves the rebuild flag set: a marked sprite rebuilds its quad at every transform update.
 void cSprite::Rebuild()
 {
+    indexFormat = kIndex16;  // the indices below are written as 16-bit values
     vertexFormat = kVertexColorUv;
     ReserveGeometry(4, 0, 6);
     if (color != 0)

@@ -4,6 +4,7 @@
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cResourceManager.h"
 #include "engine/platform/cDevice.h"
 #include "engine/platform/cDeviceTexture.h"
 #include "engine/platform/cDiskFile.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -405,9 +407,9 @@ void cTexture::UploadChannels()
     }
 }
 
-// Planes made on demand start from the texture's image. Without a readable image (a temporary
+// Planes made on demand start from the texture's image (message: logged when they were made). Without a readable image (a temporary
 // texture, a render target, no device) the texture stays as it was and the operation is skipped.
-bool cTexture::EnsureChannelData(const cString& message)
+bool cTexture::EnsureChannelData(const char* message)
 {
     if (hasChannels)
     {
@@ -424,7 +426,10 @@ bool cTexture::EnsureChannelData(const cString& message)
         Log("Texture '" + name + "' cannot be read. Channel data not created.", 3);
         return false;
     }
-    Log(message, 2);
+    if (message != nullptr)
+    {
+        Log(message, 2);
+    }
     return true;
 }
 
@@ -480,15 +485,22 @@ namespace
 void ResamplePoint(float* const* source, uint32_t sourceWidth, uint32_t sourceHeight, float* const* out,
                    uint32_t width, uint32_t height, int planeCount)
 {
-    for (uint32_t y = 0; y < height; ++y)
+    // The source column of each destination column, worked out once.
+    std::vector<uint32_t> columns(width);
+    for (uint32_t x = 0; x < width; ++x)
     {
-        uint32_t sy = std::min(uint32_t(double(sourceHeight) * y / height), sourceHeight - 1);
-        for (uint32_t x = 0; x < width; ++x)
+        columns[x] = std::min(uint32_t(double(sourceWidth) * x / width), sourceWidth - 1);
+    }
+    for (int k = 0; k < planeCount; ++k)
+    {
+        for (uint32_t y = 0; y < height; ++y)
         {
-            uint32_t sx = std::min(uint32_t(double(sourceWidth) * x / width), sourceWidth - 1);
-            for (int k = 0; k < planeCount; ++k)
+            uint32_t sy = std::min(uint32_t(double(sourceHeight) * y / height), sourceHeight - 1);
+            const float* row = source[k] + size_t(sy) * sourceWidth;
+            float* target = out[k] + size_t(y) * width;
+            for (uint32_t x = 0; x < width; ++x)
             {
-                out[k][size_t(y) * width + x] = source[k][size_t(sy) * sourceWidth + sx];
+                target[x] = row[columns[x]];
             }
         }
     }
@@ -542,7 +554,7 @@ void cTexture::CopyChannels(cTexture* source, int sourceChannel, int destination
     }
     if (!source->hasChannels)
     {
-        if (!source->EnsureChannelData("No Channel Data. Channel data created. "))
+        if (!source->EnsureChannelData(nullptr))
         {
             return;
         }
@@ -643,13 +655,16 @@ void cTexture::CopyChannels(cTexture* source, int sourceChannel, int destination
 
 // Holders and uses
 
+// The use lists change under the resource manager's lock, like the holder lists.
 void cTexture::AddUse(cModel* model, int subset, int stage)
 {
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     uses.Add(TextureModelHolder{model, subset, stage});
 }
 
 void cTexture::ReleaseUse(cModel* model, int subset, int stage)
 {
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     RemoveHolders(uses, TextureModelHolder{model, subset, stage});
 }
 

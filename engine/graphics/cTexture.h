@@ -175,7 +175,7 @@ public:
 private:
     bool MakeDeviceTexture();
     void DropDeviceTexture();
-    bool EnsureChannelData(const cString& message);
+    bool EnsureChannelData(const char* message);
     void FillPlanesFromBytes(const uint8_t* bytes, uint32_t pitch);
 
     cDeviceTexture* texture = nullptr;

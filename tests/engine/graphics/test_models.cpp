@@ -96,6 +96,18 @@ TEST_F(cModelTest, VertexAndIndexCountsStayWithinTheStorage)
     EXPECT_EQ(model.GetSubsetIndexCount(2), 3);  // the bytes are read in the new size
     EXPECT_EQ(model.GetSubset(7), nullptr);
     EXPECT_EQ(model.GetSubset(-1), nullptr);
+
+    // Stray subset numbers neither grow the list without bound nor reach past it.
+    const int stray[] = {-1, cModel::kMaxSubsets, 1 << 30};
+    for (int subset : stray)
+    {
+        model.SetSubsetIndexCount(subset, 6, true);
+        model.SetSubsetTexture(subset, nullptr, 0);
+        model.SetSubsetMaterial(subset, nullptr);
+        EXPECT_EQ(model.GetSubsetIndexCount(subset), 0);
+        EXPECT_EQ(model.GetSubsetIndexData(subset), nullptr);
+    }
+    EXPECT_EQ(model.GetSubsetCount(), 3);
 }
 
 TEST_F(cModelTest, TransformUpdateMarksSubsetsUnlessTheModelStandsStill)

@@ -303,6 +303,18 @@ TEST_F(RendererTest, StageTexturesGoThroughTheTextureCache)
     delete texture;
 }
 
+TEST_F(RendererTest, ATextureMadeWhereADestroyedOneWasIsStillSent)
+{
+    display.Open(640, 480);
+    cDeviceTexture* first = Device()->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed);
+    Renderer().SetStageTexture(1, first, false);
+    delete first;  // the device's stage empties; the heap may hand the same address out again
+    cDeviceTexture* second = Device()->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed);
+    Renderer().SetStageTexture(1, second, false);
+    EXPECT_EQ(Device()->GetTexture(1), second);
+    delete second;
+}
+
 // ---- Material colours ------------------------------------------------------------------------
 
 TEST_F(RendererTest, DiffuseSourceSpecularAndAmbientFollowTheColours)

@@ -87,6 +87,9 @@ TEST_F(cShapeTest, SetPointGrowsWithPointsAtTheOrigin)
     }
     EXPECT_EQ(shape.GetPoint(5), (cVector{1, 2, 3}));
     EXPECT_FALSE(shape.IsMarkedForRebuild());
+    shape.SetPoint(cShape::kMaxPoints, 1, 1, 1);  // past what 16-bit indices reach: ignored
+    shape.SetPoint(-1, 1, 1, 1);
+    EXPECT_EQ(shape.GetPointCount(), 6);
 }
 
 TEST_F(cShapeTest, RectangleCornersAndEmptySize)
