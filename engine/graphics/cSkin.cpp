@@ -9,6 +9,19 @@
 
 namespace
 {
+// TransformVector and TransformPoint, the same operations in the same order, inlined for the
+// vertex loop.
+inline cVector Turn(const cVector& v, const cMatrix& m)
+{
+    return {v.x * m.m[0] + v.y * m.m[4] + v.z * m.m[8], v.x * m.m[1] + v.y * m.m[5] + v.z * m.m[9],
+            v.x * m.m[2] + v.y * m.m[6] + v.z * m.m[10]};
+}
+inline cVector Place(const cVector& p, const cMatrix& m)
+{
+    cVector turned = Turn(p, m);
+    return {turned.x + m.m[12], turned.y + m.m[13], turned.z + m.m[14]};
+}
+
 const cSkinVertex kRestVertex = {
     {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, {{-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}, {-1, 0.0f}}};
 }  // namespace
@@ -155,13 +168,17 @@ void cSkin::Skin()
         for (const cSkinInfluence& influence : rest.influences)
         {
             float w = influence.weight;
+            if (w == 0.0f)
+            {
+                continue;  // adds nothing either way
+            }
             total += w;
             // Mended: an index outside the deformer list counts as no bone instead of reading past it.
             int d = influence.deformer;
-            if (d >= 0 && d < deformerCount && deformers[d] != nullptr && w != 0.0f)
+            if (d >= 0 && d < deformerCount && deformers[d] != nullptr)
             {
-                position += TransformPoint(rest.position, deformerMatrices[d]) * w;
-                normal += TransformVector(rest.normal, deformerMatrices[d]) * w;
+                position += Place(rest.position, deformerMatrices[d]) * w;
+                normal += Turn(rest.normal, deformerMatrices[d]) * w;
             }
             else
             {
@@ -181,7 +198,7 @@ void cSkin::Skin()
             continue;
         }
         position *= 1.0f / total;
-        float length = normal.Length();
+        float length = std::sqrt(Dot(normal, normal));
         if (length != 0.0f)
         {
             normal *= 1.0f / length;
