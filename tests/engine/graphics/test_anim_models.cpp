@@ -497,6 +497,34 @@ TEST_F(cModelFileTest, ClearLeavesNothingOfTheModel)
     EXPECT_EQ(object.GetChildCount(), 1);
 }
 
+// Unlike a model's own lookup, the object's material lookup has no fallback: an unknown name
+// leaves every subset without material, and so undrawn.
+TEST_F(cModelFileTest, ObjectWideOperationsReachEveryMesh)
+{
+    WriteData("Models/wide.q3dt", Fixture("anim_roundtrip.q3dt") + Triangles("Second", {"*TEXTURE Textures/two.tga"}));
+    cAnimatedObject object;
+    object.LoadModel(1.0f, 0xFFFFFFFF, "wide");
+    std::vector<cSkin*> meshes = {cAnimatedObject::GetMesh(object.FindPart("Body")),
+                                  cAnimatedObject::GetMesh(object.FindPart("Second"))};
+    ASSERT_TRUE(meshes[0] != nullptr && meshes[1] != nullptr);
+    object.SetMaterialByName("no such material");
+    object.ClearTextures();
+    object.SetSkinInterval(4);
+    object.SetColor(0xFF00FF00);
+    for (cSkin* mesh : meshes)
+    {
+        for (int subset = 0; subset < mesh->GetSubsetCount(); ++subset)
+        {
+            EXPECT_EQ(mesh->GetSubsetMaterial(subset), nullptr);
+            EXPECT_EQ(mesh->GetSubsetTexture(subset, 0), nullptr);
+        }
+        EXPECT_EQ(mesh->GetSkinInterval(), 4);
+        EXPECT_EQ(mesh->GetModelColor(), 0xFF00FF00u);
+    }
+    object.SetMaterialByName("SYSTEM/default");
+    EXPECT_EQ(meshes[1]->GetSubsetMaterialName(0), "SYSTEM/default");
+}
+
 // ---- Compiled files that do not hold together ------------------------------------------------
 
 void BonePart(cFileBytes& f, const std::string& name, int32_t parent)
