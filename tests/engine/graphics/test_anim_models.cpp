@@ -4,12 +4,15 @@
 // together; and skinning with the bones of the same frame.
 #include "test_anim_support.h"
 
+#include "engine/graphics/cLayer.h"
+#include "engine/graphics/cRenderer.h"
 #include "engine/platform/cSafeWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -523,6 +526,51 @@ TEST_F(cModelFileTest, ObjectWideOperationsReachEveryMesh)
     }
     object.SetMaterialByName("SYSTEM/default");
     EXPECT_EQ(meshes[1]->GetSubsetMaterialName(0), "SYSTEM/default");
+}
+
+// The game loads models on its job thread while the main thread draws.
+TEST_F(cModelFileTest, ModelsLoadOnAnotherThreadWhileFramesAreDrawn)
+{
+    WriteData("Models/job.q3dt", Fixture("anim_roundtrip.q3dt"));
+    WriteData("Models/job_wave.qant", Lines({"*BONE Bone", "*LOCALPOS 0 0 0 0", "*LOCALROT 0 0 0 0",
+                                             "*LOCALPOS 15 1 0 0", "*LOCALROT 15 0 0 90"}));
+    cAnimatedObject shown;
+    shown.LoadModel(1.0f, 0xFFFFFFFF, "job");
+    shown.LoadAnimation(0, true, 1.0f, "job_wave");
+    shown.SetAnimation(0);
+    cLayer layer;
+    layer.SetBodyTree(true);
+    layer.EnableBodyUpdates();
+    layer.AddBody(&shown);
+    display.Renderer().AddLayer(&layer);
+
+    std::vector<cAnimatedObject*> loaded(8, nullptr);
+    std::thread job([&]() {
+        for (cAnimatedObject*& object : loaded)
+        {
+            object = QNEW cAnimatedObject;
+            object->LoadModel(1.0f, 0xFFFFFFFF, "job");
+            object->LoadAnimation(0, true, 1.0f, "job_wave");
+        }
+    });
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        display.Renderer().Frame(0.01f);
+    }
+    job.join();
+    display.Renderer().GetLayers().SetCount(0);
+    layer.ClearBodies();
+
+    cAnimatedObject reference;
+    reference.LoadModel(1.0f, 0xFFFFFFFF, "job");
+    reference.LoadAnimation(0, true, 1.0f, "job_wave");
+    for (cAnimatedObject* object : loaded)
+    {
+        EXPECT_EQ(DescribeObject(*object), DescribeObject(reference));
+        EXPECT_EQ(object->FindPart("Bone")->GetTrack(0)->GetKeyCount(), 2);
+        delete object;
+    }
+    EXPECT_NE(shown.GetAnimationTime(), 0.0f);  // it was drawn and animated meanwhile
 }
 
 // ---- Compiled files that do not hold together ------------------------------------------------
