@@ -31,6 +31,10 @@ protected:
     {
         // Each renderer's Init takes a new system and deletes it at its Shutdown.
         cGraphicsSystem::SetFactory([this]() -> cGraphicsSystem* {
+            if (noSystem)
+            {
+                return system = nullptr;
+            }
             system = new cHeadlessGraphicsSystem();
             if (configure)
             {
@@ -55,6 +59,7 @@ protected:
 
     cHeadlessGraphicsSystem* system = nullptr;
     std::function<void(cHeadlessGraphicsSystem&)> configure;
+    bool noSystem = false;
     int systemsMade = 0;
     cFakeWindowStatus status;
     // Outlives the application, whose shutdown destroys the display through it.
@@ -220,28 +225,50 @@ TEST_F(cEngineDisplayTest, CreateTwiceReplacesTheFirstDisplay)
     display.Destroy(application);
 }
 
+struct cFailureCase
+{
+    const char* name;
+    std::function<void(cHeadlessGraphicsSystem&)> configure;  // null: no graphics system at all
+    std::vector<std::string> boxes;
+};
+
 TEST_F(cEngineDisplayTest, WithoutADeviceTheDisplayStaysUsableAndHasNoBackBuffer)
 {
-    configure = [](cHeadlessGraphicsSystem& made) { made.FailWindows(true); };
-    application.windowed = true;
-    application.width = 640;
-    application.height = 480;
-    display.Create(application);
+    const cFailureCase cases[] = {
+        {"no window", [](cHeadlessGraphicsSystem& made) { made.FailWindows(true); }, {"Cannot create window."}},
+        {"every device configuration refused",
+         [](cHeadlessGraphicsSystem& made) {
+             made.QueueCreateResults(std::vector<DeviceResult>(12, DeviceResult::NotAvailable));
+         },
+         {"Suitable video mode cannot be found!"}},
+        {"no graphics system", nullptr, {"DirectX 9 cannot be initialized."}},
+    };
+    for (const cFailureCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        sink.shown.clear();
+        configure = test.configure;
+        noSystem = !test.configure;
+        application.windowed = true;
+        application.width = 640;
+        application.height = 480;
+        display.Create(application);
 
-    ASSERT_NE(display.GetRenderer(), nullptr);
-    EXPECT_EQ(application.GetRenderer(), display.GetRenderer());
-    EXPECT_FALSE(display.GetRenderer()->IsDeviceCreated());
-    EXPECT_EQ(cRenderer::GetDevice(), nullptr);
-    EXPECT_FALSE(display.HasBackBuffer());
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Cannot create window."}));
+        ASSERT_NE(display.GetRenderer(), nullptr);
+        EXPECT_EQ(application.GetRenderer(), display.GetRenderer());
+        EXPECT_FALSE(display.GetRenderer()->IsDeviceCreated());
+        EXPECT_EQ(cRenderer::GetDevice(), nullptr);
+        EXPECT_FALSE(display.HasBackBuffer());
+        EXPECT_EQ(Boxes(), test.boxes);
 
-    display.Render(0.01f);
-    display.ResizeWindow(800, 600);
-    display.ShowWindow(false);
-    display.ShowWindow(true);
-    display.Destroy(application);
-    EXPECT_EQ(application.GetRenderer(), nullptr);
-    EXPECT_EQ(application.GetChildCount(), 0);
+        display.Render(0.01f);
+        display.ResizeWindow(800, 600);
+        display.ShowWindow(false);
+        display.ShowWindow(true);
+        display.Destroy(application);
+        EXPECT_EQ(application.GetRenderer(), nullptr);
+        EXPECT_EQ(application.GetChildCount(), 0);
+    }
 }
 
 TEST_F(cEngineDisplayTest, TheDestructorTakesDownWhatIsLeft)
