@@ -1,11 +1,12 @@
 // Models computed from a few numbers: the editor's line grid (the default the editor relies
-// on, the single cross, refused settings), the sphere, segment and tube builders, and the
-// slot collection that merges sub-models.
+// on, the single cross, refused settings), the sphere, segment and tube builders, the slot
+// collection that merges sub-models, and the flat polygon cut from a skin's vertices.
 #include <gtest/gtest.h>
 
 #include "engine/graphics/ModelBuilders.h"
 #include "engine/graphics/cGrid.h"
 #include "engine/graphics/cRectangle.h"
+#include "engine/graphics/cSkinShape.h"
 #include "engine/graphics/cSlotCollection.h"
 #include "tests/engine/graphics/GeometryReading.h"
 #include "tests/support/cHeapLeakCheck.h"
@@ -435,5 +436,59 @@ TEST_F(cProceduralModelTest, SlotLayoutsMustFitTheIndexFormat)
     collection.SetIndexFormat(kIndex32);
     EXPECT_TRUE(collection.SetLayout(2, 40000, 6));
     EXPECT_EQ(collection.GetSlotCount(), 2);
+}
+// ---- Skin shape -----------------------------------------------------------------------------
+
+TEST_F(cProceduralModelTest, SkinShapeCutsTheSkinOutlineIntoEars)
+{
+    struct cCase
+    {
+        const char* what;
+        std::vector<cVector> outline;
+        std::vector<int> indices;
+    };
+    const cCase cases[] = {
+        {"square in the expected direction", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {3, 0, 1, 3, 1, 2}},
+        {"square the other way round: always the last corner", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+         {2, 3, 0, 1, 2, 0}},
+        {"mildly concave: the last three by the last corner", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {1, 1.5f, 0}, {0, 2, 0}},
+         {4, 0, 1, 4, 1, 2, 3, 4, 2}},
+        {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {2, 0, 1}},
+        {"two vertices draw nothing", {{0, 0, 0}, {1, 0, 0}}, {}},
+        {"no vertices draw nothing", {}, {}},
+    };
+    for (const cCase& c : cases)
+    {
+        cSkinShape shape;
+        for (const cVector& corner : c.outline)
+        {
+            shape.AddVertex(cVector{corner.x, corner.y, 9.0f});  // z is dropped
+        }
+        shape.MarkForRebuild();
+        Build(shape);
+        EXPECT_EQ(IndicesOf(shape), c.indices) << c.what;
+        std::vector<cColorVertex> vertices = VerticesOf<cColorVertex>(shape);
+        ASSERT_EQ(vertices.size(), c.outline.size() < 3 ? 0u : c.outline.size()) << c.what;
+        for (size_t i = 0; i < vertices.size(); ++i)
+        {
+            EXPECT_EQ(vertices[i].x, c.outline[i].x) << c.what;
+            EXPECT_EQ(vertices[i].y, c.outline[i].y) << c.what;
+            EXPECT_EQ(vertices[i].z, 0.0f) << c.what;
+            EXPECT_EQ(vertices[i].color, 0xFFFFFFFFu) << c.what;
+        }
+    }
+    // Marked, it follows its skin: a fifth vertex makes a third triangle at the next update.
+    cSkinShape shape;
+    for (const cVector& corner : {cVector{0, 0, 0}, cVector{1, 0, 0}, cVector{1, 1, 0}, cVector{0, 1, 0}})
+    {
+        shape.AddVertex(corner);
+    }
+    shape.MarkForRebuild();
+    Build(shape);
+    shape.AddVertex(cVector{-1, 0.5f, 0});
+    Build(shape);
+    EXPECT_TRUE(shape.IsMarkedForRebuild());
+    EXPECT_EQ(shape.GetSubsetIndexCount(0), 9);
+    EXPECT_FALSE(shape.HasDeviceBuffers());
 }
 }  // namespace
