@@ -20,14 +20,6 @@ function(qorrin_library name folder)
   set(QORRIN_LIBRARIES ${QORRIN_LIBRARIES} ${name} CACHE INTERNAL "")
 endfunction()
 
-# Every test process runs headless and single-threaded in Mesa.
-set(QORRIN_TEST_ENVIRONMENT
-    SDL_VIDEODRIVER=offscreen
-    SDL_AUDIODRIVER=dummy
-    LP_NUM_THREADS=1
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-
 # qorrin_test_folder(folder lib...): tests/folder/*.cpp become one executable,
 # labelled with the folder, each test case discovered by CTest.
 function(qorrin_test_folder folder)
@@ -37,12 +29,12 @@ function(qorrin_test_folder folder)
   endif()
   string(REPLACE "/" "_" target "test_${folder}")
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARGN} qorrin_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARGN} qorrin_testsupport qorrin_testmain GTest::gtest GTest::gmock)
   target_compile_definitions(${target} PRIVATE
       QORRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
       QORRIN_BINARY_DIR="${CMAKE_BINARY_DIR}"
       QORRIN_TEST_OUTPUT_DIR="${CMAKE_BINARY_DIR}/test-output")
   gtest_discover_tests(${target}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${folder} ENVIRONMENT "${QORRIN_TEST_ENVIRONMENT}")
+      PROPERTIES LABELS ${folder})
 endfunction()

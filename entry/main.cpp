@@ -1,8 +1,48 @@
-// Entry point of Mandibo. Until the engine root stands it only says what it is.
-#include <cstdio>
+// Entry point of Mandibo: makes the one application object, starts the engine,
+// interleaves window messages with main-loop ticks and shuts the engine down.
+#include <SDL.h>
 
-int main()
+#include "engine/core/cQorrin.h"
+#include "engine/platform/cMessagePump.h"
+#include "entry/WindowProc.h"
+#include "game/app/cGame.h"
+
+int main(int, char**)
 {
-    std::printf("Mandibo %s (Qorrin Engine)\n", QORRIN_VERSION);
+    // Events only: the screen brings up video when it makes the window. SDL
+    // turns SIGINT and SIGTERM into a close request, so they end the run cleanly.
+    bool events = SDL_Init(SDL_INIT_EVENTS) == 0;
+
+    cGame* game = QNEW cGame();
+    game->Start();
+
+    cMessagePump pump;
+    pump.AddSource(game->GetInstanceSource());
+    pump.AddSource(game->GetEditorSource());
+
+    // Never waits for messages: between them it ticks as fast as frames are presented.
+    cWindowMessage message;
+    for (;;)
+    {
+        if (pump.Peek(message))
+        {
+            WindowProc(message);
+            continue;
+        }
+        if (game->Frame())
+        {
+            break;
+        }
+    }
+
+    pump.RemoveSource(game->GetEditorSource());
+    pump.RemoveSource(game->GetInstanceSource());
+    game->Shutdown();
+    delete game;
+    if (events)
+    {
+        SDL_Quit();
+    }
+    // No WM_QUIT carries an exit code here.
     return 0;
 }

@@ -1,25 +1,206 @@
 #pragma once
 // The engine's application root: the one object from which the game's
-// application class derives. It is the root module of the module tree (the
-// module that "*" and "root" lead to), receives background jobs as a cWorker
-// (DoJob is empty here), and is reached from anywhere through Get(). The
-// start-up, the frame tick, the shutdown and the engine commands come with the
-// full application root; this is the part the rest of the engine needs now.
+// application class derives. It owns every engine service for the whole run
+// (job handler, interpreter, file system, console, the display through its
+// cDisplay, the sound manager and the editor link), runs the start-up once,
+// performs one main-loop tick (Frame) whenever the entry point finds no window
+// message waiting, and tears everything down in a fixed order. It is the root
+// of the module tree (the module "*" and "root" lead to) and answers the
+// engine's script commands ("quit", "screensize", "reset", ...). The game talks
+// to it through five virtual operations: InitApplication, ShutdownApplication,
+// UpdateApplication, RequestQuit and RegisterCommands; it receives background
+// jobs as a cWorker. Everything here runs on the main thread except DoJob and
+// SendToEditor, which the job thread may call.
+#include <atomic>
+#include <cstdint>
+
 #include "engine/core/cModule.h"
 #include "engine/core/cWorker.h"
+#include "source/base/cRandom.h"
+#include "source/base/cString.h"
+
+class cConsole;
+class cConsoleView;
+class cDisplay;
+class cEditorConnection;
+class cFileSystem;
+class cInterface;
+class cInterpreter;
+class cJobHandler;
+class cMessageSource;
+class cRenderer;
+class cSingleInstance;
+class cSoundDevice;
+class cSoundManager;
+class cTimeSource;
+class cWindowInput;
+class cWindowStatus;
 
 class cQorrin : public cModule, public cWorker
 {
 public:
-    // Becomes the process-wide application instance; creates nothing.
+    // Engine command ids, registered under the application's class tag.
+    enum eCommand
+    {
+        kQuit = 101,
+        kScreenSize = 102,
+        kFullscreen = 103,
+        kReset = 104,
+        kHide = 105,
+        kShow = 106,
+        kSFXVolume = 107,
+        kMusicVolume = 108,
+        kCustomCursors = 109
+    };
+
+    static constexpr const char* kWindowTitle = "Mandibo";
+    static constexpr const char* kUserFolder = "TovrelGames/Mandibo";
+    static constexpr const char* kConfigScript = "@TovrelGames\\Mandibo\\config";
+    static constexpr int kConsoleLines = 1024;
+
+    // Becomes the process-wide application instance with the default settings;
+    // creates nothing.
     cQorrin();
+    // Shutdown, when it has not run.
     ~cQorrin() override;
 
     static cQorrin* Get() { return instance; }
 
+    // Start-up: single-instance check, editor link, console and banner, job
+    // handler, interpreter, file system, user folders, language, commands,
+    // "config.qsc", display, sound, InitApplication, "start" to the editor.
+    void Start();
+    // One main-loop tick; returns the quit flag.
+    bool Frame();
+    // Teardown in the reverse order; nothing unless running.
+    void Shutdown();
+
+    void CreateDisplay();
+    void DestroyDisplay();
+
     // One message to the external editor; nothing while no editor is linked.
     virtual void SendToEditor(const cString& messageName, const void* data, int length);
+    // The editor link stands ("QorrinEditor - Tovrel Games" exists).
+    bool IsEditorRunning() const;
+
+    // The user's application-data folder (XDG data home), UTF-8, no trailing separator.
+    static cString GetAppDataPath();
+    // A message box captioned "Fatal Error!".
+    static void ShowFatalError(const cString& text);
+
+    // The contract with the application class.
+    virtual void InitApplication();
+    virtual void ShutdownApplication();
+    virtual void UpdateApplication(float dt);
+    // Sets quit; the game moves into its closing state instead.
+    virtual void RequestQuit();
+    // The engine commands; an override calls this first.
+    virtual void RegisterCommands();
+    void ExecuteCommand(const cCommand& command) override;
+
+    // Accessors.
+    cJobHandler* GetJobHandler() const { return jobHandler; }
+    cInterpreter* GetInterpreter() const { return interpreter; }
+    cFileSystem* GetFileSystem() const { return fileSystem; }
+    cConsole* GetConsole() const { return console; }
+    cRenderer* GetRenderer() const { return renderer; }
+    // The GUI root of the application instance (null without one).
+    static cInterface* GetGUIRoot() { return instance != nullptr ? instance->guiRoot : nullptr; }
+    cConsoleView* GetConsoleView() const { return consoleView; }
+    cSoundManager* GetSoundManager() const { return soundManager; }
+    // What the window procedure hands mouse, wheel and characters to; null while no GUI root exists.
+    cWindowInput* GetWindowInput() const { return windowInput; }
+    cRandom* GetRandom() { return &random; }
+    bool IsWindowShown() const { return windowShown; }
+    const cString& GetApplicationName() const { return applicationName; }
+    bool IsRunning() const { return running; }
+    bool IsShutDown() const { return shutDown; }
+    bool IsQuitRequested() const { return quit.load(); }
+    bool IsDisplayCreated() const { return displayCreated; }
+    bool IsResetting() const { return resetting; }
+    bool IsTickCountMode() const { return tickCountMode; }
+
+    // Message sources for the entry point's pump: the editor's command lines
+    // (as CopyData) and second starts asking to come to the front (QueryOpen).
+    // Null before Start and after Shutdown.
+    cMessageSource* GetEditorSource() const;
+    cMessageSource* GetInstanceSource() const;
+
+    // The display the root creates and destroys (not owned; null: none).
+    void SetDisplay(cDisplay* newDisplay) { display = newDisplay; }
+    cDisplay* GetDisplay() const { return display; }
+    // Called by the display as it makes (and, with nulls, destroys) its modules.
+    void SetDisplayModules(cRenderer* newRenderer, cInterface* newGuiRoot, cConsoleView* newConsoleView,
+                           cWindowInput* newWindowInput);
+    // Replacements for tests (not owned; null restores the system's).
+    void SetTimeSource(cTimeSource* source);
+    void SetWindowStatus(cWindowStatus* status) { windowStatus = status; }
+    // The device every sound manager made from now on plays through, in place
+    // of opening the system's (not owned; null: the system's).
+    void SetSoundDevice(cSoundDevice* device) { soundDevice = device; }
+
+    // Settings, public: the configuration sets them through the engine
+    // commands, the options menu writes windowed, width and height and then
+    // sets resetPending.
+    bool windowShown = true;
+    float effectsVolume = 1.0f;
+    float musicVolume = 0.6f;
+    bool windowed = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool customCursors = true;
+    bool resetPending = false;
+
+protected:
+    void SetQuit() { quit.store(true); }
+    void SetApplicationName(const cString& name) { applicationName = name; }
 
 private:
+    void LogBanner();
+    void CreateUserFolders();
+    void RunConfiguration();
+    void CreateSoundManager();
+    void DeleteSoundManager();
+    // The display reset; Frame runs it once no job is queued.
+    void ResetDisplay();
+    bool HasBackBuffer() const;
+    // Neither minimised nor behind another window.
+    bool IsInFront() const;
+    bool IsJobQueueEmpty() const;
+
+    bool running = false;
+    bool shutDown = false;
+    // Read by the job thread too (a load waits for the quit).
+    std::atomic<bool> quit{false};
+    bool displayCreated = false;
+    cRenderer* renderer = nullptr;
+    cFileSystem* fileSystem = nullptr;
+    cConsole* console = nullptr;
+    cJobHandler* jobHandler = nullptr;
+    cInterface* guiRoot = nullptr;
+    cInterpreter* interpreter = nullptr;
+    cConsoleView* consoleView = nullptr;
+    int64_t previousCounter = 0;
+    int64_t currentCounter = 0;
+    uint32_t previousTick = 0;
+    uint32_t currentTick = 0;
+    bool tickCountMode = false;
+    int64_t counterFrequency = 0;
+    cString applicationName;
+    cSoundManager* soundManager = nullptr;
+    // Stands for the editor buffer: the link builds each message in its own buffer.
+    cEditorConnection* editor = nullptr;
+    cRandom random;
+
+    cDisplay* display = nullptr;
+    cWindowInput* windowInput = nullptr;
+    cSingleInstance* singleInstance = nullptr;
+    cTimeSource* timeSource = nullptr;
+    cWindowStatus* windowStatus = nullptr;
+    cSoundDevice* soundDevice = nullptr;
+    // A reset is running / its configuration script is running.
+    bool resetting = false;
+    bool resetConfigRunning = false;
+
     static cQorrin* instance;
 };

@@ -1,0 +1,194 @@
+// The engine's script commands on the application root: the settings they
+// store (with the defaults of bare lines), what they ask of a display that
+// exists, and that "reset" and "quit" only set their flags.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cSoundChannel.h"
+#include "engine/core/cSoundManager.h"
+#include "engine/platform/cSoundDevice.h"
+#include "tests/support/cApplicationFakes.h"
+#include "tests/support/cTestApplication.h"
+
+namespace
+{
+struct cSettings
+{
+    bool windowed = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool customCursors = true;
+    float effectsVolume = 1.0f;
+    float musicVolume = 0.6f;
+    bool windowShown = true;
+
+    bool operator==(const cSettings&) const = default;
+};
+
+void PrintTo(const cSettings& s, std::ostream* out)
+{
+    *out << (s.windowed ? "windowed " : "fullscreen ") << s.width << "x" << s.height
+         << (s.customCursors ? " cursors" : " no-cursors") << " sfx " << s.effectsVolume << " music "
+         << s.musicVolume << (s.windowShown ? " shown" : " hidden");
+}
+
+cSettings Read(const cQorrin& application)
+{
+    return {application.windowed,      application.width,       application.height,     application.customCursors,
+            application.effectsVolume, application.musicVolume, application.windowShown};
+}
+
+void Write(cQorrin& application, const cSettings& settings)
+{
+    application.windowed = settings.windowed;
+    application.width = settings.width;
+    application.height = settings.height;
+    application.customCursors = settings.customCursors;
+    application.effectsVolume = settings.effectsVolume;
+    application.musicVolume = settings.musicVolume;
+    application.windowShown = settings.windowShown;
+}
+
+class cQorrinCommandTest : public cApplicationTest
+{
+protected:
+    std::vector<std::string> trace;
+    cFakeDisplay display{trace};
+};
+
+TEST_F(cQorrinCommandTest, EachLineStoresItsSetting)
+{
+    cTestApplication application(trace);
+    application.Start();  // no display: nothing to resize, hide or show
+    const cSettings defaults;
+    auto with = [&](auto change) {
+        cSettings settings = defaults;
+        change(settings);
+        return settings;
+    };
+    auto same = [](cSettings&) {};
+    // Each line starts from the opposite of what it should store.
+    const struct
+    {
+        const char* line;
+        cSettings start;
+        cSettings expected;
+    } cases[] = {
+        {"screensize 800.9 600.9", defaults, with([](cSettings& s) { s.width = 800, s.height = 600; })},
+        {"screensize", defaults, with([](cSettings& s) { s.width = 1024, s.height = 768; })},
+        {"screensize 640", defaults, with([](cSettings& s) { s.width = 640, s.height = 768; })},
+        {"screensize -5 1e30", with([](cSettings& s) { s.width = 9, s.height = 9; }),
+         with([](cSettings& s) { s.width = 0, s.height = INT_MAX; })},
+        {"fullscreen 0", defaults, with([](cSettings& s) { s.windowed = true; })},
+        {"fullscreen 0.5", with([](cSettings& s) { s.windowed = true; }), defaults},
+        {"fullscreen", with([](cSettings& s) { s.windowed = true; }), defaults},
+        {"customcursors 0", defaults, with([](cSettings& s) { s.customCursors = false; })},
+        {"customcursors 2", with([](cSettings& s) { s.customCursors = false; }), defaults},
+        {"customcursors", with([](cSettings& s) { s.customCursors = false; }), defaults},
+        {"hide", defaults, with([](cSettings& s) { s.windowShown = false; })},
+        {"show", with([](cSettings& s) { s.windowShown = false; }), defaults},
+        // Before a sound manager exists the volumes are only stored.
+        {"SFXVolume 0.25", defaults, with([](cSettings& s) { s.effectsVolume = 0.25f; })},
+        {"SFXVolume", with([](cSettings& s) { s.effectsVolume = 0.0f; }), with(same)},
+        {"MusicVolume 0.5", defaults, with([](cSettings& s) { s.musicVolume = 0.5f; })},
+        {"MusicVolume", defaults, with([](cSettings& s) { s.musicVolume = 1.0f; })},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.line);
+        Write(application, testCase.start);
+        application.Execute(testCase.line);
+        EXPECT_EQ(Read(application), testCase.expected);
+    }
+    EXPECT_FALSE(application.IsQuitRequested());
+    EXPECT_FALSE(application.resetPending);
+}
+
+TEST_F(cQorrinCommandTest, LinesWithoutContextFindTheCommandsAtTheRoot)
+{
+    cTestApplication application(trace);
+    application.Start();
+    cInterpreter::Get()->Execute(nullptr, "screensize 320 240");
+    EXPECT_EQ(application.width, 320);
+    EXPECT_EQ(application.height, 240);
+}
+
+TEST_F(cQorrinCommandTest, DisplayIsAskedOnlyWhileItExists)
+{
+    cTestApplication application(trace);
+    application.SetDisplay(&display);
+    application.Start();
+    trace.clear();
+
+    application.Execute("screensize 800 600");  // full screen: stored only
+    application.Execute("fullscreen 0");        // takes effect at the next display
+    application.Execute("screensize 640 480");
+    application.Execute("hide");
+    application.Execute("show");
+    EXPECT_EQ(trace, (std::vector<std::string>{"display resize 640x480", "display hide", "display show"}));
+
+    application.DestroyDisplay();
+    trace.clear();
+    application.Execute("screensize 1280 720");
+    application.Execute("hide");
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(application.width, 1280);
+    EXPECT_FALSE(application.windowShown);
+}
+
+TEST_F(cQorrinCommandTest, QuitAndResetOnlySetTheirFlags)
+{
+    cTestApplication application(trace);
+    application.Start();
+    trace.clear();
+    application.Execute("reset");
+    EXPECT_TRUE(application.resetPending);
+    EXPECT_TRUE(trace.empty());  // not run inside the line that asked for it
+    EXPECT_FALSE(application.IsQuitRequested());
+    application.Execute("quit");
+    EXPECT_TRUE(application.IsQuitRequested());
+}
+
+TEST_F(cQorrinCommandTest, VolumesReachTheSoundManagerOnceItExists)
+{
+    MakeUserFolder();
+    WriteConfig({"SFXVolume 0.5", "MusicVolume 0.2"});  // before the manager: stored, then handed over
+    cSoundDevice device;
+    device.OpenFake();
+    cTestApplication application(trace);
+    application.SetSoundDevice(&device);
+    application.Start();
+    cSoundManager* sound = application.GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->GetSoundVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(sound->GetMusicVolume(), 0.2f);
+
+    application.Execute("SFXVolume 0.3");
+    application.Execute("MusicVolume 0.8");
+    EXPECT_FLOAT_EQ(application.effectsVolume, 0.3f);
+    EXPECT_FLOAT_EQ(application.musicVolume, 0.8f);
+    EXPECT_FLOAT_EQ(sound->GetChannel(1)->GetMasterVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(sound->GetChannel(31)->GetMasterVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(sound->GetMusicChannel()->GetMasterVolume(), 0.8f * cSoundManager::kMusicVolumeScale);
+}
+
+TEST_F(cQorrinCommandTest, OtherIdsAreIgnored)
+{
+    cTestApplication application(trace);
+    application.Start();
+    const cSettings before = Read(application);
+    cCommand command;
+    for (int id : {0, 100, 110, -1})
+    {
+        command.Parse("screensize 1 1", "TESTAPP", id, false);
+        application.cQorrin::ExecuteCommand(command);
+    }
+    EXPECT_EQ(Read(application), before);
+    EXPECT_FALSE(application.IsQuitRequested());
+    EXPECT_FALSE(application.resetPending);
+}
+}  // namespace

@@ -1,0 +1,217 @@
+// The real program, started in a scratch working folder with its own start
+// scripts, user folder, runtime folder and editor socket: it runs its scripts,
+// talks to the (fake) editor, runs the user's configuration, refuses a second
+// start without writing anything, and ends cleanly with exit code 0 when the
+// editor says "quit" or the system asks it to close. Generous timeouts only;
+// a child still running when a test fails is killed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "engine/platform/cDiskFolder.h"
+#include "tests/engine/platform/PlatformTestSupport.h"
+#include "tests/support/cChildProcess.h"
+#include "tests/support/cFakeEditor.h"
+
+namespace
+{
+constexpr int kWait = 30000;  // ms
+
+class cMandiboRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.Path().empty());
+        MakeFolder(folder / "Data");
+        MakeFolder(folder / "Data/scripts");
+        MakeFolder(folder / "AppData");
+        ::mkdir((folder / "run").c_str(), 0700);
+    }
+
+    void WriteScript(const std::string& path, const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+        {
+            text += line + "\r\n";
+        }
+        WriteTextFile(folder / path, text);
+    }
+
+    // The program as the tests run it; its output goes to name.out and name.err.
+    void Prepare(cChildProcess& game, const std::string& name, const std::string& dataHome)
+    {
+        game.SetWorkingFolder(folder.Path());
+        game.SetVariable("XDG_RUNTIME_DIR", folder / "run");
+        game.SetVariable("XDG_DATA_HOME", dataHome);
+        game.SetVariable("QORRIN_EDITOR_SOCKET", folder / "editor.sock");
+        game.SetVariable("SDL_VIDEODRIVER", "offscreen");
+        game.SetVariable("SDL_AUDIODRIVER", "dummy");
+        game.SetOutputFiles(folder / (name + ".out"), folder / (name + ".err"));
+    }
+
+    bool StartGame(cChildProcess& game, const std::string& name = "game")
+    {
+        Prepare(game, name, folder / "AppData");
+        return game.Start(MANDIBO_BINARY, {});
+    }
+
+    // The data of the "consoleoutput" messages before the first message named
+    // stop (or before the first line equal to stop, when stopAtLine).
+    std::vector<std::string> LinesUntil(const std::string& stop, bool stopAtLine = false)
+    {
+        std::vector<std::string> lines;
+        cFakeEditor::cMessage message;
+        while (editor.WaitForMessage(message, kWait))
+        {
+            if (!stopAtLine && message.name == stop)
+            {
+                return lines;
+            }
+            if (message.name == "consoleoutput")
+            {
+                lines.push_back(message.data);
+                if (stopAtLine && message.data == stop)
+                {
+                    return lines;
+                }
+            }
+        }
+        ADD_FAILURE() << "no '" << stop << "' from the game";
+        return lines;
+    }
+
+    static bool Contains(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    static std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    }
+
+    // Waits for the end and expects a clean one.
+    void ExpectCleanExit(cChildProcess& game, const std::string& name = "game")
+    {
+        ASSERT_TRUE(game.Wait(kWait)) << "the game did not end";
+        EXPECT_TRUE(game.ExitedNormally()) << "signal " << game.GetTermSignal() << "\n"
+                                           << ReadTextFile(folder / (name + ".err"));
+        EXPECT_EQ(game.GetExitCode(), 0) << ReadTextFile(folder / (name + ".err"));
+    }
+
+    cScratchFolder folder;
+    cFakeEditor editor{folder / "editor.sock"};
+};
+
+TEST_F(cMandiboRunTest, WithoutEditorTheStartScriptRunsAndCanEndTheGame)
+{
+    WriteScript("Data/scripts/init.qsc", {"quit"});
+    WriteScript("Data/scripts/initeditor.qsc", {"echo wrong-script"});
+    cChildProcess game;
+    ASSERT_TRUE(StartGame(game));
+    ExpectCleanExit(game);
+    // The user folders were made.
+    struct stat status;
+    EXPECT_EQ(::stat((folder / "AppData/TovrelGames/Mandibo").c_str(), &status), 0);
+}
+
+TEST_F(cMandiboRunTest, EditorSeesEveryLineAndDrivesTheGameUntilQuit)
+{
+    ASSERT_TRUE(editor.Start());
+    WriteScript("Data/scripts/init.qsc", {"echo wrong-script"});
+    WriteScript("Data/scripts/initeditor.qsc", {"echo editor-script-ran"});
+    cChildProcess game;
+    ASSERT_TRUE(StartGame(game));
+
+    std::vector<std::string> lines = LinesUntil("start");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("Qorrin Engine [", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "Application: Mandibo");
+    EXPECT_TRUE(Contains(lines, "JobHandler: Initialized."));
+    EXPECT_TRUE(Contains(lines, "FileSystem[FILESYSTEM]: Initialized."));
+    EXPECT_TRUE(Contains(lines, "Game[GAME]: User path: " + folder / "AppData/TovrelGames/Mandibo"));
+    EXPECT_FALSE(Contains(lines, "wrong-script"));
+    // The editor's start script runs inside the application's initialisation.
+    EXPECT_LT(IndexOf(lines, "Qorrin: Initializing application..."), IndexOf(lines, "editor-script-ran"));
+    EXPECT_LT(IndexOf(lines, "editor-script-ran"), IndexOf(lines, "Qorrin: Application initialized."));
+    EXPECT_LT(IndexOf(lines, "Qorrin: Application initialized."), std::ptrdiff_t(lines.size()));
+
+    ASSERT_TRUE(editor.SendLine("echo hello"));
+    EXPECT_EQ(LinesUntil("hello", true).back(), "hello");
+    // Script lines with their quotes, and a bad line that is only reported.
+    ASSERT_TRUE(editor.SendLine("no_such_command"));
+    ASSERT_TRUE(editor.SendLine("echo \"two words\""));
+    std::vector<std::string> more = LinesUntil("two words", true);
+    EXPECT_TRUE(Contains(more, "Interpreter[INTERPRETER]: Warning: Command 'no_such_command' is not available in "
+                               "module 'Game' [GAME]."));
+
+    ASSERT_TRUE(editor.SendLine("quit"));
+    ExpectCleanExit(game);
+    EXPECT_TRUE(editor.WaitForDisconnect(kWait));
+    EXPECT_EQ(editor.GetConnectionCount(), 1);
+}
+
+TEST_F(cMandiboRunTest, ConfigurationInTheUserFolderRunsAtStartUp)
+{
+    ASSERT_TRUE(editor.Start());
+    MakeFolder(folder / "AppData/TovrelGames");
+    MakeFolder(folder / "AppData/TovrelGames/Mandibo");
+    WriteScript("AppData/TovrelGames/Mandibo/config.qsc", {"echo config-ran", "screensize 800 600"});
+    WriteScript("Data/scripts/initeditor.qsc", {"echo ready"});
+    cChildProcess game;
+    ASSERT_TRUE(StartGame(game));
+    std::vector<std::string> lines = LinesUntil("start");
+    std::ptrdiff_t found = IndexOf(lines, "Qorrin: Config file found. Loading...");
+    ASSERT_LT(found, std::ptrdiff_t(lines.size()));
+    EXPECT_EQ(lines[size_t(found) + 1], "config-ran");
+    EXPECT_EQ(lines[size_t(found) + 2], "Qorrin: Config loaded.");
+    ASSERT_TRUE(editor.SendLine("quit"));
+    ExpectCleanExit(game);
+    // The configuration is read, never rewritten by the start.
+    EXPECT_EQ(ReadTextFile(folder / "AppData/TovrelGames/Mandibo/config.qsc"),
+              "echo config-ran\r\nscreensize 800 600\r\n");
+}
+
+TEST_F(cMandiboRunTest, SecondStartExitsAtOnceWritingNothingAndRaisesTheFirst)
+{
+    ASSERT_TRUE(editor.Start());
+    WriteScript("Data/scripts/initeditor.qsc", {"echo ready"});
+    cChildProcess first;
+    ASSERT_TRUE(StartGame(first, "first"));
+    LinesUntil("start");
+
+    MakeFolder(folder / "SecondData");
+    cChildProcess second;
+    Prepare(second, "second", folder / "SecondData");
+    ASSERT_TRUE(second.Start(MANDIBO_BINARY, {}));
+    ExpectCleanExit(second, "second");
+    EXPECT_EQ(ReadTextFile(folder / "second.out"), "");
+    EXPECT_EQ(ReadTextFile(folder / "second.err"), "");
+    EXPECT_TRUE(cDiskFolder::List((folder / "SecondData/*").c_str()).empty());
+
+    // The first was asked to come to the front; the second never linked to the editor.
+    LinesUntil("System: Query Open...", true);
+    EXPECT_EQ(editor.GetConnectionCount(), 1);
+    ASSERT_TRUE(editor.SendLine("quit"));
+    ExpectCleanExit(first, "first");
+}
+
+TEST_F(cMandiboRunTest, CloseRequestEndsTheGameInTwoSteps)
+{
+    ASSERT_TRUE(editor.Start());
+    WriteScript("Data/scripts/initeditor.qsc", {"echo ready"});
+    cChildProcess game;
+    ASSERT_TRUE(StartGame(game));
+    LinesUntil("start");
+    // SIGTERM reaches the game as a close request; the game closes at its next tick.
+    ASSERT_TRUE(game.Signal(SIGTERM));
+    LinesUntil("System: Close...", true);
+    ExpectCleanExit(game);
+}
+}  // namespace
