@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace
 {
@@ -392,6 +393,7 @@ void cModel::SetSubsetMaterial(int subset, cMaterial* material)
     {
         return;
     }
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     EnsureSubsets(subset + 1);
     ReleaseMaterialHold(subset);
     subsets[subset]->material = material;
@@ -434,6 +436,7 @@ void cModel::ReleaseSubsetMaterial(int subset)
     {
         return;
     }
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     EnsureSubsets(subset + 1);
     ReleaseMaterialHold(subset);
     subsets[subset]->material = nullptr;
@@ -441,6 +444,8 @@ void cModel::ReleaseSubsetMaterial(int subset)
 
 void cModel::SetSubsetMaterialByName(int subset, const cString& name)
 {
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     if (subset < 0 || subset >= kMaxSubsets)
     {
         return;
@@ -463,6 +468,8 @@ void cModel::SetSubsetMaterialByName(int subset, const cString& name)
 
 void cModel::SetMaterialByName(const cString& name)
 {
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
     {
         SetSubsetMaterialByName(subset, name);
@@ -497,6 +504,7 @@ void cModel::SetSubsetTexture(int subset, cTexture* texture, int stage)
     {
         return;
     }
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     EnsureSubsets(subset + 1);
     ReleaseTextureHold(subset, stage);
     subsets[subset]->textures[stage] = texture;
@@ -542,6 +550,8 @@ void cModel::ReleaseSubsetTexture(int subset, int stage)
 
 void cModel::SetSubsetTextureByName(int subset, const cString& name, int stage)
 {
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     if (subset < 0 || subset >= kMaxSubsets || !ValidStage(stage))
     {
         return;
@@ -560,6 +570,8 @@ void cModel::SetSubsetTextureByName(int subset, const cString& name, int stage)
 
 void cModel::SetTextureByName(const cString& name, int stage)
 {
+    // Held from the lookup to the hold, so another thread's purge cannot take the resource between.
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
     {
         SetSubsetTextureByName(subset, name, stage);
@@ -625,6 +637,7 @@ void cModel::SetClipSize(float width, float height)
 // Mended: stage textures are released here too; their holder records used to outlive the model.
 void cModel::Clear()
 {
+    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     UnlockVertices();
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
     {
