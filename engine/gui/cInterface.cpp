@@ -698,7 +698,11 @@ void cInterface::AddWidget(cInterfaceObject* widget)
     {
         return;
     }
-    widget->AddToParent(this);
+    // Filed once: a module filed again under its own parent would collide with its own name.
+    if (widget->GetParent() != this)
+    {
+        widget->AddToParent(this);
+    }
     bodies.Add(widget);
 }
 

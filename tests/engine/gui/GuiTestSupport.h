@@ -6,14 +6,19 @@
 // 1600 x 1200) whose mouse maximum is the virtual screen: window pixels are
 // virtual units. The root is initialised (faders, pointer, fonts), polls its
 // own keyboard and deletes its top-level widgets when the test ends; an
-// interpreter holds its script commands.
+// interpreter holds its script commands, and a file system reads the scratch
+// folder's "Data" (WriteDataFile, QtxBytes for textures of a given used size).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/gui/cEventHandler.h"
 #include "engine/gui/cInterface.h"
@@ -23,6 +28,7 @@
 #include "tests/support/cHeadlessDisplay.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
+#include "tests/support/cWorkFolderTest.h"
 
 inline std::string FormatNumber(float value)
 {
@@ -115,7 +121,30 @@ inline void RecordSound(const cString& name, float volume, float pan, float pitc
                              " " + FormatNumber(pitch) + " " + (loop ? "1" : "0"));
 }
 
-class cGuiTest : public cHeapCheckedTest
+// A ".qtx" texture file: four little-endian header words (size and used size), then one
+// opaque colour for every texel.
+inline std::vector<uint8_t> QtxBytes(uint32_t width, uint32_t height, uint32_t usedWidth, uint32_t usedHeight,
+                                     uint32_t argb = 0xFFFFFFFF)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t word : {width, height, usedWidth, usedHeight})
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            bytes.push_back(uint8_t(word >> shift));
+        }
+    }
+    for (uint32_t i = 0; i < width * height; ++i)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            bytes.push_back(uint8_t(argb >> shift));
+        }
+    }
+    return bytes;
+}
+
+class cGuiTest : public cWorkFolderTest
 {
 protected:
     static constexpr int kScreenWidth = 640;
@@ -124,8 +153,10 @@ protected:
 
     cGuiTest()
     {
-        display.Open(kScreenWidth, kScreenHeight);
         interpreter = QNEW cInterpreter();
+        fileSystem = QNEW cFileSystem();
+        fileSystem->Init();
+        display.Open(kScreenWidth, kScreenHeight);
         PlayedSounds().clear();
         cInterface::SetSoundFunction(&RecordSound);
         root = QNEW cInterface();
@@ -138,6 +169,9 @@ protected:
     ~cGuiTest() override
     {
         delete root;
+        display.Renderer().ReleaseDevice();
+        display.Renderer().Shutdown();
+        delete fileSystem;
         delete interpreter;
         cInterface::SetSoundFunction(nullptr);
     }
@@ -162,6 +196,15 @@ protected:
         return widget;
     }
 
+    // relativePath below the scratch folder ("Data/Textures/GUI/a.qtx"), folders made as needed.
+    void WriteDataFile(const std::string& relativePath, const std::vector<uint8_t>& bytes)
+    {
+        std::filesystem::path path(folder / relativePath);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
     // The window mouse at (x, y), dispatched at the next update or press.
     void Mouse(int x, int y) { root->SetWindowMouse(x, y); }
     void Frame(float dt = 0.02f) { root->Update(dt); }
@@ -179,5 +222,6 @@ protected:
     cKeyboardState keyboard;
     cRecordingListener listener;
     cInterpreter* interpreter = nullptr;
+    cFileSystem* fileSystem = nullptr;
     cInterface* root = nullptr;
 };
