@@ -89,7 +89,6 @@ void cPanel::Layout()
             border->SetPoint(i, point.x, point.y, point.z);
         }
         shape->SetFillColor(fillTopColor);
-        shape->MarkForRebuild();
     }
     else
     {
@@ -99,6 +98,8 @@ void cPanel::Layout()
         border->SetPoint(2, width, height, 0.0f);
         border->SetPoint(3, 0.0f, height, 0.0f);
     }
+    // Rebuilt in both modes, so a polygon that became a rectangle leaves no triangles behind.
+    shape->MarkForRebuild();
     fill->SetColors(fillTopColor, fillTopColor, fillBottomColor, fillBottomColor);
     fill->MarkForRebuild();
     LayoutBorder();
