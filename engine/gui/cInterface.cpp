@@ -403,7 +403,12 @@ cInterfaceObject* cInterface::Pick(bool includeDisabled)
     cInterfaceObject* found = nullptr;
     if (focusedWidget != nullptr)
     {
-        found = focusedWidget->HitTest(mouseX, mouseY);
+        // Mended: a focused widget below another widget is tested in its parent's
+        // coordinates, not the screen's (which made it win at a point where it is not).
+        float localX = mouseX;
+        float localY = mouseY;
+        ToParentCoordinates(focusedWidget, localX, localY);
+        found = focusedWidget->HitTest(localX, localY);
     }
     for (int i = bodies.GetCount() - 1; i >= 0 && found == nullptr; --i)
     {
@@ -418,6 +423,20 @@ cInterfaceObject* cInterface::Pick(bool includeDisabled)
         return nullptr;
     }
     return found;
+}
+
+void cInterface::ToParentCoordinates(const cInterfaceObject* widget, float& x, float& y) const
+{
+    for (cModule* module = widget->GetParent(); module != nullptr && module != this; module = module->GetParent())
+    {
+        auto* ancestor = dynamic_cast<cInterfaceObject*>(module);
+        if (ancestor == nullptr)
+        {
+            break;
+        }
+        x -= ancestor->GetX();
+        y -= ancestor->GetY();
+    }
 }
 
 void cInterface::SetMousePosition(float x, float y)
@@ -448,17 +467,8 @@ void cInterface::SetMousePosition(float x, float y)
     {
         float localX = mouseX;
         float localY = mouseY;
-        for (cModule* module = hovered; module != nullptr && module != this; module = module->GetParent())
-        {
-            auto* widget = dynamic_cast<cInterfaceObject*>(module);
-            if (widget == nullptr)
-            {
-                break;
-            }
-            localX -= widget->GetX();
-            localY -= widget->GetY();
-        }
-        hovered->OnMouseMove(localX, localY);
+        ToParentCoordinates(hovered, localX, localY);
+        hovered->OnMouseMove(localX - hovered->GetX(), localY - hovered->GetY());
     }
     if (pressed != nullptr && IsAnyButtonHeld())
     {

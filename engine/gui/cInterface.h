@@ -77,6 +77,11 @@ public:
 
     // The window size the window position is scaled against; sizes of 0 or less are ignored.
     void SetMouseMax(int x, int y);
+    int GetMouseMaxX() const { return mouseMaxX; }
+    int GetMouseMaxY() const { return mouseMaxY; }
+    // The last window position, in window client pixels.
+    int GetWindowMouseX() const { return windowMouseX; }
+    int GetWindowMouseY() const { return windowMouseY; }
     void KeyDown(int code);
     void KeyUp(int code);
 
@@ -145,6 +150,8 @@ private:
     template <typename Call>
     void Broadcast(Call call);
     void ShowCursorImage(const char* name);
+    // Screen (virtual) coordinates into those of the widget's parent.
+    void ToParentCoordinates(const cInterfaceObject* widget, float& x, float& y) const;
     void RemoveFromRenderer();
 
     bool initialised = false;

@@ -161,6 +161,35 @@ TEST_F(cWidgetTest, PickFindsTheWidgetUnderTheMouse)
     }
 }
 
+TEST_F(cWidgetTest, FocusedWidgetIsPickedFirstWhereItIs)
+{
+    cInterfaceObject* page = Widget("Page", 500, 500, 600, 400);
+    page->SetMouseTransparent(true);
+    cInterfaceObject* field = Widget("Field", 50, 50, 200, 50, page);
+    Widget("Other", 60, 60, 100, 100);
+    Widget("Cover", 600, 560, 100, 20);  // listed later, over the field
+    field->SetFocus(true);
+
+    struct cCase
+    {
+        float x, y;
+        const char* picked;
+    };
+    const cCase cases[] = {
+        {620, 570, "Field"},  // the focused widget comes first, even under another one
+        {560, 590, "Field"},
+        {100, 80, "Other"},   // its own coordinates on the screen are not where it is
+        {800, 700, ""},
+    };
+    for (const cCase& test : cases)
+    {
+        root->SetMousePosition(test.x, test.y);
+        cInterfaceObject* picked = root->Pick(false);
+        EXPECT_EQ(picked != nullptr ? picked->GetName().GetText() : "", std::string(test.picked))
+            << "at " << test.x << ", " << test.y;
+    }
+}
+
 TEST_F(cWidgetTest, DragMovesOnlyDraggableWidgetsInsideTheirBounds)
 {
     cInterfaceObject* frame = Widget("Frame", 0, 0, 500, 300);
