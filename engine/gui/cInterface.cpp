@@ -208,6 +208,9 @@ void cInterface::Shutdown()
 
 void cInterface::DeleteWidgets()
 {
+    // The widgets tell the current root as they go; while this one deletes them, it is that root.
+    cInterface* previous = current;
+    current = this;
     cArray<cInterfaceObject*> doomed;
     for (cBody* body : bodies)
     {
@@ -228,6 +231,7 @@ void cInterface::DeleteWidgets()
         delete widget;
     }
     doomed.Free();
+    current = previous;
     // Bodies that are not widgets stay: the layer deletes those it made itself (AddModel).
 }
 

@@ -104,6 +104,12 @@ TEST_F(cGuiRootTest, ShutdownDeletesTheTopLevelWidgetsAndLeavesTheRenderer)
     // A model the loading screen adds to the GUI layer stays the layer's.
     auto* rectangle = QNEW cRectangle();
     root->AddModel(rectangle);
+    // Another root came and went: this one is no longer the current root, yet it deletes its
+    // widgets as the current one.
+    {
+        cInterface other;
+    }
+    ASSERT_EQ(cInterface::GetCurrent(), nullptr);
 
     root->Shutdown();
     EXPECT_TRUE(root->IsShutDown());
@@ -117,7 +123,6 @@ TEST_F(cGuiRootTest, ShutdownDeletesTheTopLevelWidgetsAndLeavesTheRenderer)
     delete root;
     root = nullptr;
     EXPECT_FALSE(display.Renderer().GetLayers().Contains(layer)) << "a deleted GUI root leaves the renderer's list";
-    EXPECT_EQ(cInterface::GetCurrent(), nullptr);
     // The heap check at the end shows that every widget, model and font went.
 }
 
