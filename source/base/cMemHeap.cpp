@@ -6,7 +6,7 @@
 #include <new>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define QORRIN_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #define QORRIN_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define QORRIN_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #else
@@ -58,14 +58,14 @@ void cMemPool::Init(int elementBytes)
     freeSlots = nullptr;
     freeWords = nullptr;
     stepCount = 0;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
     slots = nullptr;
 #endif
 }
 
 void cMemPool::Release()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
     for (int i = 0; i < slotCount; ++i)
     {
         std::free(slots[i]);
@@ -95,7 +95,7 @@ void cMemPool::Grow()
     std::memset(freeWords + oldSummary, 0, sizeof(uint64_t) * (newSummary - oldSummary));
 
     size_t slotBytes = sizeof(cMemBlockHeader) + size_t(elementSize);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
     slots = static_cast<cMemBlockHeader**>(CheckedRealloc(slots, sizeof(cMemBlockHeader*) * newCount));
     for (int i = oldCount; i < newCount; ++i)
     {

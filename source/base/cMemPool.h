@@ -4,6 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// GCC names AddressSanitizer builds with __SANITIZE_ADDRESS__, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QORRIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORRIN_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 class cMemPool;
 
 // Sits in front of every tracked block. 32 bytes, so the caller's bytes keep the
@@ -59,7 +68,7 @@ private:
     static constexpr int kMaxSteps = 32;
     char* steps[kMaxSteps] = {};
     int stepCount = 0;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
     // Under the sanitizer each slot is a C-heap block of its own, with red zones between.
     cMemBlockHeader** slots = nullptr;
 #endif
@@ -67,7 +76,7 @@ private:
 
 inline cMemBlockHeader* cMemPool::SlotAt(int index) const
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
     return slots[index];
 #else
     int step = index == 0 ? 0 : 32 - __builtin_clz(unsigned(index));
