@@ -1,0 +1,131 @@
+#include "entry/cEngineDisplay.h"
+
+#include "engine/core/cQorrin.h"
+#include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cScreen.h"
+#include "engine/platform/cClock.h"
+#include "engine/platform/cDeviceWindow.h"
+
+cEngineDisplay::~cEngineDisplay()
+{
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    if (owner != nullptr && owner == cQorrin::Get())
+    {
+        Destroy(*owner);
+        return;
+    }
+    // The application went first: its pointers to our modules went with it.
+    delete renderer;
+    renderer = nullptr;
+}
+
+void cEngineDisplay::Create(cQorrin& application)
+{
+    if (renderer != nullptr)
+    {
+        Destroy(*owner);
+    }
+    owner = &application;
+    CreateRenderer(application);
+    // Made from here on, the GUI and the console view find the renderer through the application too.
+    application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
+
+    // GUI root: create it, Init, SetMouseMax(renderer->GetScreenWidth(), renderer->GetScreenHeight())
+    // (0 by 0 without a screen), and register it as the window input below.
+
+    // Console view: create it, build its graphics, attach application.GetConsole(), mark its
+    // layout dirty, and add it to the GUI root as child and as top-level widget.
+
+    renderer->AddToParent(&application);
+    // GUI root: add it below the application here.
+
+    // GUI root, console view, window input (the GUI root): null until they exist.
+    application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
+}
+
+void cEngineDisplay::CreateRenderer(cQorrin& application)
+{
+    renderer = QNEW cRenderer();
+    renderer->Init();
+    renderer->SetWindowShown(application.windowShown);
+    renderer->SetEditorPresent(application.IsEditorRunning());
+    // Also keeps the width as the renderer's width setting.
+    renderer->CreateDevice(cQorrin::kWindowTitle, application.width, application.height, application.windowed);
+}
+
+void cEngineDisplay::Destroy(cQorrin& application)
+{
+    // Console view: remove it from the GUI root and delete it.
+
+    // GUI root: shut it down, detach it from the application and delete it. From here the
+    // window procedure must find no GUI input.
+    application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
+
+    DestroyRenderer(application);
+    application.SetDisplayModules(nullptr, nullptr, nullptr, nullptr);
+    owner = nullptr;
+}
+
+void cEngineDisplay::DestroyRenderer(cQorrin& application)
+{
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    renderer->ReleaseDevice();
+    renderer->Shutdown();
+    application.RemoveChild(renderer);
+    delete renderer;
+    renderer = nullptr;
+}
+
+bool cEngineDisplay::HasBackBuffer()
+{
+    return renderer != nullptr && renderer->HasBackBuffer();
+}
+
+void cEngineDisplay::Render(float dt)
+{
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    renderer->Frame(dt);
+    // Without a device nothing presents, and so nothing paces the main loop: yield as the
+    // root does when it has no display, instead of spinning a core.
+    if (!renderer->IsDeviceCreated())
+    {
+        cClock::Sleep(1);
+    }
+}
+
+void cEngineDisplay::ResizeWindow(int width, int height)
+{
+    if (renderer == nullptr)
+    {
+        return;
+    }
+    renderer->SetWindowSize(width, height);
+    renderer->SetWidthSetting(width);
+}
+
+void cEngineDisplay::ShowWindow(bool shown)
+{
+    cScreen* screen = renderer != nullptr ? renderer->GetScreen() : nullptr;
+    cDeviceWindow* window = screen != nullptr ? screen->GetWindow() : nullptr;
+    if (window == nullptr)
+    {
+        return;
+    }
+    if (shown)
+    {
+        window->Show();
+    }
+    else
+    {
+        window->Hide();
+    }
+}
