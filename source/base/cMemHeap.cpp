@@ -28,7 +28,7 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // spans where the address space is limited.
 constexpr int kSpanShifts[] = {35, 32, 30, 28};
 constexpr int64_t kMostSlots = int64_t(1) << 30;  // slot indices stay well inside an int
-constexpr int kSpanCount = cMemHeap::kPoolCount + 2;  // the pools, their sizes, their records
+constexpr int kSpanCount = cMemHeap::kPoolCount + 1;  // the pools and their records
 
 // Every heap alive, so a bare pointer can be traced to its heap.
 constexpr int kMostHeaps = 256;
@@ -119,16 +119,14 @@ void cMemHeap::ReserveSpace()
 #endif
     for (int i = 0; i < kPoolCount; ++i)
     {
-        cMemPool::cSpaces spaces{nullptr, nullptr, nullptr, kMostSlots};
+        cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
-            // Pool i holds half as many slots as pool i-1, so its tables take half
-            // the room: together each kind fills at most one span.
+            // Pool i holds half as many slots as pool i-1, so its records take half
+            // the room: together they fill at most one span.
             size_t span = size_t(1) << spanShift;
-            size_t offset = span - (span >> i);  // where pool i's 16 bytes a slot would start
             spaces.slots = space + size_t(i) * span;
-            spaces.sizes = reinterpret_cast<int32_t*>(space + pooledBytes + offset / 4);
-            spaces.records = reinterpret_cast<cMemSlotRecord*>(space + pooledBytes + span + offset);
+            spaces.records = reinterpret_cast<cMemSlotRecord*>(space + pooledBytes + span - (span >> i));
             spaces.slotLimit = std::min(kMostSlots, int64_t(span >> (5 + i)));
         }
 #if !defined(__SANITIZE_ADDRESS__)
@@ -257,7 +255,7 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
     {
         return {-1, -1, -1, record.serial, place.slot, place.pool};
     }
-    return {pool.sizes[place.slot], record.file, record.line, record.serial, place.slot, place.pool};
+    return {record.size, record.file, record.line, record.serial, place.slot, place.pool};
 }
 
 cMemBlockHeader cMemHeap::GetHeader(const void* block)
@@ -339,8 +337,7 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     pool.MarkUsed(slot);
     pool.liveCount++;
     pool.bytesInUse += int64_t(size);
-    pool.sizes[slot] = int32_t(size);
-    pool.records[slot] = {file, line, serial};
+    pool.records[slot] = {int32_t(size), file, line, serial};
     char* block = pool.GetBlock(slot);
     // Unless a release comes first, this pool's next request takes the next free
     // slot after this one: its block and record start on their way now.
@@ -415,13 +412,13 @@ QORRIN_HOT void cMemHeap::FreeHot(void* block)
     size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
     if (__builtin_expect(offset < pooledBytes, true))
     {
-        // The address gives the pool and slot, and the size table never moves:
-        // the size's cache line is on its way while the lock is taken. So is the
+        // The address gives the pool and slot, and the records never move: the
+        // record's cache line is on its way while the lock is taken. So is the
         // block's, for the request that is likely to take this slot next.
         cMemPool& pool = pools[offset >> spanShift];
         size_t inSpan = offset & spanMask;
         size_t slot = inSpan >> pool.elementShift;
-        __builtin_prefetch(pool.sizes + slot);
+        __builtin_prefetch(pool.records + slot);
         __builtin_prefetch(block);
         if (__builtin_expect(TryLock(), true))
         {
@@ -484,7 +481,7 @@ QORRIN_HOT void cMemHeap::ReleaseSlot(cMemPool& pool, int slot)
     pool.freeSlots[slot >> 6] |= uint64_t(1) << (slot & 63);
     pool.freeWords[slot >> 12] |= uint64_t(1) << ((slot >> 6) & 63);
     pool.liveCount--;
-    pool.bytesInUse -= pool.sizes[slot];
+    pool.bytesInUse -= pool.records[slot].size;
     // The search starts at the slot just freed: a free followed by an allocation
     // of the same class gets the same block.
     pool.nextFree = slot;
@@ -529,10 +526,11 @@ void* cMemHeap::Realloc(void* block, size_t size, const char* file, int line)
         else
         {
             cMemPool& pool = pools[place.pool];
-            pool.bytesInUse += int64_t(size) - pool.sizes[place.slot];
-            pool.sizes[place.slot] = int32_t(size);
-            pool.records[place.slot].file = fileIndex;
-            pool.records[place.slot].line = line;
+            cMemSlotRecord& record = pool.records[place.slot];
+            pool.bytesInUse += int64_t(size) - record.size;
+            record.size = int32_t(size);
+            record.file = fileIndex;
+            record.line = line;
             ExposeBytes(block, size, capacity);
         }
     }

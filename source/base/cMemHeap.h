@@ -146,8 +146,8 @@ private:
     mutable std::atomic<bool> locked{false};
     uint32_t nextSerial = 1;
     // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);
-    // two more spans hold the pools' size tables and records. So a block's pool and
-    // slot follow from its address alone. Set once for the life of the heap.
+    // one more span holds every pool's records. So a block's pool and slot follow
+    // from its address alone. Set once for the life of the heap.
     char* space = nullptr;
     size_t pooledBytes = 0;  // the pools' spans, without the tables
     size_t spanMask = 0;

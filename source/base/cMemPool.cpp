@@ -60,7 +60,6 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     index = poolIndex;
     elementShift = 5 + poolIndex;
     slots = spaces.slots;
-    sizes = spaces.sizes;
     records = spaces.records;
     slotLimit = spaces.slotLimit;
 }
@@ -74,10 +73,8 @@ void cMemPool::Release()
         std::free(slotBlocks[i]);
     }
     std::free(slotBlocks);
-    std::free(sizes);
     std::free(records);
     slotBlocks = nullptr;
-    sizes = nullptr;
     records = nullptr;
 #endif
     std::free(freeSlots);
@@ -89,7 +86,6 @@ void cMemPool::Release()
     nextFree = 0;
     bytesInUse = 0;
     slotBytesCommitted = 0;
-    sizeBytesCommitted = 0;
     recordBytesCommitted = 0;
 }
 
@@ -131,7 +127,6 @@ void cMemPool::GrowBitmaps(int newCount)
 void cMemPool::GrowSlots(int newCount)
 {
     size_t elementBytes = size_t(1) << elementShift;
-    sizes = static_cast<int32_t*>(CheckedRealloc(sizes, sizeof(int32_t) * newCount));
     records = static_cast<cMemSlotRecord*>(CheckedRealloc(records, sizeof(cMemSlotRecord) * newCount));
     slotBlocks = static_cast<char**>(CheckedRealloc(slotBlocks, sizeof(char*) * newCount));
     for (int i = slotCount; i < newCount; ++i)
@@ -147,7 +142,6 @@ void cMemPool::GrowSlots(int newCount)
 void cMemPool::GrowSlots(int newCount)
 {
     CommitUpTo(slots, slotBytesCommitted, size_t(newCount) << elementShift);
-    CommitUpTo(sizes, sizeBytesCommitted, sizeof(int32_t) * size_t(newCount));
     CommitUpTo(records, recordBytesCommitted, sizeof(cMemSlotRecord) * size_t(newCount));
 }
 #endif

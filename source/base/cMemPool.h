@@ -1,20 +1,23 @@
 #pragma once
 // One size class of the tracked heap: a growing run of equal slots, and beside
-// them what each slot in use records: its requested size in one dense table and
-// the file, line and serial of its owner in another. A release reads the size
-// table and two bitmaps, never the block itself. The heap's lock guards it.
+// them a dense table of what each slot in use records: its requested size and the
+// file, line and serial of its owner. A release reads that table and two bitmaps,
+// never the block itself. The heap's lock guards it.
 #include <cstddef>
 #include <cstdint>
 
 class cMemHeap;
 
-// Who asked for a slot in use; written when the slot is handed out.
+// What a pool remembers about a slot in use. 16 bytes: four to a cache line, and
+// a release and the next allocation of the slot touch the same line.
 struct cMemSlotRecord
 {
+    int32_t size;     // requested bytes (the largest class is 64 MiB)
     int32_t file;     // index into the heap's file-name table
     int32_t line;
     uint32_t serial;  // allocation number of the block's first owner, for leak reports
 };
+static_assert(sizeof(cMemSlotRecord) == 16, "records pack four to a cache line");
 
 // Sits just before a block whose place does not tell who owns it: blocks above
 // the largest class, and under the address sanitizer every block. 16 bytes, so
@@ -37,7 +40,6 @@ public:
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
     bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
-    int32_t GetSize(int index) const { return sizes[index]; }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
     char* GetBlock(int index) const;
 
@@ -49,7 +51,6 @@ private:
     struct cSpaces
     {
         char* slots;
-        int32_t* sizes;
         cMemSlotRecord* records;
         int64_t slotLimit;  // slots the spaces can hold
     };
@@ -75,14 +76,12 @@ private:
     // steps 64 slots at a time. A slot is free exactly when its bit is set.
     uint64_t* freeSlots = nullptr;  // bit i: slot i is free
     uint64_t* freeWords = nullptr;  // bit w: word w of freeSlots has a free slot
-    // These three stay put for the life of the heap, so a release may find a
-    // slot's size before it takes the lock.
-    int32_t* sizes = nullptr;  // requested bytes of each slot in use
+    // These two stay put for the life of the heap, so a release may find a
+    // slot's record before it takes the lock.
     cMemSlotRecord* records = nullptr;
     char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
     size_t slotBytesCommitted = 0;
-    size_t sizeBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
