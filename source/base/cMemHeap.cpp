@@ -339,15 +339,6 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     pool.bytesInUse += int64_t(size);
     pool.records[slot] = {int32_t(size), file, line, serial};
     char* block = pool.GetBlock(slot);
-    // Unless a release comes first, this pool's next request takes the next free
-    // slot after this one: its block and record start on their way now.
-    uint64_t later = pool.freeSlots[slot >> 6] & (~uint64_t(0) << (slot & 63));
-    if (later != 0)
-    {
-        int next = (slot & ~63) + __builtin_ctzll(later);
-        __builtin_prefetch(pool.records + next);
-        __builtin_prefetch(pool.GetBlock(next));
-    }
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
 }
