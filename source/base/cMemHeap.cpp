@@ -759,12 +759,22 @@ int cMemHeap::GetLiveBlocksSince(uint32_t mark, cMemBlockInfo* out, int capacity
 
 namespace
 {
-QORRIN_HOT cMemHeap& GlobalHeap()
+std::atomic<cMemHeap*> gGlobalHeap{nullptr};
+
+__attribute__((noinline)) cMemHeap& MakeGlobalHeap()
 {
     // Built in static storage and never destroyed: blocks freed at exit still find their pools.
     alignas(cMemHeap) static unsigned char storage[sizeof(cMemHeap)];
     static cMemHeap* heap = new (storage) cMemHeap();
+    gGlobalHeap.store(heap, std::memory_order_release);
     return *heap;
+}
+
+// The first use builds the heap out of line, so the allocation paths stay free of calls.
+QORRIN_HOT cMemHeap& GlobalHeap()
+{
+    cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
+    return __builtin_expect(heap != nullptr, true) ? *heap : MakeGlobalHeap();
 }
 }  // namespace
 
