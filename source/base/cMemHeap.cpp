@@ -25,10 +25,11 @@ const char kUnknownFileName[] = "?";
 
 constexpr size_t kHugePage = size_t(2) << 20;
 // Widest first: 32 GiB a pool (a billion 32-byte blocks, 512 of 64 MiB); narrower
-// spans where the address space is limited.
-constexpr int kSpanShifts[] = {35, 32, 30, 28};
+// spans where the address space is limited. A class whose span is full, or too
+// narrow for one block, takes its further blocks straight from the C heap.
+constexpr int kSpanShifts[] = {35, 32, 30, 28, 26, 24};
 constexpr int64_t kMostSlots = int64_t(1) << 30;  // slot indices stay well inside an int
-constexpr int kSpanCount = cMemHeap::kPoolCount + 1;  // the pools and their records
+constexpr size_t kPageBytes = 4096;
 
 // Every heap alive, so a bare pointer can be traced to its heap.
 constexpr int kMostHeaps = 256;
@@ -88,6 +89,28 @@ cMemHeap::~cMemHeap()
     }
 }
 
+namespace
+{
+// Slots of pool's class that a span holds: none where one block is larger than the span.
+int64_t SlotLimit(int pool, int spanShift)
+{
+    int shift = spanShift - 5 - pool;
+    return shift < 0 ? 0 : std::min(kMostSlots, int64_t(1) << shift);
+}
+
+// Pool i's records, after those of the pools before it; each starts on a page of its own.
+size_t RecordOffset(int pool, int spanShift)
+{
+    size_t offset = 0;
+    for (int i = 0; i < pool; ++i)
+    {
+        size_t bytes = sizeof(cMemSlotRecord) * size_t(SlotLimit(i, spanShift));
+        offset += (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+    }
+    return offset;
+}
+}  // namespace
+
 // Address space only: a page takes memory once a pool has grown over it and a
 // block there is used.
 void cMemHeap::ReserveSpace()
@@ -95,7 +118,7 @@ void cMemHeap::ReserveSpace()
 #if !defined(__SANITIZE_ADDRESS__)
     for (int shift : kSpanShifts)
     {
-        size_t bytes = size_t(kSpanCount) << shift;
+        size_t bytes = (size_t(kPoolCount) << shift) + RecordOffset(kPoolCount, shift);
         void* reserved = mmap(nullptr, bytes + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (reserved == MAP_FAILED)
         {
@@ -110,6 +133,7 @@ void cMemHeap::ReserveSpace()
         }
         munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePage - aligned);
         space = reinterpret_cast<char*>(aligned);
+        spaceBytes = bytes;
         madvise(space, bytes, MADV_HUGEPAGE);  // a hint; ignored where unsupported
         spanShift = shift;
         spanMask = (size_t(1) << shift) - 1;
@@ -122,17 +146,14 @@ void cMemHeap::ReserveSpace()
         cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
-            // Pool i holds half as many slots as pool i-1, so its records take half
-            // the room: together they fill at most one span.
-            size_t span = size_t(1) << spanShift;
-            spaces.slots = space + size_t(i) * span;
-            spaces.records = reinterpret_cast<cMemSlotRecord*>(space + pooledBytes + span - (span >> i));
-            spaces.slotLimit = std::min(kMostSlots, int64_t(span >> (5 + i)));
+            spaces.slots = space + (size_t(i) << spanShift);
+            spaces.records = reinterpret_cast<cMemSlotRecord*>(space + pooledBytes + RecordOffset(i, spanShift));
+            spaces.slotLimit = SlotLimit(i, spanShift);
         }
 #if !defined(__SANITIZE_ADDRESS__)
         else
         {
-            spaces.slotLimit = 0;  // no address space: the first request says so
+            spaces.slotLimit = 0;  // no address space at all: every block comes from the C heap
         }
 #endif
         pools[i].Init(this, i, spaces);
@@ -143,7 +164,7 @@ void cMemHeap::ReleaseSpace()
 {
     if (space != nullptr)
     {
-        munmap(space, size_t(kSpanCount) << spanShift);
+        munmap(space, spaceBytes);
     }
 }
 
@@ -326,6 +347,11 @@ void* cMemHeap::AllocLocked(size_t size, int file, int line, uint32_t serial)
     cMemPool& pool = pools[poolIndex];
     if (pool.liveCount == pool.slotCount)
     {
+        if (!pool.CanGrow())
+        {
+            // The class has used up its share of the address space: the C heap serves it.
+            return AllocDirect(size, file, line, serial);
+        }
         pool.Grow();
     }
     return TakeSlot(pool, pool.FindFree(), size, file, line, serial);
@@ -552,9 +578,8 @@ void cMemHeap::Shutdown()
     if (space != nullptr)
     {
         // Back to bare address space, at the same place: the pools start again empty.
-        size_t bytes = size_t(kSpanCount) << spanShift;
-        mmap(space, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
-        madvise(space, bytes, MADV_HUGEPAGE);
+        mmap(space, spaceBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+        madvise(space, spaceBytes, MADV_HUGEPAGE);
     }
     Unlock();
 }

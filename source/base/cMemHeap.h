@@ -61,6 +61,7 @@ public:
     void* Realloc(void* block, size_t size, const char* file, int line);
     // Null is ignored; freeing a free pooled block changes nothing. A block above the
     // largest class goes back to the C heap at once: freeing it twice is an error, as with free.
+    // So does a block of a class whose share of the heap's address space was used up.
     void Free(void* block);
     // Releases every slot and pool at once, whether or not the owners freed them.
     void Shutdown();
@@ -146,10 +147,11 @@ private:
     mutable std::atomic<bool> locked{false};
     uint32_t nextSerial = 1;
     // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);
-    // one more span holds every pool's records. So a block's pool and slot follow
-    // from its address alone. Set once for the life of the heap.
+    // the pools' records follow the last span. So a block's pool and slot follow from
+    // its address alone. Set once for the life of the heap.
     char* space = nullptr;
-    size_t pooledBytes = 0;  // the pools' spans, without the tables
+    size_t spaceBytes = 0;
+    size_t pooledBytes = 0;  // the pools' spans, without the records
     size_t spanMask = 0;
     int spanShift = 0;
     cMemPool pools[kPoolCount];

@@ -92,19 +92,15 @@ void cMemPool::Release()
 void cMemPool::Grow()
 {
     int oldCount = slotCount;
-    int64_t newCount = oldCount == 0 ? 1 : int64_t(oldCount) * 2;
-    if (newCount > slotLimit)
-    {
-        OutOfMemory(size_t(newCount) << elementShift);
-    }
-    GrowBitmaps(int(newCount));
-    GrowSlots(int(newCount));
+    int newCount = oldCount == 0 ? 1 : oldCount * 2;
+    GrowBitmaps(newCount);
+    GrowSlots(newCount);
     for (int i = oldCount; i < newCount; ++i)
     {
         freeSlots[i >> 6] |= uint64_t(1) << (i & 63);
         freeWords[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
     }
-    slotCount = int(newCount);
+    slotCount = newCount;
     if (nextFree >= newCount)
     {
         nextFree = 0;

@@ -56,7 +56,9 @@ private:
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
     void Release();
-    // Doubles the slot count (to 1 for an empty pool).
+    // Whether the reserved spaces hold twice the slots (1 for an empty pool).
+    bool CanGrow() const { return (slotCount == 0 ? 1 : int64_t(slotCount) * 2) <= slotLimit; }
+    // Doubles the slot count (to 1 for an empty pool). Needs CanGrow.
     void Grow();
     void GrowBitmaps(int newCount);
     void GrowSlots(int newCount);

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "source/base/cTracked.h"
 #include "tests/support/cHeapLeakCheck.h"
@@ -438,6 +441,75 @@ TEST_F(cMemHeapTest, TwoThreadsShareTheHeap)
     EXPECT_EQ(heap->GetLiveCount(), 0);
     EXPECT_EQ(heap->GetBytesInUse(), 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's heap reserves no address space of its own
+size_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key)
+    {
+        if (key == "VmSize:")
+        {
+            size_t kib = 0;
+            status >> kib;
+            return kib << 10;
+        }
+    }
+    return 0;
+}
+
+// 3 GiB more than in use: room for narrow spans and for 512 MiB from the C heap.
+rlim_t TightAddressSpace()
+{
+    return AddressSpaceInUse() + (rlim_t(3) << 30);
+}
+
+// Blocks of the largest class, made by a heap that had little address space to reserve.
+bool LargeBlocksSpillToTheCHeap()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = TightAddressSpace();
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    {
+        return false;
+    }
+    auto heap = std::make_unique<cMemHeap>();
+    const int count = 8;  // 512 MiB: more than the narrow spans that fit leave to the class
+    std::vector<char*> blocks;
+    for (int i = 0; i < count; ++i)
+    {
+        char* block = static_cast<char*>(heap->Alloc(64 * kMiB, "spill.cpp", i));
+        block[0] = char(i);
+        block[64 * kMiB - 1] = char(i);
+        blocks.push_back(block);
+    }
+    bool spilled = heap->GetPoolSlotCount(21) < count && heap->GetDirectCount() > 0 &&
+                   heap->GetPoolLiveCount(21) + heap->GetDirectCount() == count &&
+                   heap->GetBytesInUse() == int64_t(count * 64 * kMiB);
+    for (int i = 0; i < count; ++i)
+    {
+        spilled = spilled && blocks[i][0] == char(i) && blocks[i][64 * kMiB - 1] == char(i) &&
+                  cMemHeap::GetHeader(blocks[i]).line == i;
+        heap->Free(blocks[i]);
+    }
+    return spilled && heap->GetLiveCount() == 0 && heap->GetDirectCount() == 0;
+}
+
+// With little address space left, a heap reserves narrower spans, and a class that
+// fills its span takes further blocks straight from the C heap instead of failing.
+TEST(cMemHeapSpaceTest, AFullClassSpillsToTheCHeap)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < TightAddressSpace())
+    {
+        GTEST_SKIP() << "the address space is limited below what the test sets";
+    }
+    EXPECT_EXIT(std::exit(LargeBlocksSpillToTheCHeap() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 struct cTrackedRecord : public cTracked
 {
