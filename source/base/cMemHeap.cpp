@@ -369,9 +369,9 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     return block;
 }
 
-// Requests above the largest class: one C-heap block each, behind a tail that
-// names its entry in the direct table, counted apart from the pools and returned
-// to the C heap when freed.
+// Requests above the largest class, or of a class out of space: one C-heap block
+// each, behind a tail that names its entry in the direct table, counted apart
+// from the pools and returned to the C heap when freed.
 void* cMemHeap::AllocDirect(size_t size, int file, int line, uint32_t serial)
 {
     if (directCount == directCapacity)
@@ -423,7 +423,7 @@ void cMemHeap::Free(void* block)
 }
 
 // The common case, with no call in it: a block of the pools, the lock free. Null,
-// blocks above the largest class, double frees and strangers go to FreeSlow.
+// blocks from the C heap, double frees and strangers go to FreeSlow.
 QORRIN_HOT void cMemHeap::FreeHot(void* block)
 {
     size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
