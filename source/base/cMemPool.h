@@ -19,9 +19,10 @@ struct cMemSlotRecord
 };
 static_assert(sizeof(cMemSlotRecord) == 16, "records pack four to a cache line");
 
-// Sits just before a block whose place does not tell who owns it: blocks above
-// the largest class, and under the address sanitizer every block. 16 bytes, so
-// the caller's bytes keep the 16-byte alignment of the C heap.
+// Sits just before a block whose place does not tell who owns it: blocks from the
+// C heap (above the largest class, or of a class out of space), and under the
+// address sanitizer every block. 16 bytes, so the caller's bytes keep the 16-byte
+// alignment of the C heap.
 struct cMemBlockTail
 {
     cMemHeap* heap;
