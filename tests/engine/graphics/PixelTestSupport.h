@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 inline const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
 inline const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
@@ -50,6 +51,26 @@ inline const char* OpenSquareRenderer(cRenderer*& renderer, const char* title, i
         return "no OpenGL device of the test's size";
     }
     return nullptr;
+}
+
+// A hidden renderer with an OpenGL device of that size; false without a back buffer to draw on.
+inline bool OpenRenderer(cRenderer*& renderer, const char* title, int width, int height)
+{
+    renderer = QNEW cRenderer;
+    renderer->SetWindowShown(false);
+    renderer->Init();
+    renderer->CreateDevice(title, width, height, true);
+    return cRenderer::GetDevice() != nullptr && renderer->HasBackBuffer();
+}
+
+// Deletes what the test made and forgets it.
+template <typename tObject> void DeleteAll(std::vector<tObject*>& objects)
+{
+    for (tObject* object : objects)
+    {
+        delete object;
+    }
+    objects.clear();
 }
 
 // A render target (null: the back buffer) read back as the engine reads one.

@@ -66,11 +66,7 @@ class cSceneTest : public cHeapCheckedTest
 protected:
     void SetUp() override
     {
-        renderer = QNEW cRenderer;
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice("scene", kWidth, kHeight, true);
-        if (cRenderer::GetDevice() == nullptr || !renderer->HasBackBuffer())
+        if (!OpenRenderer(renderer, "scene", kWidth, kHeight))
         {
             return Unavailable("no OpenGL device");
         }
@@ -81,11 +77,7 @@ protected:
 
     void TearDown() override
     {
-        for (cBody* body : bodies)
-        {
-            delete body;
-        }
-        bodies.clear();
+        DeleteAll(bodies);
         delete renderer;
     }
 

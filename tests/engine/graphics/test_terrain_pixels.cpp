@@ -33,11 +33,7 @@ class cTerrainPixelTest : public cHeapCheckedTest
 protected:
     void SetUp() override
     {
-        renderer = QNEW cRenderer;
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice("terrain", kWidth, kHeight, true);
-        if (cRenderer::GetDevice() == nullptr || !renderer->HasBackBuffer())
+        if (!OpenRenderer(renderer, "terrain", kWidth, kHeight))
         {
             return SkipWithoutOpenGl("no OpenGL device", "OpenGL pixel tests");
         }
@@ -47,11 +43,7 @@ protected:
 
     void TearDown() override
     {
-        for (cBody* body : bodies)
-        {
-            delete body;
-        }
-        bodies.clear();
+        DeleteAll(bodies);
         delete terrain;
         delete renderer;
         delete interpreter;
