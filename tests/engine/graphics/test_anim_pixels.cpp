@@ -9,9 +9,8 @@
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cSkin.h"
 #include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
-#include "engine/platform/cGraphicsSystem.h"
 #include "engine/platform/cMessageBox.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/support/cHeadlessDisplay.h"
 #include "tests/support/cHeapLeakCheck.h"
@@ -20,15 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace
 {
 constexpr int kSize = 64;
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
 
 // A square flag two units wide: its left edge (the exporter's +x) stands still, its right edge
 // follows the bone "Arm", which the animation lifts by one unit over a second. Its normals face
@@ -50,19 +44,10 @@ protected:
     {
         MakeFolder("Data");
         MakeFolder("Data/Models");
-        cGraphicsSystem::SetFactory({});
         previousSink = cMessageBox::SetSink(&boxes);
-        renderer = QNEW cRenderer();
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        if (!renderer->IsInitialised())
+        if (const char* why = OpenSquareRenderer(renderer, "animation pixels", kSize))
         {
-            return Unavailable("no graphics system");
-        }
-        renderer->CreateDevice("animation pixels", kSize, kSize, true);
-        if (cRenderer::GetDevice() == nullptr || renderer->GetScreenWidth() != kSize)
-        {
-            return Unavailable("no OpenGL device of the test's size");
+            return Unavailable(why);
         }
     }
     void TearDown() override
@@ -71,31 +56,13 @@ protected:
         cMessageBox::SetSink(previousSink);
     }
 
-    void Unavailable(const char* why)
-    {
-        if (std::getenv("CI"))
-        {
-            FAIL() << why << ": in CI the animation pixel tests must run";
-        }
-        GTEST_SKIP() << why << ": animation pixel tests skipped";
-    }
+    void Unavailable(const char* why) { SkipWithoutOpenGl(why, "animation pixel tests"); }
 
     // One frame, read back from the back buffer after Present.
     cTestImage DrawFrame(float dt)
     {
         renderer->Frame(dt);
-        cDevice* device = cRenderer::GetDevice();
-        cTestImage image(kSize, kSize);
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(kSize, kSize, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(nullptr, readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
+        return ReadBack(nullptr, kSize, kSize);
     }
 
     cScratchFolder folder{true};

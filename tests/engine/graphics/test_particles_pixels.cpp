@@ -14,25 +14,21 @@
 #include "engine/graphics/cpsDynamic.h"
 #include "engine/graphics/cpsFlow.h"
 #include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
 #include "engine/platform/cMessageBox.h"
 #include "source/base/FloatMath.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cTestImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
 
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
 
 class cSilentBoxes : public cMessageSink
 {
@@ -80,14 +76,7 @@ protected:
         return renderer->IsDeviceCreated();
     }
 
-    void Unavailable()
-    {
-        if (std::getenv("CI"))
-        {
-            FAIL() << "no OpenGL renderer: in CI the pixel tests must run";
-        }
-        GTEST_SKIP() << "no OpenGL renderer: pixel tests skipped";
-    }
+    void Unavailable() { SkipWithoutOpenGl("no OpenGL renderer", "pixel tests"); }
 
     cLayer* AddLayer(int priority)
     {
@@ -141,21 +130,7 @@ protected:
     }
 
     // A render target (none: the back buffer) as the engine reads one back.
-    cTestImage Capture(uint32_t width, uint32_t height)
-    {
-        cDevice* device = cRenderer::GetDevice();
-        cTestImage image(width, height);
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(width, height, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(nullptr, readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
-    }
+    cTestImage Capture(uint32_t width, uint32_t height) { return ReadBack(nullptr, width, height); }
 
     static cTestImage CopyOf(cTexture* texture)
     {

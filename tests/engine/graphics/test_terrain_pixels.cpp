@@ -15,14 +15,11 @@
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cTestImage.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,42 +27,23 @@ namespace
 {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
 
 class cTerrainPixelTest : public cHeapCheckedTest
 {
 protected:
     void SetUp() override
     {
-        renderer = QNEW cRenderer;
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice("terrain", kWidth, kHeight, true);
-        if (cRenderer::GetDevice() == nullptr || !renderer->HasBackBuffer())
+        if (!OpenRenderer(renderer, "terrain", kWidth, kHeight))
         {
-            if (std::getenv("CI"))
-            {
-                FAIL() << "no OpenGL device: in CI the OpenGL pixel tests must run";
-            }
-            GTEST_SKIP() << "no OpenGL device: OpenGL pixel tests skipped";
+            return SkipWithoutOpenGl("no OpenGL device", "OpenGL pixel tests");
         }
-        capture = Resources().CreateTexture("TEST/capture", kWidth, kHeight, kTextureFormatArgb32,
-                                            kTextureRenderTarget, false);
+        capture = AddCaptureLayer(*renderer, captureLayer, kWidth, kHeight);
         ASSERT_NE(capture, nullptr);
-        captureLayer.SetPriority(1 << 30);
-        captureLayer.SetRenderTarget(capture);
-        captureLayer.SetVisible(false);  // grabs all the same
-        renderer->AddLayer(&captureLayer);
     }
 
     void TearDown() override
     {
-        for (cBody* body : bodies)
-        {
-            delete body;
-        }
-        bodies.clear();
+        DeleteAll(bodies);
         delete terrain;
         delete renderer;
         delete interpreter;
@@ -93,18 +71,7 @@ protected:
     cTestImage Draw()
     {
         renderer->Frame(0.02f);
-        cTestImage image(kWidth, kHeight);
-        cDevice* device = cRenderer::GetDevice();
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(kWidth, kHeight, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(capture->GetLevelSurface(), readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
+        return ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
     }
 
     cLogCapture log;
