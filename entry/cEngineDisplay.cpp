@@ -3,6 +3,8 @@
 #include "engine/core/cQorrin.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cScreen.h"
+#include "engine/gui/cConsoleView.h"
+#include "engine/gui/cInterface.h"
 #include "engine/platform/cClock.h"
 #include "engine/platform/cDeviceWindow.h"
 
@@ -17,7 +19,9 @@ cEngineDisplay::~cEngineDisplay()
         Destroy(*owner);
         return;
     }
-    // The application went first: its pointers to our modules went with it.
+    // The application went first: its pointers to our modules went with it. The GUI root
+    // takes its layer out of the renderer's list, so it goes before the renderer.
+    DeleteGui();
     delete renderer;
     renderer = nullptr;
 }
@@ -33,17 +37,27 @@ void cEngineDisplay::Create(cQorrin& application)
     // Made from here on, the GUI and the console view find the renderer through the application too.
     application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
 
-    // GUI root: create it, Init, SetMouseMax(renderer->GetScreenWidth(), renderer->GetScreenHeight())
-    // (0 by 0 without a screen), and register it as the window input below.
-
-    // Console view: create it, build its graphics, attach application.GetConsole(), mark its
-    // layout dirty, and add it to the GUI root as child and as top-level widget.
+    CreateGui(application);
 
     renderer->AddToParent(&application);
-    // GUI root: add it below the application here.
+    gui->AddToParent(&application);
+    // The GUI root is also what the window procedure hands the mouse and characters to.
+    application.SetDisplayModules(renderer, gui, consoleView, gui);
+}
 
-    // GUI root, console view, window input (the GUI root): null until they exist.
-    application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
+void cEngineDisplay::CreateGui(cQorrin& application)
+{
+    gui = QNEW cInterface();
+    gui->Init();
+    // 0 by 0 without a screen, which the GUI root ignores.
+    gui->SetMouseMax(renderer->GetScreenWidth(), renderer->GetScreenHeight());
+
+    consoleView = QNEW cConsoleView();
+    consoleView->CreateGraphics();
+    consoleView->SetConsole(application.GetConsole());
+    consoleView->MarkDirty();
+    gui->AddWidget(consoleView);
+    gui->SortWidgets();
 }
 
 void cEngineDisplay::CreateRenderer(cQorrin& application)
@@ -58,15 +72,34 @@ void cEngineDisplay::CreateRenderer(cQorrin& application)
 
 void cEngineDisplay::Destroy(cQorrin& application)
 {
-    // Console view: remove it from the GUI root and delete it.
-
-    // GUI root: shut it down, detach it from the application and delete it. From here the
-    // window procedure must find no GUI input.
+    // From here the window procedure must find no GUI input.
     application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
+    if (gui != nullptr)
+    {
+        application.RemoveChild(gui);
+    }
+    DeleteGui();
 
     DestroyRenderer(application);
     application.SetDisplayModules(nullptr, nullptr, nullptr, nullptr);
     owner = nullptr;
+}
+
+void cEngineDisplay::DeleteGui()
+{
+    if (gui == nullptr)
+    {
+        return;
+    }
+    if (consoleView != nullptr)
+    {
+        gui->RemoveWidget(consoleView);
+        delete consoleView;
+        consoleView = nullptr;
+    }
+    gui->Shutdown();
+    delete gui;
+    gui = nullptr;
 }
 
 void cEngineDisplay::DestroyRenderer(cQorrin& application)

@@ -37,6 +37,8 @@ constexpr cCommandEntry kCommands[] = {
 };
 
 constexpr int kEscape = 1;
+// The key left of 1 opens and closes the console.
+constexpr int kConsoleKey = 0x29;
 constexpr float kDoubleClickTime = 0.5f;
 constexpr float kDragDistanceSquared = 100.0f;  // 10 units
 constexpr float kWrongVolume = 0.6f;
@@ -271,6 +273,11 @@ void cInterface::Update(float dt)
     cLayer::Update(dt);
 }
 
+cKeyboardState& cInterface::Keyboard() const
+{
+    return keyboardSource != nullptr ? *keyboardSource : cKeyboardState::Get();
+}
+
 void cInterface::PollKeyboard()
 {
     // A window in the background reads as no key held (DirectInput's foreground keyboard
@@ -278,8 +285,7 @@ void cInterface::PollKeyboard()
     uint8_t states[256] = {};
     if (keyboardAcquired && IsEngineWindowInFront())
     {
-        cKeyboardState& keyboard = keyboardSource != nullptr ? *keyboardSource : cKeyboardState::Get();
-        keyboard.Read(states);
+        Keyboard().Read(states);
     }
     for (int code = 0; code < 256; ++code)
     {
@@ -654,6 +660,18 @@ void cInterface::Broadcast(Call call)
 void cInterface::KeyDown(int code)
 {
     cConsole* console = cConsole::GetCurrent();
+    if (code == kConsoleKey && console != nullptr)
+    {
+        if (console->IsOpen())
+        {
+            console->Close();
+        }
+        else
+        {
+            console->Open();
+        }
+        return;
+    }
     if (console != nullptr && console->IsOpen())
     {
         if (code == kEscape)
@@ -687,6 +705,12 @@ void cInterface::KeyUp(int code)
 
 void cInterface::OnChar(int character)
 {
+    // The toggle key's character is not typed anywhere. It arrives before the next poll
+    // sees the key go down, so the held state decides, not the console.
+    if (Keyboard().IsHeld(kConsoleKey))
+    {
+        return;
+    }
     cConsole* console = cConsole::GetCurrent();
     if (console != nullptr && console->IsOpen())
     {

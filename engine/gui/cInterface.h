@@ -82,6 +82,8 @@ public:
     // The last window position, in window client pixels.
     int GetWindowMouseX() const { return windowMouseX; }
     int GetWindowMouseY() const { return windowMouseY; }
+    // The key left of 1 (0x29) opens and closes the console and reaches nobody else; while
+    // it is held no character is typed.
     void KeyDown(int code);
     void KeyUp(int code);
 
@@ -138,6 +140,8 @@ private:
     void RegisterCommands();
     void CreateFaders();
     cFader* CreateFader(const char* name, int priority);
+    // The test's replacement, else the system's.
+    cKeyboardState& Keyboard() const;
     void PollKeyboard();
     // The pending button events, to the pressed widget of each moment.
     void DeliverMouseEvents();

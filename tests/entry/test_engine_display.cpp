@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "engine/core/cInterpreter.h"
+#include "engine/core/cConsole.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cScreen.h"
+#include "engine/gui/cConsoleView.h"
+#include "engine/gui/cInterface.h"
 #include "engine/platform/cGraphicsSystem.h"
 #include "engine/platform/cHeadlessDevice.h"
 #include "engine/platform/cHeadlessGraphicsSystem.h"
@@ -24,6 +27,18 @@
 
 namespace
 {
+bool IsTopLevel(const cInterface& gui, const cBody* widget)
+{
+    for (int index = 0; index < gui.GetBodyCount(); ++index)
+    {
+        if (gui.GetBody(index) == widget)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 class cEngineDisplayTest : public cApplicationTest
 {
 protected:
@@ -84,10 +99,25 @@ TEST_F(cEngineDisplayTest, CreateMakesTheRendererWithItsDeviceAndReportsItToTheR
     EXPECT_EQ(application.GetRenderer(), renderer);
     EXPECT_EQ(renderer->GetParent(), &application);
     EXPECT_EQ(application.FindChild("Renderer"), renderer);
-    // No GUI root or console view yet: the window procedure finds no GUI input.
-    EXPECT_EQ(cQorrin::GetGUIRoot(), nullptr);
-    EXPECT_EQ(application.GetConsoleView(), nullptr);
-    EXPECT_EQ(application.GetWindowInput(), nullptr);
+    // The GUI root hangs below the application and takes the window's input; the console
+    // view is its top-level widget, showing the application's console.
+    cInterface* gui = display.GetGui();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_EQ(cQorrin::GetGUIRoot(), gui);
+    EXPECT_EQ(cInterface::GetCurrent(), gui);
+    EXPECT_TRUE(gui->IsInitialised());
+    EXPECT_EQ(gui->GetParent(), &application);
+    EXPECT_EQ(application.FindChild("Interface"), gui);
+    EXPECT_EQ(application.GetWindowInput(), static_cast<cWindowInput*>(gui));
+    EXPECT_EQ(gui->GetMouseMaxX(), 640);
+    EXPECT_EQ(gui->GetMouseMaxY(), 480);
+    cConsoleView* view = display.GetConsoleView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(application.GetConsoleView(), view);
+    EXPECT_EQ(view->GetParent(), gui);
+    EXPECT_EQ(view->GetConsole(), application.GetConsole());
+    EXPECT_NE(view->GetModel(), nullptr);
+    EXPECT_TRUE(IsTopLevel(*gui, view));
 
     ASSERT_NE(Window(), nullptr);
     EXPECT_EQ(Window()->GetTitle(), "Mandibo");
@@ -197,6 +227,12 @@ TEST_F(cEngineDisplayTest, DestroyTakesEverythingDownAndAnotherCreateStartsAfres
     EXPECT_EQ(application.FindChild("Renderer"), nullptr);
     EXPECT_EQ(application.GetChildCount(), 0);
     EXPECT_FALSE(display.HasBackBuffer());
+    EXPECT_EQ(display.GetGui(), nullptr);
+    EXPECT_EQ(display.GetConsoleView(), nullptr);
+    EXPECT_EQ(cQorrin::GetGUIRoot(), nullptr);
+    EXPECT_EQ(cInterface::GetCurrent(), nullptr);
+    EXPECT_EQ(application.GetConsoleView(), nullptr);
+    EXPECT_EQ(application.GetWindowInput(), nullptr);
 
     application.width = 320;
     application.height = 240;
@@ -205,7 +241,7 @@ TEST_F(cEngineDisplayTest, DestroyTakesEverythingDownAndAnotherCreateStartsAfres
     ASSERT_NE(display.GetRenderer(), nullptr);
     EXPECT_EQ(display.GetRenderer()->GetScreenWidth(), 320);
     EXPECT_TRUE(display.HasBackBuffer());
-    EXPECT_EQ(application.GetChildCount(), 1);
+    EXPECT_EQ(application.GetChildCount(), 2) << "the renderer and the GUI root";
     display.Destroy(application);
     // A second Destroy finds nothing to take down.
     display.Destroy(application);
@@ -220,8 +256,11 @@ TEST_F(cEngineDisplayTest, CreateTwiceReplacesTheFirstDisplay)
     display.Create(application);
     display.Create(application);
     EXPECT_EQ(systemsMade, 2);
-    EXPECT_EQ(application.GetChildCount(), 1);
+    EXPECT_EQ(application.GetChildCount(), 2) << "one renderer and one GUI root";
     EXPECT_EQ(application.GetRenderer(), display.GetRenderer());
+    EXPECT_EQ(cQorrin::GetGUIRoot(), display.GetGui());
+    EXPECT_EQ(cInterface::GetCurrent(), display.GetGui());
+    EXPECT_EQ(application.GetConsoleView(), display.GetConsoleView());
     display.Destroy(application);
 }
 
@@ -257,6 +296,8 @@ TEST_F(cEngineDisplayTest, WithoutADeviceTheDisplayStaysUsableAndHasNoBackBuffer
         ASSERT_NE(display.GetRenderer(), nullptr);
         EXPECT_EQ(application.GetRenderer(), display.GetRenderer());
         EXPECT_FALSE(display.GetRenderer()->IsDeviceCreated());
+        EXPECT_NE(application.GetWindowInput(), nullptr) << "the GUI is made without a device too";
+        EXPECT_NE(application.GetConsoleView(), nullptr);
         EXPECT_EQ(cRenderer::GetDevice(), nullptr);
         EXPECT_FALSE(display.HasBackBuffer());
         EXPECT_EQ(Boxes(), test.boxes);
@@ -267,6 +308,7 @@ TEST_F(cEngineDisplayTest, WithoutADeviceTheDisplayStaysUsableAndHasNoBackBuffer
         display.ShowWindow(true);
         display.Destroy(application);
         EXPECT_EQ(application.GetRenderer(), nullptr);
+        EXPECT_EQ(application.GetWindowInput(), nullptr);
         EXPECT_EQ(application.GetChildCount(), 0);
     }
 }
@@ -279,8 +321,10 @@ TEST_F(cEngineDisplayTest, TheDestructorTakesDownWhatIsLeft)
     {
         cEngineDisplay local;
         local.Create(application);
-        EXPECT_EQ(application.GetChildCount(), 1);
+        EXPECT_EQ(application.GetChildCount(), 2);
     }
+    EXPECT_EQ(application.GetWindowInput(), nullptr);
+    EXPECT_EQ(cInterface::GetCurrent(), nullptr);
     EXPECT_EQ(application.GetRenderer(), nullptr);
     EXPECT_EQ(application.GetChildCount(), 0);
     EXPECT_EQ(cRenderer::GetRenderer(), nullptr);
@@ -300,6 +344,10 @@ TEST_F(cEngineDisplayTest, TheRootDrivesItFromStartToShutdown)
     EXPECT_EQ(application.GetRenderer(), display.GetRenderer());
     EXPECT_EQ(display.GetRenderer()->GetScreenWidth(), 640);
     ASSERT_NE(Device(), nullptr);
+    ASSERT_NE(display.GetConsoleView(), nullptr);
+    EXPECT_NE(application.GetConsole(), nullptr);
+    EXPECT_EQ(display.GetConsoleView()->GetConsole(), application.GetConsole());
+    EXPECT_EQ(application.GetWindowInput(), static_cast<cWindowInput*>(display.GetGui()));
 
     // Each tick updates the application (the back buffer is there) and draws one frame.
     uint32_t presented = Device()->GetPresentCount();
@@ -323,6 +371,9 @@ TEST_F(cEngineDisplayTest, TheRootDrivesItFromStartToShutdown)
     ASSERT_NE(display.GetRenderer(), nullptr);
     EXPECT_EQ(display.GetRenderer()->GetScreenWidth(), 800);
     EXPECT_EQ(display.GetRenderer()->GetScreenHeight(), 600);
+    ASSERT_NE(display.GetGui(), nullptr);
+    EXPECT_EQ(display.GetGui()->GetMouseMaxX(), 800);
+    EXPECT_EQ(cQorrin::GetGUIRoot(), display.GetGui());
     ASSERT_NE(Device(), nullptr);
     presented = Device()->GetPresentCount();
     application.Frame();
@@ -338,6 +389,9 @@ TEST_F(cEngineDisplayTest, TheRootDrivesItFromStartToShutdown)
     EXPECT_EQ(display.GetRenderer(), nullptr);
     EXPECT_EQ(application.GetRenderer(), nullptr);
     EXPECT_EQ(cRenderer::GetRenderer(), nullptr);
+    EXPECT_EQ(display.GetGui(), nullptr);
+    EXPECT_EQ(cInterface::GetCurrent(), nullptr);
+    EXPECT_EQ(application.GetWindowInput(), nullptr);
     EXPECT_TRUE(Boxes().empty());
 }
 

@@ -388,6 +388,41 @@ TEST_F(cGuiInputTest, OpenConsoleTakesKeysAndCharacters)
         << "the release of Escape reaches the widgets";
 }
 
+TEST_F(cGuiInputTest, KeyLeftOfOneTogglesTheConsoleAndTypesNothing)
+{
+    cConsole console;
+    console.Init();
+    Widget("A", 0, 0, 10, 10);
+    Widget("B", 0, 0, 10, 10);
+
+    // The character comes before the poll that sees the key go down.
+    keyboard.Press(0x29);
+    root->OnChar('`');
+    EXPECT_FALSE(console.IsOpen());
+    Frame();
+    EXPECT_TRUE(console.IsOpen());
+    EXPECT_TRUE(console.GetInputLine().IsEmpty());
+    root->OnChar('`');
+    EXPECT_TRUE(console.GetInputLine().IsEmpty()) << "no character while the key is held, console open or not";
+    EXPECT_TRUE(listener.Take().empty()) << "the key down and its character reach no widget";
+
+    keyboard.Release(0x29);
+    Frame();
+    root->OnChar('x');
+    EXPECT_EQ(std::string(console.GetInputLine().GetText()), "x") << "other characters are typed again";
+
+    keyboard.Press(0x29);
+    root->OnChar('`');
+    Frame();
+    EXPECT_FALSE(console.IsOpen());
+    EXPECT_TRUE(console.GetInputLine().IsEmpty());
+    keyboard.Release(0x29);
+    Frame();
+    root->OnChar('y');
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"B keyup 41", "A keyup 41", "B char 121", "A char 121"}))
+        << "closed again, the widgets hear the release and later characters";
+}
+
 TEST_F(cGuiInputTest, DeletedWidgetsAreForgotten)
 {
     cInterfaceObject* panel = Widget("Panel", 100, 100, 300, 300);
