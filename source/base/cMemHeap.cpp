@@ -23,11 +23,11 @@ namespace
 {
 const char kUnknownFileName[] = "?";
 
-constexpr size_t kHugePage = size_t(2) << 20;
+[[maybe_unused]] constexpr size_t kHugePage = size_t(2) << 20;  // unused under the sanitizer
 // Widest first: 32 GiB a pool (a billion 32-byte blocks, 512 of 64 MiB); narrower
 // spans where the address space is limited. A class whose span is full, or too
 // narrow for one block, takes its further blocks straight from the C heap.
-constexpr int kSpanShifts[] = {35, 32, 30, 28, 26, 24};
+[[maybe_unused]] constexpr int kSpanShifts[] = {35, 32, 30, 28, 26, 24};
 constexpr int64_t kMostSlots = int64_t(1) << 30;  // slot indices stay well inside an int
 constexpr size_t kPageBytes = 4096;
 
