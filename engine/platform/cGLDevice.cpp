@@ -162,13 +162,8 @@ void cGLDevice::OnCall(const DeviceCall& call)
 {
     switch (call.kind) {
     case DeviceCallKind::SetTransform:
-        if (call.state >= static_cast<uint32_t>(TransformType::Texture0)) {
-            pipeline.MarkTextureMatrices();
-        } else {
-            pipeline.MarkTransforms();
-            if (call.state == static_cast<uint32_t>(TransformType::View))
-                pipeline.MarkLights();  // lights live in world space: place them again
-        }
+        if (call.state == static_cast<uint32_t>(TransformType::View))
+            pipeline.MarkLights();  // lights live in world space: place them again
         break;
     case DeviceCallKind::SetLight:
     case DeviceCallKind::LightEnable: pipeline.MarkLights(); break;
@@ -206,8 +201,10 @@ void cGLDevice::FlushDeletions()
         glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
         pipeline.ForgetTextureBindings();
     }
-    if (!buffers.empty())
+    if (!buffers.empty()) {
         gl.DeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+        pipeline.ForgetBufferBindings();
+    }
     if (!framebuffers.empty()) {
         gl.DeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
         framebufferKnown = false;
@@ -287,7 +284,7 @@ GLuint cGLDevice::PrepareBuffer(cGLBuffer* buffer, GLenum target)
 {
     if (!buffer->name)
         gl.GenBuffers(1, &buffer->name);
-    gl.BindBuffer(target, buffer->name);
+    pipeline.BindBuffer(target, buffer->name);
     buffer->UploadIfChanged([&](const uint8_t* bytes, uint32_t size) {
         const uint8_t* data = bytes;
         if (buffer->GetKind() == cDeviceBuffer::Kind::Vertex && !gl.bgraVertexColors) {
@@ -522,7 +519,7 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
         PrepareBuffer(vertexBuffer, GL_ARRAY_BUFFER);
         base = source.vertexOffset;  // an offset into the bound buffer
     } else {
-        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        pipeline.BindBuffer(GL_ARRAY_BUFFER, 0);
         const uint8_t* vertices = source.vertices + source.vertexOffset;
         if (!gl.bgraVertexColors && layout.diffuseOffset >= 0)
             vertices = SwizzledVertices(vertices, static_cast<size_t>(source.vertexLimit - 1) * source.stride + layout.stride,
@@ -542,7 +539,7 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
         PrepareBuffer(indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
         glDrawElements(mode, drawn, indexType, reinterpret_cast<const void*>(source.indexOffset));
     } else {
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        pipeline.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawElements(mode, drawn, indexType, source.indices);
     }
     return DeviceResult::Ok;

@@ -78,7 +78,7 @@ bool ChangedFloat(float& shadowValue, float value)
     return true;
 }
 
-// The projection, with OpenGL's clip space: y mirrored (targets are stored row 0 at the top),
+// The projection (into the current matrix), with OpenGL's clip space: y mirrored (targets are stored row 0 at the top),
 // z from 0..1 to -1..1, and the eye-space z mirror undone.
 void LoadProjection(const DeviceMatrix& projection)
 {
@@ -89,7 +89,6 @@ void LoadProjection(const DeviceMatrix& projection)
     remap.m[3][2] = -1.0f;
     remap.m[3][3] = 1.0f;
     DeviceMatrix clip = MultiplyMatrices(projection, remap);
-    glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(&clip.m[0][0]);  // row-vector rows are OpenGL's columns
     glMultMatrixf(kMirrorZ);
 }
@@ -178,7 +177,11 @@ void cGLFixedFunction::Invalidate()
     std::memset(&shadow, 0xFF, sizeof(shadow));
     shadow.alphaRef = shadow.fogStart = shadow.fogEnd = shadow.fogDensity = kUnknown;
     shadow.depthRange[0] = shadow.depthRange[1] = kUnknown;
-    transformsDirty = lightsDirty = materialDirty = textureMatricesDirty = true;
+    ForgetBufferBindings();
+    projectionKnown = modelviewKnown = false;
+    for (bool& known : textureMatrixKnown)
+        known = false;
+    lightsDirty = materialDirty = true;
 
     // Fixed settings that no state changes.
     glFrontFace(GL_CCW);  // clockwise on screen is counter-clockwise in OpenGL's y-up window space
@@ -201,6 +204,14 @@ void cGLFixedFunction::ForgetTextureBindings()
     std::memset(shadow.boundTexture, 0xFF, sizeof(shadow.boundTexture));
 }
 
+void cGLFixedFunction::ForgetBufferBindings()
+{
+    shadow.arrayBuffer = shadow.elementBuffer = ~0u;
+    vertexPointerKnown = normalPointerKnown = colorPointerKnown = false;
+    for (bool& known : texCoordPointerKnown)
+        known = false;
+}
+
 void cGLFixedFunction::SetCapability(GLenum capability, bool on, int& shadowValue)
 {
     if (!Changed(shadowValue, on ? 1 : 0))
@@ -221,10 +232,34 @@ uint32_t cGLFixedFunction::CountActiveStages(const DeviceState& state, uint32_t 
 
 void cGLFixedFunction::BindTexture(uint32_t unit, GLuint name)
 {
-    if (Changed(shadow.activeUnit, static_cast<int>(unit)))
-        gl.ActiveTexture(GL_TEXTURE0 + unit);
+    SetActiveUnit(unit);
     if (Changed(shadow.boundTexture[unit], name))
         glBindTexture(GL_TEXTURE_2D, name);
+}
+
+void cGLFixedFunction::BindBuffer(GLenum target, GLuint name)
+{
+    GLuint& bound = target == GL_ARRAY_BUFFER ? shadow.arrayBuffer : shadow.elementBuffer;
+    if (Changed(bound, name))
+        gl.BindBuffer(target, name);
+}
+
+void cGLFixedFunction::SetMatrixMode(GLenum mode)
+{
+    if (Changed(shadow.matrixMode, static_cast<GLint>(mode)))
+        glMatrixMode(mode);
+}
+
+void cGLFixedFunction::SetActiveUnit(uint32_t unit)
+{
+    if (Changed(shadow.activeUnit, static_cast<int>(unit)))
+        gl.ActiveTexture(GL_TEXTURE0 + unit);
+}
+
+void cGLFixedFunction::SetClientUnit(uint32_t unit)
+{
+    if (Changed(shadow.clientUnit, static_cast<int>(unit)))
+        gl.ClientActiveTexture(GL_TEXTURE0 + unit);
 }
 
 void cGLFixedFunction::ApplyViewport(const DeviceState& state)
@@ -415,7 +450,7 @@ void cGLFixedFunction::UploadLights(const DeviceState& state)
 {
     // OpenGL places lights with the modelview matrix of the moment: the view alone puts world-space
     // lights in eye space.
-    glMatrixMode(GL_MODELVIEW);
+    SetMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(kMirrorZ);
     glMultMatrixf(&state.Get(TransformType::View).m[0][0]);
     for (uint32_t index = 0; index < kDeviceLights; ++index) {
@@ -460,20 +495,32 @@ void cGLFixedFunction::UploadLights(const DeviceState& state)
         glEnable(light);
     }
     lightsDirty = false;
-    transformsDirty = true;  // the modelview now holds the view alone
+    modelviewKnown = false;  // it holds the view alone now
 }
 
 void cGLFixedFunction::ApplyTransforms(const DeviceState& state)
 {
-    if (!transformsDirty)
+    // Sent only when they differ from what OpenGL holds: the world changes with every draw, the
+    // projection and view seldom, and reloading those costs the driver far more than the call.
+    const DeviceMatrix& projection = state.Get(TransformType::Projection);
+    if (!projectionKnown || projection != sentProjection) {
+        SetMatrixMode(GL_PROJECTION);
+        LoadProjection(projection);
+        sentProjection = projection;
+        projectionKnown = true;
+    }
+    const DeviceMatrix& view = state.Get(TransformType::View);
+    const DeviceMatrix& world = state.Get(TransformType::World);
+    if (modelviewKnown && view == sentView && world == sentWorld)
         return;
-    LoadProjection(state.Get(TransformType::Projection));
     // Row vectors: world then view; as OpenGL columns: view x world.
-    glMatrixMode(GL_MODELVIEW);
+    SetMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(kMirrorZ);
-    glMultMatrixf(&state.Get(TransformType::View).m[0][0]);
-    glMultMatrixf(&state.Get(TransformType::World).m[0][0]);
-    transformsDirty = false;
+    glMultMatrixf(&view.m[0][0]);
+    glMultMatrixf(&world.m[0][0]);
+    sentView = view;
+    sentWorld = world;
+    modelviewKnown = true;
 }
 
 void cGLFixedFunction::Apply(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
@@ -491,10 +538,9 @@ void cGLFixedFunction::ApplyStages(const DeviceState& state, uint32_t activeStag
 {
     for (uint32_t stage = 0; stage < kDeviceStages; ++stage) {
         bool active = stage < activeStages;
-        if (!active && shadow.unitEnabled[stage] == 0 && !textureMatricesDirty)
+        if (!active && shadow.unitEnabled[stage] == 0)
             continue;
-        if (Changed(shadow.activeUnit, static_cast<int>(stage)))
-            gl.ActiveTexture(GL_TEXTURE0 + stage);
+        SetActiveUnit(stage);
         if (Changed(shadow.unitEnabled[stage], active ? 1 : 0)) {
             if (active)
                 glEnable(GL_TEXTURE_2D);
@@ -503,7 +549,6 @@ void cGLFixedFunction::ApplyStages(const DeviceState& state, uint32_t activeStag
         }
         if (!active) {
             ApplyTexGen(stage, kTciPassThru);
-            shadow.matrixKey[stage][2] = 0;  // sent again when the stage comes back
             continue;
         }
         // A stage without a texture reads opaque white.
@@ -515,7 +560,6 @@ void cGLFixedFunction::ApplyStages(const DeviceState& state, uint32_t activeStag
         ApplyTexGen(stage, state.Get(stage, TextureStageState::TexCoordIndex) & 0xFFFF0000u);
         ApplyTextureMatrix(state, stage);
     }
-    textureMatricesDirty = false;
 }
 
 void cGLFixedFunction::ApplySampler(const DeviceState& state, uint32_t stage, cGLTexture* texture)
@@ -586,7 +630,7 @@ void cGLFixedFunction::ApplyTexGen(uint32_t stage, uint32_t generator)
     }
     if (mode == GL_EYE_LINEAR) {
         // Eye planes are taken in eye space as of the modelview at the time: load identity.
-        glMatrixMode(GL_MODELVIEW);
+        SetMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
         for (int i = 0; i < 3; ++i) {
@@ -610,10 +654,15 @@ void cGLFixedFunction::ApplyTextureMatrix(const DeviceState& state, uint32_t sta
 {
     uint32_t flags = state.Get(stage, TextureStageState::TextureTransformFlags);
     uint32_t generator = state.Get(stage, TextureStageState::TexCoordIndex) & 0xFFFF0000u;
-    uint32_t key[3] = {flags, generator, 1};
-    if (!textureMatricesDirty && std::memcmp(key, shadow.matrixKey[stage], sizeof(key)) == 0)
+    bool transform = (flags & 0xFF) != kTtffDisable;
+    TextureMatrixKey key{flags, generator,
+                         transform ? state.Get(static_cast<TransformType>(static_cast<uint32_t>(TransformType::Texture0) + stage))
+                                   : DeviceMatrix::Identity()};
+    if (textureMatrixKnown[stage] && key == sentTextureMatrix[stage])
         return;
-    std::memcpy(shadow.matrixKey[stage], key, sizeof(key));
+    sentTextureMatrix[stage] = key;
+    textureMatrixKnown[stage] = true;
+    const DeviceMatrix& matrix = key.matrix;
 
     // in[i][c]: the engine's input coordinate i from OpenGL's (s, t, r, q). Two-coordinate sets
     // enter as (u, v, 1, 0); generated ones as (x, y, z, 1) in camera space (z mirrored back);
@@ -634,10 +683,6 @@ void cGLFixedFunction::ApplyTextureMatrix(const DeviceState& state, uint32_t sta
         in[2][2] = -1;
         in[3][3] = 1;
     }
-    bool transform = (flags & 0xFF) != kTtffDisable;
-    const DeviceMatrix matrix =
-        transform ? state.Get(static_cast<TransformType>(static_cast<uint32_t>(TransformType::Texture0) + stage))
-                  : DeviceMatrix::Identity();
     uint32_t count = flags & 0xFF;
     bool projected = transform && (flags & kTtffProjected) && count >= 2 && count <= 4;
     // OpenGL's outputs s, t, r from the engine's outputs 0, 1, 2; q divides: 1 unless projected.
@@ -659,46 +704,99 @@ void cGLFixedFunction::ApplyTextureMatrix(const DeviceState& state, uint32_t sta
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             columnMajor[column * 4 + row] = out[row][column];
-    glMatrixMode(GL_TEXTURE);
+    SetMatrixMode(GL_TEXTURE);  // of the active unit: this stage's
     glLoadMatrixf(columnMajor);
-    glMatrixMode(GL_MODELVIEW);
+}
+
+bool cGLFixedFunction::SetClientArray(GLenum array, bool on, int& shadowValue)
+{
+    if (!Changed(shadowValue, on ? 1 : 0))
+        return false;
+    if (on)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+    return on;
+}
+
+void cGLFixedFunction::SetTexCoordArray(uint32_t unit, bool fromVertices, const ArrayPointer& pointer)
+{
+    if (fromVertices) {
+        if (shadow.texCoordArray[unit] != 1) {
+            SetClientUnit(unit);
+            SetClientArray(GL_TEXTURE_COORD_ARRAY, true, shadow.texCoordArray[unit]);
+        }
+        shadow.texCoordSent[unit] = 0;
+        if (!texCoordPointerKnown[unit] || !(pointer == texCoordPointer[unit])) {
+            SetClientUnit(unit);
+            glTexCoordPointer(pointer.size, pointer.type, pointer.stride, reinterpret_cast<const void*>(pointer.pointer));
+            texCoordPointer[unit] = pointer;
+            texCoordPointerKnown[unit] = true;
+        }
+        return;
+    }
+    if (shadow.texCoordArray[unit] != 0) {
+        SetClientUnit(unit);
+        SetClientArray(GL_TEXTURE_COORD_ARRAY, false, shadow.texCoordArray[unit]);
+    }
+    if (Changed(shadow.texCoordSent[unit], 1))
+        gl.MultiTexCoord4f(GL_TEXTURE0 + unit, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void cGLFixedFunction::SetVertexArrays(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
                                        uintptr_t base, uint32_t stride, bool bgraColors)
 {
     // Integer arithmetic: base may be an offset into a bound buffer rather than an address.
-    auto at = [base](int64_t offset) { return reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset)); };
+    auto at = [base](int64_t offset) { return base + static_cast<uintptr_t>(offset); };
     auto vertexStride = static_cast<GLsizei>(stride);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, vertexStride, at(0));
+    const GLuint buffer = shadow.arrayBuffer;  // pointers take the buffer bound when they are set
+    auto send = [](const ArrayPointer& wanted, ArrayPointer& sent, bool& known) {
+        if (known && wanted == sent)
+            return false;
+        sent = wanted;
+        known = true;
+        return true;
+    };
+
+    SetClientArray(GL_VERTEX_ARRAY, true, shadow.vertexArray);
+    ArrayPointer position{3, GL_FLOAT, vertexStride, at(0), buffer};
+    if (send(position, vertexPointer, vertexPointerKnown))
+        glVertexPointer(3, GL_FLOAT, vertexStride, reinterpret_cast<const void*>(position.pointer));
+
     if (layout.normalOffset >= 0) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, vertexStride, at(layout.normalOffset));
+        SetClientArray(GL_NORMAL_ARRAY, true, shadow.normalArray);
+        shadow.normalSent = 0;
+        ArrayPointer normal{3, GL_FLOAT, vertexStride, at(layout.normalOffset), buffer};
+        if (send(normal, normalPointer, normalPointerKnown))
+            glNormalPointer(GL_FLOAT, vertexStride, reinterpret_cast<const void*>(normal.pointer));
     } else {
         // Formats without normals light with a zero normal.
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glNormal3f(0.0f, 0.0f, 0.0f);
+        SetClientArray(GL_NORMAL_ARRAY, false, shadow.normalArray);
+        if (Changed(shadow.normalSent, 1))
+            glNormal3f(0.0f, 0.0f, 0.0f);
     }
+
     if (layout.diffuseOffset >= 0) {
-        glEnableClientState(GL_COLOR_ARRAY);
+        SetClientArray(GL_COLOR_ARRAY, true, shadow.colorArray);
+        shadow.colorSent = 0;
         // Colours are ARGB values: bytes blue, green, red, alpha (swizzled beforehand without BGRA arrays).
-        glColorPointer(bgraColors ? GL_BGRA : 4, GL_UNSIGNED_BYTE, vertexStride, at(layout.diffuseOffset));
+        GLint size = bgraColors ? GL_BGRA : 4;
+        ArrayPointer color{size, GL_UNSIGNED_BYTE, vertexStride, at(layout.diffuseOffset), buffer};
+        if (send(color, colorPointer, colorPointerKnown))
+            glColorPointer(size, GL_UNSIGNED_BYTE, vertexStride, reinterpret_cast<const void*>(color.pointer));
     } else {
-        glDisableClientState(GL_COLOR_ARRAY);
-        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        SetClientArray(GL_COLOR_ARRAY, false, shadow.colorArray);
+        if (Changed(shadow.colorSent, 1))
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
+
     for (uint32_t stage = 0; stage < kDeviceStages; ++stage) {
-        gl.ClientActiveTexture(GL_TEXTURE0 + stage);
         uint32_t index = state.Get(stage, TextureStageState::TexCoordIndex);
         uint32_t set = index & 0xFFFF;
         bool fromVertices = stage < activeStages && (index & 0xFFFF0000u) == kTciPassThru && set < layout.texCoordSets;
-        if (fromVertices) {
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            glTexCoordPointer(2, GL_FLOAT, vertexStride, at(layout.texCoordOffset[set]));
-        } else {
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            gl.MultiTexCoord4f(GL_TEXTURE0 + stage, 0.0f, 0.0f, 0.0f, 1.0f);
-        }
+        ArrayPointer coordinates{};
+        if (fromVertices)
+            coordinates = ArrayPointer{2, GL_FLOAT, vertexStride, at(layout.texCoordOffset[set]), buffer};
+        SetTexCoordArray(stage, fromVertices, coordinates);
     }
 }

@@ -23,25 +23,52 @@ public:
     void ForgetRasterState();
     // Deleted texture names may be reused.
     void ForgetTextureBindings();
-    // State calls mark what must be sent again.
-    void MarkTransforms() { transformsDirty = true; }
+    // Deleting a bound buffer resets its bindings (array pointers included) to none; names may be reused.
+    void ForgetBufferBindings();
+    // State calls mark what must be sent again. Transforms and texture matrices need no mark: they
+    // are compared with what OpenGL was given.
     void MarkLights() { lightsDirty = true; }
     void MarkMaterial() { materialDirty = true; }
-    void MarkTextureMatrices() { textureMatricesDirty = true; }
 
     // Stages in use: those below the first disabled colour operation, at most the units OpenGL has.
     uint32_t CountActiveStages(const DeviceState& state, uint32_t units) const;
     // Binds a texture on a unit (leaves that unit active).
     void BindTexture(uint32_t unit, GLuint name);
+    // Binds a buffer object (0: client memory) to GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER.
+    void BindBuffer(GLenum target, GLuint name);
 
     // Everything a draw needs but the vertex arrays. textures[i] for active stages: the texture
     // to sample (null: a stage without texture, which reads white).
     void Apply(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
                cGLTexture* const textures[kDeviceStages], GLuint whiteTexture);
-    // Points the arrays at vertex data (a pointer, or an offset into the bound buffer).
+    // Points the arrays at vertex data (a pointer, or an offset into the bound array buffer).
     void SetVertexArrays(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
                          uintptr_t base, uint32_t stride, bool bgraColors);
 private:
+    // Where an array reads from, as last given to OpenGL; the buffer is part of it.
+    struct ArrayPointer {
+        GLint size;
+        GLenum type;
+        GLsizei stride;
+        uintptr_t pointer;
+        GLuint buffer;
+        bool operator==(const ArrayPointer& other) const
+        {
+            return size == other.size && type == other.type && stride == other.stride && pointer == other.pointer &&
+                   buffer == other.buffer;
+        }
+    };
+    // A stage's texture matrix as last loaded, with what it was made from.
+    struct TextureMatrixKey {
+        uint32_t flags;
+        uint32_t generator;
+        DeviceMatrix matrix;  // identity when the flags transform nothing
+        bool operator==(const TextureMatrixKey& other) const
+        {
+            return flags == other.flags && generator == other.generator && matrix == other.matrix;
+        }
+    };
+
     void ApplyViewport(const DeviceState& state);
     void ApplyRaster(const DeviceState& state);
     void ApplyLighting(const DeviceState& state, const FvfLayout& layout);
@@ -54,6 +81,12 @@ private:
     void ApplyTexGen(uint32_t stage, uint32_t generator);
     void ApplyTextureMatrix(const DeviceState& state, uint32_t stage);
     void SetCapability(GLenum capability, bool on, int& shadow);
+    void SetMatrixMode(GLenum mode);
+    void SetActiveUnit(uint32_t unit);
+    void SetClientUnit(uint32_t unit);
+    // Enables or disables a client array; true when it was switched on just now.
+    bool SetClientArray(GLenum array, bool on, int& shadow);
+    void SetTexCoordArray(uint32_t unit, bool fromVertices, const ArrayPointer& pointer);
 
     const cGLFunctions& gl;
 
@@ -72,11 +105,23 @@ private:
         uint32_t combine[kDeviceStages][kStageStateCount];
         uint32_t textureFactor[kDeviceStages];
         int texGen[kDeviceStages];
-        uint32_t matrixKey[kDeviceStages][3];  // flags, generator, whether the stage was active
+        GLint matrixMode;
+        int clientUnit;
+        GLuint arrayBuffer, elementBuffer;
+        int vertexArray, normalArray, colorArray, texCoordArray[kDeviceStages];
+        // 1: the current value is the one sent for formats without that array. Drawing with the
+        // array on leaves it undefined.
+        int normalSent, colorSent, texCoordSent[kDeviceStages];
     } shadow{};
+    // Array pointers and matrices, with whether OpenGL holds them at all.
+    ArrayPointer vertexPointer{}, normalPointer{}, colorPointer{}, texCoordPointer[kDeviceStages]{};
+    bool vertexPointerKnown = false, normalPointerKnown = false, colorPointerKnown = false;
+    bool texCoordPointerKnown[kDeviceStages]{};
+    DeviceMatrix sentProjection{}, sentView{}, sentWorld{};
+    bool projectionKnown = false, modelviewKnown = false;
+    TextureMatrixKey sentTextureMatrix[kDeviceStages]{};
+    bool textureMatrixKnown[kDeviceStages]{};
 
-    bool transformsDirty = true;
     bool lightsDirty = true;
     bool materialDirty = true;
-    bool textureMatricesDirty = true;
 };

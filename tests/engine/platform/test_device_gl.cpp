@@ -683,6 +683,172 @@ TEST_F(GLDeviceTest, PresentsAndResetsToANewSize)
     EXPECT_EQ(device->Present(), DeviceResult::Ok);
 }
 
+// Matrices are sent only when they differ from what OpenGL holds: each change between draws must
+// still reach the next draw, whichever matrix changed and whatever was loaded in between.
+TEST_F(GLDeviceTest, TransformsChangedBetweenDrawsMoveTheNextDraw)
+{
+    auto translation = [](float x, float y) {
+        DeviceMatrix matrix = DeviceMatrix::Identity();
+        matrix.m[3][0] = x;
+        matrix.m[3][1] = y;
+        return matrix;
+    };
+    struct Case {
+        TransformType type;
+        float x, y;           // clip units: 0.25 is 8 pixels
+        uint32_t left, top;   // where the 8 x 8 quad lands
+    };
+    // Each step changes one matrix and keeps the others.
+    const Case cases[] = {
+        {TransformType::World, 0.0f, 0.0f, 0, 0},
+        {TransformType::Projection, 0.5f, 0.0f, 16, 0},
+        {TransformType::View, 0.0f, -0.5f, 16, 16},
+        {TransformType::World, 0.5f, 0.0f, 32, 16},
+        {TransformType::Projection, -0.5f, 0.0f, 0, 16},
+        {TransformType::View, 0.0f, -1.0f, 0, 32},
+    };
+    const uint32_t colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(RenderState::ZEnable, 0);
+    for (int i = 0; i < 6; ++i) {
+        device->SetTransform(cases[i].type, translation(cases[i].x, cases[i].y));
+        DrawColorQuad(0, 0, 8, 8, 0.5f, colors[i]);
+    }
+    cTestImage image = Capture();
+    for (int i = 0; i < 6; ++i)
+        ExpectPixel(image, cases[i].left + 4, cases[i].top + 4, colors[i], 0);
+    ExpectPixel(image, 4, 52, 0xFF000000, 0);
+}
+
+// A stage's texture matrix is loaded with the matrix mode switched; the world that follows must
+// still go to the modelview, and a stage that comes back must use the matrix it has by then.
+TEST_F(GLDeviceTest, TextureMatricesAndTheWorldKeepToTheirOwnStacks)
+{
+    // Left texel red, right texel green.
+    auto halves = MakeTexture(2, 1, DeviceTextureUsage::Managed,
+                              [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFF0000u : 0xFF00FF00u; });
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(RenderState::ZEnable, 0);
+    device->SetTexture(0, halves.get());
+    PointSampling();
+    DeviceMatrix halfU = DeviceMatrix::Identity();
+    halfU.m[0][0] = 0.5f;  // u from 0..1 to 0..0.5: the red texel only
+    device->SetTransform(TransformType::Texture0, halfU);
+    device->SetTextureStageState(0, TextureStageState::TextureTransformFlags, kTtffCount2);
+    DrawTexturedQuad(0, 0, 16, 16);
+
+    DeviceMatrix right = DeviceMatrix::Identity();
+    right.m[3][0] = 0.5f;  // 16 pixels
+    device->SetTransform(TransformType::World, right);
+    device->SetTransform(TransformType::Texture0, DeviceMatrix::Identity());
+    DrawTexturedQuad(0, 0, 16, 16);
+
+    // The stage goes off, its matrix changes, and it comes back with the new one.
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopDisable);
+    DrawTexturedQuad(0, 16, 16, 32, 0xFF0000FF);
+    DeviceMatrix rightHalf = DeviceMatrix::Identity();
+    rightHalf.m[0][0] = 0.5f;
+    rightHalf.m[2][0] = 0.5f;  // u from 0.5 to 1: the green texel only
+    device->SetTransform(TransformType::Texture0, rightHalf);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopModulate);
+    DrawTexturedQuad(16, 16, 32, 32);
+
+    cTestImage image = Capture();
+    ExpectPixel(image, 2, 8, 0xFFFF0000, 0);
+    ExpectPixel(image, 14, 8, 0xFFFF0000, 0);
+    ExpectPixel(image, 18, 8, 0xFFFF0000, 0);  // moved by the world, both texels
+    ExpectPixel(image, 30, 8, 0xFF00FF00, 0);
+    ExpectPixel(image, 24, 24, 0xFF0000FF, 0);  // stage off: the vertex colour
+    ExpectPixel(image, 34, 24, 0xFF00FF00, 0);
+    ExpectPixel(image, 46, 24, 0xFF00FF00, 0);
+}
+
+// Two stages reading two coordinate sets: each unit's array must point at its own set, also when
+// the next draw brings other vertices.
+TEST_F(GLDeviceTest, EachStageReadsItsOwnCoordinateSet)
+{
+    struct TwoSetVertex {
+        float x, y, z;
+        uint32_t color;
+        float u0, v0, u1, v1;
+    };
+    constexpr uint32_t kTwoSetFvf = 0x242;
+    // Stage 0: red on the left, white on the right. Stage 1: white on the left, blue on the right.
+    auto first = MakeTexture(2, 1, DeviceTextureUsage::Managed,
+                             [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFF0000u : 0xFFFFFFFFu; });
+    auto second = MakeTexture(2, 1, DeviceTextureUsage::Managed,
+                              [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFFFFFFu : 0xFF0000FFu; });
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, first.get());
+    device->SetTexture(1, second.get());
+    PointSampling(0);
+    PointSampling(1);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTexture);
+    device->SetTextureStageState(1, TextureStageState::ColorOp, kTopModulate);
+    device->SetTextureStageState(1, TextureStageState::ColorArg1, kTaTexture);
+    device->SetTextureStageState(1, TextureStageState::ColorArg2, kTaCurrent);
+    device->SetTextureStageState(1, TextureStageState::TexCoordIndex, 1);
+    device->SetFVF(kTwoSetFvf);
+    // u0 picks stage 0's texel, u1 stage 1's, per quad: (0.25, 0.25) red x white, (0.75, 0.75)
+    // white x blue, (0.25, 0.75) red x blue. Each quad has vertices of its own.
+    const float sets[3][2] = {{0.25f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}};
+    TwoSetVertex vertices[3][6];
+    for (int i = 0; i < 3; ++i) {
+        float left = i * 16.0f;
+        Quad(vertices[i], [&](int cx, int cy) {
+            return TwoSetVertex{ClipX(cx ? left + 16 : left), ClipY(cy ? 16.0f : 0.0f), 0.5f, 0xFFFFFFFF,
+                                sets[i][0], 0.5f, sets[i][1], 0.5f};
+        });
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices[i], sizeof(TwoSetVertex)),
+                  DeviceResult::Ok);
+    }
+    cTestImage image = Capture();
+    ExpectPixel(image, 8, 8, 0xFFFF0000, 0);
+    ExpectPixel(image, 24, 8, 0xFF0000FF, 0);
+    ExpectPixel(image, 40, 8, 0xFF000000, 0);
+}
+
+// Buffers made after others were destroyed draw their own data: OpenGL unbinds a deleted buffer,
+// and drivers that hand its name out again must not find the old binding standing in.
+TEST_F(GLDeviceTest, NewBuffersDrawAfterOldOnesWereDestroyed)
+{
+    auto makeQuad = [&](float left, uint32_t color, std::unique_ptr<cDeviceBuffer>& vertices,
+                        std::unique_ptr<cDeviceBuffer>& indices) {
+        vertices.reset(device->CreateVertexBuffer(4 * sizeof(ColorVertex), kColorFvf));
+        indices.reset(device->CreateIndexBuffer(6 * sizeof(uint16_t), DeviceFormat::Index16));
+        ColorVertex* vertex = nullptr;
+        ASSERT_EQ(vertices->Lock(0, 0, reinterpret_cast<void**>(&vertex)), DeviceResult::Ok);
+        vertex[0] = ColorVertex{ClipX(left), ClipY(0), 0.5f, color};
+        vertex[1] = ColorVertex{ClipX(left + 16), ClipY(0), 0.5f, color};
+        vertex[2] = ColorVertex{ClipX(left), ClipY(16), 0.5f, color};
+        vertex[3] = ColorVertex{ClipX(left + 16), ClipY(16), 0.5f, color};
+        vertices->Unlock();
+        uint16_t* index = nullptr;
+        ASSERT_EQ(indices->Lock(0, 0, reinterpret_cast<void**>(&index)), DeviceResult::Ok);
+        const uint16_t values[6] = {0, 1, 2, 1, 3, 2};
+        std::memcpy(index, values, sizeof(values));
+        indices->Unlock();
+    };
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->SetFVF(kColorFvf);
+    const uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (int round = 0; round < 3; ++round) {
+        std::unique_ptr<cDeviceBuffer> vertices, indices;
+        makeQuad(round * 16.0f, colors[round], vertices, indices);
+        device->SetStreamSource(vertices.get(), 0, sizeof(ColorVertex));
+        device->SetIndices(indices.get());
+        EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), DeviceResult::Ok);
+        // Drawn from client memory in between, which unbinds the buffers.
+        if (round == 1)
+            DrawColorQuad(0, 32, 16, 48, 0.5f, 0xFFFFFFFF);
+    }
+    cTestImage image = Capture();
+    for (int round = 0; round < 3; ++round)
+        ExpectPixel(image, round * 16 + 8, 8, colors[round], 0);
+    ExpectPixel(image, 8, 40, 0xFFFFFFFF, 0);
+}
+
 TEST(GLGraphicsSystem, ReportsTheDesktopAndItsModes)
 {
     std::unique_ptr<cGraphicsSystem> system(cGLGraphicsSystem::Create());
