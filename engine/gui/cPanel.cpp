@@ -75,6 +75,12 @@ void cPanel::SetPoint(int index, const cVector& point)
     dirty = true;
 }
 
+void cPanel::ClearPoints()
+{
+    points.Free();
+    dirty = true;
+}
+
 void cPanel::Layout()
 {
     shape->ClearPoints();

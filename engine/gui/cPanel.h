@@ -35,6 +35,9 @@ public:
     // and those past kMaxPoints are ignored.
     void SetPoint(int index, const cVector& point);
     int GetPointCount() const { return points.GetCount(); }
+    const cVector& GetPoint(int index) const { return points[index]; }
+    // Back to a rectangle of the panel's size.
+    void ClearPoints();
 
     // Set directly by the owner, then MarkDirty.
     uint32_t shadowColor = 0;
