@@ -97,11 +97,12 @@ public:
                 Append(out, mesh->GetSubsetIndexData(subset), size_t(mesh->GetSubsetIndexCount(subset)) * 2);
                 mesh->UnlockSubsetIndices(subset);
             }
-            if (mesh->IsSkinned())
+            out += '\n';
+            if (!mesh->IsSkinned())
             {
-                // Only a skinned mesh is drawn from its rest vertices; the compiled form keeps no others.
-                Append(out, mesh->GetSkinVertices().GetData(), size_t(mesh->GetSkinVertexCount()) * sizeof(cSkinVertex));
+                continue;  // only a skinned mesh uses its rest vertices and deformers; the compiled form keeps no others
             }
+            Append(out, mesh->GetSkinVertices().GetData(), size_t(mesh->GetSkinVertexCount()) * sizeof(cSkinVertex));
             for (int deformer = 0; deformer < mesh->GetDeformerCount(); ++deformer)
             {
                 cBone* bone = mesh->GetDeformer(deformer);
