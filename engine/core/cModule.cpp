@@ -141,7 +141,9 @@ cModule* cModule::NextChild(bool restart)
 
 void cModule::AddToParent(cModule* newParent)
 {
-    if (newParent == nullptr)
+    // Mended: joining the parent it already has changes nothing. Listed twice, the module found
+    // itself under its own name and renamed itself for ever.
+    if (newParent == nullptr || newParent == parent)
     {
         return;
     }

@@ -114,13 +114,24 @@ void cAnimTrack::SetKeys(const void* records, int count)
     FindKey();
 }
 
+// Mended: a key that the division brings onto its predecessor's time (tiny times halved), or
+// beyond the float range (huge ones doubled), is dropped, so the times still ascend; two keys at
+// one time divided the blend between them by zero.
 void cAnimTrack::Rescale(float timeDivisor, float positionScale)
 {
-    for (cAnimKey& key : keys)
+    int kept = 0;
+    for (int i = 0; i < keys.GetCount(); ++i)
     {
+        cAnimKey key = keys[i];
         key.time /= timeDivisor;
         key.position *= positionScale;
+        if (!std::isfinite(key.time) || (kept > 0 && !(key.time > keys[kept - 1].time)))
+        {
+            continue;
+        }
+        keys[kept++] = key;
     }
+    keys.SetCount(kept);
     FindKey();
 }
 

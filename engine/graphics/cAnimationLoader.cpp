@@ -181,10 +181,18 @@ bool cAnimationLoader::ParseText(const cFS_File* text)
                   "'" + keyword + "' has " + cString::FromInt(command.GetArgCount()) + " numbers of 4", errors);
             continue;
         }
-        float time = Seconds(command.GetArg(0).GetFloat());
+        float frame = command.GetArg(0).GetFloat();
         float x = command.GetArg(1).GetFloat();
         float y = command.GetArg(2).GetFloat();
         float z = command.GetArg(3).GetFloat();
+        // Mended: a number beyond the float range (or "nan") is refused. A key at an infinite time
+        // was compiled into a file the compiled reader refuses, and the text was deleted.
+        if (!std::isfinite(frame) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        {
+            Error(lines.GetNumber(), "'" + keyword + "' has a number that is not finite", errors);
+            continue;
+        }
+        float time = Seconds(frame);
         cAnimTrack* track = target->GetTrack(slot);
         if (position)
         {

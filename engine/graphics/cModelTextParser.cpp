@@ -79,6 +79,10 @@ void cModelTextParser::ForEachLine(void (cModelTextParser::*handle)(const cComma
             Error("the line ends in LF alone; lines end in CR LF");
             lineEndReported = true;
         }
+        // Mended: a line ends at a zero byte, as the engine's texts do. Part names with a zero
+        // inside compiled into names the compiled reader cuts there, and the parts came back
+        // renamed.
+        length = int(strnlen(line, size_t(length)));
         bool isRow = length == 0 || line[0] != '*';
         command.Parse(line, length, "", 0, false);
         if (command.IsEmpty())

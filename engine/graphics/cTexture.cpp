@@ -3,14 +3,13 @@
 #include "engine/core/cConsole.h"
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
+#include "engine/graphics/ImageDecoder.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/platform/cDevice.h"
 #include "engine/platform/cDeviceTexture.h"
 #include "engine/platform/cDiskFile.h"
 #include "source/base/cMemHeap.h"
-
-#include <stb_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -755,28 +754,27 @@ bool cTexture::Load(const cString& textureName, const cString& fileName, int tex
 
 bool cTexture::LoadImage(const cString& path, const cString& textureName)
 {
-    FILE* file = cDiskFile::OpenStdio(path.GetText(), "rb");
-    if (file == nullptr)
+    std::vector<unsigned char> bytes;
+    if (!cDiskFile::ReadWhole(path.GetText(), bytes) || bytes.size() > size_t(INT32_MAX))
     {
         return false;
     }
-    int imageWidth = 0;
-    int imageHeight = 0;
-    int components = 0;
-    stbi_uc* pixels = stbi_load_from_file(file, &imageWidth, &imageHeight, &components, 4);
-    std::fclose(file);
-    if (pixels == nullptr || imageWidth <= 0 || imageHeight <= 0)
+    // Mended: sides the device cannot take are refused from the header, before the decoder
+    // spends memory and time on the pixels.
+    DecodedImage image;
+    const char* reason = nullptr;
+    if (!DecodeImage(bytes.data(), int(bytes.size()), GetLargestSize(), image, reason))
     {
-        stbi_image_free(pixels);
         return false;
     }
-    uint32_t w = uint32_t(imageWidth);
-    uint32_t h = uint32_t(imageHeight);
+    const uint8_t* pixels = image.pixels;
+    uint32_t w = uint32_t(image.width);
+    uint32_t h = uint32_t(image.height);
     uint32_t width = std::max(w, kImageMinimumSize);
     uint32_t height = std::max(h, kImageMinimumSize);
     if (!Create(kTextureFormatArgb32, textureName, width, height, kTextureMipmapped, false))
     {
-        stbi_image_free(pixels);
+        FreeImage(image);
         return false;
     }
     usedWidth = w;
@@ -792,7 +790,7 @@ bool cTexture::LoadImage(const cString& path, const cString& textureName)
                 std::memset(row, 0xFF, size_t(width) * 4);
                 continue;
             }
-            const stbi_uc* in = pixels + size_t(y) * w * 4;
+            const uint8_t* in = pixels + size_t(y) * w * 4;
             for (uint32_t x = 0; x < w; ++x)
             {
                 uint8_t* texel = row + 4 * size_t(x);
@@ -809,6 +807,6 @@ bool cTexture::LoadImage(const cString& path, const cString& textureName)
             ReadChannels();
         }
     }
-    stbi_image_free(pixels);
+    FreeImage(image);
     return true;
 }

@@ -1,13 +1,22 @@
 // Writes the seed corpora of the fuzz targets: fuzz_seeds <folder> makes
 // <folder>/<target>/seed-N files of well-formed inputs (the shapes the tests
-// use), from which the fuzzers mutate. The Ogg Vorbis seeds are encoded here,
-// so no binary file is kept in the repository.
+// use), from which the fuzzers mutate. The Ogg Vorbis seeds and the images
+// are encoded here, and the compiled models and animations are compiled from
+// the text seeds by the engine's own loaders, so no binary file is kept in the
+// repository.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include <stb_image_write.h>
+
+#include "engine/graphics/cAnimatedObject.h"
+#include "tests/fuzz/cAnimationFuzz.h"
+#include "tests/fuzz/cFuzzGraphics.h"
 #include "tests/fuzz/cScriptFuzz.h"
 #include "tests/support/cVorbisFixture.h"
 
@@ -166,6 +175,179 @@ std::vector<std::string> TextSeeds()
         "\x0b\x02" "ab\x07\x00\x00\x00\x0c\x08\x02" "ab\x86\x80\x00\x01\x00\x00\x80\x7f\x85"s,
     };
 }
+
+// ---- Textures, images and fonts ---------------------------------------------------------------
+
+std::string U32(uint32_t value)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        bytes += char(value >> shift & 0xFF);
+    }
+    return bytes;
+}
+
+// A ".qtx" file: width, height, used width, used height, then texels (blue, green, red, alpha).
+std::string Qtx(uint32_t width, uint32_t height, uint32_t usedWidth, uint32_t usedHeight, size_t texelBytes)
+{
+    std::string bytes = U32(width) + U32(height) + U32(usedWidth) + U32(usedHeight);
+    for (size_t index = 0; index < texelBytes; ++index)
+    {
+        bytes += char(index * 37 + 11);
+    }
+    return bytes;
+}
+
+std::vector<std::string> TextureFileSeeds()
+{
+    // The first byte: usage (mod 6), channel planes (bit 3).
+    return {
+        "\x00"s + Qtx(4, 2, 3, 2, 32),
+        "\x09"s + Qtx(2, 1, 2, 1, 8),        // mipmapped, with planes
+        "\x0d"s + Qtx(3, 3, 3, 3, 36),       // temporary, with planes
+        "\x02"s + Qtx(8, 4, 8, 4, 50),       // dynamic, short
+        "\x0b"s + Qtx(1, 1, 0, 0, 4),        // render target, with planes
+        "\x04"s + Qtx(4096, 1, 4096, 1, 16), // system memory, the widest there is
+        "\x00"s + Qtx(4097, 1, 1, 1, 0),
+        "\x01"s + U32(4),
+    };
+}
+
+// An image of red x, green y, blue 90 and alpha from opaque to clear, as RGBA rows.
+std::vector<uint8_t> Pattern(int width, int height, int channels)
+{
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const uint8_t rgba[4] = {uint8_t(x * 16), uint8_t(y * 16), 90, uint8_t(255 - x * y)};
+            pixels.insert(pixels.end(), rgba, rgba + channels);
+        }
+    }
+    return pixels;
+}
+
+void AppendBytes(void* context, void* data, int size)
+{
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+}
+
+std::vector<std::string> ImageSeeds()
+{
+    std::vector<std::string> seeds;
+    for (int channels : {1, 3, 4})
+    {
+        std::vector<uint8_t> pixels = Pattern(7, 5, channels);
+        std::string png, bmp, tga, jpg;
+        stbi_write_png_to_func(AppendBytes, &png, 7, 5, channels, pixels.data(), 7 * channels);
+        stbi_write_bmp_to_func(AppendBytes, &bmp, 7, 5, channels, pixels.data());
+        stbi_write_tga_to_func(AppendBytes, &tga, 7, 5, channels, pixels.data());
+        stbi_write_jpg_to_func(AppendBytes, &jpg, 7, 5, channels, pixels.data(), 80);
+        seeds.insert(seeds.end(), {png, bmp, tga, jpg});
+    }
+    return seeds;
+}
+
+std::vector<std::string> FontMetricsSeeds()
+{
+    std::string full;
+    for (int glyph = 0; glyph < 256; ++glyph)
+    {
+        full += U16(size_t(16 + glyph % 49));
+    }
+    return {full, full.substr(0, 101), U16(64) + U16(0) + U16(65535), ""};
+}
+
+// ---- Models and animations --------------------------------------------------------------------
+
+std::string Text(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+    {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> ModelTexts()
+{
+    return {
+        cAnimationFuzz::RigText(),
+        Text({"*BONE Bone", "*PARENT Body", "*NEUTRALPOS 1 2 3", "*MESH Body", "*PARENT Scene_Root", "*VERTICES 4",
+              "1 0 0", "2 1 0", "3 0 1", "4 1 1", "*NORMALS", "1 0 0", "0 1 0", "0 0 1", "0 0 -1", "*VERTEXCOLORS",
+              "255 0 0 255", "0 0 0 0", "10 20 30 40", "255 255 255 128", "*UVS", "0 0.25", "1 0", "0.5 0.5", "1 1",
+              "*INDICES 3", "0 1 2", "1 2 3", "0 2 3", "*TEXTURE Textures/skin.tga", "*CLUSTER eyes", "1",
+              "*TEXTURE Textures/eyes.png", "*DEFORMERS", "Bone", "*WEIGHTS", "1", "0.5", "0.25", "0"}),
+        Text({"*ROOT Origin", "*PARENT Scene_Root", "*NEUTRALROT 90 0 45", "*MODEL Crate", "*PARENT Origin",
+              "*NEUTRALPOS 0 0 -2", "*MESH Lid", "*PARENT Crate", "*VERTICES 3", "0 0 0", "1 0 0", "0 1 0",
+              "*INDICES 1", "0 1 2", "*CLUSTER top", "0", "*TEXTURE wood.tga", "*CLUSTER none"}),
+        Text({"*MESH Flat", "*PARENT Scene_Root", "*VERTICES 2", "0 0 0", "1e38 -1e38 0", "*INDICES 2", "0 1 1",
+              "*UVS", "0 0", "*PARENT Missing"}),
+    };
+}
+
+std::vector<std::string> AnimationTexts()
+{
+    return {
+        Text({"*BONE Hip", "*LOCALPOS 0 0 1 0", "*LOCALROT 0 0 0 0", "*LOCALPOS 15 1 2 3", "*LOCALROT 15 90 0 45",
+              "*BONE Knee", "*LOCALROT 0 0 0 0", "*LOCALROT 30 -45 0 0", "*LOCALROT 45 0 0 0"}),
+        Text({"*MESH Body", "*LOCALPOS 0 0 0 0", "*LOCALPOS 5 0 1 0", "*MODEL Hat", "*LOCALROT 0 0 0 0",
+              "*LOCALROT 10 0 180 0", "*BONE Knee", "*LOCALPOS 7.5 1 1 1"}),
+        Text({"*ROOT rig", "*LOCALPOS 0 0 0 0", "*BONE Hip", "*LOCALPOS 0 0 0"}),
+        Text({"*BONE Ghost", "*LOCALPOS 0 1 0 0", "*BONE Hip", "*LOCALROT 3 1 2 3"}),
+    };
+}
+
+// Each text with an option byte before it, then its compiled form as the engine writes it.
+struct cCompiledSeeds
+{
+    std::vector<std::string> modelTexts, models, animationTexts, animations;
+};
+
+cCompiledSeeds CompileModels()
+{
+    cCompiledSeeds seeds;
+    cFuzzGraphicsFolder folder;  // the working folder until the seeds are compiled
+    cFuzzGraphics graphics;
+    cFuzzFolder::Write("Data/Models/rig.q3dt", cAnimationFuzz::RigText());
+    const char options[] = {0, 4, 1, 6};
+    int number = 0;
+    for (const std::string& text : ModelTexts())
+    {
+        std::string name = "seed" + std::to_string(number);
+        char option = options[number++ % 4];
+        seeds.modelTexts.push_back(option + text);
+        cFuzzFolder::Write("Data/Models/" + name + ".q3dt", text);
+        cAnimatedObject object;
+        object.LoadModel(1.0f, 0xFFFFFFFFu, name.c_str());
+        std::string compiled;
+        if (cFuzzFolder::Read("Data/Models/" + name + ".q3d", compiled))
+        {
+            seeds.models.push_back(option + compiled);
+        }
+    }
+    const char animationOptions[] = {0, 5, 14, 1};
+    number = 0;
+    for (const std::string& text : AnimationTexts())
+    {
+        std::string name = "seed" + std::to_string(number);
+        char option = animationOptions[number++ % 4];
+        seeds.animationTexts.push_back(option + text);
+        cFuzzFolder::Write("Data/Models/" + name + ".qant", text);
+        cAnimatedObject rig;
+        rig.LoadModel(1.0f, 0xFFFFFFFFu, "rig");
+        rig.LoadAnimation(0, true, 1.0f, name.c_str());
+        std::string compiled;
+        if (cFuzzFolder::Read("Data/Models/" + name + ".qan", compiled))
+        {
+            seeds.animations.push_back(option + compiled);
+        }
+    }
+    return seeds;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -177,10 +359,30 @@ int main(int argc, char** argv)
     }
     std::string folder = argv[1];
     ::mkdir(folder.c_str(), 0755);
+    char resolved[PATH_MAX];
+    if (::realpath(folder.c_str(), resolved) == nullptr)
+    {
+        std::fprintf(stderr, "fuzz_seeds: cannot make %s\n", folder.c_str());
+        return 1;
+    }
+    folder = resolved;  // the compiling below works in a scratch folder of its own
+    cCompiledSeeds compiled = CompileModels();
+    if (compiled.models.empty() || compiled.animations.empty())
+    {
+        std::fprintf(stderr, "fuzz_seeds: the engine compiled no model or animation seed\n");
+        return 1;
+    }
     bool ok = WriteSeeds(folder, "fuzz_command", CommandSeeds()) && WriteSeeds(folder, "fuzz_script", ScriptSeeds()) &&
               WriteSeeds(folder, "fuzz_language", LanguageSeeds()) &&
               WriteSeeds(folder, "fuzz_file_image", FileImageSeeds()) &&
               WriteSeeds(folder, "fuzz_vorbis", VorbisSeeds()) &&
-              WriteSeeds(folder, "fuzz_editor_link", EditorLinkSeeds()) && WriteSeeds(folder, "fuzz_text", TextSeeds());
+              WriteSeeds(folder, "fuzz_editor_link", EditorLinkSeeds()) && WriteSeeds(folder, "fuzz_text", TextSeeds()) &&
+              WriteSeeds(folder, "fuzz_texture_file", TextureFileSeeds()) &&
+              WriteSeeds(folder, "fuzz_image", ImageSeeds()) &&
+              WriteSeeds(folder, "fuzz_font_metrics", FontMetricsSeeds()) &&
+              WriteSeeds(folder, "fuzz_model_text", compiled.modelTexts) &&
+              WriteSeeds(folder, "fuzz_model", compiled.models) &&
+              WriteSeeds(folder, "fuzz_animation_text", compiled.animationTexts) &&
+              WriteSeeds(folder, "fuzz_animation", compiled.animations);
     return ok ? 0 : 1;
 }

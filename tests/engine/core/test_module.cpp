@@ -268,6 +268,20 @@ TEST_F(cModuleTest, RenamingKeepsSiblingNamesUnique)
     EXPECT_STREQ(loose.GetName().GetText(), "Wheel");
 }
 
+// A model file naming one parent twice listed the part twice; it then found itself under its own
+// name and renamed itself without end.
+TEST_F(cModuleTest, JoiningTheParentItHasChangesNothing)
+{
+    cModule parent;
+    cModule wheel;
+    wheel.Attach(&parent, "Wheel");
+    wheel.AddToParent(&parent);
+    wheel.Attach(&parent, "Wheel");
+    EXPECT_STREQ(wheel.GetName().GetText(), "Wheel");
+    EXPECT_EQ(ChildNames(parent), (std::vector<std::string>{"Wheel"}));
+    EXPECT_EQ(wheel.GetParent(), &parent);
+}
+
 TEST_F(cModuleTest, TreeQueriesAndPaths)
 {
     cModule root;

@@ -195,6 +195,11 @@ TEST_F(cAnimationFileTest, KeysTheCompiledFormCannotHoldKeepTheText)
          "Cannot read animation 'kept'. Line 1: the model has no part 'Ghost'."},
         {"a short key line", Lines({"*BONE Bone", "*LOCALPOS 0 1 0"}),
          "Cannot read animation 'kept'. Line 2: '*LOCALPOS' has 3 numbers of 4."},
+        // Compiled, a key at an infinite time made a file the compiled reader refuses.
+        {"a key at a time beyond the float range", Lines({"*BONE Bone", "*LOCALROT 1e39 0 0 0"}),
+         "Cannot read animation 'kept'. Line 2: '*LOCALROT' has a number that is not finite."},
+        {"a position beyond the float range", Lines({"*BONE Bone", "*LOCALPOS 0 -1e39 0 0"}),
+         "Cannot read animation 'kept'. Line 2: '*LOCALPOS' has a number that is not finite."},
         {"keys for the object itself", Lines({"*ROOT walker", "*LOCALPOS 0 1 0 0"}),
          "Cannot compile animation 'kept'. It moves the object itself; the text form is kept."},
         {"lines ended by LF alone", "*BONE Bone\n*LOCALPOS 0 1 0 0\n",

@@ -484,6 +484,31 @@ TEST_F(cModelFileTest, PartsOfOneNameKeepTheirOwnLinks)
     }
 }
 
+// Two parts named alike up to a zero byte kept both names in the text load; the compiled file
+// cut them at the zero and the second part came back as "Twin1".
+TEST_F(cModelFileTest, LinesEndAtAZeroByteInBothForms)
+{
+    using namespace std::string_literals;
+    WriteData("Models/zero.q3dt", Lines({"*BONE Twin\0left"s, "*PARENT Scene_Root", "*BONE Twin\0right"s,
+                                         "*PARENT Scene_Root"}));
+    std::vector<std::string> names[2];
+    for (std::vector<std::string>& loaded : names)
+    {
+        cAnimatedObject object;
+        object.LoadModel(1.0f, 0xFFFFFFFF, "zero");
+        ASSERT_EQ(object.GetPartCount(), 2);
+        for (int part = 0; part < 2; ++part)
+        {
+            const cString& name = object.GetPart(part)->GetName();
+            loaded.push_back(std::string(name.GetText(), size_t(name.GetStoredLength())));
+            EXPECT_EQ(object.GetPart(part)->GetParent(), &object);
+        }
+    }
+    EXPECT_FALSE(DataExists("Models/zero.q3dt"));
+    EXPECT_EQ(names[0], (std::vector<std::string>{"Twin", "Twin1"}));
+    EXPECT_EQ(names[1], names[0]);
+}
+
 TEST_F(cModelFileTest, ClearLeavesNothingOfTheModel)
 {
     WriteData("Models/clear.q3dt", Fixture("anim_roundtrip.q3dt"));

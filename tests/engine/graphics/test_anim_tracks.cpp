@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace
@@ -161,6 +162,43 @@ TEST_F(cTrackTest, RescaleDividesTimesAndScalesPositions)
     EXPECT_EQ(track.GetKey(2).position.x, 6.0f);
     EXPECT_EQ(track.GetKey(2).rotation.x, 4.0f);
     EXPECT_EQ(track.GetKeyIndex(), 2);  // time 3 is past the new last key
+}
+
+// Compiled files may hold any ascending finite times; divided, two of them met at one time.
+TEST_F(cTrackTest, RescaleDropsKeysThatMeetOrLeaveTheFloatRange)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> times;
+        float divisor;
+        std::vector<float> expected;
+    };
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float huge = std::numeric_limits<float>::max();
+    const Case cases[] = {
+        {"the smallest time halved meets 0", {0, tiny, 1}, 2.0f, {0, 0.5f}},
+        {"the largest time doubled", {0, 1, huge}, 0.5f, {0, 2}},
+        {"every time doubled past the range", {huge / 1.5f, huge}, 0.5f, {}},
+        {"apart times stay", {0, tiny * 4, 1}, 2.0f, {0, tiny * 2, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        cAnimTrack track;
+        std::vector<cAnimKey> keys;
+        for (float time : c.times)
+        {
+            keys.push_back(cAnimKey{time, cVector{1, 2, 3}, cVector{time, 0, 0}});
+        }
+        track.SetKeys(keys.data(), int(keys.size()));
+        track.Rescale(c.divisor, 1.0f);
+        std::vector<float> times;
+        for (int i = 0; i < track.GetKeyCount(); ++i)
+        {
+            times.push_back(track.GetKey(i).time);
+        }
+        EXPECT_EQ(times, c.expected) << c.what;
+    }
 }
 
 // ---- Bones -----------------------------------------------------------------------------------

@@ -1,0 +1,178 @@
+// Inputs the fuzzers found faults with, kept in tests/fuzz/regressions/ and run through the same
+// harnesses here, with the faults of the image importer written out as plain cases.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/ImageDecoder.h"
+#include "engine/graphics/cTexture.h"
+#include "tests/engine/graphics/ResourceFixture.h"
+#include "tests/fuzz/cAnimationFuzz.h"
+#include "tests/fuzz/cImageFuzz.h"
+#include "tests/fuzz/cModelFuzz.h"
+#include "tests/fuzz/cTextureFileFuzz.h"
+
+namespace
+{
+using Runner = std::function<void(const uint8_t*, size_t)>;
+
+template <class Harness, class... Arguments>
+Runner Make(Arguments... arguments)
+{
+    auto fuzz = std::make_shared<Harness>(arguments...);
+    return [fuzz](const uint8_t* data, size_t size) { fuzz->Run(data, size); };
+}
+
+TEST(GraphicsFuzzRegressionTest, KeptInputsRunClean)
+{
+    struct Target
+    {
+        const char* name;
+        std::function<Runner()> make;
+    };
+    // Each harness lives only while its inputs run: it owns the working folder meanwhile.
+    const Target targets[] = {
+        {"fuzz_image", [] { return Make<cImageFuzz>(); }},
+        {"fuzz_texture_file", [] { return Make<cTextureFileFuzz>(); }},
+        {"fuzz_model_text", [] { return Make<cModelFuzz>(cModelFuzz::eForm::Text); }},
+        {"fuzz_model", [] { return Make<cModelFuzz>(cModelFuzz::eForm::Compiled); }},
+        {"fuzz_animation_text", [] { return Make<cAnimationFuzz>(cAnimationFuzz::eForm::Text); }},
+        {"fuzz_animation", [] { return Make<cAnimationFuzz>(cAnimationFuzz::eForm::Compiled); }},
+    };
+    int replayed = 0;
+    for (const Target& target : targets)
+    {
+        auto inputs = ReadFuzzInputs(std::string(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/") + target.name);
+        if (inputs.empty())
+        {
+            continue;
+        }
+        Runner run = target.make();
+        for (const auto& [name, bytes] : inputs)
+        {
+            SCOPED_TRACE(std::string(target.name) + "/" + name);
+            run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            replayed++;
+        }
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+// A JPEG stream: start of image, the segments, end of image.
+std::vector<uint8_t> Jpeg(const std::vector<std::vector<uint8_t>>& segments)
+{
+    std::vector<uint8_t> bytes = {0xFF, 0xD8};
+    for (const auto& segment : segments)
+    {
+        bytes.insert(bytes.end(), segment.begin(), segment.end());
+    }
+    bytes.insert(bytes.end(), {0xFF, 0xD9});
+    return bytes;
+}
+
+// A segment: marker, 16-bit length (itself included), body.
+std::vector<uint8_t> Segment(uint8_t marker, const std::vector<uint8_t>& body)
+{
+    size_t length = body.size() + 2;
+    std::vector<uint8_t> bytes = {0xFF, marker, uint8_t(length >> 8), uint8_t(length)};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+// One Huffman table of that many codes (all of length 8 and 9), values counting up.
+std::vector<uint8_t> HuffmanTable(int codes)
+{
+    std::vector<uint8_t> body = {0x00};
+    for (int length = 1; length <= 16; ++length)
+    {
+        int count = length == 8 ? std::min(codes, 255) : length == 9 ? std::max(codes - 255, 0) : 0;
+        body.push_back(uint8_t(count));
+    }
+    for (int value = 0; value < codes; ++value)
+    {
+        body.push_back(uint8_t(value));
+    }
+    return body;
+}
+
+// The decoder wrote past its tables when a table's counts added up to more than 256.
+TEST(ImageDecoderTest, JpegHuffmanTablesOfMoreThan256CodesAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool fits;
+    };
+    std::vector<uint8_t> twoTables = HuffmanTable(12);
+    std::vector<uint8_t> second = HuffmanTable(257);
+    twoTables.insert(twoTables.end(), second.begin(), second.end());
+    // Bytes that read as a DHT marker with huge counts, inside a comment: not a table.
+    std::vector<uint8_t> comment = {0xFF, 0xC4, 0x01, 0x20, 0x00};
+    comment.insert(comment.end(), 16, 0xFF);
+    const Case cases[] = {
+        {"256 codes", Jpeg({Segment(0xC4, HuffmanTable(256))}), true},
+        {"257 codes", Jpeg({Segment(0xC4, HuffmanTable(257))}), false},
+        {"the second table of a segment", Jpeg({Segment(0xC4, twoTables)}), false},
+        {"after a scan", Jpeg({Segment(0xDA, {0x01, 0x01, 0x00, 0x00, 0x3F, 0x00}), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0},
+                               Segment(0xC4, HuffmanTable(300))}),
+         false},
+        {"marker bytes inside a comment", Jpeg({Segment(0xFE, comment), Segment(0xC4, HuffmanTable(20))}), true},
+        {"no JPEG", {'B', 'M', 0xFF, 0xC4, 0x00, 0x20, 0x00, 0xFF, 0xFF}, true},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(JpegHuffmanTablesFit(c.bytes.data(), int(c.bytes.size())), c.fits) << c.what;
+        if (!c.fits)
+        {
+            DecodedImage image;
+            const char* reason = nullptr;
+            EXPECT_FALSE(DecodeImage(c.bytes.data(), int(c.bytes.size()), 4096, image, reason)) << c.what;
+            EXPECT_EQ(image.pixels, nullptr) << c.what;
+            EXPECT_STREQ(reason, "a JPEG Huffman table has more than 256 codes") << c.what;
+        }
+    }
+}
+
+class ImageImportTest : public cResourceTest
+{
+};
+
+// A 16-bit PNM overran the decoder's buffer; sides beyond the device's were decoded before the
+// texture refused them.
+TEST_F(ImageImportTest, OnlyShippedFormatsOfSidesTheDeviceTakesAreDecoded)
+{
+    std::string pnm16 = "P6\n1 1\n65535\n" + std::string(6, '\x7F');
+    std::string pnm8 = "P6\n1 1\n255\n" + std::string(3, '\x7F');
+    // A BMP of 4097 x 1 pixels, 24 bits, one more than the device's largest side.
+    std::vector<uint8_t> bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 0x01, 0x10, 0, 0,
+                                1, 0, 0, 0, 1, 0, 24, 0};
+    bmp.resize(54, 0);
+    bmp.resize(54 + 12292, 0x40);
+    WriteText("deep.ppm", pnm16);
+    WriteText("plain.ppm", pnm8);
+    WriteFile("huge.bmp", bmp);
+    for (const char* path : {"deep.ppm", "plain.ppm", "huge.bmp"})
+    {
+        cTexture texture;
+        EXPECT_FALSE(texture.LoadImage(path, "image")) << path;
+        EXPECT_EQ(texture.GetWidth(), 0u) << path;
+    }
+    DecodedImage image;
+    const char* reason = nullptr;
+    ASSERT_EQ(cTexture::GetLargestSize(), 4096u);
+    EXPECT_FALSE(DecodeImage(bmp.data(), int(bmp.size()), 4096, image, reason));
+    EXPECT_STREQ(reason, "its size is more than the device takes");
+    EXPECT_TRUE(DecodeImage(bmp.data(), int(bmp.size()), 4097, image, reason)) << reason;
+    EXPECT_EQ(image.width, 4097);
+    ASSERT_NE(image.pixels, nullptr);
+    EXPECT_EQ(image.pixels[0], 0x40);
+    FreeImage(image);
+    EXPECT_EQ(image.pixels, nullptr);
+}
+}  // namespace

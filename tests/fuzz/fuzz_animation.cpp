@@ -1,0 +1,9 @@
+// libFuzzer entry of the compiled animation reader (".qan"); the harness is cAnimationFuzz.h.
+#include "tests/fuzz/cAnimationFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static cAnimationFuzz fuzz(cAnimationFuzz::eForm::Compiled);
+    fuzz.Run(data, size);
+    return 0;
+}
