@@ -765,6 +765,8 @@ bool cTexture::LoadImage(const cString& path, const cString& textureName)
     const char* reason = nullptr;
     if (!DecodeImage(bytes.data(), int(bytes.size()), GetLargestSize(), image, reason))
     {
+        // Mended: a broken image says why instead of failing silently.
+        Log("Cannot decode image '" + path + "': " + reason + ".", 2);
         return false;
     }
     const uint8_t* pixels = image.pixels;

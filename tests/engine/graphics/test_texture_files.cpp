@@ -209,14 +209,27 @@ TEST_F(TextureFileTest, ImagesThatCannotBeReadChangeNothing)
 {
     WriteText("garbage.jpg", "not an image at all");
     WriteFile("empty.png", {});
-    for (const char* path : {"missing.jpg", "garbage.jpg", "empty.png"})
+    // A missing file is silent (the caller decides whether it matters); a broken one says why.
+    const struct
     {
+        const char* path;
+        bool logged;
+    } cases[] = {{"missing.jpg", false}, {"garbage.jpg", true}, {"empty.png", true}};
+    for (const auto& each : cases)
+    {
+        log.Clear();
         cTexture texture;
         ASSERT_TRUE(texture.Create(kTextureFormatA8, "before", 8, 8, kTextureNormal, false));
-        EXPECT_FALSE(texture.LoadImage(path, "after")) << path;
-        EXPECT_EQ(std::string(texture.GetName().GetText()), "before") << path;
-        EXPECT_EQ(texture.GetWidth(), 8u) << path;
+        EXPECT_FALSE(texture.LoadImage(each.path, "after")) << each.path;
+        EXPECT_EQ(std::string(texture.GetName().GetText()), "before") << each.path;
+        EXPECT_EQ(texture.GetWidth(), 8u) << each.path;
+        const std::string expected = std::string("Cannot decode image '") + each.path + "': ";
+        bool logged = false;
+        for (const cLoggedLine& line : log.Lines())
+        {
+            logged = logged || (line.text.rfind(expected, 0) == 0 && line.level == 2);
+        }
+        EXPECT_EQ(logged, each.logged) << each.path;
     }
-    EXPECT_TRUE(log.Lines().empty());
 }
 }  // namespace
