@@ -1,8 +1,11 @@
 #pragma once
 // The OpenGL device: OpenGL 2.1 fixed function on an SDL window. The back buffer is a framebuffer
 // object of the present parameters' size, stored row 0 at the top like every target here, and
-// presented by a mirrored blit and a swap. OpenGL is called from the thread that made the device
-// only; textures and buffers made on other threads get their OpenGL objects there, at first use.
+// presented by a mirrored blit and a swap; where the window's own framebuffer is indistinguishable
+// from one (it keeps its pixels through a swap and has the size, alpha and depth asked for) the
+// device draws into the window instead, rows bottom first. OpenGL is called from the thread that
+// made the device only; textures and buffers made on other threads get their OpenGL objects
+// there, at first use.
 // OpenGL never loses its device: TestCooperativeLevel is always Ok.
 #include "engine/platform/cDeviceBase.h"
 #include "engine/platform/cGLFixedFunction.h"
@@ -56,12 +59,15 @@ private:
               const DeviceCaps& caps);
 
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
+    bool WindowCanBeBackBuffer();
     bool CreateBackBuffer();
+    void ClearNewBackBuffer();
     void DestroyBackBuffer();
     void FlushDeletions();
     void BindFramebuffer(GLuint framebuffer);
-    // The framebuffer of the current target, made when needed; 0 on failure.
-    GLuint TargetFramebuffer(cDeviceTexture* target);
+    // The framebuffer of a target (none: the back buffer), made when needed; false on failure.
+    bool TargetFramebuffer(cDeviceTexture* target, GLuint& framebuffer);
+    GLDrawTarget CurrentDrawTarget() const;
     bool PrepareTexture(cGLTexture* texture);
     bool PrepareRenderTarget(cGLTexture* texture);
     GLuint PrepareBuffer(cGLBuffer* buffer, GLenum target);
@@ -75,6 +81,9 @@ private:
     cGLFixedFunction pipeline;
     std::thread::id mainThread;
     GLuint backFramebuffer = 0, backColor = 0, backDepth = 0;
+    bool drawsIntoWindow = false;  // the window's framebuffer is the back buffer
+    bool hasDepthBuffer = false;
+    uint32_t drawableWidth = 0, drawableHeight = 0;
     GLuint boundFramebuffer = 0;
     bool framebufferKnown = false;
     GLuint whiteTexture = 0;

@@ -78,13 +78,13 @@ bool ChangedFloat(float& shadowValue, float value)
     return true;
 }
 
-// The projection (into the current matrix), with OpenGL's clip space: y mirrored (targets are stored row 0 at the top),
-// z from 0..1 to -1..1, and the eye-space z mirror undone.
-void LoadProjection(const DeviceMatrix& projection)
+// The projection (into the current matrix), with OpenGL's clip space: y mirrored for targets
+// stored row 0 at the top, z from 0..1 to -1..1, and the eye-space z mirror undone.
+void LoadProjection(const DeviceMatrix& projection, bool bottomRowFirst)
 {
     DeviceMatrix remap{};
     remap.m[0][0] = 1.0f;
-    remap.m[1][1] = -1.0f;
+    remap.m[1][1] = bottomRowFirst ? 1.0f : -1.0f;
     remap.m[2][2] = 2.0f;
     remap.m[3][2] = -1.0f;
     remap.m[3][3] = 1.0f;
@@ -184,7 +184,6 @@ void cGLFixedFunction::Invalidate()
     lightsDirty = materialDirty = true;
 
     // Fixed settings that no state changes.
-    glFrontFace(GL_CCW);  // clockwise on screen is counter-clockwise in OpenGL's y-up window space
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_FOG_HINT, GL_NICEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -262,11 +261,15 @@ void cGLFixedFunction::SetClientUnit(uint32_t unit)
         gl.ClientActiveTexture(GL_TEXTURE0 + unit);
 }
 
-void cGLFixedFunction::ApplyViewport(const DeviceState& state)
+void cGLFixedFunction::ApplyViewport(const DeviceState& state, const GLDrawTarget& target)
 {
-    // Targets are stored row 0 at the top, so pixel rows count from the top as they do here.
+    // Rows count from the top here; OpenGL counts them from the first row stored, which is the
+    // top one in framebuffer objects and the bottom one in a window.
+    auto firstRow = [&](int64_t top, int64_t height) {
+        return static_cast<int32_t>(target.bottomRowFirst ? static_cast<int64_t>(target.height) - top - height : top);
+    };
     const DeviceViewport& viewport = state.viewport;
-    int32_t rect[4] = {static_cast<int32_t>(viewport.x), static_cast<int32_t>(viewport.y),
+    int32_t rect[4] = {static_cast<int32_t>(viewport.x), firstRow(viewport.y, viewport.height),
                        static_cast<int32_t>(viewport.width), static_cast<int32_t>(viewport.height)};
     if (std::memcmp(rect, shadow.viewport, sizeof(rect)) != 0) {
         std::memcpy(shadow.viewport, rect, sizeof(rect));
@@ -279,8 +282,8 @@ void cGLFixedFunction::ApplyViewport(const DeviceState& state)
     SetCapability(GL_SCISSOR_TEST, scissor, shadow.scissor);
     if (scissor) {
         const DeviceRect& r = state.scissor;
-        int32_t box[4] = {r.left, r.top, r.right > r.left ? r.right - r.left : 0,
-                          r.bottom > r.top ? r.bottom - r.top : 0};
+        int32_t height = r.bottom > r.top ? r.bottom - r.top : 0;
+        int32_t box[4] = {r.left, firstRow(r.top, height), r.right > r.left ? r.right - r.left : 0, height};
         if (std::memcmp(box, shadow.scissorRect, sizeof(box)) != 0) {
             std::memcpy(shadow.scissorRect, box, sizeof(box));
             glScissor(box[0], box[1], box[2], box[3]);
@@ -288,7 +291,7 @@ void cGLFixedFunction::ApplyViewport(const DeviceState& state)
     }
 }
 
-void cGLFixedFunction::ApplyRaster(const DeviceState& state)
+void cGLFixedFunction::ApplyRaster(const DeviceState& state, const GLDrawTarget& target)
 {
     bool blend = state.Get(RenderState::AlphaBlendEnable) != 0;
     SetCapability(GL_BLEND, blend, shadow.blend);
@@ -325,6 +328,11 @@ void cGLFixedFunction::ApplyRaster(const DeviceState& state)
     if (Changed(shadow.depthMask, depthMask))
         glDepthMask(static_cast<GLboolean>(depthMask));
 
+    // Clockwise on screen is counter-clockwise in OpenGL's y-up window space, unless the target's
+    // rows run bottom first, where the screen's y runs up as well.
+    GLint frontFace = target.bottomRowFirst ? GL_CW : GL_CCW;
+    if (Changed(shadow.frontFace, frontFace))
+        glFrontFace(static_cast<GLenum>(frontFace));
     uint32_t cull = state.Get(RenderState::CullMode);
     bool culling = cull == kCullClockwise || cull == kCullCounterClockwise;
     SetCapability(GL_CULL_FACE, culling, shadow.cull);
@@ -491,15 +499,16 @@ void cGLFixedFunction::UploadLights(const DeviceState& state)
     modelviewKnown = false;  // it holds the view alone now
 }
 
-void cGLFixedFunction::ApplyTransforms(const DeviceState& state)
+void cGLFixedFunction::ApplyTransforms(const DeviceState& state, const GLDrawTarget& target)
 {
     // Sent only when they differ from what OpenGL holds: the world changes with every draw, the
     // projection and view seldom, and reloading those costs the driver far more than the call.
     const DeviceMatrix& projection = state.Get(TransformType::Projection);
-    if (!projectionKnown || projection != sentProjection) {
+    if (!projectionKnown || projection != sentProjection || projectionBottomRowFirst != target.bottomRowFirst) {
         SetMatrixMode(GL_PROJECTION);
-        LoadProjection(projection);
+        LoadProjection(projection, target.bottomRowFirst);
         sentProjection = projection;
+        projectionBottomRowFirst = target.bottomRowFirst;
         projectionKnown = true;
     }
     const DeviceMatrix& view = state.Get(TransformType::View);
@@ -516,13 +525,13 @@ void cGLFixedFunction::ApplyTransforms(const DeviceState& state)
     modelviewKnown = true;
 }
 
-void cGLFixedFunction::Apply(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
-                             cGLTexture* const textures[kDeviceStages], GLuint whiteTexture)
+void cGLFixedFunction::Apply(const DeviceState& state, const FvfLayout& layout, const GLDrawTarget& target,
+                             uint32_t activeStages, cGLTexture* const textures[kDeviceStages], GLuint whiteTexture)
 {
-    ApplyViewport(state);
-    ApplyRaster(state);
+    ApplyViewport(state, target);
+    ApplyRaster(state, target);
     ApplyLighting(state, layout);
-    ApplyTransforms(state);
+    ApplyTransforms(state, target);
     ApplyStages(state, activeStages, textures, whiteTexture);
 }
 

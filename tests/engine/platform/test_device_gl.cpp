@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -76,12 +77,12 @@ protected:
         device->SetRenderState(RenderState::Lighting, 0);
     }
 
-    static PresentParameters Parameters()
+    PresentParameters Parameters() const
     {
         PresentParameters parameters{};
         parameters.backBufferWidth = kSize;
         parameters.backBufferHeight = kSize;
-        parameters.backBufferFormat = DeviceFormat::A8R8G8B8;
+        parameters.backBufferFormat = backBufferFormat;
         parameters.backBufferCount = 1;
         parameters.windowed = true;
         parameters.autoDepthStencil = true;
@@ -171,6 +172,7 @@ protected:
             << "at (" << x << ", " << y << "): " << std::hex << actual << ", expected " << argb;
     }
 
+    DeviceFormat backBufferFormat = DeviceFormat::A8R8G8B8;
     std::unique_ptr<cGraphicsSystem> system;
     std::unique_ptr<cDeviceWindow> window;
     std::unique_ptr<cDevice> device;
@@ -847,6 +849,187 @@ TEST_F(GLDeviceTest, NewBuffersDrawAfterOldOnesWereDestroyed)
     for (int round = 0; round < 3; ++round)
         ExpectPixel(image, round * 16 + 8, 8, colors[round], 0);
     ExpectPixel(image, 8, 40, 0xFFFFFFFF, 0);
+}
+
+// A back buffer without alpha on a window of its size: on the offscreen driver the device draws
+// into the window's own framebuffer, whose rows run bottom first. Nothing may tell it from a
+// render target: the same drawing gives the same pixels in both, read back or grabbed.
+class GLWindowBackBufferTest : public GLDeviceTest {
+protected:
+    GLWindowBackBufferTest() { backBufferFormat = DeviceFormat::X8R8G8B8; }
+
+    // Clears in a viewport and a scissor rectangle, both windings culled in a viewport band,
+    // diagonal edges, a texture's rows, depth, lines, a lit quad and fog.
+    void DrawScene(cDeviceTexture* texture)
+    {
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF204080, 1.0f, 0);
+        device->SetViewport(DeviceViewport{4, 6, 24, 10, 0.0f, 1.0f});
+        device->Clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
+        device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+        device->SetRenderState(RenderState::ScissorTestEnable, 1);
+        device->SetScissorRect(DeviceRect{40, 2, 60, 20});
+        device->Clear(kClearTarget, 0xFF00FF00, 1.0f, 0);
+        DrawColorQuad(30, 0, 64, 12, 0.5f, 0xFFFFFF00);
+        device->SetRenderState(RenderState::ScissorTestEnable, 0);
+
+        device->SetViewport(DeviceViewport{0, 24, kSize, 20, 0.0f, 1.0f});
+        device->SetRenderState(RenderState::CullMode, kCullCounterClockwise);
+        device->SetFVF(kColorFvf);
+        const ColorVertex clockwise[3] = {{-0.93f, 0.87f, 0.5f, 0xFF00FF00}, {-0.11f, 0.71f, 0.5f, 0xFFFF00FF},
+                                          {-0.77f, -0.91f, 0.5f, 0xFF00FFFF}};
+        const ColorVertex counter[3] = {{0.13f, 0.83f, 0.5f, 0xFFFF00FF}, {0.21f, -0.77f, 0.5f, 0xFFFFFFFF},
+                                        {0.89f, 0.61f, 0.5f, 0xFFFF0000}};
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, clockwise, sizeof(ColorVertex));
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, counter, sizeof(ColorVertex));
+        device->SetRenderState(RenderState::CullMode, kCullClockwise);
+        const ColorVertex counterRight[3] = {{0.33f, 0.9f, 0.5f, 0xFF8080FF}, {0.41f, -0.9f, 0.5f, 0xFF8080FF},
+                                             {0.97f, 0.2f, 0.5f, 0xFF8080FF}};
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, counterRight, sizeof(ColorVertex));
+        device->SetRenderState(RenderState::CullMode, kCullNone);
+        device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+
+        device->SetTexture(0, texture);
+        PointSampling();
+        TexturedVertex textured[6];
+        Quad(textured, [&](int cx, int cy) {
+            return TexturedVertex{ClipX(cx ? 20.0f : 2.0f), ClipY(cy ? 62.0f : 46.0f), 0.3f, 0xFFFFFFFF, float(cx),
+                                  float(cy)};
+        });
+        device->SetFVF(kTexturedFvf);
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, textured, sizeof(TexturedVertex));
+        device->SetTexture(0, nullptr);
+        device->SetTextureStageState(0, TextureStageState::ColorOp, kTopDisable);
+        DrawColorQuad(10, 50, 30, 60, 0.6f, 0xFF0000FF);  // behind the textured quad
+        DrawColorQuad(10, 40, 30, 50, 0.2f, 0xFFFF8000);
+
+        const ColorVertex lines[4] = {{ClipX(33), ClipY(45), 0.5f, 0xFFFFFFFF}, {ClipX(62), ClipY(63), 0.5f, 0xFFFFFFFF},
+                                      {ClipX(34), ClipY(63), 0.5f, 0xFFFF0000}, {ClipX(61), ClipY(47), 0.5f, 0xFFFF0000}};
+        device->SetFVF(kColorFvf);
+        device->DrawPrimitiveUP(PrimitiveType::LineList, 2, lines, sizeof(ColorVertex));
+
+        device->SetRenderState(RenderState::Lighting, 1);
+        device->SetRenderState(RenderState::Ambient, 0xFF202020);
+        DeviceMaterial material{};
+        material.diffuse = material.ambient = DeviceColorValue{1, 1, 1, 1};
+        device->SetMaterial(material);
+        DeviceLight light{};
+        light.type = kLightDirectional;
+        light.diffuse = DeviceColorValue{1, 1, 1, 1};
+        light.direction = DeviceVector{0.3f, -0.4f, 1};
+        device->SetLight(0, light);
+        device->LightEnable(0, true);
+        device->SetRenderState(RenderState::FogEnable, 1);
+        device->SetRenderState(RenderState::FogTableMode, kFogLinear);
+        device->SetRenderState(RenderState::FogColor, 0xFF808000);
+        device->SetRenderState(RenderState::FogStart, DeviceFloatBits(0.0f));
+        device->SetRenderState(RenderState::FogEnd, DeviceFloatBits(1.0f));
+        LitVertex lit[6];
+        Quad(lit, [&](int cx, int cy) {
+            return LitVertex{ClipX(cx ? 62.0f : 36.0f), ClipY(cy ? 44.0f : 30.0f), cx ? 0.9f : 0.1f,
+                             0, 0, cy ? -1.0f : -0.5f, 0xFF80FF80, 0, 0};
+        });
+        device->SetFVF(kLitFvf);
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, lit, sizeof(LitVertex));
+        device->SetRenderState(RenderState::FogEnable, 0);
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->SetTextureStageState(0, TextureStageState::ColorOp, kTopModulate);
+    }
+
+    std::unique_ptr<cDeviceTexture> RowTexture()
+    {
+        const uint32_t rows[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+        return MakeTexture(4, 4, DeviceTextureUsage::Managed,
+                           [&](uint32_t x, uint32_t y) { return x == 0 && y == 0 ? 0xFF000000u : rows[y]; });
+    }
+
+    void ExpectSameImage(const cTestImage& image, const cTestImage& reference, const char* what)
+    {
+        int differing = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                if (image.GetPixel(x, y) != reference.GetPixel(x, y) && differing++ < 5)
+                    ADD_FAILURE() << what << " at (" << x << ", " << y << "): " << std::hex << image.GetPixel(x, y)
+                                  << ", in the render target " << reference.GetPixel(x, y);
+        EXPECT_EQ(differing, 0) << what;
+    }
+};
+
+TEST_F(GLWindowBackBufferTest, DrawsTheSamePixelsAsARenderTarget)
+{
+    auto texture = RowTexture();
+    std::unique_ptr<cDeviceTexture> target(
+        device->CreateTexture(kSize, kSize, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
+    ASSERT_EQ(device->SetRenderTarget(target.get()), DeviceResult::Ok);
+    DrawScene(texture.get());
+    cTestImage reference = Capture(target.get());
+    ASSERT_EQ(device->SetRenderTarget(nullptr), DeviceResult::Ok);
+    DrawScene(texture.get());
+    cTestImage image = Capture();
+    image.WritePng(std::string(kOutputFolder) + "/window_back_buffer.png");
+    ExpectSameImage(image, reference, "back buffer");
+    // Spot checks that the scene is the one meant, top row first.
+    ExpectPixel(image, 5, 7, 0xFFFF0000, 0);
+    ExpectPixel(image, 45, 10, 0xFFFFFF00, 0);
+    ExpectPixel(image, 45, 16, 0xFF00FF00, 0);
+    ExpectPixel(image, 2, 2, 0xFF204080, 0);
+    ExpectPixel(image, 6, 47, 0xFF000000, 0);  // the texture's first texel, top left
+    ExpectPixel(image, 15, 60, 0xFFFFFFFF, 0);
+    ExpectPixel(image, 25, 55, 0xFF0000FF, 0);
+    ExpectPixel(image, 25, 45, 0xFFFF8000, 0);
+
+    // Grabbed into a target of the same size and of half the size: the top stays on top.
+    std::unique_ptr<cDeviceTexture> grab(
+        device->CreateTexture(kSize, kSize, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
+    ASSERT_EQ(device->StretchRect(nullptr, grab.get(), kTexfPoint), DeviceResult::Ok);
+    ExpectSameImage(Capture(grab.get()), reference, "grabbed back buffer");
+    std::unique_ptr<cDeviceTexture> half(
+        device->CreateTexture(kSize / 2, kSize / 2, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
+    ASSERT_EQ(device->StretchRect(nullptr, half.get(), kTexfPoint), DeviceResult::Ok);
+    cTestImage halved = Capture(half.get());
+    ExpectPixel(halved, 1, 1, 0xFF204080, 0);
+    ExpectPixel(halved, 3, 4, 0xFFFF0000, 0);
+    ExpectPixel(halved, 12, 29, 0xFF0000FF, 0);
+}
+
+TEST_F(GLWindowBackBufferTest, PresentKeepsThePixelsAndResetsChangeTheSize)
+{
+    auto texture = RowTexture();
+    DrawScene(texture.get());
+    cTestImage drawn = Capture();
+    ASSERT_EQ(device->Present(), DeviceResult::Ok);
+    ExpectSameImage(Capture(), drawn, "after Present");
+    texture.reset();
+
+    // A back buffer of another size than the window, and back to the window's own.
+    struct Case {
+        uint32_t width, height;
+    };
+    const Case cases[] = {{32, 16}, {kSize, kSize}};
+    for (const Case& size : cases) {
+        PresentParameters parameters = Parameters();
+        parameters.backBufferWidth = size.width;
+        parameters.backBufferHeight = size.height;
+        ASSERT_EQ(device->Reset(parameters), DeviceResult::Ok) << size.width;
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        DrawColorQuad(0, 0, float(size.width / 2), float(size.height / 2), 0.5f, 0xFF00FF00, float(size.width));
+        std::unique_ptr<cDeviceTexture> readBack(
+            device->CreateTexture(size.width, size.height, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+        ASSERT_EQ(device->GetRenderTargetData(nullptr, readBack.get()), DeviceResult::Ok);
+        LockedRect locked;
+        ASSERT_EQ(readBack->Lock(locked, true), DeviceResult::Ok);
+        auto pixel = [&](uint32_t x, uint32_t y) {
+            uint32_t value;
+            std::memcpy(&value, locked.bits + y * locked.pitch + x * 4, 4);
+            return value;
+        };
+        EXPECT_EQ(pixel(1, 1), 0xFF00FF00u) << size.width;
+        EXPECT_EQ(pixel(size.width - 1, size.height - 1), 0xFF000000u) << size.width;
+        EXPECT_EQ(pixel(1, size.height - 1), 0xFF000000u) << size.width;
+        readBack->Unlock();
+        EXPECT_EQ(device->Present(), DeviceResult::Ok);
+    }
 }
 
 TEST(GLGraphicsSystem, ReportsTheDesktopAndItsModes)
