@@ -184,7 +184,6 @@ void cGLFixedFunction::Invalidate()
     lightsDirty = materialDirty = true;
 
     // Fixed settings that no state changes.
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_FOG_HINT, GL_NICEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -416,6 +415,11 @@ void cGLFixedFunction::ApplyLighting(const DeviceState& state, const FvfLayout& 
     uint32_t specular = state.Get(RenderState::SpecularEnable) != 0 ? 1 : 0;
     if (Changed(shadow.specularEnable, specular))
         materialDirty = true;
+    // The lit specular part is added after the stages. Without specular the material's is zero,
+    // so adding it in the lit colour is the same, and spares the driver the separate colour.
+    GLint colorControl = specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR;
+    if (Changed(shadow.colorControl, colorControl))
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, colorControl);
     if (materialDirty) {
         const DeviceMaterial& material = state.material;
         GLfloat color[4];
@@ -664,6 +668,14 @@ void cGLFixedFunction::ApplyTextureMatrix(const DeviceState& state, uint32_t sta
         return;
     sentTextureMatrix[stage] = key;
     textureMatrixKnown[stage] = true;
+    SetMatrixMode(GL_TEXTURE);  // of the active unit: this stage's
+    if (!transform && generator == kTciPassThru) {
+        // Untransformed coordinates from the vertices: 2D textures read s / q and t / q alone,
+        // which the identity leaves as they are (only r would differ); the driver then skips
+        // the texture matrix altogether.
+        glLoadIdentity();
+        return;
+    }
     const DeviceMatrix& matrix = key.matrix;
 
     // in[i][c]: the engine's input coordinate i from OpenGL's (s, t, r, q). Two-coordinate sets
@@ -706,7 +718,6 @@ void cGLFixedFunction::ApplyTextureMatrix(const DeviceState& state, uint32_t sta
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             columnMajor[column * 4 + row] = out[row][column];
-    SetMatrixMode(GL_TEXTURE);  // of the active unit: this stage's
     glLoadMatrixf(columnMajor);
 }
 

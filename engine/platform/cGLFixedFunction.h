@@ -102,7 +102,7 @@ private:
     struct Shadow {
         int blend, alphaTest, depthTest, cull, scissor, lighting, fog, normalize, colorMaterial;
         GLint blendSrc, blendDst, alphaFunc, depthFunc, depthMask, cullFace, polygonMode, shadeModel;
-        GLint fogMode, localViewer, colorMaterialMode, frontFace;
+        GLint fogMode, localViewer, colorMaterialMode, frontFace, colorControl;
         float alphaRef, fogStart, fogEnd, fogDensity;
         uint32_t fogColor, ambient, specularEnable;
         int32_t viewport[4], scissorRect[4];

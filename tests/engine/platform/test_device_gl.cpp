@@ -685,6 +685,57 @@ TEST_F(GLDeviceTest, PresentsAndResetsToANewSize)
     EXPECT_EQ(device->Present(), DeviceResult::Ok);
 }
 
+// The lit specular part is added after the stages: a black texture darkens the lit colour but
+// leaves the highlight; with specular off there is none.
+TEST_F(GLDeviceTest, SpecularHighlightsAreAddedAfterTheStages)
+{
+    auto black = MakeTexture(2, 2, DeviceTextureUsage::Managed, [](uint32_t, uint32_t) { return 0xFF000000u; });
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000080, 1.0f, 0);
+    device->SetRenderState(RenderState::Lighting, 1);
+    device->SetRenderState(RenderState::Ambient, 0xFF404040);
+    DeviceMaterial material{};
+    material.diffuse = material.ambient = DeviceColorValue{1, 1, 1, 1};
+    material.specular = DeviceColorValue{1, 1, 1, 1};
+    material.power = 1.0f;
+    device->SetMaterial(material);
+    DeviceLight light{};
+    light.type = kLightDirectional;
+    light.diffuse = light.specular = DeviceColorValue{1, 1, 1, 1};
+    light.direction = DeviceVector{0, 0, 1};
+    device->SetLight(0, light);
+    device->LightEnable(0, true);
+    device->SetTexture(0, black.get());
+    PointSampling();
+    device->SetFVF(kLitFvf);
+    auto quad = [&](float left) {
+        LitVertex vertices[6];
+        Quad(vertices, [&](int cx, int cy) {
+            return LitVertex{ClipX(cx ? left + 24 : left), ClipY(cy ? 40.0f : 16.0f), 0.5f, 0, 0, -1, 0xFFFFFFFF,
+                             float(cx), float(cy)};
+        });
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(LitVertex)),
+                  DeviceResult::Ok);
+    };
+    struct Case {
+        uint32_t specularEnable;
+        float left;
+        bool highlight;
+    };
+    const Case cases[] = {{1, 4, true}, {0, 36, false}};
+    for (const Case& c : cases) {
+        device->SetRenderState(RenderState::SpecularEnable, c.specularEnable);
+        quad(c.left);
+    }
+    cTestImage image = Capture();
+    for (const Case& c : cases) {
+        int green = Channel(image.GetPixel(uint32_t(c.left) + 12, 28), 8);
+        if (c.highlight)
+            EXPECT_GT(green, 200) << "specular on";
+        else
+            EXPECT_LT(green, 8) << "specular off";
+    }
+}
+
 // Matrices are sent only when they differ from what OpenGL holds: each change between draws must
 // still reach the next draw, whichever matrix changed and whatever was loaded in between.
 TEST_F(GLDeviceTest, TransformsChangedBetweenDrawsMoveTheNextDraw)
