@@ -225,10 +225,23 @@ void cGLDevice::OnCall(const DeviceCall& call)
     case DeviceCallKind::SetTransform:
         if (call.state == static_cast<uint32_t>(TransformType::View))
             pipeline.MarkLights();  // lights live in world space: place them again
+        if (call.state >= static_cast<uint32_t>(TransformType::Texture0))
+            pipeline.MarkStages();
+        break;
+    case DeviceCallKind::SetRenderState:
+        if (call.state == static_cast<uint32_t>(RenderState::TextureFactor))
+            pipeline.MarkStages();
         break;
     case DeviceCallKind::SetLight:
     case DeviceCallKind::LightEnable: pipeline.MarkLights(); break;
     case DeviceCallKind::SetMaterial: pipeline.MarkMaterial(); break;
+    case DeviceCallKind::SetTexture:
+        if (call.index < kDeviceStages)
+            stageTextureSet[call.index] = nullptr;  // a new texture may live where an old one did
+        pipeline.MarkStages();
+        break;
+    case DeviceCallKind::SetSamplerState:
+    case DeviceCallKind::SetTextureStageState: pipeline.MarkStages(); break;
     default: break;
     }
 }
@@ -246,10 +259,13 @@ void cGLDevice::OnResourceGone(cDeviceResource* resource)
         if (buffer->name)
             deadBuffers.push_back(buffer->name);
     }
+    deletionsWaiting = true;
 }
 
 void cGLDevice::FlushDeletions()
 {
+    if (!deletionsWaiting.exchange(false))
+        return;
     std::vector<GLuint> textures, buffers, framebuffers, renderbuffers;
     {
         std::lock_guard<std::mutex> guard(resources->GetMutex());
@@ -272,6 +288,18 @@ void cGLDevice::FlushDeletions()
     }
     if (!renderbuffers.empty())
         gl.DeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+}
+
+cGLTexture* cGLDevice::StageTexture(uint32_t stage)
+{
+    // A destroyed texture leaves its stage empty, so a stale entry never matches; one made at
+    // the same address comes through SetTexture, which drops the entry.
+    cDeviceTexture* texture = state.textures[stage];
+    if (texture != stageTextureSet[stage]) {
+        stageTextureSet[stage] = texture;
+        stageTextureFound[stage] = dynamic_cast<cGLTexture*>(texture);
+    }
+    return texture ? stageTextureFound[stage] : nullptr;
 }
 
 void cGLDevice::BindFramebuffer(GLuint framebuffer)
@@ -587,7 +615,7 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
     uint32_t activeStages = pipeline.CountActiveStages(state, caps.maxSimultaneousTextures);
     cGLTexture* textures[kDeviceStages] = {};
     for (uint32_t stage = 0; stage < activeStages; ++stage) {
-        auto* texture = dynamic_cast<cGLTexture*>(state.textures[stage]);
+        cGLTexture* texture = StageTexture(stage);
         if (texture && PrepareTexture(texture))
             textures[stage] = texture;
     }

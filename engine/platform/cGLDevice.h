@@ -11,6 +11,7 @@
 #include "engine/platform/cGLFixedFunction.h"
 #include "engine/platform/cGLFunctions.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,8 @@ private:
     void ClearNewBackBuffer();
     void DestroyBackBuffer();
     void FlushDeletions();
+    // The stage's texture as this device's, or null; looked up again only after SetTexture.
+    cGLTexture* StageTexture(uint32_t stage);
     void BindFramebuffer(GLuint framebuffer);
     // The framebuffer of a target (none: the back buffer), made when needed; false on failure.
     bool TargetFramebuffer(cDeviceTexture* target, GLuint& framebuffer);
@@ -90,5 +93,9 @@ private:
     bool inScene = false;
     // OpenGL names of destroyed resources, deleted on the main thread; under the resource list's lock.
     std::vector<GLuint> deadTextures, deadBuffers, deadFramebuffers, deadRenderbuffers;
+    std::atomic<bool> deletionsWaiting{false};  // set after a name was added, so draws need not lock
+    // The texture each stage was last set to, and what it is to this device (main thread only).
+    cDeviceTexture* stageTextureSet[kDeviceStages] = {};
+    cGLTexture* stageTextureFound[kDeviceStages] = {};
     std::vector<uint8_t> scratch;
 };

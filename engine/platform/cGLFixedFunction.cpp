@@ -2,6 +2,7 @@
 
 #include "engine/platform/cGLTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -181,7 +182,7 @@ void cGLFixedFunction::Invalidate()
     projectionKnown = modelviewKnown = false;
     for (bool& known : textureMatrixKnown)
         known = false;
-    lightsDirty = materialDirty = true;
+    lightsDirty = materialDirty = stagesDirty = true;
 
     // Fixed settings that no state changes.
     glHint(GL_FOG_HINT, GL_NICEST);
@@ -208,6 +209,7 @@ void cGLFixedFunction::ForgetBufferBindings()
     vertexPointerKnown = normalPointerKnown = colorPointerKnown = false;
     for (bool& known : texCoordPointerKnown)
         known = false;
+    unsettledUnits = kDeviceStages;
 }
 
 void cGLFixedFunction::SetCapability(GLenum capability, bool on, int& shadowValue)
@@ -542,6 +544,17 @@ void cGLFixedFunction::Apply(const DeviceState& state, const FvfLayout& layout, 
 void cGLFixedFunction::ApplyStages(const DeviceState& state, uint32_t activeStages,
                                    cGLTexture* const textures[kDeviceStages], GLuint whiteTexture)
 {
+    // Nothing a stage reads was set since: only the textures' names may have to be bound again
+    // (a texture made or deleted, another bound for an upload).
+    bool unchanged = !stagesDirty && activeStages == appliedStages;
+    for (uint32_t stage = 0; unchanged && stage < activeStages; ++stage)
+        unchanged = textures[stage] == appliedTextures[stage] &&
+                    shadow.boundTexture[stage] == (textures[stage] ? textures[stage]->name : whiteTexture);
+    if (unchanged)
+        return;
+    stagesDirty = false;
+    appliedStages = activeStages;
+    std::memcpy(appliedTextures, textures, sizeof(appliedTextures));
     for (uint32_t stage = 0; stage < kDeviceStages; ++stage) {
         bool active = stage < activeStages;
         if (!active && shadow.unitEnabled[stage] == 0)
@@ -803,7 +816,11 @@ void cGLFixedFunction::SetVertexArrays(const DeviceState& state, const FvfLayout
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
-    for (uint32_t stage = 0; stage < kDeviceStages; ++stage) {
+    // Units at and above the active stages are left with their array off and the coordinate sent:
+    // only those that were active since need a look.
+    uint32_t units = std::max(activeStages, unsettledUnits);
+    unsettledUnits = activeStages;
+    for (uint32_t stage = 0; stage < units; ++stage) {
         uint32_t index = state.Get(stage, TextureStageState::TexCoordIndex);
         uint32_t set = index & 0xFFFF;
         bool fromVertices = stage < activeStages && (index & 0xFFFF0000u) == kTciPassThru && set < layout.texCoordSets;

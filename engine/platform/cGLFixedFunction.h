@@ -37,6 +37,8 @@ public:
     // are compared with what OpenGL was given.
     void MarkLights() { lightsDirty = true; }
     void MarkMaterial() { materialDirty = true; }
+    // Stage and sampler states, stage textures, texture matrices or the texture factor changed.
+    void MarkStages() { stagesDirty = true; }
 
     // Stages in use: those below the first disabled colour operation, at most the units OpenGL has.
     uint32_t CountActiveStages(const DeviceState& state, uint32_t units) const;
@@ -133,4 +135,10 @@ private:
 
     bool lightsDirty = true;
     bool materialDirty = true;
+    bool stagesDirty = true;
+    // What the stages were last set up with.
+    uint32_t appliedStages = 0;
+    cGLTexture* appliedTextures[kDeviceStages] = {};
+    // Units from the first that may still read an array or hold an unsent coordinate.
+    uint32_t unsettledUnits = kDeviceStages;
 };

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -814,6 +815,63 @@ TEST_F(GLDeviceTest, TextureMatricesAndTheWorldKeepToTheirOwnStacks)
     ExpectPixel(image, 24, 24, 0xFF0000FF, 0);  // stage off: the vertex colour
     ExpectPixel(image, 34, 24, 0xFF00FF00, 0);
     ExpectPixel(image, 46, 24, 0xFF00FF00, 0);
+}
+
+// The same texture on the same stage from draw to draw: each kind of change in between must
+// reach the next draw on its own.
+TEST_F(GLDeviceTest, StageChangesBetweenDrawsOfOneTextureReachTheNextDraw)
+{
+    // Left texel red, right texel green: linear filtering mixes them between the texel centres,
+    // and at u = 1 as well when u wraps.
+    auto halves = MakeTexture(2, 1, DeviceTextureUsage::Managed,
+                              [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFF0000u : 0xFF00FF00u; });
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, halves.get());
+    PointSampling();
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTFactor);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        float u;            // in the middle of the quad, which spans u - 0.25 to u + 0.25
+        uint32_t expected;  // there
+    };
+    const Case cases[] = {
+        {"texture factor", [&] { device->SetRenderState(RenderState::TextureFactor, 0xFF0000FF); }, 0.5f, 0xFF0000FF},
+        {"texture factor again", [&] { device->SetRenderState(RenderState::TextureFactor, 0xFFFFFF00); }, 0.5f,
+         0xFFFFFF00},
+        {"colour argument", [&] { device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTexture); },
+         0.75f, 0xFF00FF00},
+        {"filter",
+         [&] {
+             device->SetSamplerState(0, SamplerState::MagFilter, kTexfLinear);
+             device->SetSamplerState(0, SamplerState::MinFilter, kTexfLinear);
+         },
+         0.5f, 0xFF808000},
+        {"clamped", [&] { device->SetSamplerState(0, SamplerState::AddressU, kAddressClamp); }, 1.0f, 0xFF00FF00},
+        {"wrapped", [&] { device->SetSamplerState(0, SamplerState::AddressU, kAddressWrap); }, 1.0f, 0xFF808000},
+        {"point again", [&] { PointSampling(); }, 0.25f, 0xFFFF0000},
+    };
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    for (int i = 0; i < count; ++i) {
+        cases[i].apply();
+        TexturedVertex vertices[6];
+        float left = float(i % 4) * 16.0f, top = float(i / 4) * 16.0f;
+        Quad(vertices, [&](int cx, int cy) {
+            return TexturedVertex{ClipX(cx ? left + 16 : left), ClipY(cy ? top + 16 : top), 0.5f, 0xFFFFFFFF,
+                                  cases[i].u + (cx ? 0.25f : -0.25f), 0.5f};
+        });
+        device->SetFVF(kTexturedFvf);
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(TexturedVertex)),
+                  DeviceResult::Ok);
+    }
+    cTestImage image = Capture();
+    for (int i = 0; i < count; ++i) {
+        uint32_t x = uint32_t(i % 4) * 16 + 8, y = uint32_t(i / 4) * 16 + 8;
+        uint32_t actual = image.GetPixel(x, y);
+        EXPECT_LE(ColorDistance(actual, cases[i].expected), 8)
+            << cases[i].change << ": " << std::hex << actual << ", expected " << cases[i].expected;
+    }
 }
 
 // Two stages reading two coordinate sets: each unit's array must point at its own set, also when
