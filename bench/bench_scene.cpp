@@ -4,10 +4,10 @@
 // 8 lights and linear fog, drawn by cRenderer::Frame with every body updated and transformed.
 // Then the same frame drawn by a plain OpenGL loop: the geometry, matrices, textures and states
 // that the engine's frame used, taken from the engine after a frame, sent with client arrays in
-// the same material order. Prints frames per second of both and the ratio, the median frame time
-// of both, and the time the scene side alone takes (the layer's update: every body updated,
-// transformed and its model rebuilt). The plain loop talks to OpenGL itself; that is what it is
-// here for. With BENCH_SCENE_IMAGES=folder both frames are also written there as engine.png and plain.png.
+// the same material order. Prints frames per second of both and the ratio, and the time the
+// scene side alone takes (the layer's update: every body updated, transformed and its model
+// rebuilt). The plain loop talks to OpenGL itself; that is what it is here for. With
+// BENCH_SCENE_IMAGES=folder both frames are also written there as engine.png and plain.png.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -16,7 +16,6 @@
 
 #include <stb_image_write.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -84,23 +83,7 @@ struct cCapturedScene
 
 double engineFramesPerSecond = 0.0;
 double plainFramesPerSecond = 0.0;
-// The middle frame time of each loop: on a shared machine a few frames that lost their processor
-// move the mean a long way, the median hardly.
-double engineMedianMs = 0.0;
-double plainMedianMs = 0.0;
 cCapturedScene captured;
-
-double MedianMs(std::vector<double> milliseconds)
-{
-    if (milliseconds.empty())
-    {
-        return 0.0;
-    }
-    std::sort(milliseconds.begin(), milliseconds.end());
-    size_t middle = milliseconds.size() / 2;
-    return milliseconds.size() % 2 == 1 ? milliseconds[middle]
-                                        : (milliseconds[middle - 1] + milliseconds[middle]) / 2.0;
-}
 
 float Uniform(cRandom& random, float low, float high)
 {
@@ -371,19 +354,14 @@ void EngineFrames(benchmark::State& state)
     }
     auto start = std::chrono::steady_clock::now();
     int64_t frames = 0;
-    std::vector<double> frameMs;
     for (auto _ : state)
     {
-        auto frameStart = std::chrono::steady_clock::now();
         scene.Frame();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
         frames++;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     engineFramesPerSecond = double(frames) / seconds;
-    engineMedianMs = MedianMs(frameMs);
     state.counters["fps"] = engineFramesPerSecond;
-    state.counters["median_ms"] = engineMedianMs;
     state.counters["draws"] = double(captured.items.size());
     scene.Close();
 }
@@ -671,19 +649,14 @@ void PlainFrames(benchmark::State& state)
     }
     auto start = std::chrono::steady_clock::now();
     int64_t frames = 0;
-    std::vector<double> frameMs;
     for (auto _ : state)
     {
-        auto frameStart = std::chrono::steady_clock::now();
         scene.Frame();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count());
         frames++;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     plainFramesPerSecond = double(frames) / seconds;
-    plainMedianMs = MedianMs(frameMs);
     state.counters["fps"] = plainFramesPerSecond;
-    state.counters["median_ms"] = plainMedianMs;
     scene.Close();
 }
 
@@ -707,11 +680,6 @@ int main(int argc, char** argv)
         std::printf("plain OpenGL: %.1f fps (%.2f ms)\n", plainFramesPerSecond, 1000.0 / plainFramesPerSecond);
         std::printf("engine / plain frame time: %.3f (target at most 1.15)\n",
                     plainFramesPerSecond / engineFramesPerSecond);
-    }
-    if (engineMedianMs > 0.0 && plainMedianMs > 0.0)
-    {
-        std::printf("median frame: engine %.2f ms, plain %.2f ms, engine / plain %.3f\n", engineMedianMs, plainMedianMs,
-                    engineMedianMs / plainMedianMs);
     }
     return 0;
 }
