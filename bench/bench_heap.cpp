@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <map>
 #include <random>
 #include <string>
@@ -50,11 +51,31 @@ struct cTrackedHeap
     static void Free(void* block) { MemFree(block); }
 };
 
+// Linking mimalloc puts its malloc and free in front of the C library's for the
+// whole process (its __libc_malloc too), so plain malloc would measure mimalloc
+// twice. The C library's own allocator is looked up in libc itself.
 struct cSystemHeap
 {
-    static void* Alloc(size_t size) { return std::malloc(size); }
-    static void Free(void* block) { std::free(block); }
+    using cMallocFunction = void* (*)(size_t);
+    using cFreeFunction = void (*)(void*);
+    static cMallocFunction systemMalloc;
+    static cFreeFunction systemFree;
+    static void* Alloc(size_t size) { return systemMalloc(size); }
+    static void Free(void* block) { systemFree(block); }
+    static bool Find()
+    {
+        void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+        if (libc == nullptr)
+        {
+            return false;
+        }
+        systemMalloc = reinterpret_cast<cMallocFunction>(dlsym(libc, "malloc"));
+        systemFree = reinterpret_cast<cFreeFunction>(dlsym(libc, "free"));
+        return systemMalloc != nullptr && systemFree != nullptr;
+    }
 };
+cSystemHeap::cMallocFunction cSystemHeap::systemMalloc = std::malloc;
+cSystemHeap::cFreeFunction cSystemHeap::systemFree = std::free;
 
 #if defined(QORRIN_HAVE_MIMALLOC)
 struct cMimalloc
@@ -134,6 +155,10 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
     {
         return 1;
+    }
+    if (!cSystemHeap::Find())
+    {
+        std::printf("libc's own malloc not found: Churn/glibc measures whatever malloc is linked\n");
     }
     cRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

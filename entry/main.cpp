@@ -1,10 +1,12 @@
-// Entry point of Mandibo: makes the one application object, starts the engine,
-// interleaves window messages with main-loop ticks and shuts the engine down.
+// Entry point of Mandibo: makes the one application object, installs the
+// display, starts the engine, interleaves window messages with main-loop ticks
+// and shuts the engine down.
 #include <SDL.h>
 
 #include "engine/core/cQorrin.h"
 #include "engine/platform/cMessagePump.h"
 #include "entry/WindowProc.h"
+#include "entry/cEngineDisplay.h"
 #include "game/app/cGame.h"
 
 int main(int, char**)
@@ -13,7 +15,10 @@ int main(int, char**)
     // turns SIGINT and SIGTERM into a close request, so they end the run cleanly.
     bool events = SDL_Init(SDL_INIT_EVENTS) == 0;
 
+    // Outlives the game: the game's shutdown destroys the display through it.
+    cEngineDisplay display;
     cGame* game = QNEW cGame();
+    game->SetDisplay(&display);
     game->Start();
 
     cMessagePump pump;

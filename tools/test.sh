@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project normally and with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs every test in both builds.
+# and UndefinedBehaviorSanitizer, runs every test in both builds, then fuzzes
+# every loader and parser for a minute each (tools/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -18,4 +19,8 @@ run_suite() {
 
 run_suite "$root/build"
 run_suite "$root/build-asan" -DQORRIN_SANITIZE=ON -DQORRIN_BENCH=OFF
+
+# About a minute per fuzz target, the targets in parallel; a finding fails the run.
+echo "== fuzz"
+bash "$root/tools/fuzz.sh" 60 || status=1
 exit $status

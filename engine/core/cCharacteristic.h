@@ -4,8 +4,8 @@
 // them. Particle flows size their particles over their life with one, the
 // terrain generator its light response. Scripts fill it with "clear" and
 // "addvalue x y".
+#include "engine/core/cCurveKeys.h"
 #include "engine/core/cModule.h"
-#include "source/base/cArray.h"
 
 class cCharacteristic : public cModule
 {
@@ -19,16 +19,15 @@ public:
 
     // Tag "CHARACTERISTIC", name "Characteristic"; registers the commands once.
     cCharacteristic();
-    ~cCharacteristic() override;
 
     // -1 without keys; the key at exactly x; else the first key above it (maybe the count).
-    int FindKey(float x) const;
+    int FindKey(float x) const { return keys.Find(x); }
     // 0 without keys.
     float GetValue(float x) const;
     // Replaces the value of a key at exactly x, else inserts a key in order.
-    void AddValue(float x, float y);
+    void AddValue(float x, float y) { keys.Put(cKey{x, y}); }
     // No keys; the storage stays.
-    void Clear() { keys.SetCount(0); }
+    void Clear() { keys.Clear(); }
 
     int GetKeyCount() const { return keys.GetCount(); }
     const cKey& GetKey(int index) const { return keys[index]; }
@@ -36,5 +35,5 @@ public:
     void ExecuteCommand(const cCommand& command) override;
 
 private:
-    cArray<cKey> keys;
+    cCurveKeys<cKey, &cKey::x> keys;
 };

@@ -6,8 +6,8 @@
 // "addcolor position colour".
 #include <cstdint>
 
+#include "engine/core/cCurveKeys.h"
 #include "engine/core/cModule.h"
-#include "source/base/cArray.h"
 
 class cColorGradient : public cModule
 {
@@ -21,16 +21,15 @@ public:
 
     // Tag "COLORGRADIENT", name "ColorGradient"; registers the commands once.
     cColorGradient();
-    ~cColorGradient() override;
 
     // -1 without keys; the key at exactly position; else the first key above it (maybe the count).
-    int FindKey(float position) const;
+    int FindKey(float position) const { return keys.Find(position); }
     // 0 without keys.
     uint32_t GetColor(float position) const;
     // Replaces the colour of a key at exactly position, else inserts a key in order.
-    void AddColor(uint32_t color, float position);
+    void AddColor(uint32_t color, float position) { keys.Put(cKey{position, color}); }
     // No keys; the storage stays.
-    void Clear() { keys.SetCount(0); }
+    void Clear() { keys.Clear(); }
 
     int GetKeyCount() const { return keys.GetCount(); }
     const cKey& GetKey(int index) const { return keys[index]; }
@@ -38,5 +37,5 @@ public:
     void ExecuteCommand(const cCommand& command) override;
 
 private:
-    cArray<cKey> keys;
+    cCurveKeys<cKey, &cKey::position> keys;
 };

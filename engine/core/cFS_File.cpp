@@ -116,7 +116,10 @@ bool cFS_File::Read(void* destination, int count)
     if (position >= 0 && position < size)
     {
         available = size - position < count ? size - position : count;
-        std::memcpy(destination, data + position, size_t(available));
+        if (available > 0)
+        {
+            std::memcpy(destination, data + position, size_t(available));
+        }
     }
     if (available < count)
     {

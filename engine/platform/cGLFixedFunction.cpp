@@ -276,7 +276,10 @@ void cGLFixedFunction::ApplyViewport(const DeviceState& state, const GLDrawTarge
         std::memcpy(shadow.viewport, rect, sizeof(rect));
         glViewport(rect[0], rect[1], rect[2], rect[3]);
     }
-    if (ChangedFloat(shadow.depthRange[0], viewport.minZ) | ChangedFloat(shadow.depthRange[1], viewport.maxZ))
+    // Both shadows are updated, so neither call may be skipped.
+    bool nearChanged = ChangedFloat(shadow.depthRange[0], viewport.minZ);
+    bool farChanged = ChangedFloat(shadow.depthRange[1], viewport.maxZ);
+    if (nearChanged || farChanged)
         glDepthRange(viewport.minZ, viewport.maxZ);
 
     bool scissor = state.Get(RenderState::ScissorTestEnable) != 0;
@@ -307,7 +310,9 @@ void cGLFixedFunction::ApplyRaster(const DeviceState& state, const GLDrawTarget&
             sourceFactor = GL_ONE_MINUS_SRC_ALPHA;
             destinationFactor = GL_SRC_ALPHA;
         }
-        if (Changed(shadow.blendSrc, sourceFactor) | Changed(shadow.blendDst, destinationFactor))
+        bool sourceChanged = Changed(shadow.blendSrc, sourceFactor);
+        bool destinationChanged = Changed(shadow.blendDst, destinationFactor);
+        if (sourceChanged || destinationChanged)
             glBlendFunc(sourceFactor, destinationFactor);
     }
 
@@ -316,7 +321,9 @@ void cGLFixedFunction::ApplyRaster(const DeviceState& state, const GLDrawTarget&
     if (alphaTest) {
         GLint function = CompareFunction(state.Get(RenderState::AlphaFunc));
         float reference = static_cast<float>(state.Get(RenderState::AlphaRef) & 0xFF) / 255.0f;
-        if (Changed(shadow.alphaFunc, function) | ChangedFloat(shadow.alphaRef, reference))
+        bool functionChanged = Changed(shadow.alphaFunc, function);
+        bool referenceChanged = ChangedFloat(shadow.alphaRef, reference);
+        if (functionChanged || referenceChanged)
             glAlphaFunc(function, reference);
     }
 

@@ -23,7 +23,7 @@ constexpr int32_t kUnity = cMixer::kUnityGain;
 
 // Weight of the second neighbour from the top 14 bits of the position's
 // fraction, packed with the first neighbour's weight below it.
-inline uint32_t PackedWeights(uint64_t position)
+[[maybe_unused]] inline uint32_t PackedWeights(uint64_t position)
 {
     const uint32_t second = uint32_t(position) >> 18;
     return (second << 16) | uint32_t(kUnity - int32_t(second));

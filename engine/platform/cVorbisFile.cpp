@@ -49,6 +49,8 @@ size_t ReadMemory(void* destination, size_t size, size_t count, void* source)
     if (size == 0)
         return 0;
     const size_t items = std::min(count, (impl->memorySize - impl->memoryPosition) / size);
+    if (items == 0)
+        return 0;  // an empty block has no address to copy from
     std::memcpy(destination, impl->memory + impl->memoryPosition, items * size);
     impl->memoryPosition += items * size;
     return items;

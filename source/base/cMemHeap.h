@@ -4,6 +4,8 @@
 // returns to its class and is reused, and the pools are never given back.
 // Every block records its requested size and the source file and line that asked
 // for it, so a test can list what it left behind (tests/support/cHeapLeakCheck.h).
+// The records sit in dense tables beside each pool, found from the block's address
+// (each pool fills its own stretch of address space), so a release never reads the block.
 // One lock guards the heap; it is always the innermost lock of the program.
 //
 // Use: MemAlloc/MemRealloc/MemFree (or QALLOC/QREALLOC, which pass the caller's
@@ -24,6 +26,17 @@ struct cMemBlockInfo
     const char* file;   // source file that asked for it ("?" once the name table was full)
     int line;
     int pool;           // size class, -1 for a block straight from the C heap
+};
+
+// What the heap knows about one block, as GetHeader reports it.
+struct cMemBlockHeader
+{
+    int64_t size;       // requested bytes; -1 while free
+    int32_t file;       // index into the heap's file-name table; -1 while free
+    int32_t line;       // -1 while free
+    uint32_t serial;    // allocation number of the block's first owner
+    int32_t slotIndex;  // index in the pool, or in the heap's direct-block table
+    int32_t pool;       // size class, -1 for a block straight from the C heap
 };
 
 class cMemHeap
@@ -48,6 +61,7 @@ public:
     void* Realloc(void* block, size_t size, const char* file, int line);
     // Null is ignored; freeing a free pooled block changes nothing. A block above the
     // largest class goes back to the C heap at once: freeing it twice is an error, as with free.
+    // So does a block of a class whose share of the heap's address space was used up.
     void Free(void* block);
     // Releases every slot and pool at once, whether or not the owners freed them.
     void Shutdown();
@@ -68,9 +82,10 @@ public:
     int GetFileCount() const;
     const char* GetFileName(int index) const;  // "?" for kFileTableFull or out of range
 
-    // Header of a live or freed block of this heap (size -1, file -1 when free).
-    static const cMemBlockHeader* GetHeader(const void* block);
-    static int64_t GetRecordedSize(const void* block) { return GetHeader(block)->size; }
+    // Record of a live block, or of a freed pooled one (size, file and line -1), of
+    // any heap alive in the process. An unknown pointer reports pool -1 and size -1.
+    static cMemBlockHeader GetHeader(const void* block);
+    static int64_t GetRecordedSize(const void* block) { return GetHeader(block).size; }
 
     // A mark names "now"; blocks first allocated after it count as new.
     uint32_t Mark() const;
@@ -79,20 +94,46 @@ public:
     int GetLiveBlocksSince(uint32_t mark, cMemBlockInfo* out, int capacity) const;
 
 private:
+    friend void* MemAlloc(size_t size, const char* file, int line);
+    friend void MemFree(void* block);
+
     struct cDirectBlock
     {
-        cMemBlockHeader* header;
-        size_t capacity;  // bytes the block can hold
+        cMemBlockTail* tail;  // the C-heap block; the caller's bytes follow the tail
+        size_t capacity;      // bytes the block can hold
+        int64_t size;
+        int32_t file;
+        int32_t line;
+        uint32_t serial;
+    };
+    // Where a pointer handed out by this heap lives.
+    struct cPlace
+    {
+        int pool;  // -1: the direct-block table
+        int slot;
     };
 
-    inline void Lock() const;
+    inline bool TryLock() const;
+    void Lock() const;
     void WaitForLock() const;
     inline void Unlock() const;
-    inline void* AllocLocked(size_t size, const char* file, int line, uint32_t serial);
-    inline void FreeLocked(cMemBlockHeader* header);
+    void ReserveSpace();
+    void ReleaseSpace();
+    inline bool InPooledSpace(const void* block) const;
+    bool FindPlace(const void* block, cPlace& place) const;
+    cMemBlockHeader HeaderAt(cPlace place) const;
+    inline void* AllocHot(size_t size, const char* file, int line);
+    void* AllocSlow(size_t size, const char* file, int line);
+    void* AllocLocked(size_t size, int file, int line, uint32_t serial);
+    inline void* TakeSlot(cMemPool& pool, int slot, size_t size, int file, int line, uint32_t serial);
+    inline void FreeHot(void* block);
+    void FreeSlow(void* block);
+    void FreeLocked(cPlace place);
+    void FreePooled(cMemPool& pool, int slot);
+    inline void ReleaseSlot(cMemPool& pool, int slot);
     void* AllocDirect(size_t size, int file, int line, uint32_t serial);
-    void FreeDirect(cMemBlockHeader* header);
-    size_t CapacityOf(const cMemBlockHeader* header) const;
+    void FreeDirect(int index);
+    void ReportForeign(const void* block) const;
     struct cFileCacheEntry;
     inline int InternLocked(const char* file);
     int InternSlow(const char* file, cFileCacheEntry& cached);
@@ -101,18 +142,24 @@ private:
         uintptr_t key = reinterpret_cast<uintptr_t>(file);
         return fileCache[((key >> 4) ^ (key >> 12)) % kFileCacheSize];
     }
-    bool IsNewSince(const cMemBlockHeader* header, uint32_t mark) const;
     template <typename Visit> void ForEachLive(Visit visit) const;
 
     mutable std::atomic<bool> locked{false};
+    uint32_t nextSerial = 1;
+    // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);
+    // the pools' records follow the last span. So a block's pool and slot follow from
+    // its address alone. Set once for the life of the heap.
+    char* space = nullptr;
+    size_t spaceBytes = 0;
+    size_t pooledBytes = 0;  // the pools' spans, without the records
+    size_t spanMask = 0;
+    int spanShift = 0;
     cMemPool pools[kPoolCount];
 
     cDirectBlock* direct = nullptr;
     int directCount = 0;
     int directCapacity = 0;
     int64_t directBytes = 0;
-
-    uint32_t nextSerial = 1;
 
     char fileNames[kFileTableSize][kFileNameBytes];
     int fileCount = 0;

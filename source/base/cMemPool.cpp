@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QORRIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define QORRIN_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #else
@@ -14,11 +14,18 @@
 
 namespace
 {
-constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kPageBytes = 4096;
 
 int WordCount(int bits)
 {
     return (bits + 63) / 64;
+}
+
+[[noreturn]] void OutOfMemory(size_t bytes)
+{
+    // Nothing sensible can go on without memory; say so instead of crashing later.
+    std::fprintf(stderr, "Out of memory: %zu bytes for the tracked heap\n", bytes);
+    std::abort();
 }
 
 void* CheckedRealloc(void* block, size_t bytes)
@@ -26,95 +33,72 @@ void* CheckedRealloc(void* block, size_t bytes)
     void* result = std::realloc(block, bytes);
     if (result == nullptr && bytes > 0)
     {
-        // Nothing sensible can go on without memory; say so instead of crashing later.
-        std::fprintf(stderr, "Out of memory: %zu bytes for the tracked heap\n", bytes);
-        std::abort();
+        OutOfMemory(bytes);
     }
     return result;
 }
 
-[[maybe_unused]] char* AllocateStep(size_t bytes)
+// Makes the reserved bytes [0, needed) of an area usable, a page at a time.
+[[maybe_unused]] void CommitUpTo(void* area, size_t& committed, size_t needed)
 {
-    if (bytes >= kHugePage)
+    if (needed <= committed)
     {
-        size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-        if (void* step = std::aligned_alloc(kHugePage, rounded))
-        {
-            madvise(step, rounded, MADV_HUGEPAGE);  // a hint; ignored where unsupported
-            return static_cast<char*>(step);
-        }
+        return;
     }
-    return static_cast<char*>(CheckedRealloc(nullptr, bytes));
+    size_t end = (needed + kPageBytes - 1) / kPageBytes * kPageBytes;
+    if (mprotect(static_cast<char*>(area) + committed, end - committed, PROT_READ | PROT_WRITE) != 0)
+    {
+        OutOfMemory(end - committed);
+    }
+    committed = end;
 }
 }  // namespace
 
-void cMemPool::Init(int elementBytes)
+void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
 {
-    elementSize = elementBytes;
+    heap = owner;
+    index = poolIndex;
+    elementShift = 5 + poolIndex;
+    slots = spaces.slots;
+    records = spaces.records;
+    slotLimit = spaces.slotLimit;
+}
+
+// The reserved spaces are the heap's to give back; here go the C-heap parts.
+void cMemPool::Release()
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    for (int i = 0; i < slotCount; ++i)
+    {
+        std::free(slotBlocks[i]);
+    }
+    std::free(slotBlocks);
+    std::free(records);
+    slotBlocks = nullptr;
+    records = nullptr;
+#endif
+    std::free(freeSlots);
+    std::free(freeWords);
+    freeSlots = nullptr;
+    freeWords = nullptr;
     slotCount = 0;
     liveCount = 0;
     nextFree = 0;
     bytesInUse = 0;
-    freeSlots = nullptr;
-    freeWords = nullptr;
-    stepCount = 0;
-#if defined(__SANITIZE_ADDRESS__)
-    slots = nullptr;
-#endif
-}
-
-void cMemPool::Release()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    for (int i = 0; i < slotCount; ++i)
-    {
-        std::free(slots[i]);
-    }
-    std::free(slots);
-#endif
-    for (int i = 0; i < stepCount; ++i)
-    {
-        std::free(steps[i]);
-    }
-    std::free(freeSlots);
-    std::free(freeWords);
-    Init(elementSize);
+    slotBytesCommitted = 0;
+    recordBytesCommitted = 0;
 }
 
 void cMemPool::Grow()
 {
     int oldCount = slotCount;
     int newCount = oldCount == 0 ? 1 : oldCount * 2;
-    int oldWords = WordCount(oldCount);
-    int newWords = WordCount(newCount);
-    freeSlots = static_cast<uint64_t*>(CheckedRealloc(freeSlots, sizeof(uint64_t) * newWords));
-    std::memset(freeSlots + oldWords, 0, sizeof(uint64_t) * (newWords - oldWords));
-    int oldSummary = WordCount(oldWords);
-    int newSummary = WordCount(newWords);
-    freeWords = static_cast<uint64_t*>(CheckedRealloc(freeWords, sizeof(uint64_t) * newSummary));
-    std::memset(freeWords + oldSummary, 0, sizeof(uint64_t) * (newSummary - oldSummary));
-
-    size_t slotBytes = sizeof(cMemBlockHeader) + size_t(elementSize);
-#if defined(__SANITIZE_ADDRESS__)
-    slots = static_cast<cMemBlockHeader**>(CheckedRealloc(slots, sizeof(cMemBlockHeader*) * newCount));
+    GrowBitmaps(newCount);
+    GrowSlots(newCount);
     for (int i = oldCount; i < newCount; ++i)
     {
-        slots[i] = static_cast<cMemBlockHeader*>(CheckedRealloc(nullptr, slotBytes));
-    }
-#else
-    steps[stepCount++] = AllocateStep(slotBytes * size_t(newCount - oldCount));
-#endif
-    for (int i = oldCount; i < newCount; ++i)
-    {
-        cMemBlockHeader* slot = SlotAt(i);
-        slot->pool = this;
-        slot->size = -1;
-        slot->slotIndex = i;
-        slot->file = -1;
-        slot->line = -1;
-        slot->serial = 0;
-        QORRIN_POISON(slot + 1, size_t(elementSize));
-        MarkFree(i);
+        freeSlots[i >> 6] |= uint64_t(1) << (i & 63);
+        freeWords[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
     }
     slotCount = newCount;
     if (nextFree >= newCount)
@@ -122,6 +106,41 @@ void cMemPool::Grow()
         nextFree = 0;
     }
 }
+
+void cMemPool::GrowBitmaps(int newCount)
+{
+    int oldWords = WordCount(slotCount);
+    int newWords = WordCount(newCount);
+    freeSlots = static_cast<uint64_t*>(CheckedRealloc(freeSlots, sizeof(uint64_t) * newWords));
+    std::memset(freeSlots + oldWords, 0, sizeof(uint64_t) * (newWords - oldWords));
+    int oldSummary = WordCount(oldWords);
+    int newSummary = WordCount(newWords);
+    freeWords = static_cast<uint64_t*>(CheckedRealloc(freeWords, sizeof(uint64_t) * newSummary));
+    std::memset(freeWords + oldSummary, 0, sizeof(uint64_t) * (newSummary - oldSummary));
+}
+
+#if defined(QORRIN_ADDRESS_SANITIZER)
+void cMemPool::GrowSlots(int newCount)
+{
+    size_t elementBytes = size_t(1) << elementShift;
+    records = static_cast<cMemSlotRecord*>(CheckedRealloc(records, sizeof(cMemSlotRecord) * newCount));
+    slotBlocks = static_cast<char**>(CheckedRealloc(slotBlocks, sizeof(char*) * newCount));
+    for (int i = slotCount; i < newCount; ++i)
+    {
+        slotBlocks[i] = static_cast<char*>(CheckedRealloc(nullptr, sizeof(cMemBlockTail) + elementBytes));
+        auto* tail = reinterpret_cast<cMemBlockTail*>(slotBlocks[i]);
+        *tail = {heap, i, index};
+        QORRIN_POISON(tail + 1, elementBytes);
+    }
+}
+#else
+// Slots are not touched here: a page costs memory only once a block on it is used.
+void cMemPool::GrowSlots(int newCount)
+{
+    CommitUpTo(slots, slotBytesCommitted, size_t(newCount) << elementShift);
+    CommitUpTo(records, recordBytesCommitted, sizeof(cMemSlotRecord) * size_t(newCount));
+}
+#endif
 
 int cMemPool::FindWordWithFree(int fromWord) const
 {

@@ -1,79 +1,115 @@
 #pragma once
-// One size class of the tracked heap: a growing set of equal slots, each a
-// header and the caller's bytes. The heap's lock guards it.
+// One size class of the tracked heap: a growing run of equal slots, and beside
+// them a dense table of what each slot in use records: its requested size and the
+// file, line and serial of its owner. A release reads that table and two bitmaps,
+// never the block itself. The heap's lock guards it.
 #include <cstddef>
 #include <cstdint>
 
-class cMemPool;
+// GCC names AddressSanitizer builds with __SANITIZE_ADDRESS__, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QORRIN_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QORRIN_ADDRESS_SANITIZER 1
+#endif
+#endif
 
-// Sits in front of every tracked block. 32 bytes, so the caller's bytes keep the
-// 16-byte alignment of the C heap (a 20-byte header would misalign every block).
-struct cMemBlockHeader
+class cMemHeap;
+
+// What a pool remembers about a slot in use. 16 bytes: four to a cache line, and
+// a release and the next allocation of the slot touch the same line.
+struct cMemSlotRecord
 {
-    cMemPool* pool;     // owning pool; null for a block served straight from the C heap
-    int64_t size;       // requested bytes; -1 while free
-    int32_t file;       // index into the heap's file-name table; -1 while free
-    int32_t line;       // -1 while free
-    uint32_t serial;    // allocation number of the block's first owner, for leak reports
-    int32_t slotIndex;  // index in the pool, or in the heap's direct-block table
+    int32_t size;     // requested bytes (the largest class is 64 MiB)
+    int32_t file;     // index into the heap's file-name table
+    int32_t line;
+    uint32_t serial;  // allocation number of the block's first owner, for leak reports
 };
-static_assert(sizeof(cMemBlockHeader) == 32, "the header keeps blocks 16-byte aligned");
+static_assert(sizeof(cMemSlotRecord) == 16, "records pack four to a cache line");
 
-class cMemPool
+// Sits just before a block whose place does not tell who owns it: blocks from the
+// C heap (above the largest class, or of a class out of space), and under the
+// address sanitizer every block. 16 bytes, so the caller's bytes keep the 16-byte
+// alignment of the C heap.
+struct cMemBlockTail
+{
+    cMemHeap* heap;
+    int32_t index;  // slot in the pool, or entry in the heap's direct-block table
+    int32_t pool;   // -1 for a block served straight from the C heap
+};
+static_assert(sizeof(cMemBlockTail) == 16, "the tail keeps blocks 16-byte aligned");
+
+// Its first cache line holds everything an allocation or a release touches.
+class alignas(64) cMemPool
 {
 public:
-    int GetElementSize() const { return elementSize; }
+    int GetElementSize() const { return 1 << elementShift; }
     int GetSlotCount() const { return slotCount; }
     int GetLiveCount() const { return liveCount; }
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
-    const cMemBlockHeader* GetSlot(int index) const { return SlotAt(index); }
+    bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
+    const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
+    char* GetBlock(int index) const;
 
 private:
     friend class cMemHeap;
 
-    void Init(int elementBytes);
+    // The spaces are reserved address space that the pool commits as it grows
+    // (null under the sanitizer: there slots and tables come from the C heap).
+    struct cSpaces
+    {
+        char* slots;
+        cMemSlotRecord* records;
+        int64_t slotLimit;  // slots the spaces can hold
+    };
+    void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
     void Release();
-    // Index of a free slot, growing the pool when none is left; it becomes next free.
-    inline int GetFreeSlot();
-    inline cMemBlockHeader* SlotAt(int index) const;
-    // Doubles the slot count (to 1 for an empty pool).
+    // Whether the reserved spaces hold twice the slots (1 for an empty pool).
+    bool CanGrow() const { return (slotCount == 0 ? 1 : int64_t(slotCount) * 2) <= slotLimit; }
+    // Doubles the slot count (to 1 for an empty pool). Needs CanGrow.
     void Grow();
+    void GrowBitmaps(int newCount);
+    void GrowSlots(int newCount);
     inline void MarkUsed(int index);
-    inline void MarkFree(int index);
+    // The first free slot at or after next free, wrapping to 0. Needs a free slot to exist.
     inline int FindFree() const;
+    // The same when it lies in next free's word of the bitmap or the next; -1 when the search goes further.
+    inline int FindFreeNear() const;
     int FindWordWithFree(int fromWord) const;
 
-    int elementSize = 0;
     int slotCount = 0;
     int liveCount = 0;
     int nextFree = 0;
+    int elementShift = 5;
     int64_t bytesInUse = 0;
-    // Mirrors of the headers' free marks, so the circular search for a free slot
-    // steps 64 slots at a time instead of reading every header on its way.
+    // Mirrors of which slots are free, so the circular search for a free slot
+    // steps 64 slots at a time. A slot is free exactly when its bit is set.
     uint64_t* freeSlots = nullptr;  // bit i: slot i is free
     uint64_t* freeWords = nullptr;  // bit w: word w of freeSlots has a free slot
-    // Growth step k is one C-heap block holding slots [2^(k-1), 2^k) (step 0 holds
-    // slot 0), so a slot's address follows from its index. Large steps sit on huge
-    // pages, so that releasing scattered blocks does not miss the TLB.
-    static constexpr int kMaxSteps = 32;
-    char* steps[kMaxSteps] = {};
-    int stepCount = 0;
-#if defined(__SANITIZE_ADDRESS__)
+    // These two stay put for the life of the heap, so a release may find a
+    // slot's record before it takes the lock.
+    cMemSlotRecord* records = nullptr;
+    char* slots = nullptr;  // slot i is at slots + (i << elementShift)
+
+    size_t slotBytesCommitted = 0;
+    size_t recordBytesCommitted = 0;
+    int64_t slotLimit = 0;
+    cMemHeap* heap = nullptr;
+    int index = 0;
+#if defined(QORRIN_ADDRESS_SANITIZER)
     // Under the sanitizer each slot is a C-heap block of its own, with red zones between.
-    cMemBlockHeader** slots = nullptr;
+    char** slotBlocks = nullptr;
 #endif
 };
 
-inline cMemBlockHeader* cMemPool::SlotAt(int index) const
+inline char* cMemPool::GetBlock(int index) const
 {
-#if defined(__SANITIZE_ADDRESS__)
-    return slots[index];
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    return slotBlocks[index] + sizeof(cMemBlockTail);
 #else
-    int step = index == 0 ? 0 : 32 - __builtin_clz(unsigned(index));
-    int first = step == 0 ? 0 : 1 << (step - 1);
-    size_t slotBytes = sizeof(cMemBlockHeader) + size_t(elementSize);
-    return reinterpret_cast<cMemBlockHeader*>(steps[step] + size_t(index - first) * slotBytes);
+    return slots + (size_t(index) << elementShift);
 #endif
 }
 
@@ -86,23 +122,35 @@ inline void cMemPool::MarkUsed(int index)
     freeWords[w >> 6] &= ~(uint64_t(word == 0) << (w & 63));
 }
 
-inline void cMemPool::MarkFree(int index)
+inline int cMemPool::FindFreeNear() const
 {
-    freeSlots[index >> 6] |= uint64_t(1) << (index & 63);
-    int w = index >> 6;
-    freeWords[w >> 6] |= uint64_t(1) << (w & 63);
-}
-
-// The first free slot at or after next free, wrapping to 0: the circular scan
-// over the headers, done on the bitmaps. Needs a free slot to exist.
-inline int cMemPool::FindFree() const
-{
+    if (slotCount == 0)
+    {
+        return -1;
+    }
     int word = nextFree >> 6;
     uint64_t bits = freeSlots[word] & (~uint64_t(0) << (nextFree & 63));
     if (bits != 0)
     {
         return word * 64 + __builtin_ctzll(bits);
     }
+    // The next word is the scan's next step, unless it wraps.
+    if ((word + 1) * 64 < slotCount && freeSlots[word + 1] != 0)
+    {
+        return (word + 1) * 64 + __builtin_ctzll(freeSlots[word + 1]);
+    }
+    return -1;
+}
+
+// The circular scan over the slots, done on the bitmaps.
+inline int cMemPool::FindFree() const
+{
+    int near = FindFreeNear();
+    if (near >= 0)
+    {
+        return near;
+    }
+    int word = nextFree >> 6;
     int found = -1;
     if (word + 1 < (slotCount + 63) / 64)
     {
@@ -113,14 +161,4 @@ inline int cMemPool::FindFree() const
         found = FindWordWithFree(0);  // wraps; may come back to the start word's lower slots
     }
     return found * 64 + __builtin_ctzll(freeSlots[found]);
-}
-
-inline int cMemPool::GetFreeSlot()
-{
-    if (liveCount == slotCount)
-    {
-        Grow();
-    }
-    nextFree = FindFree();
-    return nextFree;
 }

@@ -105,10 +105,11 @@ void cString::Assign(const char* source)
     int newLength = int(std::strlen(source));
     if (PointsInto(source, text, length))
     {
-        // Our own tail: the buffer stays (a smaller request never moves it), so shift it down.
+        // Our own tail: shifted down before the buffer shrinks (a smaller request never moves it),
+        // so no byte is read past the new size.
         std::ptrdiff_t offset = source - text;
-        Reserve(newLength);
         std::memmove(text, text + offset, size_t(newLength));
+        Reserve(newLength);
     }
     else
     {
@@ -188,25 +189,33 @@ int cString::GetLength() const
 cString cString::Mid(int start, int count) const
 {
     // Clamped to the stored text: out-of-range requests give what overlaps it.
-    if (start < 0)
+    // Counted in 64 bits, so that no bounds overflow.
+    int64_t first = start;
+    int64_t wanted = count;
+    if (first < 0)
     {
-        count += start;
-        start = 0;
+        wanted += first;
+        first = 0;
     }
-    start = std::min(start, length);
-    count = std::min(count, length - start);
+    first = std::min<int64_t>(first, length);
+    wanted = std::min<int64_t>(wanted, length - first);
     cString result;
-    if (count <= 0)
+    if (wanted <= 0)
     {
         return result;
     }
-    result.SetLength(count);
-    std::memcpy(result.text, text + start, size_t(count));
+    result.SetLength(int(wanted));
+    std::memcpy(result.text, text + first, size_t(wanted));
     return result;
 }
 
 cString cString::Mid(int start) const
 {
+    // From before the start the whole text overlaps; clamped here, so the count cannot overflow.
+    if (start < 0)
+    {
+        start = 0;
+    }
     return Mid(start, GetLength() - start);
 }
 
@@ -217,6 +226,10 @@ cString cString::Left(int count) const
 
 cString cString::Right(int count) const
 {
+    if (count <= 0)
+    {
+        return cString();  // nothing, as Mid gives; the start would overflow
+    }
     return Mid(GetLength() - count, count);
 }
 

@@ -10,9 +10,8 @@
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
-#include "engine/platform/cGraphicsSystem.h"
 #include "engine/platform/cMessageBox.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/engine/graphics/TestMesh.h"
 #include "tests/support/cHeadlessDisplay.h"
 #include "tests/support/cHeapLeakCheck.h"
@@ -22,8 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,27 +28,16 @@ namespace
 {
 
 constexpr int kSize = 64;
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
 
 class RendererPixelTest : public cHeapCheckedTest
 {
 protected:
     void SetUp() override
     {
-        cGraphicsSystem::SetFactory({});
         previousSink = cMessageBox::SetSink(&boxes);
-        renderer = QNEW cRenderer();
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        if (!renderer->IsInitialised())
+        if (const char* why = OpenSquareRenderer(renderer, "renderer pixels", kSize))
         {
-            return Unavailable("no graphics system");
-        }
-        renderer->CreateDevice("renderer pixels", kSize, kSize, true);
-        if (cRenderer::GetDevice() == nullptr || renderer->GetScreenWidth() != kSize)
-        {
-            return Unavailable("no OpenGL device of the test's size");
+            return Unavailable(why);
         }
     }
     void TearDown() override
@@ -61,14 +47,7 @@ protected:
         cMessageBox::SetSink(previousSink);
     }
 
-    void Unavailable(const char* why)
-    {
-        if (std::getenv("CI"))
-        {
-            FAIL() << why << ": in CI the renderer's pixel tests must run";
-        }
-        GTEST_SKIP() << why << ": renderer pixel tests skipped";
-    }
+    void Unavailable(const char* why) { SkipWithoutOpenGl(why, "renderer's pixel tests"); }
 
     cResourceManager* Resources() { return renderer->GetResourceManager(); }
 
@@ -144,18 +123,7 @@ protected:
     cTestImage DrawFrame()
     {
         renderer->Frame(0.02f);
-        cDevice* device = cRenderer::GetDevice();
-        cTestImage image(kSize, kSize);
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(kSize, kSize, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(nullptr, readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
+        return ReadBack(nullptr, kSize, kSize);
     }
 
     void ExpectGolden(const cTestImage& image, const char* name)

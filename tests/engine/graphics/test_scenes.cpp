@@ -18,23 +18,18 @@
 #include "engine/graphics/cSprite.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cTestImage.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace
 {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
 
 // Quads of vertex format 4 (position, normal, colour, uv) facing the camera of a y-up
 // perspective layer, wound clockwise as the front faces are.
@@ -71,42 +66,22 @@ class cSceneTest : public cHeapCheckedTest
 protected:
     void SetUp() override
     {
-        renderer = QNEW cRenderer;
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice("scene", kWidth, kHeight, true);
-        if (cRenderer::GetDevice() == nullptr || !renderer->HasBackBuffer())
+        if (!OpenRenderer(renderer, "scene", kWidth, kHeight))
         {
             return Unavailable("no OpenGL device");
         }
         ASSERT_EQ(renderer->GetScreenWidth(), kWidth);
-        capture = Resources().CreateTexture("TEST/capture", kWidth, kHeight, kTextureFormatArgb32,
-                                            kTextureRenderTarget, false);
+        capture = AddCaptureLayer(*renderer, captureLayer, kWidth, kHeight);
         ASSERT_NE(capture, nullptr);
-        captureLayer.SetPriority(1 << 30);
-        captureLayer.SetRenderTarget(capture);
-        captureLayer.SetVisible(false);  // grabs all the same
-        renderer->AddLayer(&captureLayer);
     }
 
     void TearDown() override
     {
-        for (cBody* body : bodies)
-        {
-            delete body;
-        }
-        bodies.clear();
+        DeleteAll(bodies);
         delete renderer;
     }
 
-    void Unavailable(const char* why)
-    {
-        if (std::getenv("CI"))
-        {
-            FAIL() << why << ": in CI the OpenGL pixel tests must run";
-        }
-        GTEST_SKIP() << why << ": OpenGL pixel tests skipped";
-    }
+    void Unavailable(const char* why) { SkipWithoutOpenGl(why, "OpenGL pixel tests"); }
 
     cResourceManager& Resources() { return *renderer->GetResourceManager(); }
     cMaterial* Material(const char* name) { return Resources().GetMaterial(name, false); }
@@ -175,18 +150,7 @@ protected:
     cTestImage Draw()
     {
         renderer->Frame(0.02f);
-        cTestImage image(kWidth, kHeight);
-        cDevice* device = cRenderer::GetDevice();
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(kWidth, kHeight, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(capture->GetLevelSurface(), readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
+        return ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
     }
 
     void ExpectGolden(const cTestImage& image, const char* name)

@@ -7,24 +7,18 @@
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
-#include "engine/platform/cGraphicsSystem.h"
 #include "engine/platform/cMessageBox.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/support/cHeadlessDisplay.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cTestImage.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace
 {
 constexpr int kSize = 64;
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
 
 struct TexturedVertex
 {
@@ -39,20 +33,12 @@ class TexturePixelTest : public cHeapCheckedTest
 protected:
     void SetUp() override
     {
-        cGraphicsSystem::SetFactory({});
         previousSink = cMessageBox::SetSink(&boxes);
-        renderer = QNEW cRenderer();
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        if (!renderer->IsInitialised())
-        {
-            return Unavailable("no graphics system");
-        }
-        renderer->CreateDevice("texture pixels", kSize, kSize, true);
+        const char* why = OpenSquareRenderer(renderer, "texture pixels", kSize);
         device = cRenderer::GetDevice();
-        if (device == nullptr || renderer->GetScreenWidth() != kSize)
+        if (why != nullptr)
         {
-            return Unavailable("no OpenGL device of the test's size");
+            return Unavailable(why);
         }
     }
     void TearDown() override
@@ -61,14 +47,7 @@ protected:
         cMessageBox::SetSink(previousSink);
     }
 
-    void Unavailable(const char* why)
-    {
-        if (std::getenv("CI"))
-        {
-            FAIL() << why << ": in CI the texture pixel tests must run";
-        }
-        GTEST_SKIP() << why << ": texture pixel tests skipped";
-    }
+    void Unavailable(const char* why) { SkipWithoutOpenGl(why, "texture pixel tests"); }
 
     cResourceManager& Resources() { return *renderer->GetResourceManager(); }
 
@@ -99,20 +78,7 @@ protected:
         device->SetSamplerState(0, SamplerState::MipFilter, mipFilter);
     }
 
-    cTestImage Capture()
-    {
-        cTestImage image(kSize, kSize);
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(kSize, kSize, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(nullptr, readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
-    }
+    cTestImage Capture() { return ReadBack(nullptr, kSize, kSize); }
 
     void ExpectPixel(const cTestImage& image, uint32_t x, uint32_t y, uint32_t argb, int tolerance)
     {

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "source/base/cTracked.h"
 #include "tests/support/cHeapLeakCheck.h"
@@ -21,7 +27,7 @@ class cMemHeapTest : public ::testing::Test
 protected:
     std::unique_ptr<cMemHeap> heap = std::make_unique<cMemHeap>();
 
-    int SlotOf(void* block) { return cMemHeap::GetHeader(block)->slotIndex; }
+    int SlotOf(void* block) { return cMemHeap::GetHeader(block).slotIndex; }
 };
 
 TEST_F(cMemHeapTest, RequestsGoToTheirSizeClass)
@@ -188,7 +194,7 @@ TEST_F(cMemHeapTest, ReallocMovesOnlyToALargerClass)
 
     EXPECT_EQ(heap->Realloc(moved, 10, "realloc.cpp", 4), moved);
     EXPECT_EQ(cMemHeap::GetRecordedSize(moved), 10);
-    EXPECT_EQ(cMemHeap::GetHeader(moved)->line, 4);
+    EXPECT_EQ(cMemHeap::GetHeader(moved).line, 4);
     EXPECT_EQ(heap->GetPoolBytesInUse(2), 10);
 
     void* fresh = heap->Realloc(nullptr, 5, "realloc.cpp", 5);
@@ -209,7 +215,7 @@ TEST_F(cMemHeapTest, FileTableHoldsTheFirst256Names)
     EXPECT_EQ(heap->InternFileName(copy.c_str()), 17);
 
     void* block = heap->Alloc(8, "the257th.cpp", 12);
-    EXPECT_EQ(cMemHeap::GetHeader(block)->file, cMemHeap::kFileTableFull);
+    EXPECT_EQ(cMemHeap::GetHeader(block).file, cMemHeap::kFileTableFull);
     EXPECT_EQ(heap->GetFileCount(), cMemHeap::kFileTableSize);
     cMemBlockInfo info{};
     ASSERT_EQ(heap->GetLiveBlocksSince(0, &info, 1), 1);
@@ -267,6 +273,244 @@ TEST_F(cMemHeapTest, ShutdownReleasesEverything)
     EXPECT_EQ(heap->GetDirectCount(), 0);
 }
 
+TEST_F(cMemHeapTest, AShutDownHeapServesAgain)
+{
+    std::memset(heap->Alloc(100, "a.cpp", 1), 0x5A, 100);
+    heap->Shutdown();
+    char* block = static_cast<char*>(heap->Alloc(100, "a.cpp", 2));
+    EXPECT_EQ(heap->GetPoolSlotCount(2), 1);
+    EXPECT_EQ(heap->GetPoolLiveCount(2), 1);
+    EXPECT_EQ(cMemHeap::GetRecordedSize(block), 100);
+    EXPECT_EQ(cMemHeap::GetHeader(block).line, 2);
+    std::memset(block, 1, 100);
+    heap->Free(block);
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+}
+
+// A pointer that is no block of this heap is reported and left alone, wherever it points.
+TEST_F(cMemHeapTest, StrangersArePassedOver)
+{
+    cMemHeap other;
+    char* own = static_cast<char*>(heap->Alloc(100, "own.cpp", 1));
+    std::memset(own, 0, 100);
+    void* othersPooled = other.Alloc(100, "other.cpp", 1);
+    void* othersDirect = other.Alloc(65 * kMiB, "other.cpp", 2);
+    void* fromCHeap = std::malloc(64);
+    int64_t onStack[8] = {};
+    struct Case
+    {
+        const char* what;
+        void* pointer;
+    };
+    const Case strangers[] = {{"inside a block", own + 16}, {"misaligned", own + 1},
+                              {"another heap's pooled block", othersPooled},
+                              {"another heap's large block", othersDirect},
+                              {"a C-heap block", fromCHeap}, {"the stack", onStack + 4}};
+    for (const Case& c : strangers)
+    {
+        SCOPED_TRACE(c.what);
+        heap->Free(c.pointer);
+        EXPECT_EQ(heap->GetLiveCount(), 1);
+        // A stranger holds nothing to keep: Realloc hands out a fresh block.
+        void* fresh = heap->Realloc(c.pointer, 10, "own.cpp", 2);
+        EXPECT_EQ(cMemHeap::GetRecordedSize(fresh), 10);
+        heap->Free(fresh);
+        EXPECT_EQ(heap->GetLiveCount(), 1);
+    }
+    EXPECT_EQ(cMemHeap::GetRecordedSize(own), 100);
+    EXPECT_EQ(other.GetLiveCount(), 2);
+    EXPECT_EQ(cMemHeap::GetRecordedSize(othersPooled), 100);
+    EXPECT_EQ(cMemHeap::GetHeader(othersDirect).pool, -1);
+    EXPECT_EQ(cMemHeap::GetRecordedSize(othersDirect), int64_t(65 * kMiB));
+    EXPECT_EQ(cMemHeap::GetRecordedSize(fromCHeap), -1);
+    std::free(fromCHeap);
+    other.Free(othersPooled);
+    other.Free(othersDirect);
+    heap->Free(own);
+}
+
+// The heap's own tables sit apart from the blocks: filling every block to its
+// last byte leaves the other blocks and every record intact.
+TEST_F(cMemHeapTest, FullBlocksLeaveNeighboursAndRecordsIntact)
+{
+    struct cLive
+    {
+        unsigned char* block;
+        size_t size;
+        int line;
+    };
+    std::vector<cLive> live;
+    std::mt19937 random(7);
+    for (int step = 0; step < 4000; ++step)
+    {
+        if (live.empty() || random() % 3 != 0)
+        {
+            size_t size = size_t(1) << (random() % 17);  // every class up to 64 KiB
+            size += random() % size;
+            auto* block = static_cast<unsigned char*>(heap->Alloc(size, "fill.cpp", step));
+            std::memset(block, step & 0xFF, size);
+            live.push_back({block, size, step});
+        }
+        else
+        {
+            size_t which = random() % live.size();
+            heap->Free(live[which].block);
+            live[which] = live.back();
+            live.pop_back();
+        }
+    }
+    int64_t bytes = 0;
+    for (const cLive& entry : live)
+    {
+        cMemBlockHeader header = cMemHeap::GetHeader(entry.block);
+        ASSERT_EQ(header.size, int64_t(entry.size));
+        ASSERT_EQ(header.line, entry.line);
+        std::vector<unsigned char> expected(entry.size, entry.line & 0xFF);
+        ASSERT_EQ(std::memcmp(entry.block, expected.data(), entry.size), 0) << "block of line " << entry.line;
+        bytes += int64_t(entry.size);
+    }
+    EXPECT_EQ(heap->GetBytesInUse(), bytes);
+    EXPECT_EQ(heap->GetLiveCount(), int64_t(live.size()));
+    for (const cLive& entry : live)
+    {
+        heap->Free(entry.block);
+    }
+    EXPECT_EQ(heap->GetBytesInUse(), 0);
+}
+
+// Two threads allocating, growing and freeing at once neither lose nor share a block.
+TEST_F(cMemHeapTest, TwoThreadsShareTheHeap)
+{
+    std::atomic<int> damaged{0};
+    auto work = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        struct cMine
+        {
+            unsigned char* block;
+            size_t size;
+            unsigned char fill;
+        };
+        std::vector<cMine> mine;
+        auto intact = [](const cMine& entry) {
+            for (size_t i = 0; i < entry.size; ++i)
+            {
+                if (entry.block[i] != entry.fill)
+                {
+                    return false;
+                }
+            }
+            return true;
+        };
+        for (int step = 0; step < 30000; ++step)
+        {
+            unsigned action = random() % 8;
+            if (mine.size() < 300 && (mine.empty() || action < 4))
+            {
+                size_t size = 1 + random() % 600;
+                auto fill = static_cast<unsigned char>(seed * 16 + step);
+                auto* block = static_cast<unsigned char*>(heap->Alloc(size, "thread.cpp", step));
+                std::memset(block, fill, size);
+                mine.push_back({block, size, fill});
+                continue;
+            }
+            size_t which = random() % mine.size();
+            cMine& entry = mine[which];
+            damaged += intact(entry) ? 0 : 1;
+            if (action == 4)
+            {
+                entry.size += 1 + random() % 900;
+                entry.block = static_cast<unsigned char*>(heap->Realloc(entry.block, entry.size, "thread.cpp", step));
+                std::memset(entry.block, entry.fill, entry.size);
+                continue;
+            }
+            heap->Free(entry.block);
+            entry = mine.back();
+            mine.pop_back();
+        }
+        for (const cMine& entry : mine)
+        {
+            damaged += intact(entry) ? 0 : 1;
+            heap->Free(entry.block);
+        }
+    };
+    std::thread first(work, 1u);
+    std::thread second(work, 2u);
+    first.join();
+    second.join();
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+    EXPECT_EQ(heap->GetBytesInUse(), 0);
+}
+
+#if !defined(QORRIN_ADDRESS_SANITIZER)  // the sanitizer's heap reserves no address space of its own
+size_t AddressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key)
+    {
+        if (key == "VmSize:")
+        {
+            size_t kib = 0;
+            status >> kib;
+            return kib << 10;
+        }
+    }
+    return 0;
+}
+
+// 3 GiB more than in use: room for narrow spans and for 512 MiB from the C heap.
+rlim_t TightAddressSpace()
+{
+    return AddressSpaceInUse() + (rlim_t(3) << 30);
+}
+
+// Blocks of the largest class, made by a heap that had little address space to reserve.
+bool LargeBlocksSpillToTheCHeap()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = TightAddressSpace();
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    {
+        return false;
+    }
+    auto heap = std::make_unique<cMemHeap>();
+    const int count = 8;  // 512 MiB: more than the narrow spans that fit leave to the class
+    std::vector<char*> blocks;
+    for (int i = 0; i < count; ++i)
+    {
+        char* block = static_cast<char*>(heap->Alloc(64 * kMiB, "spill.cpp", i));
+        block[0] = char(i);
+        block[64 * kMiB - 1] = char(i);
+        blocks.push_back(block);
+    }
+    bool spilled = heap->GetPoolSlotCount(21) < count && heap->GetDirectCount() > 0 &&
+                   heap->GetPoolLiveCount(21) + heap->GetDirectCount() == count &&
+                   heap->GetBytesInUse() == int64_t(count * 64 * kMiB);
+    for (int i = 0; i < count; ++i)
+    {
+        spilled = spilled && blocks[i][0] == char(i) && blocks[i][64 * kMiB - 1] == char(i) &&
+                  cMemHeap::GetHeader(blocks[i]).line == i;
+        heap->Free(blocks[i]);
+    }
+    return spilled && heap->GetLiveCount() == 0 && heap->GetDirectCount() == 0;
+}
+
+// With little address space left, a heap reserves narrower spans, and a class that
+// fills its span takes further blocks straight from the C heap instead of failing.
+TEST(cMemHeapSpaceTest, AFullClassSpillsToTheCHeap)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < TightAddressSpace())
+    {
+        GTEST_SKIP() << "the address space is limited below what the test sets";
+    }
+    EXPECT_EXIT(std::exit(LargeBlocksSpillToTheCHeap() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
 struct cTrackedRecord : public cTracked
 {
     int64_t values[5] = {1, 2, 3, 4, 5};
@@ -284,10 +528,10 @@ TEST(cTrackedTest, QnewTagsObjectsWithTheCallersFileAndLine)
     cHeapLeakCheck leaks;
     const int line = __LINE__ + 1;
     cTrackedRecord* record = QNEW cTrackedRecord();
-    const cMemBlockHeader* header = cMemHeap::GetHeader(record);
-    EXPECT_EQ(header->size, int64_t(sizeof(cTrackedRecord)));
-    EXPECT_EQ(header->line, line);
-    EXPECT_STREQ(MemGlobalHeap().GetFileName(header->file), __FILE__);
+    const cMemBlockHeader header = cMemHeap::GetHeader(record);
+    EXPECT_EQ(header.size, int64_t(sizeof(cTrackedRecord)));
+    EXPECT_EQ(header.line, line);
+    EXPECT_STREQ(MemGlobalHeap().GetFileName(header.file), __FILE__);
     EXPECT_EQ(record->values[4], 5);
 
     cOwnNew* many = QNEW cOwnNew[3];

@@ -1,0 +1,339 @@
+// Animated models: loading one creature-sized model (a 55 x 55 vertex mesh, 3,025 vertices in
+// two texture clusters, skinned to a chain of 20 bones, each vertex weighted to two of them)
+// from its text form, which is parsed, compiled and deleted, against loading it from the
+// compiled form; and skinning 100 such models per frame while all of their bones animate.
+// The text model and its animation are generated here, into a scratch "Data" folder, on the
+// headless device (device buffers are processor copies there as everywhere). Prints how many
+// times faster the compiled load is and how many vertices per second are skinned.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cSkin.h"
+#include "engine/platform/cGraphicsSystem.h"
+#include "engine/platform/cHeadlessGraphicsSystem.h"
+#include "engine/platform/cMessageBox.h"
+
+namespace
+{
+constexpr int kGrid = 55;
+constexpr int kBones = 20;
+constexpr int kObjects = 100;
+constexpr float kFrameTime = 0.02f;
+const char* const kModel = "bench/creature";
+const char* const kAnimation = "bench/creature_wave";
+
+std::string Row(std::initializer_list<double> values)
+{
+    std::string row;
+    char number[32];
+    for (double value : values)
+    {
+        std::snprintf(number, sizeof(number), row.empty() ? "%g" : " %g", value);
+        row += number;
+    }
+    return row + "\r\n";
+}
+
+std::string ModelText()
+{
+    std::string text;
+    const double step = 1.0 / (kBones - 1);
+    for (int bone = 0; bone < kBones; ++bone)
+    {
+        text += "*BONE Bone" + std::to_string(bone) + "\r\n";
+        text += bone == 0 ? "*PARENT Scene_Root\r\n" : "*PARENT Bone" + std::to_string(bone - 1) + "\r\n";
+        text += "*NEUTRALPOS " + Row({0, bone == 0 ? 0 : step * (kGrid - 1), 0});
+    }
+    const int vertices = kGrid * kGrid;
+    text += "*MESH Body\r\n*PARENT Scene_Root\r\n*VERTICES " + std::to_string(vertices) + "\r\n";
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x)
+            text += Row({double(x), double(y), std::sin(x * 0.3) * 2.0});
+    text += "*NORMALS\r\n";
+    for (int v = 0; v < vertices; ++v)
+        text += Row({0, 0, 1});
+    text += "*VERTEXCOLORS\r\n";
+    for (int v = 0; v < vertices; ++v)
+        text += Row({255, 255, 255, 255});
+    text += "*UVS\r\n";
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x)
+            text += Row({x / double(kGrid - 1), y / double(kGrid - 1)});
+    const int triangles = 2 * (kGrid - 1) * (kGrid - 1);
+    text += "*INDICES " + std::to_string(triangles) + "\r\n";
+    for (int y = 0; y + 1 < kGrid; ++y)
+        for (int x = 0; x + 1 < kGrid; ++x)
+        {
+            int corner = y * kGrid + x;
+            text += Row({double(corner), double(corner + 1), double(corner + kGrid)});
+            text += Row({double(corner + 1), double(corner + kGrid + 1), double(corner + kGrid)});
+        }
+    text += "*TEXTURE Textures/creature_body.tga\r\n*CLUSTER head\r\n";
+    for (int t = triangles * 9 / 10; t < triangles; ++t)
+        text += std::to_string(t) + "\r\n";
+    text += "*TEXTURE Textures/creature_head.tga\r\n*DEFORMERS\r\n";
+    for (int bone = 0; bone < kBones; ++bone)
+        text += "Bone" + std::to_string(bone) + "\r\n";
+    text += "*WEIGHTS\r\n";
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x)
+        {
+            // Two neighbouring bones along the chain share each row of vertices.
+            double along = double(y) / (kGrid - 1) * (kBones - 1);
+            int lower = std::min(int(along), kBones - 2);
+            double upper = along - lower;
+            std::string weights;
+            for (int bone = 0; bone < kBones; ++bone)
+            {
+                double weight = bone == lower ? 1.0 - upper : bone == lower + 1 ? upper : 0.0;
+                weights += (bone == 0 ? "" : " ") + (weight == 0.0 ? std::string("0") : std::to_string(weight));
+            }
+            text += weights + "\r\n";
+        }
+    return text;
+}
+
+std::string AnimationText()
+{
+    std::string text;
+    for (int bone = 0; bone < kBones; ++bone)
+    {
+        text += "*BONE Bone" + std::to_string(bone) + "\r\n";
+        for (int frame = 0; frame <= 30; frame += 5)
+        {
+            text += "*LOCALPOS " + Row({double(frame), 0, bone == 0 ? 0 : 54.0 / (kBones - 1), 0});
+            text += "*LOCALROT " + Row({double(frame), 0, 0, 8.0 * std::sin(frame * 0.2 + bone)});
+        }
+    }
+    return text;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
+
+class cSilentSink : public cMessageSink
+{
+public:
+    void Show(const char*, const char*) override {}
+};
+
+// The working folder, the file system and a renderer on the headless device for the whole run.
+class cBenchWorld
+{
+public:
+    cBenchWorld()
+    {
+        char pattern[] = "/tmp/qorrin-bench-models-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0)
+        {
+            return;
+        }
+        folder = pattern;
+        ::mkdir("Data", 0777);
+        ::mkdir("Data/Models", 0777);
+        ::mkdir("Data/Models/bench", 0777);
+        modelText = ModelText();
+        WriteFile(std::string("Data/Models/") + kAnimation + ".qant", AnimationText());
+        cMessageBox::SetSink(&sink);
+        cGraphicsSystem::SetFactory([] { return static_cast<cGraphicsSystem*>(new cHeadlessGraphicsSystem()); });
+        renderer = new cRenderer();
+        renderer->Init();
+        renderer->CreateDevice("models", 640, 480, true);
+        files = new cFileSystem();
+        files->Init();
+        ready = cRenderer::GetDevice() != nullptr;
+    }
+    ~cBenchWorld()
+    {
+        delete files;
+        delete renderer;
+        cGraphicsSystem::SetFactory({});
+        cMessageBox::SetSink(nullptr);
+        if (!folder.empty())
+        {
+            ::nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+
+    void WriteModelText() const { WriteFile(std::string("Data/Models/") + kModel + ".q3dt", modelText); }
+    bool IsReady() const { return ready; }
+    size_t GetTextBytes() const { return modelText.size(); }
+
+private:
+    std::string folder;
+    std::string modelText;
+    cSilentSink sink;
+    cRenderer* renderer = nullptr;
+    cFileSystem* files = nullptr;
+    bool ready = false;
+};
+
+cBenchWorld* world = nullptr;
+
+// Both loads in turn within each iteration, so that a machine whose speed drifts (others share
+// it) slows both alike.
+void BM_CompiledLoadOverTextLoad(benchmark::State& state)
+{
+    using cClock = std::chrono::steady_clock;
+    double textSeconds = 0, compiledSeconds = 0;
+    int vertices = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        world->WriteModelText();
+        state.ResumeTiming();
+        const cClock::time_point start = cClock::now();
+        {
+            cAnimatedObject fromText;
+            fromText.LoadModel(1.0f, 0xFFFFFFFF, kModel);
+            vertices = cAnimatedObject::GetMesh(fromText.FindPart("Body"))->GetVertexCount();
+        }
+        const cClock::time_point middle = cClock::now();
+        {
+            cAnimatedObject fromFile;
+            fromFile.LoadModel(1.0f, 0xFFFFFFFF, kModel);
+            benchmark::DoNotOptimize(fromFile.GetPartCount());
+        }
+        const cClock::time_point end = cClock::now();
+        textSeconds += std::chrono::duration<double>(middle - start).count();
+        compiledSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    if (vertices != kGrid * kGrid || compiledSeconds <= 0)
+    {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+    state.counters["text_ms"] = textSeconds * 1000.0 / double(state.iterations());
+    state.counters["compiled_ms"] = compiledSeconds * 1000.0 / double(state.iterations());
+    state.counters["ratio"] = textSeconds / compiledSeconds;
+}
+BENCHMARK(BM_CompiledLoadOverTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadCompiled(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        cAnimatedObject object;
+        object.LoadModel(1.0f, 0xFFFFFFFF, kModel);
+        object.LoadAnimation(0, true, 1.0f, kAnimation);
+        benchmark::DoNotOptimize(object.GetPartCount());
+    }
+}
+BENCHMARK(BM_LoadCompiled)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of 100 animated objects: their updates (tracks and cross-fades) and their transform
+// updates (bone matrices, then every mesh skinned).
+void BM_Skin100Objects(benchmark::State& state)
+{
+    std::vector<cAnimatedObject*> objects;
+    int64_t verticesPerFrame = 0;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        auto* object = new cAnimatedObject;
+        object->LoadModel(1.0f, 0xFFFFFFFF, kModel);
+        object->LoadAnimation(0, true, 1.0f, kAnimation);
+        object->SetAnimation(0);
+        object->SetAnimationSpeed(0, 0.5f + 0.01f * float(i));
+        verticesPerFrame += cAnimatedObject::GetMesh(object->FindPart("Body"))->GetVertexCount();
+        objects.push_back(object);
+    }
+    const cMatrix identity;
+    for (auto _ : state)
+    {
+        for (cAnimatedObject* object : objects)
+        {
+            object->Update(kFrameTime, kFrameTime);
+            object->UpdateTransform(identity, true);
+        }
+    }
+    state.counters["skinned_vertices"] =
+        benchmark::Counter(double(verticesPerFrame) * double(state.iterations()), benchmark::Counter::kIsRate);
+    for (cAnimatedObject* object : objects)
+    {
+        delete object;
+    }
+}
+BENCHMARK(BM_Skin100Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The console report, then the two figures the targets are about.
+class cSummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const std::string name = run.benchmark_name();
+            if (name.find("CompiledLoadOverTextLoad") != std::string::npos && run.counters.count("ratio"))
+                loadRatio = run.counters.at("ratio").value;
+            if (name.find("Skin100Objects") != std::string::npos && run.counters.count("skinned_vertices"))
+                skinnedPerSecond = run.counters.at("skinned_vertices").value;
+        }
+    }
+
+    void PrintSummary(size_t textBytes) const
+    {
+        if (loadRatio > 0)
+            std::printf("Compiled load: %.1f x faster than the text load of %zu bytes (target: at least 10)\n",
+                        loadRatio, textBytes);
+        if (skinnedPerSecond > 0)
+            std::printf("Skinning %d objects of %d vertices: %.1f million vertices per second\n", kObjects,
+                        kGrid * kGrid, skinnedPerSecond / 1e6);
+    }
+
+private:
+    double loadRatio = 0;
+    double skinnedPerSecond = 0;
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    cBenchWorld bench;
+    if (!bench.IsReady())
+    {
+        std::fprintf(stderr, "cannot make the scratch folder or the headless device\n");
+        return 1;
+    }
+    world = &bench;
+    // The compiled files of the later benchmarks.
+    bench.WriteModelText();
+    {
+        cAnimatedObject first;
+        first.LoadModel(1.0f, 0xFFFFFFFF, kModel);
+        first.LoadAnimation(0, true, 1.0f, kAnimation);
+    }
+    cSummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary(bench.GetTextBytes());
+    benchmark::Shutdown();
+    world = nullptr;
+    return 0;
+}

@@ -1,0 +1,294 @@
+#include "engine/graphics/cAnimTrack.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+using KeyHalf = cVector cAnimKey::*;
+
+// a x (1 - f) + b x f, with f computed in double and rounded to float.
+cVector Blend(const cAnimKey& from, const cAnimKey& to, KeyHalf half, float t)
+{
+    float f = float((double(t) - double(from.time)) / (double(to.time) - double(from.time)));
+    const cVector& a = from.*half;
+    const cVector& b = to.*half;
+    return {a.x * (1.0f - f) + b.x * f, a.y * (1.0f - f) + b.y * f, a.z * (1.0f - f) + b.z * f};
+}
+
+// The value of the keys around index (the key at or before t) for time t.
+cVector Interpolate(const cArray<cAnimKey>& keys, int index, KeyHalf half, float t)
+{
+    int last = keys.GetCount() - 1;
+    if (index >= last)
+    {
+        return keys[last].*half;
+    }
+    if (index == 0 && keys[0].time > t)
+    {
+        return keys[0].*half;
+    }
+    return Blend(keys[index], keys[index + 1], half, t);
+}
+
+// The pose at t from scratch: the key at or before t, found by bisection.
+cVector Sample(const cArray<cAnimKey>& keys, KeyHalf half, float t)
+{
+    if (keys.GetCount() == 0)
+    {
+        return cVector{};
+    }
+    const cAnimKey* first = keys.begin();
+    const cAnimKey* after =
+        std::upper_bound(first, keys.end(), t, [](float value, const cAnimKey& key) { return value < key.time; });
+    int index = after == first ? 0 : int(after - first) - 1;
+    return Interpolate(keys, index, half, t);
+}
+}  // namespace
+
+// ---- Keys --------------------------------------------------------------------------------
+
+int cAnimTrack::FindInsertIndex(float t) const
+{
+    int count = keys.GetCount();
+    // Files give keys in ascending time, so most keys go to the end.
+    if (count == 0 || keys[count - 1].time < t)
+    {
+        return count;
+    }
+    const cAnimKey* first = keys.begin();
+    return int(std::lower_bound(first, keys.end(), t, [](const cAnimKey& key, float value) { return key.time < value; }) -
+               first);
+}
+
+cVector cAnimTrack::SampleRotation(float t) const
+{
+    return Sample(keys, &cAnimKey::rotation, t);
+}
+
+cVector cAnimTrack::SamplePosition(float t) const
+{
+    return Sample(keys, &cAnimKey::position, t);
+}
+
+void cAnimTrack::SetRotationKey(float atTime, const cVector& rotation)
+{
+    int index = FindInsertIndex(atTime);
+    if (index < keys.GetCount() && keys[index].time == atTime)
+    {
+        keys[index].rotation = rotation;
+        return;
+    }
+    keys.InsertAt(index, cAnimKey{atTime, rotation, SamplePosition(atTime)});
+    FindKey();
+}
+
+void cAnimTrack::SetPositionKey(float atTime, const cVector& position)
+{
+    int index = FindInsertIndex(atTime);
+    if (index < keys.GetCount() && keys[index].time == atTime)
+    {
+        keys[index].position = position;
+        return;
+    }
+    keys.InsertAt(index, cAnimKey{atTime, SampleRotation(atTime), position});
+    FindKey();
+}
+
+void cAnimTrack::ClearKeys()
+{
+    keys.Free();
+    keyIndex = 0;
+}
+
+void cAnimTrack::SetKeys(const void* records, int count)
+{
+    keys.SetCount(std::max(count, 0));
+    if (count > 0)
+    {
+        std::memcpy(static_cast<void*>(keys.GetData()), records, size_t(count) * sizeof(cAnimKey));
+    }
+    keyIndex = 0;
+    FindKey();
+}
+
+void cAnimTrack::Rescale(float timeDivisor, float positionScale)
+{
+    for (cAnimKey& key : keys)
+    {
+        key.time /= timeDivisor;
+        key.position *= positionScale;
+    }
+    FindKey();
+}
+
+float cAnimTrack::GetLength() const
+{
+    return keys.GetCount() > 0 ? keys[keys.GetCount() - 1].time : 0.0f;
+}
+
+// ---- Playback ----------------------------------------------------------------------------
+
+void cAnimTrack::FindKey()
+{
+    int count = keys.GetCount();
+    keyIndex = std::clamp(keyIndex, 0, std::max(count - 1, 0));
+    for (;;)
+    {
+        if (keyIndex + 1 < count && time > keys[keyIndex + 1].time)
+        {
+            keyIndex++;
+        }
+        else if (keyIndex > 0 && time < keys[keyIndex].time)
+        {
+            keyIndex--;
+        }
+        else
+        {
+            return;
+        }
+    }
+}
+
+void cAnimTrack::SetTime(float t)
+{
+    if (t == time)
+    {
+        return;
+    }
+    time = t;
+    FindKey();
+}
+
+void cAnimTrack::Play(float t)
+{
+    reverse = false;
+    playing = true;
+    loopCount = 0;
+    SetTime(t);
+}
+
+void cAnimTrack::AddLoops(double loops)
+{
+    double total = double(loopCount) + loops;
+    loopCount = total >= double(INT_MAX) ? INT_MAX : int32_t(total);
+}
+
+// The time has gone past the last key.
+void cAnimTrack::EndForward()
+{
+    float length = GetLength();
+    if (loop && !pingPong)
+    {
+        float over = time - length;
+        if (length <= 0.0f)
+        {
+            // Nothing to wrap into: the track stays at its start and counts one loop per advance.
+            AddLoops(1.0);
+            SetTime(0.0f);
+        }
+        else if (over <= length)
+        {
+            AddLoops(1.0);
+            SetTime(over);
+        }
+        else
+        {
+            // Mended: a frame longer than the track wraps by the whole number of loops it spans
+            // (it used to land past the end again and count only one of them).
+            AddLoops(std::floor(double(time) / double(length)));
+            SetTime(std::fmod(time, length));
+        }
+        return;
+    }
+    AddLoops(1.0);
+    if (pingPong)
+    {
+        reverse = true;
+        SetTime(std::max(0.0f, length - (time - length)));
+        return;
+    }
+    playing = false;
+}
+
+// The time has gone before the first key.
+void cAnimTrack::EndBackward()
+{
+    float first = keys.GetCount() > 0 ? keys[0].time : 0.0f;
+    float length = GetLength();
+    AddLoops(1.0);
+    if (loop && pingPong)
+    {
+        reverse = false;
+        SetTime(std::min(length, first - time));
+        return;
+    }
+    if (loop)
+    {
+        float under = first - time;
+        SetTime(length > 0.0f ? length - std::fmod(under, length) : 0.0f);
+        return;
+    }
+    if (pingPong)
+    {
+        reverse = false;
+    }
+    playing = false;
+}
+
+void cAnimTrack::Advance(float frameTime)
+{
+    if (!playing)
+    {
+        return;
+    }
+    int last = keys.GetCount() - 1;
+    if (!reverse)
+    {
+        time += speed * frameTime;
+        FindKey();
+        if (keyIndex >= last && time > GetLength())
+        {
+            EndForward();
+        }
+        return;
+    }
+    time -= speed * frameTime;
+    FindKey();
+    float first = last >= 0 ? keys[0].time : 0.0f;
+    if (keyIndex == 0 && first > time)
+    {
+        EndBackward();
+    }
+}
+
+// ---- Pose --------------------------------------------------------------------------------
+
+cVector cAnimTrack::GetRotation()
+{
+    if (keys.GetCount() > 0)
+    {
+        rotationNow = Interpolate(keys, keyIndex, &cAnimKey::rotation, time);
+    }
+    return rotationNow;
+}
+
+cVector cAnimTrack::GetPosition()
+{
+    if (keys.GetCount() > 0)
+    {
+        positionNow = Interpolate(keys, keyIndex, &cAnimKey::position, time);
+    }
+    return positionNow;
+}
+
+const cMatrix& cAnimTrack::GetMatrix()
+{
+    cVector rotation = GetRotation();
+    matrix.SetIdentity();
+    matrix.SetRotation(rotation.x, rotation.y, rotation.z);
+    matrix.SetTranslation(GetPosition());
+    return matrix;
+}

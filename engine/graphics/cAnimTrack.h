@@ -1,0 +1,101 @@
+#pragma once
+// The keyframes of one bone for one animation slot, and the state of their playback. Keys stay
+// sorted by ascending time, never two at one time; between two keys the pose is a plain linear
+// blend of the Euler angles and of the position (no wrap at a full turn, no spherical blend).
+// Advance moves the time by speed x frame time and handles the ends: a looping track wraps, a
+// ping-pong track turns round, any other track stops; every end passed is counted. The wrap and
+// bounce rules take the first key to lie at 0 s, as every exported animation does.
+// A track without keys has no pose of its own: its bone keeps the matrix it has, and it takes
+// part in playback as a track of length 0.
+#include "source/base/cArray.h"
+#include "source/base/cMatrix.h"
+#include "source/base/cTracked.h"
+#include "source/base/cVector.h"
+
+#include <cstdint>
+#include <type_traits>
+
+// One key; also the record of compiled animation files, 28 bytes, little-endian floats.
+struct cAnimKey
+{
+    float time;        // seconds from the start of the animation
+    cVector rotation;  // Euler x, y, z in radians, as cMatrix::SetRotation takes them
+    cVector position;
+};
+static_assert(sizeof(cAnimKey) == 28 && std::is_trivially_copyable_v<cAnimKey>);
+
+class cAnimTrack
+{
+public:
+    QORRIN_TRACKED_NEW
+
+    cAnimTrack() = default;
+    cAnimTrack(const cAnimTrack&) = delete;
+    cAnimTrack& operator=(const cAnimTrack&) = delete;
+
+    // The key at that time gets the rotation (or position); a new key is inserted in order when
+    // none has that time. A new key's other half is the track's pose at that time, so a key made
+    // by one line of a file does not pull the other half to zero before its partner line comes.
+    void SetRotationKey(float atTime, const cVector& rotation);
+    void SetPositionKey(float atTime, const cVector& position);
+    void ClearKeys();
+    // Replaces every key with count records of 28 bytes (any alignment); times must ascend (the
+    // compiled reader checks them).
+    void SetKeys(const void* records, int count);
+    int GetKeyCount() const { return keys.GetCount(); }
+    bool HasKeys() const { return keys.GetCount() > 0; }
+    const cAnimKey& GetKey(int index) const { return keys[index]; }
+    // Every key's time divided by the divisor (positive) and its position scaled.
+    void Rescale(float timeDivisor, float positionScale);
+    // The last key's time; 0 without keys.
+    float GetLength() const;
+
+    // Nothing when t is the time already.
+    void SetTime(float t);
+    // Forwards from t with the loop count reset.
+    void Play(float t);
+    void Advance(float frameTime);
+    void Stop() { playing = false; }
+
+    // The pose at the current time, also kept as the last result; without keys the last result.
+    cVector GetRotation();
+    cVector GetPosition();
+    // Identity with the rotation and the translation row of the current pose.
+    const cMatrix& GetMatrix();
+
+    void SetLoop(bool on) { loop = on; }
+    bool IsLooping() const { return loop; }
+    void SetSpeed(float factor) { speed = factor; }
+    float GetSpeed() const { return speed; }
+    bool IsPlaying() const { return playing; }
+    bool IsReversed() const { return reverse; }
+    float GetTime() const { return time; }
+    int GetLoopCount() const { return loopCount; }
+    // The key at or before the time: keys[i].time <= time < keys[i + 1].time.
+    int GetKeyIndex() const { return keyIndex; }
+
+private:
+    // Walks keyIndex from where it was, so small steps cost a comparison or two.
+    void FindKey();
+    // Index of the first key whose time is not below t (the count when none).
+    int FindInsertIndex(float t) const;
+    // The pose half at any time, without touching the playback state.
+    cVector SampleRotation(float t) const;
+    cVector SamplePosition(float t) const;
+    void AddLoops(double loops);
+    void EndForward();
+    void EndBackward();
+
+    cArray<cAnimKey> keys;
+    float time = 0.0f;
+    float speed = 1.0f;
+    bool loop = false;
+    bool pingPong = false;  // no operation sets it; the end rules still honour it
+    bool reverse = false;
+    bool playing = false;
+    int32_t loopCount = 0;
+    cVector rotationNow;
+    cVector positionNow;
+    cMatrix matrix;
+    int32_t keyIndex = 0;
+};

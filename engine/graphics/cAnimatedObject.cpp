@@ -1,0 +1,158 @@
+#include "engine/graphics/cAnimatedObject.h"
+
+#include "engine/graphics/cAnimationLoader.h"
+#include "engine/graphics/cModelLoader.h"
+#include "engine/graphics/cResourceManager.h"
+#include "engine/graphics/cSkin.h"
+
+cAnimatedObject::cAnimatedObject()
+{
+    SetTag("ANIMATEDOBJECT");
+    SetNotSaveable();
+    RegisterCommands();
+}
+
+cAnimatedObject::~cAnimatedObject()
+{
+    SetNotSaveable();
+    DeleteChildren();
+    parts.Free();
+    pendingSkins.Free();
+}
+
+// Mended: every bone of the tree is placed before any mesh is skinned. Parts placed one subtree
+// at a time skinned a mesh with the matrices of the frame before whenever one of its bones was
+// reached after it (a bone below a later sibling, or below the mesh's own part).
+void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
+{
+    if (dead || hidden)
+    {
+        return;
+    }
+    CombineTransform(localMatrix, parentWorld, worldMatrix);
+    pendingSkins.SetCount(0);
+    const cMatrix rootSpace;  // the object's own bone matrix stays the identity
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        cModule* child = GetChild(i);
+        if (auto* object = dynamic_cast<cAnimatedObject*>(child))
+        {
+            object->UpdateTransform(worldMatrix, markForDrawing);
+        }
+        else if (auto* bone = dynamic_cast<cBone*>(child))
+        {
+            bone->UpdateTreeTransform(worldMatrix, rootSpace, markForDrawing, pendingSkins);
+        }
+        else if (auto* body = dynamic_cast<cBody*>(child))
+        {
+            body->UpdateTransform(worldMatrix, markForDrawing);
+        }
+    }
+    for (cSkin* skin : pendingSkins)
+    {
+        if (cBody* part = skin->GetOwner())
+        {
+            skin->UpdateTransform(part->GetWorldMatrix(), markForDrawing);
+        }
+    }
+    if (active)
+    {
+        for (cModel* model : models)
+        {
+            model->UpdateTransform(worldMatrix, markForDrawing);
+        }
+    }
+    if (!bindCaptured)
+    {
+        CaptureBindPose();
+    }
+}
+
+void cAnimatedObject::LoadModel(float newScale, uint32_t colour, const cString& name)
+{
+    cModelLoader loader(*this, newScale, colour, name);
+    loader.Load();
+}
+
+void cAnimatedObject::LoadAnimation(int slot, bool loop, float timeDivisor, const cString& name)
+{
+    cAnimationLoader loader(*this, slot, loop, timeDivisor, name);
+    loader.Load();
+}
+
+cBone* cAnimatedObject::FindPart(const cString& name) const
+{
+    for (cBone* part : parts)
+    {
+        if (part->GetName().Equals(name))
+        {
+            return part;
+        }
+    }
+    return nullptr;
+}
+
+cSkin* cAnimatedObject::GetMesh(const cBone* part)
+{
+    return part != nullptr && part->GetModelCount() > 0 ? dynamic_cast<cSkin*>(part->GetModel(0)) : nullptr;
+}
+
+void cAnimatedObject::Clear()
+{
+    SetNotSaveable();
+    DeleteChildren();
+    parts.SetCount(0);
+}
+
+void cAnimatedObject::SetColor(uint32_t colour)
+{
+    for (cBone* part : parts)
+    {
+        if (cSkin* mesh = GetMesh(part))
+        {
+            mesh->SetColor(colour);
+        }
+    }
+}
+
+void cAnimatedObject::SetSkinInterval(int n)
+{
+    for (cBone* part : parts)
+    {
+        if (cSkin* mesh = GetMesh(part))
+        {
+            mesh->SetSkinInterval(n);
+        }
+    }
+}
+
+void cAnimatedObject::ClearTextures()
+{
+    for (cBone* part : parts)
+    {
+        if (cSkin* mesh = GetMesh(part))
+        {
+            for (int subset = 0; subset < mesh->GetSubsetCount(); ++subset)
+            {
+                mesh->SetSubsetTexture(subset, nullptr, 0);
+            }
+        }
+    }
+}
+
+void cAnimatedObject::SetMaterial(cMaterial* material)
+{
+    for (cBone* part : parts)
+    {
+        if (cSkin* mesh = GetMesh(part))
+        {
+            mesh->SetMaterial(material);
+        }
+    }
+}
+
+void cAnimatedObject::SetMaterialByName(const cString& materialName)
+{
+    cResourceManager* resources = cResourceManager::Get();
+    SetMaterial(resources != nullptr ? resources->GetMaterial(materialName, true) : nullptr);
+}

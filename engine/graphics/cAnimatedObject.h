@@ -1,0 +1,67 @@
+#pragma once
+// The body that carries a loaded 3D model: a bone owning a tree of parts, themselves bones,
+// some holding one skinned mesh each. The game uses one for every creature, prop, projectile
+// and the loading screen's walking figure. Use it in this order: construct, LoadModel,
+// LoadAnimation once per slot, then the bone controls (SetAnimation, PlayAnimation,
+// SetAnimationSpeed) on the object, which recurse into every part; GetAnimation, GetLoopCount
+// and GetAnimationTime follow the playback. To replace the model, Clear first: loading adds.
+// The parts list refers to the parts; the body tree owns them. A transform update places every
+// bone of the tree before it skins any mesh, so meshes follow the bones of the same frame.
+// Loading may run on the job thread while the object is not yet shown; the device buffers it
+// fills are processor copies that the device uploads when it draws.
+#include "engine/graphics/cBone.h"
+#include "source/base/cArray.h"
+#include "source/base/cString.h"
+
+#include <cstdint>
+
+class cMaterial;
+class cSkin;
+
+class cAnimatedObject : public cBone
+{
+public:
+    // Tag "ANIMATEDOBJECT", scale 1, no parts, not saveable.
+    cAnimatedObject();
+    // Deletes the whole tree below the object.
+    ~cAnimatedObject() override;
+
+    // Places the bones of the whole tree, then skins the meshes with them, then the object's own
+    // models; nothing while the object is dead or hidden.
+    void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
+
+    // "Models/" + name: the text form ".q3dt" when it exists (compiled to ".q3d" and deleted),
+    // else the compiled form. Positions are scaled, white vertices tinted with the colour.
+    void LoadModel(float newScale, uint32_t colour, const cString& name);
+    // "Models/" + name (".qant" text, compiled to ".qan", else ".qan") into one slot of every
+    // part; key times are divided by the divisor and positions scaled by the model's scale.
+    // A load replaces what the slot held.
+    void LoadAnimation(int slot, bool loop, float timeDivisor, const cString& name);
+
+    // The first part of that name in file order, else null.
+    cBone* FindPart(const cString& name) const;
+    int GetPartCount() const { return parts.GetCount(); }
+    cBone* GetPart(int index) const { return parts[index]; }
+    // The part's mesh (its first model when that is a skin), else null.
+    static cSkin* GetMesh(const cBone* part);
+    float GetScale() const { return scale; }
+
+    // Not saveable, the tree deleted, no parts.
+    void Clear();
+
+    // On every part's mesh.
+    void SetColor(uint32_t colour);
+    void SetSkinInterval(int n);
+    void ClearTextures();
+    void SetMaterial(cMaterial* material);
+    // Looked up (and loaded) through the resource manager; none leaves the subsets without one.
+    void SetMaterialByName(const cString& materialName);
+
+private:
+    friend class cModelLoader;
+    friend class cAnimationLoader;
+
+    float scale = 1.0f;
+    cArray<cBone*> parts;        // file order; not owning
+    cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
+};

@@ -1,0 +1,388 @@
+#include "engine/graphics/cBone.h"
+
+#include "engine/graphics/cAnimTrack.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "engine/graphics/cModel.h"
+#include "engine/graphics/cSkin.h"
+
+#include <algorithm>
+
+namespace
+{
+// Calls f on every child that is a bone, in child-list order.
+template <typename F> void ForEachChildBone(const cModule& module, F f)
+{
+    for (int i = 0; i < module.GetChildCount(); ++i)
+    {
+        if (auto* bone = dynamic_cast<cBone*>(module.GetChild(i)))
+        {
+            f(*bone);
+        }
+    }
+}
+
+cVector Mix(const cVector& a, const cVector& b, float w)
+{
+    return {a.x * (1.0f - w) + b.x * w, a.y * (1.0f - w) + b.y * w, a.z * (1.0f - w) + b.z * w};
+}
+}  // namespace
+
+cBone::cBone()
+{
+    SetTag("BONE");
+    SetNotSaveable();
+    LockProperty("Position");
+    LockProperty("Direction");
+    RegisterCommands();
+}
+
+cBone::~cBone()
+{
+    for (cAnimTrack* track : tracks)
+    {
+        delete track;
+    }
+    tracks.Free();
+}
+
+// ---- Tracks ------------------------------------------------------------------------------
+
+cAnimTrack* cBone::GetTrack(int slot)
+{
+    if (slot < 0 || slot >= kMaxSlots)
+    {
+        return nullptr;
+    }
+    while (tracks.GetCount() <= slot)
+    {
+        tracks.Add(nullptr);
+    }
+    if (tracks[slot] == nullptr)
+    {
+        tracks[slot] = QNEW cAnimTrack;
+    }
+    return tracks[slot];
+}
+
+cAnimTrack* cBone::FindTrack(int slot) const
+{
+    return slot >= 0 && slot < tracks.GetCount() ? tracks[slot] : nullptr;
+}
+
+bool cBone::IsValidSlot(int slot) const
+{
+    return FindTrack(slot) != nullptr;
+}
+
+bool cBone::HasKeyedTrack(int slot) const
+{
+    cAnimTrack* track = FindTrack(slot);
+    return track != nullptr && track->HasKeys();
+}
+
+bool cBone::HasAnimation(int slot) const
+{
+    return IsValidSlot(slot);
+}
+
+int cBone::GetAnimation() const
+{
+    return blendTarget != -1 ? blendTarget : current;
+}
+
+// ---- Controls ----------------------------------------------------------------------------
+
+void cBone::SetAnimation(int slot)
+{
+    ForEachChildBone(*this, [slot](cBone& child) { child.SetAnimation(slot); });
+    current = slot;
+    blendTarget = -1;
+    if (cAnimTrack* track = FindTrack(slot))
+    {
+        track->Play(0.0f);
+    }
+}
+
+void cBone::PlayAnimation(int slot, float newBlendTime)
+{
+    ForEachChildBone(*this, [slot, newBlendTime](cBone& child) { child.PlayAnimation(slot, newBlendTime); });
+    if (blendTarget == slot)
+    {
+        return;  // that cross-fade runs already
+    }
+    if (blendTarget != -1)
+    {
+        current = blendTarget;  // the running cross-fade is cut short at its target
+    }
+    // Mended: only a slot this bone can play fades out; from a slot it has no track for, the
+    // fade never advanced and the bone stayed on the old slot for good.
+    if (IsValidSlot(current))
+    {
+        blendTarget = slot;
+        blendTime = newBlendTime;
+    }
+    else
+    {
+        current = slot;
+        blendTarget = -1;
+        blendTime = 0.0f;
+    }
+    blendElapsed = 0.0f;
+    if (cAnimTrack* track = FindTrack(slot))
+    {
+        track->Play(0.0f);
+    }
+}
+
+void cBone::StopAnimation()
+{
+    ForEachChildBone(*this, [](cBone& child) { child.StopAnimation(); });
+    if (cAnimTrack* track = FindTrack(current))
+    {
+        track->Stop();
+    }
+    if (cAnimTrack* track = FindTrack(blendTarget))
+    {
+        track->Stop();
+    }
+}
+
+void cBone::SetAnimationSpeed(int slot, float speed)
+{
+    ForEachChildBone(*this, [slot, speed](cBone& child) { child.SetAnimationSpeed(slot, speed); });
+    if (cAnimTrack* track = FindTrack(slot))
+    {
+        track->SetSpeed(speed);
+    }
+}
+
+// ---- Queries -----------------------------------------------------------------------------
+
+// Tracks without keys move nothing, so they neither animate nor answer the loop and time queries:
+// a part that an animation leaves alone does not stand in for the parts it moves.
+bool cBone::IsAnimating() const
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        auto* child = dynamic_cast<const cBone*>(GetChild(i));
+        if (child != nullptr && child->IsAnimating())
+        {
+            return true;
+        }
+    }
+    for (int slot : {blendTarget, current})
+    {
+        if (HasKeyedTrack(slot) && FindTrack(slot)->IsPlaying())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+int cBone::GetLoopCount() const
+{
+    int slot = GetAnimation();
+    if (HasKeyedTrack(slot))
+    {
+        return FindTrack(slot)->GetLoopCount();
+    }
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        if (auto* child = dynamic_cast<const cBone*>(GetChild(i)))
+        {
+            int count = child->GetLoopCount();
+            if (count != -1)
+            {
+                return count;
+            }
+        }
+    }
+    return -1;
+}
+
+float cBone::GetAnimationTime() const
+{
+    int slot = GetAnimation();
+    if (HasKeyedTrack(slot))
+    {
+        return FindTrack(slot)->GetTime();
+    }
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        if (auto* child = dynamic_cast<const cBone*>(GetChild(i)))
+        {
+            float childTime = child->GetAnimationTime();
+            if (childTime != -1.0f)
+            {
+                return childTime;
+            }
+        }
+    }
+    return -1.0f;
+}
+
+// ---- Frame -------------------------------------------------------------------------------
+
+void cBone::SetLocalPose(const cVector& rotation, const cVector& position)
+{
+    localMatrix.SetIdentity();
+    localMatrix.SetRotation(rotation.x, rotation.y, rotation.z);
+    localMatrix.SetTranslation(position);
+}
+
+void cBone::AdvanceTracks(float frameTime)
+{
+    cAnimTrack* playing = FindTrack(current);
+    if (playing == nullptr)
+    {
+        return;  // no valid slot: the bone keeps its local matrix
+    }
+    playing->Advance(frameTime);
+    if (blendTarget == -1)
+    {
+        if (playing->HasKeys())
+        {
+            localMatrix = playing->GetMatrix();
+        }
+        return;
+    }
+    cAnimTrack* target = FindTrack(blendTarget);
+    // Mended: a fade from a slot to itself advanced the same track twice per frame.
+    if (target != nullptr && target != playing)
+    {
+        target->Advance(frameTime);
+    }
+    blendElapsed = std::min(blendElapsed + frameTime, blendTime);
+    float weight = blendTime != 0.0f ? blendElapsed / blendTime : 1.0f;
+    bool targetPoses = target != nullptr && target->HasKeys();
+    if (playing->HasKeys() && targetPoses)
+    {
+        SetLocalPose(Mix(playing->GetRotation(), target->GetRotation(), weight),
+                     Mix(playing->GetPosition(), target->GetPosition(), weight));
+    }
+    else if (targetPoses)
+    {
+        localMatrix = target->GetMatrix();  // nothing to fade from
+    }
+    else if (playing->HasKeys())
+    {
+        localMatrix = playing->GetMatrix();  // nothing to fade to: hold the old pose
+    }
+    if (blendElapsed >= blendTime)
+    {
+        current = blendTarget;
+        blendTarget = -1;
+        blendTime = 0.0f;
+        blendElapsed = 0.0f;
+    }
+}
+
+void cBone::Update(float step, float frameTime)
+{
+    if (step == 0.0f && frameTime == 0.0f)
+    {
+        return;
+    }
+    AdvanceTracks(frameTime);
+    for (cModel* model : models)
+    {
+        model->Update(frameTime);
+    }
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        if (auto* child = dynamic_cast<cBody*>(GetChild(i)))
+        {
+            child->Update(step, frameTime);
+        }
+    }
+}
+
+void cBone::CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
+{
+    cMatrix affine = local;
+    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
+    affine.m[15] = 1.0f;
+    cMatrix::Multiply(affine, parent, world);
+    world.m[3] = world.m[7] = world.m[11] = 0.0f;
+    world.m[15] = 1.0f;
+}
+
+void cBone::CaptureBindPose()
+{
+    inverseBind.InverseRigid(boneMatrix);
+    bindCaptured = true;
+}
+
+void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
+{
+    auto* parentBone = dynamic_cast<cBone*>(GetParent());
+    if (parentBone != nullptr)
+    {
+        cMatrix::Multiply(localMatrix, parentBone->boneMatrix, boneMatrix);
+    }
+    else
+    {
+        boneMatrix = localMatrix;
+    }
+    cBody::UpdateTransform(parentWorld, markForDrawing);
+    if (!bindCaptured)
+    {
+        CaptureBindPose();
+    }
+}
+
+void cBone::UpdateRootTransform(const cMatrix& parentWorld, bool markForDrawing)
+{
+    boneMatrix = localMatrix;
+    cBody::UpdateTransform(parentWorld, markForDrawing);
+    if (!bindCaptured)
+    {
+        CaptureBindPose();
+    }
+}
+
+void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& parentBone, bool markForDrawing,
+                                cArray<cSkin*>& skins)
+{
+    cMatrix::Multiply(localMatrix, parentBone, boneMatrix);
+    if (dead || hidden)
+    {
+        return;
+    }
+    CombineTransform(localMatrix, parentWorld, worldMatrix);
+    for (int i = 0; i < GetChildCount(); ++i)
+    {
+        cModule* child = GetChild(i);
+        if (auto* object = dynamic_cast<cAnimatedObject*>(child))
+        {
+            object->UpdateTransform(worldMatrix, markForDrawing);  // a skeleton of its own
+        }
+        else if (auto* bone = dynamic_cast<cBone*>(child))
+        {
+            bone->UpdateTreeTransform(worldMatrix, boneMatrix, markForDrawing, skins);
+        }
+        else if (auto* body = dynamic_cast<cBody*>(child))
+        {
+            body->UpdateTransform(worldMatrix, markForDrawing);
+        }
+    }
+    if (active)
+    {
+        for (cModel* model : models)
+        {
+            if (auto* skin = dynamic_cast<cSkin*>(model))
+            {
+                skins.Add(skin);
+            }
+            else
+            {
+                model->UpdateTransform(worldMatrix, markForDrawing);
+            }
+        }
+    }
+    if (!bindCaptured)
+    {
+        CaptureBindPose();
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+// A body moved by keyframe animation: one track per animation slot (a small number chosen by
+// whoever loads the animation), one slot played at a time, with an optional cross-fade to
+// another slot over a blend time. Besides the body's matrices a bone keeps its bone matrix (its
+// placement in the space of the animated object at the root of its tree) and the rigid inverse
+// of that matrix at bind time; skinned meshes move their vertices by the product of the two.
+// The animated object is itself a bone, and so is every part of its model. The control
+// operations (play, set, stop, speed) act on a bone and on every bone below it, children
+// first, so one call on the animated object drives the whole skeleton. Position and Direction
+// are locked: animation, not scripts, places a bone. Not saveable.
+#include "engine/graphics/cBody.h"
+#include "source/base/cArray.h"
+#include "source/base/cMatrix.h"
+
+#include <cstdint>
+
+class cAnimTrack;
+class cSkin;
+
+class cBone : public cBody
+{
+public:
+    // Slots are small numbers; a larger one is refused rather than growing the track list.
+    static constexpr int kMaxSlots = 256;
+
+    cBone();
+    // Deletes the tracks, then the body goes.
+    ~cBone() override;
+
+    // Tracks of the current slot (and of the cross-fade) advance and give the local matrix; then
+    // the models and the children. Step and frame time both 0 change nothing at all. Unlike a
+    // plain body, a bone ignores its active, dead and hidden flags here.
+    void Update(float step, float frameTime) override;
+    // bone matrix = local x the parent bone's bone matrix; then the body's update; the first
+    // update also captures the bind pose.
+    void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
+
+    // Tracks by slot. GetTrack makes a missing one; null for a slot outside 0..kMaxSlots-1.
+    cAnimTrack* GetTrack(int slot);
+    cAnimTrack* FindTrack(int slot) const;
+    int GetTrackCount() const { return tracks.GetCount(); }
+    // The slot has a track on this bone.
+    bool HasAnimation(int slot) const;
+
+    // The slot being faded to, else the current one; -1 for none (this bone only).
+    int GetAnimation() const;
+    int GetCurrentSlot() const { return current; }
+    int GetBlendTarget() const { return blendTarget; }
+    float GetBlendTime() const { return blendTime; }
+    float GetBlendElapsed() const { return blendElapsed; }
+
+    // Recursive controls.
+    // Switches at once and restarts the slot's track.
+    void SetAnimation(int slot);
+    // Cross-fades to the slot over blendTime seconds, or switches at once when nothing plays.
+    void PlayAnimation(int slot, float blendTime);
+    // Stops the tracks of the current and target slots; the bones keep their poses.
+    void StopAnimation();
+    void SetAnimationSpeed(int slot, float speed);
+
+    // A track with keys is playing here or below.
+    bool IsAnimating() const;
+    // Loops and time of the played slot's track, else of the first child that has one; -1 without.
+    int GetLoopCount() const;
+    float GetAnimationTime() const;
+
+    const cMatrix& GetBoneMatrix() const { return boneMatrix; }
+    const cMatrix& GetInverseBindMatrix() const { return inverseBind; }
+    bool HasBindPose() const { return bindCaptured; }
+    // inverseBind := rigid inverse of the bone matrix.
+    void CaptureBindPose();
+
+    // For a bone at the top of a skeleton: its bone matrix is its local matrix.
+    void UpdateRootTransform(const cMatrix& parentWorld, bool markForDrawing);
+    // The animated object's first half of a transform update: bone and world matrices of this
+    // subtree and its plain models; skinned meshes are collected instead, to be skinned once
+    // every bone of the tree is placed.
+    void UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& parentBone, bool markForDrawing,
+                             cArray<cSkin*>& skins);
+
+protected:
+    // A valid slot: in range with a track.
+    bool IsValidSlot(int slot) const;
+    // A valid slot whose track has keys: only such a track poses, loops and counts.
+    bool HasKeyedTrack(int slot) const;
+    void SetLocalPose(const cVector& rotation, const cVector& position);
+    // world = local x parent with the local fourth column taken as (0, 0, 0, 1), as bodies do.
+    static void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world);
+
+    cMatrix inverseBind;
+    cMatrix boneMatrix;
+    bool bindCaptured = false;
+    cArray<cAnimTrack*> tracks;  // owned; entries may be null
+    int32_t current = -1;
+    int32_t blendTarget = -1;
+    float blendTime = 0.0f;
+    float blendElapsed = 0.0f;
+
+private:
+    void AdvanceTracks(float frameTime);
+};

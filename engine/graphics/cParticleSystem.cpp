@@ -1,0 +1,293 @@
+#include "engine/graphics/cParticleSystem.h"
+
+#include "source/base/cMatrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+bool IsFinite(const cVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// (x, y) turned by angle about Z, as a row vector times the Z rotation.
+void Rotate(float angle, float& x, float& y)
+{
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float turnedX = x * c - y * s;
+    y = x * s + y * c;
+    x = turnedX;
+}
+}  // namespace
+
+cParticleSystem::cParticleSystem()
+{
+    particleTemplate.alive = true;
+    particleTemplate.color = 0xFFFFFFFF;
+    particleTemplate.width = 1.0f;
+    particleTemplate.height = 1.0f;
+    particleTemplate.scale = 1.0f;
+    particleTemplate.frame = -1;
+    SetAxes(cVector{0.0f, 0.0f, 1.0f}, cVector{0.0f, 1.0f, 0.0f});
+}
+
+cParticleSystem::~cParticleSystem()
+{
+    particles.Free();
+}
+
+// ---- Pool --------------------------------------------------------------------------------
+
+void cParticleSystem::SetCapacity(int count)
+{
+    count = std::clamp(count, 0, kMaxCapacity);
+    const int oldCount = particles.GetCount();
+    particles.SetCount(count);
+    if (count > slotsEverUsed)
+    {
+        // Storage new to the pool holds whatever the heap held; start it as empty slots.
+        std::memset(static_cast<void*>(particles.GetData() + slotsEverUsed), 0,
+                    sizeof(cParticle) * size_t(count - slotsEverUsed));
+        slotsEverUsed = count;
+    }
+    if (count > oldCount)
+    {
+        ResetParticles(oldCount, count);
+    }
+}
+
+void cParticleSystem::ResetParticles(int first, int end)
+{
+    first = std::max(first, 0);
+    end = std::min(end, particles.GetCount());
+    for (int i = first; i < end; ++i)
+    {
+        cParticle& slot = particles[i];
+        slot.alive = false;
+        slot.position = cVector{};
+        slot.color = 0;
+        slot.width = 0.0f;
+        slot.height = 0.0f;
+        slot.angle = 0.0f;
+        slot.frame = -1;
+    }
+    rebuild = true;
+}
+
+int cParticleSystem::FindFreeSlot()
+{
+    const int count = particles.GetCount();
+    // Mended: an empty pool has no slot to give; emissions into it are dropped.
+    if (count <= 0)
+    {
+        return -1;
+    }
+    if (aliveCount >= count)
+    {
+        freeCursor += 1;
+        if (freeCursor >= count || freeCursor < 0)
+        {
+            freeCursor = 0;
+        }
+        return freeCursor;
+    }
+    if (freeCursor >= count || freeCursor < 0)
+    {
+        freeCursor = 0;
+    }
+    for (int tries = 0; tries < count; ++tries)
+    {
+        if (!particles[freeCursor].alive)
+        {
+            return freeCursor;
+        }
+        freeCursor += 1;
+        if (freeCursor >= count)
+        {
+            freeCursor = 0;
+        }
+    }
+    return freeCursor;
+}
+
+// ---- Settings ----------------------------------------------------------------------------
+
+void cParticleSystem::SetBox(const cBox& box)
+{
+    localBox = box;
+    worldBox = box;
+}
+
+void cParticleSystem::SetBillboardFromView(const cMatrix& camera)
+{
+    cMatrix rotation = camera;
+    rotation.SetTranslation(cVector{});
+    cMatrix inverse;
+    MatrixInverse(rotation, inverse);
+    const cVector newRight = inverse.GetRow(0);
+    const cVector newUp = inverse.GetRow(1);
+    const cVector newNormal = inverse.GetRow(2);
+    if (!IsFinite(newRight) || !IsFinite(newUp) || !IsFinite(newNormal))
+    {
+        return;  // a singular camera matrix
+    }
+    right = newRight;
+    up = newUp;
+    normal = newNormal;
+}
+
+void cParticleSystem::SetAxes(const cVector& newNormal, const cVector& newUp)
+{
+    normal = newNormal.IsZero() ? cVector{0.0f, 0.0f, 1.0f} : Normalized(newNormal);
+    up = newUp.IsZero() ? cVector{0.0f, 1.0f, 0.0f} : Normalized(newUp);
+    const float along = Dot(up, normal);
+    if (along > 0.0001f)
+    {
+        up = Normalized(up - normal * along);
+    }
+    right = Cross(up, normal);
+}
+
+void cParticleSystem::SetFrame(int newFrame)
+{
+    frame = newFrame;
+    rebuild = true;
+}
+
+void cParticleSystem::SetColumns(int count)
+{
+    // Guarded: no columns would divide the atlas by zero.
+    columns = std::max(count, 1);
+    rebuild = true;
+}
+
+// ---- Frame -------------------------------------------------------------------------------
+
+void cParticleSystem::Update(float frameTime)
+{
+    if (!active)
+    {
+        return;
+    }
+    cModel::Update(frameTime);
+}
+
+void cParticleSystem::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
+{
+    cMatrix parent = parentWorld;
+    if (translationOnly)
+    {
+        const cVector offset = parentWorld.GetTranslation();
+        parent.SetIdentity();
+        parent.SetTranslation(offset);
+        worldBox.min = localBox.min + offset;
+        worldBox.max = localBox.max + offset;
+    }
+    cModel::UpdateTransform(parent, markForDrawing && active);
+    if (!active)
+    {
+        for (cModelSubset* subset : subsets)
+        {
+            subset->visible = false;
+        }
+    }
+}
+
+void cParticleSystem::Rebuild()
+{
+    vertexFormat = kVertexColorUv;
+    indexFormat = kIndex16;
+    const int count = particles.GetCount();
+    if (int64_t(4) * count * GetVertexStride() > vertexCapacity)
+    {
+        SetVertexCapacity(4 * count);
+    }
+    EnsureSubsets(1);
+    if (int64_t(6) * count * GetIndexSize() > subsets[0]->indexCapacity)
+    {
+        SetSubsetIndexCapacity(0, 6 * count);
+    }
+    const int vertexRoom = vertexCapacity / int(GetVertexStride());
+    const int indexRoom = subsets[0]->indexCapacity / int(GetIndexSize());
+    auto* vertices = reinterpret_cast<cColorUvVertex*>(vertexData);
+    auto* indices = reinterpret_cast<uint16_t*>(subsets[0]->indexData);
+
+    const int cellColumns = std::max(columns, 1);
+    float cell = 1.0f;
+    float baseS = 0.0f;
+    float baseT = 0.0f;
+    if (frame != -1)
+    {
+        cell = 1.0f / float(cellColumns);
+        baseS = float(frame % cellColumns) * cell;
+        baseT = float(frame / cellColumns) * cell;
+    }
+
+    aliveCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const cParticle& particle = particles[i];
+        if (!particle.alive)
+        {
+            continue;
+        }
+        const int n = aliveCount;
+        if (4 * n + 4 > vertexRoom || 6 * n + 6 > indexRoom || vertices == nullptr || indices == nullptr)
+        {
+            break;  // storage could not be made; draw what fits
+        }
+        float s0 = baseS;
+        float t0 = baseT;
+        if (particle.frame != -1)
+        {
+            s0 = float(particle.frame % cellColumns) * cell;
+            t0 = float(particle.frame / cellColumns) * cell;
+        }
+
+        // Corner 0 is the top-left of the unrotated quad; each next one a quarter turn clockwise.
+        float corners[4][2];
+        corners[0][0] = -particle.width / 2.0f * particle.scale;
+        corners[0][1] = particle.height / 2.0f * particle.scale;
+        Rotate(particle.angle, corners[0][0], corners[0][1]);
+        for (int k = 1; k < 4; ++k)
+        {
+            corners[k][0] = corners[k - 1][1];
+            corners[k][1] = -corners[k - 1][0];
+        }
+        cColorUvVertex quad[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const cVector place = particle.position + right * corners[k][0] + up * corners[k][1];
+            quad[k] = cColorUvVertex{place.x, place.y, place.z, particle.color, 0.0f, 0.0f};
+        }
+        quad[0].u = s0;
+        quad[0].v = t0;
+        quad[1].u = s0 + cell;
+        quad[1].v = t0;
+        quad[2].u = s0 + cell;
+        quad[2].v = t0 + cell;
+        quad[3].u = s0;
+        quad[3].v = t0 + cell;
+
+        // Top row first (corners 0, 1, then 3, 2); y down swaps the rows.
+        const int order[4] = {0, 1, 3, 2};
+        const int flipped[4] = {3, 2, 0, 1};
+        const int* slots = yDown ? flipped : order;
+        const uint16_t b = uint16_t(4 * n);
+        for (int k = 0; k < 4; ++k)
+        {
+            vertices[b + k] = quad[slots[k]];
+        }
+        const uint16_t quadIndices[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 2),
+                                         uint16_t(b + 1)};
+        std::memcpy(indices + 6 * n, quadIndices, sizeof(quadIndices));
+        aliveCount += 1;
+    }
+    SetVertexCount(4 * aliveCount, false);
+    SetSubsetIndexCount(0, 6 * aliveCount, false);
+    rebuild = false;
+}

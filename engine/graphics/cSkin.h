@@ -1,0 +1,98 @@
+#pragma once
+// A triangle mesh whose vertices follow up to four bones each, computed on the processor and
+// written into the mesh's device vertex buffer. The skin keeps a second copy of every vertex at
+// rest, with its bone influences; the drawn vertices are recomputed from it while a bone of the
+// mesh is animating (at most every N-th marked transform update when an interval is set), and
+// once more after the last bone stopped, so the final pose is what stays on screen. A mesh no
+// bone moves behaves as a plain model with the same vertex layout. Weights need not sum to 1:
+// positions are divided by their sum and normals renormalised. The model loader makes one for
+// every mesh of a model file; the animated object skins them after every bone is placed.
+#include "engine/graphics/cModel.h"
+#include "source/base/cArray.h"
+#include "source/base/cMatrix.h"
+#include "source/base/cVector.h"
+
+#include <cstdint>
+#include <type_traits>
+
+class cBone;
+
+struct cSkinInfluence
+{
+    int32_t deformer;  // index into the mesh's deformer list, -1 for none
+    float weight;      // 0 when none
+};
+
+// One vertex at rest; also the record of compiled model files, 56 bytes, little-endian.
+struct cSkinVertex
+{
+    static constexpr int kInfluences = 4;
+
+    cVector position;
+    cVector normal;  // (0, 0, -1) until set
+    cSkinInfluence influences[kInfluences];
+};
+static_assert(sizeof(cSkinVertex) == 56 && std::is_trivially_copyable_v<cSkinVertex>);
+
+class cSkin : public cModel
+{
+public:
+    // Position, normal, colour and one texture coordinate (36 bytes), in device buffers.
+    cSkin();
+    ~cSkin() override;
+
+    // Every drawn vertex takes the model colour, or opaque white while the colour is 0.
+    void Rebuild() override;
+    // The first update bakes the rest positions into the skinning space and skins; later marked
+    // updates skin while a deformer bone animates. Unmarked updates change nothing.
+    void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
+
+    // Rest vertices. AddVertex returns the new vertex's index.
+    int AddVertex(const cVector& position);
+    void SetVertexNormal(int vertex, const cVector& normal);
+    int GetSkinVertexCount() const { return skinVertices.GetCount(); }
+    const cSkinVertex& GetSkinVertex(int vertex) const { return skinVertices[vertex]; }
+    // The loaders fill and rescale the rest vertices in bulk.
+    cArray<cSkinVertex>& GetSkinVertices() { return skinVertices; }
+
+    // Weight 0 does nothing; no bone logs "Warning! Weight assigned to null!". The bone joins
+    // the deformer list when it is not in it yet.
+    void AssignWeight(int vertex, cBone* bone, float weight);
+    // Picks one of the four influence slots: the deformer's own slot, else an empty one (the
+    // last first), else the one of smallest weight (the earlier on equal weights); the slot takes
+    // (deformer, weight) only when the weight is greater than the slot's.
+    void SetVertexWeight(int vertex, int deformer, float weight);
+
+    // Deformers (not owned; an entry may be null for a bone the file named but nobody had).
+    int AddDeformer(cBone* bone);
+    int GetDeformerCount() const { return deformers.GetCount(); }
+    cBone* GetDeformer(int index) const { return deformers[index]; }
+    bool AnyDeformerAnimating() const;
+
+    void MarkSkinned() { skinned = true; }
+    bool IsSkinned() const { return skinned; }
+    // Re-skin at most every n-th marked update; 0 and 1 mean every one.
+    void SetSkinInterval(int n) { skinInterval = n; }
+    int GetSkinInterval() const { return skinInterval; }
+
+    // Rest positions and normals := themselves x the world matrix (which is then the mesh's
+    // local matrix); the local matrix becomes the identity.
+    void BakeBindPose();
+    bool IsBindBaked() const { return bindBaked; }
+    // Drawn positions and normals from the rest vertices and the deformers' bone matrices.
+    void Skin();
+
+private:
+    void CountStatistic(bool update);
+    void SkinAndRebuild();
+
+    cArray<cBone*> deformers;
+    bool skinned = false;
+    bool bindBaked = false;
+    cArray<cSkinVertex> skinVertices;
+    int32_t skinInterval = 0;
+    int32_t updateCounter = 0;
+    // A deformer moved since the drawn vertices were last skinned.
+    bool poseStale = false;
+    cArray<cMatrix> deformerMatrices;  // scratch of Skin, kept to spare allocations
+};

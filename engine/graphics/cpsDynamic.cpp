@@ -1,0 +1,85 @@
+#include "engine/graphics/cpsDynamic.h"
+
+#include <algorithm>
+#include <cstring>
+
+cpsDynamic::cpsDynamic() = default;
+
+cpsDynamic::~cpsDynamic()
+{
+    motions.Free();
+}
+
+void cpsDynamic::SetCapacity(int count)
+{
+    count = std::clamp(count, 0, kMaxCapacity);
+    motions.SetCount(count);
+    if (count > motionsEverUsed)
+    {
+        // Mended: slots new to the pool used to keep whatever the heap held as age and life, so
+        // a respawned grain could die at once. A pool grown back keeps its old records.
+        std::memset(static_cast<void*>(motions.GetData() + motionsEverUsed), 0,
+                    sizeof(cParticleMotion) * size_t(count - motionsEverUsed));
+        motionsEverUsed = count;
+    }
+    // The base resets the grown slots through ResetParticles, which needs the motions sized.
+    cParticleSystem::SetCapacity(count);
+}
+
+void cpsDynamic::ResetParticles(int first, int end)
+{
+    const int last = std::min(end, motions.GetCount());
+    for (int i = std::max(first, 0); i < last; ++i)
+    {
+        motions[i].spin = 0.0f;
+        motions[i].velocity = cVector{};
+    }
+    cParticleSystem::ResetParticles(first, end);
+}
+
+int cpsDynamic::AddParticle(const cParticle& particle, const cParticleMotion& motion)
+{
+    const int slot = FindFreeSlot();
+    if (slot < 0 || slot >= GetSlotCount())
+    {
+        return -1;
+    }
+    particles[slot] = particle;
+    motions[slot] = motion;
+    particles[slot].alive = true;
+    return slot;
+}
+
+void cpsDynamic::Update(float frameTime)
+{
+    if (!active)
+    {
+        return;
+    }
+    const int count = GetSlotCount();
+    for (int i = 0; i < count; ++i)
+    {
+        cParticle& particle = particles[i];
+        if (!particle.alive)
+        {
+            continue;
+        }
+        cParticleMotion& motion = motions[i];
+        motion.age += frameTime;
+        if (motion.age > motion.life && motion.life > 0.0f)
+        {
+            particle.alive = false;
+            continue;
+        }
+        if (motion.spin != 0.0f)
+        {
+            particle.angle += motion.spin * frameTime;
+        }
+        if (!motion.velocity.IsZero())
+        {
+            particle.position += motion.velocity * frameTime;
+        }
+    }
+    rebuild = true;
+    cModel::Update(frameTime);
+}

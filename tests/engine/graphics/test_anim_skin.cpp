@@ -1,0 +1,273 @@
+// Skinned meshes: the choice of influence slots, the skinning arithmetic, when a mesh is skinned
+// (interval, animating deformers, the last pose after they stop) and its colour rebuilds.
+#include "test_anim_support.h"
+
+#include "engine/graphics/cRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace
+{
+class cSkinTest : public cHeapCheckedTest
+{
+protected:
+    cSkinTest() { display.Open(320, 240); }
+
+    int SkinnedUpdates() { return display.Renderer().GetStatistics().skinnedUpdates; }
+
+    cLogCapture log;
+    cHeadlessDisplay display;
+};
+
+using Slots = std::array<cSkinInfluence, 4>;
+
+struct cSlotCase
+{
+    const char* name;
+    std::vector<std::pair<int, float>> assignments;  // deformer index, weight
+    Slots expected;
+};
+
+constexpr cSkinInfluence kEmpty = {-1, 0.0f};
+
+TEST_F(cSkinTest, WeightsFindTheirSlots)
+{
+    const cSlotCase cases[] = {
+        {"the first deformers fill the slots from the last",
+         {{0, 0.1f}, {1, 0.2f}, {2, 0.3f}, {3, 0.4f}},
+         {{{3, 0.4f}, {2, 0.3f}, {1, 0.2f}, {0, 0.1f}}}},
+        {"a fifth deformer heavier than the lightest takes its slot",
+         {{0, 0.1f}, {1, 0.2f}, {2, 0.3f}, {3, 0.4f}, {4, 0.15f}},
+         {{{3, 0.4f}, {2, 0.3f}, {1, 0.2f}, {4, 0.15f}}}},
+        {"a fifth deformer lighter than every slot is dropped",
+         {{0, 0.1f}, {1, 0.2f}, {2, 0.3f}, {3, 0.4f}, {4, 0.05f}},
+         {{{3, 0.4f}, {2, 0.3f}, {1, 0.2f}, {0, 0.1f}}}},
+        {"of equal lightest weights the earlier slot goes",
+         {{0, 0.2f}, {1, 0.2f}, {2, 0.2f}, {3, 0.2f}, {4, 0.5f}},
+         {{{4, 0.5f}, {2, 0.2f}, {1, 0.2f}, {0, 0.2f}}}},
+        {"a deformer keeps its slot and the greater of its weights (lighter second)",
+         {{0, 0.3f}, {1, 0.1f}, {0, 0.2f}},
+         {{kEmpty, kEmpty, {1, 0.1f}, {0, 0.3f}}}},
+        {"a deformer keeps its slot and the greater of its weights (heavier second)",
+         {{0, 0.2f}, {1, 0.1f}, {0, 0.3f}},
+         {{kEmpty, kEmpty, {1, 0.1f}, {0, 0.3f}}}},
+        {"a weight of 0 is no influence", {{0, 0.0f}}, {{kEmpty, kEmpty, kEmpty, kEmpty}}},
+    };
+    for (const cSlotCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        cSkin skin;
+        skin.AddVertex(cVector{});
+        for (const auto& [deformer, weight] : test.assignments)
+        {
+            skin.SetVertexWeight(0, deformer, weight);
+        }
+        skin.SetVertexWeight(1, 0, 1.0f);  // no such vertex
+        const cSkinVertex& vertex = skin.GetSkinVertex(0);
+        for (int slot = 0; slot < 4; ++slot)
+        {
+            EXPECT_EQ(vertex.influences[slot].deformer, test.expected[size_t(slot)].deformer) << slot;
+            EXPECT_EQ(vertex.influences[slot].weight, test.expected[size_t(slot)].weight) << slot;
+        }
+    }
+}
+
+TEST_F(cSkinTest, AssignWeightFilesTheBoneAmongTheDeformers)
+{
+    cBone first;
+    cBone second;
+    cSkin skin;
+    log.Clear();
+    skin.AddVertex(cVector{});
+    skin.AddVertex(cVector{});
+    skin.AssignWeight(0, &first, 0.5f);
+    skin.AssignWeight(1, &second, 0.25f);
+    skin.AssignWeight(1, &first, 0.75f);
+    skin.AssignWeight(0, &second, 0.0f);
+    ASSERT_EQ(skin.GetDeformerCount(), 2);
+    EXPECT_EQ(skin.GetDeformer(0), &first);
+    EXPECT_EQ(skin.GetDeformer(1), &second);
+    EXPECT_EQ(skin.GetSkinVertex(1).influences[2].deformer, 0);
+    EXPECT_EQ(skin.GetSkinVertex(1).influences[3].deformer, 1);
+    EXPECT_TRUE(log.Texts().empty());
+    skin.AssignWeight(0, nullptr, 1.0f);
+    EXPECT_EQ(skin.GetDeformerCount(), 2);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].text, "Warning! Weight assigned to null!");
+    EXPECT_EQ(log.Lines()[0].level, 0);
+    EXPECT_EQ(log.Lines()[0].name, "");
+}
+
+struct cSkinningCase
+{
+    const char* name;
+    std::vector<cSkinInfluence> influences;  // deformer 0: first bone, 1: none, 2: second bone
+    cVector firstMove;
+    cVector secondMove;
+    float secondTurn;  // about z, radians
+    cVector position;
+    cVector normal;
+};
+
+TEST_F(cSkinTest, SkinningBlendsTheBonesMovesSinceBindTime)
+{
+    const cVector rest{5, 5, 5};
+    const cVector restNormal{1, 0, 0};
+    const cSkinningCase cases[] = {
+        {"halves on two bones moved alike", {{0, 0.5f}, {2, 0.5f}}, {1, 0, 0}, {1, 0, 0}, 0, {6, 5, 5}, restNormal},
+        {"weights need not add up to 1", {{0, 1.0f}, {2, 1.0f}}, {1, 0, 0}, {1, 0, 0}, 0, {6, 5, 5}, restNormal},
+        {"weights 0 stay at rest", {}, {1, 0, 0}, {1, 0, 0}, 0, rest, restNormal},
+        {"a share without bone stays at rest", {{1, 0.5f}, {2, 0.5f}}, {}, {2, 0, 0}, 0, {6, 5, 5}, restNormal},
+        {"a deformer past the list counts as no bone", {{7, 0.5f}, {2, 0.5f}}, {}, {2, 0, 0}, 0, {6, 5, 5},
+         restNormal},
+        {"normals turn with the bone and stay unit long", {{2, 2.0f}}, {}, {}, 1.5707964f, {-5, 5, 5}, {0, 1, 0}},
+    };
+    for (const cSkinningCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        cBone first;
+        cBone second;
+        cMatrix identity;
+        first.UpdateRootTransform(identity, false);  // bind pose: where they stand now
+        second.UpdateRootTransform(identity, false);
+        first.SetPosition(test.firstMove);
+        second.SetPosition(test.secondMove);
+        second.GetLocalMatrix().SetRotation(0, 0, test.secondTurn);
+        first.UpdateRootTransform(identity, false);
+        second.UpdateRootTransform(identity, false);
+
+        cSkin skin;
+        skin.AddVertex(rest);
+        skin.SetVertexNormal(0, restNormal);
+        skin.AddDeformer(&first);
+        skin.AddDeformer(nullptr);
+        skin.AddDeformer(&second);
+        for (size_t i = 0; i < test.influences.size(); ++i)
+        {
+            skin.GetSkinVertices()[0].influences[i] = test.influences[i];
+        }
+        skin.Skin();
+        std::vector<cNormalColorUvVertex> drawn = DrawnVertices(skin);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_NEAR(drawn[0].x, test.position.x, 1e-5f);
+        EXPECT_NEAR(drawn[0].y, test.position.y, 1e-5f);
+        EXPECT_NEAR(drawn[0].z, test.position.z, 1e-5f);
+        EXPECT_NEAR(drawn[0].nx, test.normal.x, 1e-6f);
+        EXPECT_NEAR(drawn[0].ny, test.normal.y, 1e-6f);
+        EXPECT_NEAR(drawn[0].nz, test.normal.z, 1e-6f);
+    }
+}
+
+// A bone with a looping track moving x from 0 to 10 over a second and a skinned mesh it owns and
+// moves; its first transform update bakes and skins.
+class cSkinnedBoneTest : public cSkinTest
+{
+protected:
+    cSkinnedBoneTest()
+    {
+        cAnimTrack* track = bone.GetTrack(0);
+        track->SetPositionKey(0, cVector{0, 0, 0});
+        track->SetRotationKey(0, cVector{0, 0, 0});
+        track->SetPositionKey(1, cVector{10, 0, 0});
+        track->SetRotationKey(1, cVector{0, 0, 0});
+        track->SetLoop(true);
+        skin = QNEW cSkin;
+        skin->AddVertex(cVector{0, 0, 0});
+        skin->AssignWeight(0, &bone, 1.0f);
+        skin->MarkSkinned();
+        bone.AddModel(skin);
+        bone.UpdateTransform(cMatrix(), false);
+    }
+    float DrawnX() { return DrawnVertices(*skin)[0].x; }
+    void Frame(float dt, bool marked = true)
+    {
+        bone.Update(dt, dt);
+        bone.UpdateTransform(cMatrix(), marked);
+    }
+
+    cBone bone;
+    cSkin* skin = nullptr;
+};
+
+TEST_F(cSkinnedBoneTest, AnIntervalSkinsEveryNthDrawnUpdate)
+{
+    EXPECT_TRUE(skin->IsBindBaked());
+    bone.SetAnimation(0);
+    const struct
+    {
+        int interval;
+        std::vector<int> skinned;  // per marked update, whether it skinned
+    } cases[] = {{0, {1, 1, 1, 1}}, {1, {1, 1, 1}}, {3, {1, 0, 0, 1, 0, 0, 1}}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.interval);
+        skin->SetSkinInterval(test.interval);
+        for (size_t frame = 0; frame < test.skinned.size(); ++frame)
+        {
+            int before = SkinnedUpdates();
+            float x = DrawnX();
+            Frame(0.01f, false);  // unmarked updates never skin
+            EXPECT_EQ(SkinnedUpdates(), before) << frame;
+            EXPECT_EQ(DrawnX(), x) << frame;
+            bone.UpdateTransform(cMatrix(), true);
+            EXPECT_EQ(SkinnedUpdates() - before, test.skinned[frame]) << frame;
+            EXPECT_EQ(DrawnX() != x, test.skinned[frame] == 1) << frame;
+        }
+    }
+}
+
+TEST_F(cSkinnedBoneTest, TheLastPoseIsSkinnedAfterTheBonesStop)
+{
+    bone.GetTrack(0)->SetLoop(false);
+    bone.SetAnimation(0);
+    Frame(0.6f);
+    EXPECT_FLOAT_EQ(DrawnX(), 6.0f);
+    Frame(0.6f);  // passes the end: the track stops at its last key
+    EXPECT_FALSE(bone.IsAnimating());
+    EXPECT_FLOAT_EQ(DrawnX(), 10.0f);
+    int skinned = SkinnedUpdates();
+    Frame(0.1f);
+    EXPECT_EQ(SkinnedUpdates(), skinned);  // once, not for ever
+
+    // Stopped by hand, the pose it stopped in stays.
+    bone.SetAnimation(0);
+    Frame(0.3f);
+    bone.StopAnimation();
+    Frame(0.3f);
+    EXPECT_FLOAT_EQ(DrawnX(), 3.0f);
+}
+
+TEST_F(cSkinnedBoneTest, ColourRebuildsWaitForAMarkedUpdate)
+{
+    for (const cNormalColorUvVertex& vertex : DrawnVertices(*skin))
+    {
+        EXPECT_EQ(vertex.color, 0xFFFFFFFFu);  // colour 0 draws white
+    }
+    skin->SetColor(0xFF336699);
+    bone.UpdateTransform(cMatrix(), false);
+    EXPECT_EQ(DrawnVertices(*skin)[0].color, 0xFFFFFFFFu);
+    EXPECT_TRUE(skin->IsMarkedForRebuild());
+    bone.UpdateTransform(cMatrix(), true);
+    EXPECT_EQ(DrawnVertices(*skin)[0].color, 0xFF336699u);
+    EXPECT_FALSE(skin->IsMarkedForRebuild());
+    EXPECT_EQ(SkinnedUpdates(), 0);  // no bone moved: recoloured, not skinned
+}
+
+TEST_F(cSkinnedBoneTest, WithoutStorageSkinningWritesNothing)
+{
+    display.Renderer().ReleaseDevice();
+    cSkin orphan;
+    for (int i = 0; i < 3; ++i)
+    {
+        orphan.AddVertex(cVector{1, 2, 3});
+    }
+    orphan.Skin();
+    orphan.Rebuild();
+    EXPECT_EQ(orphan.GetVertexCount(), 0);
+    EXPECT_EQ(orphan.GetVertexData(), nullptr);
+}
+}  // namespace

@@ -1,0 +1,214 @@
+// The real program with its display, started as the end-to-end runs start it
+// (own working folder, user and runtime folders, editor socket): on the
+// offscreen driver it makes its OpenGL device, keeps answering while it draws
+// and ends cleanly; "screensize" and "reset" make a new display at the new
+// size; on the dummy driver, which has no OpenGL, it reports the failure and
+// still runs and ends cleanly. Generous timeouts only; a child still running
+// when a test fails is killed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "tests/engine/platform/PlatformTestSupport.h"
+#include "tests/support/cChildProcess.h"
+#include "tests/support/cFakeEditor.h"
+
+namespace
+{
+constexpr int kWait = 30000;  // ms
+const std::string kDeviceCreated = "Screen[SCREEN]: Device successfully created.";
+const std::string kDeviceInitialised = "Renderer[RENDERER]: Device initialized.";
+
+class cMandiboDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(folder.Path().empty());
+        MakeFolder(folder / "Data");
+        MakeFolder(folder / "Data/scripts");
+        MakeFolder(folder / "AppData");
+        MakeFolder(folder / "AppData/TovrelGames");
+        MakeFolder(folder / "AppData/TovrelGames/Mandibo");
+        ::mkdir((folder / "run").c_str(), 0700);
+        WriteScript("Data/scripts/initeditor.qsc", {"echo ready"});
+    }
+
+    void WriteScript(const std::string& path, const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+        {
+            text += line + "\r\n";
+        }
+        WriteTextFile(folder / path, text);
+    }
+
+    void WriteConfig(const std::vector<std::string>& lines)
+    {
+        WriteScript("AppData/TovrelGames/Mandibo/config.qsc", lines);
+    }
+
+    // Linked to the editor, on the given video driver; output to game.out and game.err.
+    bool StartGame(const std::string& videoDriver)
+    {
+        if (!editor.Start())
+        {
+            return false;
+        }
+        game.SetWorkingFolder(folder.Path());
+        game.SetVariable("XDG_RUNTIME_DIR", folder / "run");
+        game.SetVariable("XDG_DATA_HOME", folder / "AppData");
+        game.SetVariable("QORRIN_EDITOR_SOCKET", folder / "editor.sock");
+        game.SetVariable("SDL_VIDEODRIVER", videoDriver);
+        game.SetVariable("SDL_AUDIODRIVER", "dummy");
+        game.SetVariable("LP_NUM_THREADS", "1");
+        game.SetOutputFiles(folder / "game.out", folder / "game.err");
+        return game.Start(MANDIBO_BINARY, {});
+    }
+
+    // The data of the "consoleoutput" messages before the first message named
+    // stop (or up to the first line equal to stop, when stopAtLine).
+    std::vector<std::string> LinesUntil(const std::string& stop, bool stopAtLine = false)
+    {
+        std::vector<std::string> lines;
+        cFakeEditor::cMessage message;
+        while (editor.WaitForMessage(message, kWait))
+        {
+            if (!stopAtLine && message.name == stop)
+            {
+                return lines;
+            }
+            if (message.name == "consoleoutput")
+            {
+                lines.push_back(message.data);
+                if (stopAtLine && message.data == stop)
+                {
+                    return lines;
+                }
+            }
+        }
+        ADD_FAILURE() << "no '" << stop << "' from the game\n" << ReadTextFile(folder / "game.err");
+        return lines;
+    }
+
+    // Sends an echo and waits for it: the game still takes and runs editor lines.
+    void ExpectAnswer(const std::string& word)
+    {
+        ASSERT_TRUE(editor.SendLine("echo " + word));
+        std::vector<std::string> lines = LinesUntil(word, true);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), word);
+    }
+
+    static std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    }
+
+    static std::ptrdiff_t Count(const std::vector<std::string>& lines, const std::string& line)
+    {
+        return std::count(lines.begin(), lines.end(), line);
+    }
+
+    void QuitAndExpectCleanExit()
+    {
+        ASSERT_TRUE(editor.SendLine("quit"));
+        ASSERT_TRUE(game.Wait(kWait)) << "the game did not end";
+        std::string errors = ReadTextFile(folder / "game.err");
+        EXPECT_TRUE(game.ExitedNormally()) << "signal " << game.GetTermSignal() << "\n" << errors;
+        EXPECT_EQ(game.GetExitCode(), 0) << errors;
+    }
+
+    // "screensize 640 480" and "reset" from the editor; the last display of
+    // the reset is made after the configuration ran again, at the new size.
+    void ExpectResetAtNewSize(std::ptrdiff_t devicesInReset)
+    {
+        ASSERT_TRUE(StartGame("offscreen"));
+        LinesUntil("start");
+
+        ASSERT_TRUE(editor.SendLine("screensize 640 480"));
+        ASSERT_TRUE(editor.SendLine("reset"));
+        // The next tick runs the reset, which ends with the start script again.
+        std::vector<std::string> lines = LinesUntil("ready", true);
+        EXPECT_EQ(Count(lines, kDeviceCreated), devicesInReset);
+        EXPECT_EQ(Count(lines, kDeviceInitialised), devicesInReset);
+        std::ptrdiff_t loaded = IndexOf(lines, "Qorrin: Config loaded.");
+        ASSERT_LT(loaded, std::ptrdiff_t(lines.size()));
+        std::vector<std::string> last(lines.begin() + loaded, lines.end());
+        EXPECT_LT(IndexOf(last, "Screen[SCREEN]: Window 640X480."), IndexOf(last, kDeviceCreated));
+        EXPECT_LT(IndexOf(last, kDeviceCreated), IndexOf(last, kDeviceInitialised));
+        EXPECT_LT(IndexOf(last, kDeviceInitialised), IndexOf(last, "ready"));
+
+        ExpectAnswer("still-running");
+        QuitAndExpectCleanExit();
+    }
+
+    cScratchFolder folder;
+    cFakeEditor editor{folder / "editor.sock"};
+    // After the editor: killed, if still running, before the editor goes.
+    cChildProcess game;
+};
+
+TEST_F(cMandiboDisplayTest, OffscreenMakesTheDeviceAndKeepsRunningUntilQuit)
+{
+    ASSERT_TRUE(StartGame("offscreen"));
+    std::vector<std::string> lines = LinesUntil("start");
+    EXPECT_EQ(Count(lines, kDeviceCreated), 1);
+    // The display is made during the start-up, before the application.
+    std::ptrdiff_t created = IndexOf(lines, kDeviceCreated);
+    EXPECT_LT(IndexOf(lines, "Renderer[RENDERER]: Creating DirectX 9 renderer..."), created);
+    EXPECT_LT(created, IndexOf(lines, kDeviceInitialised));
+    EXPECT_LT(IndexOf(lines, kDeviceInitialised), IndexOf(lines, "Qorrin: Initialization completed."));
+    EXPECT_LT(IndexOf(lines, "Qorrin: Initialization completed."), IndexOf(lines, "ready"));
+    EXPECT_LT(IndexOf(lines, "ready"), std::ptrdiff_t(lines.size()));
+
+    // Frames run between the lines; the game answers every one of them.
+    for (const char* word : {"first", "second", "third"})
+    {
+        ExpectAnswer(word);
+    }
+    QuitAndExpectCleanExit();
+    EXPECT_EQ(ReadTextFile(folder / "game.err").find("Fatal Error!"), std::string::npos);
+}
+
+// "screensize 640 480" and "reset" from the editor, then a line and "quit".
+// A full-screen reset makes and releases a windowed display first, so the
+// reset makes devicesInReset devices.
+TEST_F(cMandiboDisplayTest, ScreenSizeAndResetMakeANewWindowedDisplayAtTheNewSize)
+{
+    WriteConfig({"fullscreen 0"});
+    ExpectResetAtNewSize(1);
+}
+
+TEST_F(cMandiboDisplayTest, ScreenSizeAndResetMakeANewDisplayAfterFullScreen)
+{
+    WriteConfig({"fullscreen 1"});
+    ExpectResetAtNewSize(2);
+}
+
+TEST_F(cMandiboDisplayTest, WithoutOpenGLTheFailureIsReportedAndTheGameStillRuns)
+{
+    ASSERT_TRUE(StartGame("dummy"));
+    std::vector<std::string> lines = LinesUntil("start");
+    EXPECT_LT(IndexOf(lines, "Renderer[RENDERER]: Creating DirectX 9 renderer..."), std::ptrdiff_t(lines.size()));
+    EXPECT_EQ(Count(lines, kDeviceCreated), 0);
+    EXPECT_EQ(Count(lines, kDeviceInitialised), 0);
+    EXPECT_LT(IndexOf(lines, "ready"), std::ptrdiff_t(lines.size()));
+
+    ExpectAnswer("no-device");
+    // A reset tries again, fails again and leaves the game running.
+    ASSERT_TRUE(editor.SendLine("reset"));
+    std::vector<std::string> reset = LinesUntil("ready", true);
+    EXPECT_LT(IndexOf(reset, "Renderer[RENDERER]: Creating DirectX 9 renderer..."), IndexOf(reset, "ready"));
+    EXPECT_EQ(Count(reset, kDeviceCreated), 0);
+    ExpectAnswer("after-reset");
+    QuitAndExpectCleanExit();
+    // The failure reaches the error stream as the text of its message box.
+    EXPECT_NE(ReadTextFile(folder / "game.err").find("Fatal Error! Cannot create window."), std::string::npos)
+        << ReadTextFile(folder / "game.err");
+}
+}  // namespace
