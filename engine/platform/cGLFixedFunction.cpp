@@ -94,6 +94,27 @@ void LoadProjection(const DeviceMatrix& projection, bool bottomRowFirst)
     glMultMatrixf(kMirrorZ);
 }
 
+// What glMultMatrixf(b) leaves on a matrix a, summed in the order OpenGL's own product takes, so
+// that loading it draws exactly what multiplying on the matrix stack would.
+DeviceMatrix StackProduct(const DeviceMatrix& a, const DeviceMatrix& b)
+{
+    DeviceMatrix product;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            product.m[column][row] = a.m[0][row] * b.m[column][0] + a.m[1][row] * b.m[column][1] +
+                                     a.m[2][row] * b.m[column][2] + a.m[3][row] * b.m[column][3];
+    return product;
+}
+
+// The view as OpenGL's eye space has it: z mirrored (the third row of OpenGL's matrix negated).
+DeviceMatrix MirroredView(const DeviceMatrix& view)
+{
+    DeviceMatrix mirrored = view;
+    for (auto& column : mirrored.m)
+        column[2] = -column[2];
+    return mirrored;
+}
+
 struct CombineSource {
     GLint source;
     GLint colorOperand;
@@ -179,7 +200,7 @@ void cGLFixedFunction::Invalidate()
     shadow.alphaRef = shadow.fogStart = shadow.fogEnd = shadow.fogDensity = kUnknown;
     shadow.depthRange[0] = shadow.depthRange[1] = kUnknown;
     ForgetBufferBindings();
-    projectionKnown = modelviewKnown = false;
+    projectionKnown = modelviewKnown = mirroredViewKnown = false;
     for (bool& known : textureMatrixKnown)
         known = false;
     lightsDirty = materialDirty = stagesDirty = true;
@@ -444,8 +465,10 @@ void cGLFixedFunction::ApplyLighting(const DeviceState& state, const FvfLayout& 
             color[0] = color[1] = color[2] = color[3] = 0.0f;
         }
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, color);
+        // Without specular the highlight is multiplied by a zero colour: a zero exponent draws the
+        // same and lets the driver leave the highlight out of every vertex's lighting.
         float power = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f : material.power;
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, power);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, specular ? power : 0.0f);
         materialDirty = false;
     }
     if (Changed(shadow.ambient, state.Get(RenderState::Ambient))) {
@@ -528,11 +551,16 @@ void cGLFixedFunction::ApplyTransforms(const DeviceState& state, const GLDrawTar
     const DeviceMatrix& world = state.Get(TransformType::World);
     if (modelviewKnown && view == sentView && world == sentWorld)
         return;
-    // Row vectors: world then view; as OpenGL columns: view x world.
+    // Row vectors: world then view; as OpenGL columns: mirror x view x world. The product is
+    // made here, with the mirrored view kept while the view stays: one load a draw instead of
+    // three matrix calls the driver would each have to flush and flag.
+    if (!mirroredViewKnown || !(view == sentView)) {
+        mirroredView = MirroredView(view);
+        mirroredViewKnown = true;
+    }
+    DeviceMatrix modelview = StackProduct(mirroredView, world);
     SetMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(kMirrorZ);
-    glMultMatrixf(&view.m[0][0]);
-    glMultMatrixf(&world.m[0][0]);
+    glLoadMatrixf(&modelview.m[0][0]);
     sentView = view;
     sentWorld = world;
     modelviewKnown = true;

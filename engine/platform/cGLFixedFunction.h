@@ -129,6 +129,8 @@ private:
     bool texCoordPointerKnown[kDeviceStages]{};
     DeviceMatrix sentProjection{}, sentView{}, sentWorld{};
     bool projectionKnown = false, modelviewKnown = false;
+    DeviceMatrix mirroredView{};  // sentView with z mirrored, while mirroredViewKnown
+    bool mirroredViewKnown = false;
     bool projectionBottomRowFirst = false;  // the target order the projection was remapped for
     TextureMatrixKey sentTextureMatrix[kDeviceStages]{};
     bool textureMatrixKnown[kDeviceStages]{};

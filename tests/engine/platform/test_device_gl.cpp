@@ -760,16 +760,21 @@ TEST_F(GLDeviceTest, TransformsChangedBetweenDrawsMoveTheNextDraw)
         {TransformType::World, 0.5f, 0.0f, 32, 16},
         {TransformType::Projection, -0.5f, 0.0f, 0, 16},
         {TransformType::View, 0.0f, -1.0f, 0, 32},
+        // The view is kept with its mirror between draws: a world after a new view takes that one.
+        {TransformType::View, 1.0f, -1.0f, 32, 32},
+        {TransformType::World, 0.0f, 0.0f, 16, 32},
     };
-    const uint32_t colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    const uint32_t colors[count] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                    0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF, 0xFF808080};
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device->SetRenderState(RenderState::ZEnable, 0);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < count; ++i) {
         device->SetTransform(cases[i].type, translation(cases[i].x, cases[i].y));
         DrawColorQuad(0, 0, 8, 8, 0.5f, colors[i]);
     }
     cTestImage image = Capture();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < count; ++i)
         ExpectPixel(image, cases[i].left + 4, cases[i].top + 4, colors[i], 0);
     ExpectPixel(image, 4, 52, 0xFF000000, 0);
 }
