@@ -383,6 +383,11 @@ void cRenderer::ApplyRenderStates(const RenderStateBlock& block, bool force)
     {
         return;
     }
+    // Most draws repeat the last material's states: one comparison spares thirteen.
+    if (!force && std::memcmp(&block, &stateCache, sizeof(block)) == 0)
+    {
+        return;
+    }
     const RenderStateBlock& cache = stateCache;
     auto send = [&](uint32_t wanted, uint32_t cached, RenderState state) {
         if (force || wanted != cached)
@@ -420,6 +425,10 @@ void cRenderer::ApplyStage(int stage, const cMaterialStage& block, bool force)
         return;
     }
     const cMaterialStage& cache = stageCache[stage];
+    if (!force && std::memcmp(&block, &cache, sizeof(block)) == 0)
+    {
+        return;
+    }
     uint32_t index = uint32_t(stage);
     auto send = [&](uint32_t wanted, uint32_t cached, TextureStageState state) {
         if (force || wanted != cached)
