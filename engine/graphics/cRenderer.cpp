@@ -146,6 +146,7 @@ void cRenderer::SetDefaultRecords()
     disabledStage = defaultStage;
     disabledStage.colorOp = kTopDisable;
     disabledStage.alphaOp = kTopDisable;
+    idleStages = 0;  // not known to hold the new disabled stage
     defaultColors = MaterialColors{0xFFFFFFFF, 0xFF202020, 0, 0, 1.0f};
 }
 
@@ -460,6 +461,19 @@ void cRenderer::ApplyStage(int stage, const cMaterialStage& block, bool force)
         device->SetTransform(TransformType(uint32_t(TransformType::Texture0) + index), matrix);
     }
     stageCache[stage] = block;
+    NoteIdleStage(stage);
+}
+
+void cRenderer::NoteIdleStage(int stage)
+{
+    if (stage >= kStageCount)
+    {
+        return;
+    }
+    bool idle = textureCache[stage] == nullptr &&
+                std::memcmp(&stageCache[stage], &disabledStage, sizeof(disabledStage)) == 0;
+    uint32_t bit = 1u << stage;
+    idleStages = idle ? idleStages | bit : idleStages & ~bit;
 }
 
 void cRenderer::SetStageTexture(int stage, cDeviceTexture* texture, bool force)
@@ -475,6 +489,7 @@ void cRenderer::SetStageTexture(int stage, cDeviceTexture* texture, bool force)
         device->SetTexture(uint32_t(stage), texture);
     }
     textureCache[stage] = texture;
+    NoteIdleStage(stage);
 }
 
 void cRenderer::SetMaterialColors(const MaterialColors& colors, bool force)
@@ -945,8 +960,10 @@ void cRenderer::DrawModel(cModel* model, int subsetIndex)
                 ApplyStage(stage, material->GetStage(stage), false);
                 SetStageTexture(stage, DeviceTextureOf(texture), false);
             }
-            else
+            else if ((idleStages & (1u << stage)) == 0)
             {
+                // An idle stage already holds this: only the renderer sets stages, so the
+                // device's has no texture either.
                 ApplyStage(stage, disabledStage, false);
                 SetStageTexture(stage, nullptr, false);
             }
