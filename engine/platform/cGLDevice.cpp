@@ -231,7 +231,11 @@ void cGLDevice::OnCall(const DeviceCall& call)
     case DeviceCallKind::SetRenderState:
         if (call.state == static_cast<uint32_t>(RenderState::TextureFactor))
             pipeline.MarkStages();
+        pipeline.MarkRaster();
         break;
+    case DeviceCallKind::SetViewport:
+    case DeviceCallKind::SetScissorRect:
+    case DeviceCallKind::SetRenderTarget: pipeline.MarkRaster(); break;
     case DeviceCallKind::SetLight:
     case DeviceCallKind::LightEnable: pipeline.MarkLights(); break;
     case DeviceCallKind::SetMaterial: pipeline.MarkMaterial(); break;

@@ -203,7 +203,7 @@ void cGLFixedFunction::Invalidate()
     projectionKnown = modelviewKnown = mirroredViewKnown = false;
     for (bool& known : textureMatrixKnown)
         known = false;
-    lightsDirty = materialDirty = stagesDirty = true;
+    lightsDirty = materialDirty = stagesDirty = rasterDirty = true;
 
     // Fixed settings that no state changes.
     glHint(GL_FOG_HINT, GL_NICEST);
@@ -214,6 +214,7 @@ void cGLFixedFunction::Invalidate()
 
 void cGLFixedFunction::ForgetRasterState()
 {
+    rasterDirty = true;
     shadow.scissor = -1;
     std::memset(shadow.scissorRect, 0xFF, sizeof(shadow.scissorRect));
     shadow.depthMask = -1;
@@ -569,9 +570,20 @@ void cGLFixedFunction::ApplyTransforms(const DeviceState& state, const GLDrawTar
 void cGLFixedFunction::Apply(const DeviceState& state, const FvfLayout& layout, const GLDrawTarget& target,
                              uint32_t activeStages, cGLTexture* const textures[kDeviceStages], GLuint whiteTexture)
 {
-    ApplyViewport(state, target);
-    ApplyRaster(state, target);
-    ApplyLighting(state, layout);
+    // Render states change between materials, not between the draws of one: while none was set,
+    // the target is the same and nothing else these read changed, their checks are skipped.
+    bool sameTarget = !rasterDirty && target.height == rasterTarget.height &&
+                      target.bottomRowFirst == rasterTarget.bottomRowFirst;
+    if (!sameTarget) {
+        ApplyViewport(state, target);
+        ApplyRaster(state, target);
+    }
+    bool vertexColors = layout.diffuseOffset >= 0;
+    if (!sameTarget || vertexColors != rasterVertexColors || lightsDirty || materialDirty)
+        ApplyLighting(state, layout);
+    rasterDirty = false;
+    rasterTarget = target;
+    rasterVertexColors = vertexColors;
     ApplyTransforms(state, target);
     ApplyStages(state, activeStages, textures, whiteTexture);
 }

@@ -39,6 +39,8 @@ public:
     void MarkMaterial() { materialDirty = true; }
     // Stage and sampler states, stage textures, texture matrices or the texture factor changed.
     void MarkStages() { stagesDirty = true; }
+    // A render state, the viewport, the scissor rectangle or the target changed.
+    void MarkRaster() { rasterDirty = true; }
 
     // Stages in use: those below the first disabled colour operation, at most the units OpenGL has.
     uint32_t CountActiveStages(const DeviceState& state, uint32_t units) const;
@@ -138,6 +140,10 @@ private:
     bool lightsDirty = true;
     bool materialDirty = true;
     bool stagesDirty = true;
+    bool rasterDirty = true;
+    // What the viewport, raster and lighting states were last sent for, besides the state.
+    GLDrawTarget rasterTarget{};
+    bool rasterVertexColors = false;
     // What the stages were last set up with.
     uint32_t appliedStages = 0;
     cGLTexture* appliedTextures[kDeviceStages] = {};

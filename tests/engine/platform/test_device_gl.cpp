@@ -879,6 +879,103 @@ TEST_F(GLDeviceTest, StageChangesBetweenDrawsOfOneTextureReachTheNextDraw)
     }
 }
 
+// Render states are looked at again only after one was set (or the viewport, the scissor
+// rectangle or the target): each change between two draws must reach the second one.
+TEST_F(GLDeviceTest, RenderStatesChangedBetweenDrawsReachTheNextDraw)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    DeviceMaterial material{};
+    material.ambient = material.diffuse = DeviceColorValue{1, 1, 1, 1};
+    device->SetMaterial(material);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, kTaDiffuse);  // the vertices' alpha
+    auto cellRect = [](int cell) {
+        uint32_t left = uint32_t(cell % 8) * 8, top = uint32_t(cell / 8) * 8;
+        return DeviceRect{int32_t(left), int32_t(top), int32_t(left + 8), int32_t(top + 8)};
+    };
+    struct Case {
+        const char* change;
+        std::function<void(int cell)> apply;
+        uint32_t color;     // of the quad drawn over the cell
+        uint32_t expected;  // red, green, blue in the middle of the cell
+        bool wholeTarget;   // the quad covers the whole target (the viewport makes it the cell)
+    };
+    const Case cases[] = {
+        {"alpha test rejects",
+         [&](int) {
+             device->SetRenderState(RenderState::AlphaTestEnable, 1);
+             device->SetRenderState(RenderState::AlphaFunc, kCmpGreater);
+             device->SetRenderState(RenderState::AlphaRef, 0x80);
+         },
+         0x40FF0000, 0x000000, false},
+        {"alpha reference lowered", [&](int) { device->SetRenderState(RenderState::AlphaRef, 0x20); }, 0x40FF0000,
+         0xFF0000, false},
+        {"alpha test off",
+         [&](int) {
+             device->SetRenderState(RenderState::AlphaRef, 0x80);
+             device->SetRenderState(RenderState::AlphaTestEnable, 0);
+         },
+         0x40FF0000, 0xFF0000, false},
+        {"blending",
+         [&](int) {
+             device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+             device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+             device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+         },
+         0x80FF0000, 0x800000, false},
+        {"blending off", [&](int) { device->SetRenderState(RenderState::AlphaBlendEnable, 0); }, 0x8000FF00, 0x00FF00,
+         false},
+        {"clockwise culled", [&](int) { device->SetRenderState(RenderState::CullMode, kCullClockwise); }, 0xFF0000FF,
+         0x000000, false},
+        {"culling off", [&](int) { device->SetRenderState(RenderState::CullMode, kCullNone); }, 0xFF0000FF, 0x0000FF,
+         false},
+        {"depth test fails", [&](int) { device->SetRenderState(RenderState::ZFunc, kCmpGreater); }, 0xFFFFFF00,
+         0x000000, false},
+        {"depth test passes", [&](int) { device->SetRenderState(RenderState::ZFunc, kCmpLessEqual); }, 0xFFFFFF00,
+         0xFFFF00, false},
+        {"scissor elsewhere",
+         [&](int) {
+             device->SetScissorRect(DeviceRect{0, 0, 4, 4});
+             device->SetRenderState(RenderState::ScissorTestEnable, 1);
+         },
+         0xFFFF00FF, 0x000000, false},
+        {"scissor over the cell", [&](int cell) { device->SetScissorRect(cellRect(cell)); }, 0xFFFF00FF, 0xFF00FF,
+         false},
+        {"scissor off", [&](int) { device->SetRenderState(RenderState::ScissorTestEnable, 0); }, 0xFF00FFFF, 0x00FFFF,
+         false},
+        {"viewport on the cell",
+         [&](int cell) {
+             DeviceRect r = cellRect(cell);
+             device->SetViewport(DeviceViewport{uint32_t(r.left), uint32_t(r.top), 8, 8, 0.0f, 1.0f});
+         },
+         0xFFFF8000, 0xFF8000, true},
+        {"viewport back", [&](int) { device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f}); },
+         0xFF80FF00, 0x80FF00, false},
+        {"lit by ambient light",
+         [&](int) {
+             device->SetRenderState(RenderState::Ambient, 0xFF404040);
+             device->SetRenderState(RenderState::Lighting, 1);
+         },
+         0xFFFFFFFF, 0x404040, false},
+        {"ambient light changed", [&](int) { device->SetRenderState(RenderState::Ambient, 0xFF808080); }, 0xFFFFFFFF,
+         0x808080, false},
+        {"lighting off", [&](int) { device->SetRenderState(RenderState::Lighting, 0); }, 0xFFFFFFFF, 0xFFFFFF, false},
+    };
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    for (int i = 0; i < count; ++i) {
+        cases[i].apply(i);
+        DeviceRect r = cases[i].wholeTarget ? DeviceRect{0, 0, int32_t(kSize), int32_t(kSize)} : cellRect(i);
+        DrawColorQuad(float(r.left), float(r.top), float(r.right), float(r.bottom), 0.5f, cases[i].color);
+    }
+    cTestImage image = Capture();
+    for (int i = 0; i < count; ++i) {
+        DeviceRect r = cellRect(i);
+        uint32_t actual = image.GetPixel(uint32_t(r.left) + 4, uint32_t(r.top) + 4) | 0xFF000000;
+        uint32_t expected = cases[i].expected | 0xFF000000;
+        EXPECT_LE(ColorDistance(actual, expected), 2)
+            << cases[i].change << ": " << std::hex << actual << ", expected " << expected;
+    }
+}
+
 // Two stages reading two coordinate sets: each unit's array must point at its own set, also when
 // the next draw brings other vertices.
 TEST_F(GLDeviceTest, EachStageReadsItsOwnCoordinateSet)
