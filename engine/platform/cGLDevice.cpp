@@ -223,6 +223,11 @@ void cGLDevice::OnCall(const DeviceCall& call)
 {
     switch (call.kind) {
     case DeviceCallKind::SetTransform:
+        if (call.state == static_cast<uint32_t>(TransformType::Projection))
+            pipeline.MarkProjection();
+        if (call.state == static_cast<uint32_t>(TransformType::View) ||
+            call.state == static_cast<uint32_t>(TransformType::World))
+            pipeline.MarkModelview();
         if (call.state == static_cast<uint32_t>(TransformType::View))
             pipeline.MarkLights();  // lights live in world space: place them again
         if (call.state >= static_cast<uint32_t>(TransformType::Texture0))

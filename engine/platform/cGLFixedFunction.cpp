@@ -541,13 +541,19 @@ void cGLFixedFunction::ApplyTransforms(const DeviceState& state, const GLDrawTar
     // Sent only when they differ from what OpenGL holds: the world changes with every draw, the
     // projection and view seldom, and reloading those costs the driver far more than the call.
     const DeviceMatrix& projection = state.Get(TransformType::Projection);
-    if (!projectionKnown || projection != sentProjection || projectionBottomRowFirst != target.bottomRowFirst) {
+    bool projectionChanged = !projectionKnown || projectionBottomRowFirst != target.bottomRowFirst ||
+                             (projectionMarked && projection != sentProjection);
+    projectionMarked = false;
+    if (projectionChanged) {
         SetMatrixMode(GL_PROJECTION);
         LoadProjection(projection, target.bottomRowFirst);
         sentProjection = projection;
         projectionBottomRowFirst = target.bottomRowFirst;
         projectionKnown = true;
     }
+    if (modelviewKnown && !modelviewMarked)
+        return;
+    modelviewMarked = false;
     const DeviceMatrix& view = state.Get(TransformType::View);
     const DeviceMatrix& world = state.Get(TransformType::World);
     if (modelviewKnown && view == sentView && world == sentWorld)

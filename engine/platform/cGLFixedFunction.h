@@ -33,14 +33,16 @@ public:
     void ForgetTextureBindings();
     // Deleting a bound buffer resets its bindings (array pointers included) to none; names may be reused.
     void ForgetBufferBindings();
-    // State calls mark what must be sent again. Transforms and texture matrices need no mark: they
-    // are compared with what OpenGL was given.
+    // State calls mark what must be sent again. A marked transform is compared with what OpenGL
+    // was given; texture matrices are compared whenever the stages are set up.
     void MarkLights() { lightsDirty = true; }
     void MarkMaterial() { materialDirty = true; }
     // Stage and sampler states, stage textures, texture matrices or the texture factor changed.
     void MarkStages() { stagesDirty = true; }
     // A render state, the viewport, the scissor rectangle or the target changed.
     void MarkRaster() { rasterDirty = true; }
+    void MarkProjection() { projectionMarked = true; }
+    void MarkModelview() { modelviewMarked = true; }  // the view or the world
 
     // Stages in use: those below the first disabled colour operation, at most the units OpenGL has.
     uint32_t CountActiveStages(const DeviceState& state, uint32_t units) const;
@@ -131,6 +133,7 @@ private:
     bool texCoordPointerKnown[kDeviceStages]{};
     DeviceMatrix sentProjection{}, sentView{}, sentWorld{};
     bool projectionKnown = false, modelviewKnown = false;
+    bool projectionMarked = true, modelviewMarked = true;
     DeviceMatrix mirroredView{};  // sentView with z mirrored, while mirroredViewKnown
     bool mirroredViewKnown = false;
     bool projectionBottomRowFirst = false;  // the target order the projection was remapped for
