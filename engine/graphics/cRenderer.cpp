@@ -40,6 +40,32 @@ void LogBlankLine()
     ::Log(" ", 0, "", "");
 }
 
+// A material's models lie scattered over the heap, and drawing one waits mostly for its records to
+// come from memory: ask for a later holder's model now, and for the subset and geometry of the
+// one after this, whose model was asked for earlier.
+void PrefetchHolders(const cArray<MaterialHolder>& holders, int h)
+{
+    constexpr int kModelAhead = 2;
+    if (h + kModelAhead < holders.GetCount())
+    {
+        const char* model = reinterpret_cast<const char*>(holders[h + kModelAhead].model);
+        __builtin_prefetch(model);
+        __builtin_prefetch(model + 64);
+        __builtin_prefetch(model + 128);
+        __builtin_prefetch(model + 192);
+    }
+    if (h + 1 < holders.GetCount())
+    {
+        const MaterialHolder& next = holders[h + 1];
+        if (next.model != nullptr && next.subset >= 0 && next.subset < next.model->GetSubsetCount())
+        {
+            const cModelSubset* subset = next.model->GetSubset(next.subset);
+            __builtin_prefetch(subset);
+            __builtin_prefetch(next.model->GetVertexData());
+        }
+    }
+}
+
 // The subset a holder names, when it lies within its model and waits to be drawn.
 cModelSubset* WaitingSubset(const MaterialHolder& holder)
 {
@@ -836,6 +862,7 @@ void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
     }
     for (int h = 0; h < holders.GetCount(); ++h)
     {
+        PrefetchHolders(holders, h);
         if (WaitingSubset(holders[h]) == nullptr)
         {
             continue;
