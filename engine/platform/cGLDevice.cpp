@@ -12,6 +12,8 @@
 namespace {
 
 constexpr uint32_t kMaxBufferBytes = 256u << 20;
+// Caller's vertices up to this size are copied into one staging block before a draw.
+constexpr size_t kStagedVertexBytes = 16u << 10;
 
 GLenum PrimitiveMode(PrimitiveType type)
 {
@@ -106,7 +108,7 @@ DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& param
 cGLDevice::cGLDevice(cGLWindow* window, void* context, const cGLFunctions& functions,
                      const PresentParameters& parameters, const DeviceCaps& caps)
     : cDeviceBase(parameters, caps), window(window), context(context), gl(functions), pipeline(gl),
-      mainThread(std::this_thread::get_id())
+      mainThread(std::this_thread::get_id()), stagedVertices(kStagedVertexBytes)
 {
     // A context's first viewport is its drawable's size in pixels: the size of the pixels
     // themselves, which SDL's window size need not be.
@@ -641,9 +643,16 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
     } else {
         pipeline.BindBuffer(GL_ARRAY_BUFFER, 0);
         const uint8_t* vertices = source.vertices + source.vertexOffset;
-        if (!gl.bgraVertexColors && layout.diffuseOffset >= 0)
-            vertices = SwizzledVertices(vertices, static_cast<size_t>(source.vertexLimit - 1) * source.stride + layout.stride,
-                                        source.stride, layout);
+        size_t bytes = static_cast<size_t>(source.vertexLimit - 1) * source.stride + layout.stride;
+        if (!gl.bgraVertexColors && layout.diffuseOffset >= 0) {
+            vertices = SwizzledVertices(vertices, bytes, source.stride, layout);
+        } else if (bytes <= stagedVertices.size()) {
+            // OpenGL reads client vertices during the draw call, so one block serves every small
+            // draw: the arrays keep pointing at it and a draw of the same layout sets no pointer,
+            // which spares the driver its vertex array setup as well.
+            std::memcpy(stagedVertices.data(), vertices, bytes);
+            vertices = stagedVertices.data();
+        }
         base = reinterpret_cast<uintptr_t>(vertices);
     }
     pipeline.SetVertexArrays(state, layout, activeStages, base, source.stride, gl.bgraVertexColors);

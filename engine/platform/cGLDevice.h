@@ -98,4 +98,5 @@ private:
     cDeviceTexture* stageTextureSet[kDeviceStages] = {};
     cGLTexture* stageTextureFound[kDeviceStages] = {};
     std::vector<uint8_t> scratch;
+    std::vector<uint8_t> stagedVertices;  // small client vertex arrays, copied in before each draw
 };

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -974,6 +975,42 @@ TEST_F(GLDeviceTest, RenderStatesChangedBetweenDrawsReachTheNextDraw)
         EXPECT_LE(ColorDistance(actual, expected), 2)
             << cases[i].change << ": " << std::hex << actual << ", expected " << expected;
     }
+}
+
+// Small vertex arrays are copied into one block the arrays keep pointing at, larger ones are read
+// where they are: draws from either kind, one after the other, must each show their own vertices.
+TEST_F(GLDeviceTest, SmallAndLargeVertexArraysInTurnDrawTheirOwnVertices)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    struct Case {
+        uint32_t vertices;  // in the array; the quad is made of its last four
+        uint32_t color;
+    };
+    // 16 bytes a vertex: 4,000 of them are past what is copied.
+    const Case cases[] = {{4, 0xFFFF0000}, {4000, 0xFF00FF00}, {8, 0xFF0000FF}, {6, 0xFFFFFF00},
+                          {4000, 0xFFFF00FF}, {4001, 0xFF00FFFF}, {4, 0xFFFFFFFF}};
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    device->SetFVF(kColorFvf);
+    for (int i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        float left = float(i % 4) * 16.0f, top = float(i / 4) * 16.0f;
+        // Every vertex but the quad's lies off the target, so a draw from the wrong array shows nowhere.
+        std::vector<ColorVertex> vertices(c.vertices, ColorVertex{5.0f, 5.0f, 0.5f, 0xFF808080});
+        uint32_t first = c.vertices - 4;
+        const int corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int k = 0; k < 4; ++k)
+            vertices[first + k] = ColorVertex{ClipX(left + 16.0f * float(corners[k][0])),
+                                              ClipY(top + 16.0f * float(corners[k][1])), 0.5f, c.color};
+        const uint16_t indices[6] = {uint16_t(first), uint16_t(first + 1), uint16_t(first + 2),
+                                     uint16_t(first + 1), uint16_t(first + 3), uint16_t(first + 2)};
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, c.vertices, 2, indices,
+                                                 DeviceFormat::Index16, vertices.data(), sizeof(ColorVertex)),
+                  DeviceResult::Ok);
+    }
+    cTestImage image = Capture();
+    for (int i = 0; i < count; ++i)
+        ExpectPixel(image, uint32_t(i % 4) * 16 + 8, uint32_t(i / 4) * 16 + 8, cases[i].color, 0);
+    ExpectPixel(image, 56, 56, 0xFF000000, 0);
 }
 
 // Two stages reading two coordinate sets: each unit's array must point at its own set, also when
