@@ -40,6 +40,32 @@ void LogBlankLine()
     ::Log(" ", 0, "", "");
 }
 
+// A material's models lie scattered over the heap, and drawing one waits mostly for its records to
+// come from memory: ask for a later holder's model now, and for the subset and geometry of the
+// one after this, whose model was asked for earlier.
+void PrefetchHolders(const cArray<MaterialHolder>& holders, int h)
+{
+    constexpr int kModelAhead = 2;
+    if (h + kModelAhead < holders.GetCount())
+    {
+        const char* model = reinterpret_cast<const char*>(holders[h + kModelAhead].model);
+        __builtin_prefetch(model);
+        __builtin_prefetch(model + 64);
+        __builtin_prefetch(model + 128);
+        __builtin_prefetch(model + 192);
+    }
+    if (h + 1 < holders.GetCount())
+    {
+        const MaterialHolder& next = holders[h + 1];
+        if (next.model != nullptr && next.subset >= 0 && next.subset < next.model->GetSubsetCount())
+        {
+            const cModelSubset* subset = next.model->GetSubset(next.subset);
+            __builtin_prefetch(subset);
+            __builtin_prefetch(next.model->GetVertexData());
+        }
+    }
+}
+
 // The subset a holder names, when it lies within its model and waits to be drawn.
 cModelSubset* WaitingSubset(const MaterialHolder& holder)
 {
@@ -146,6 +172,7 @@ void cRenderer::SetDefaultRecords()
     disabledStage = defaultStage;
     disabledStage.colorOp = kTopDisable;
     disabledStage.alphaOp = kTopDisable;
+    idleStages = 0;  // not known to hold the new disabled stage
     defaultColors = MaterialColors{0xFFFFFFFF, 0xFF202020, 0, 0, 1.0f};
 }
 
@@ -383,6 +410,11 @@ void cRenderer::ApplyRenderStates(const RenderStateBlock& block, bool force)
     {
         return;
     }
+    // Most draws repeat the last material's states: one comparison spares thirteen.
+    if (!force && std::memcmp(&block, &stateCache, sizeof(block)) == 0)
+    {
+        return;
+    }
     const RenderStateBlock& cache = stateCache;
     auto send = [&](uint32_t wanted, uint32_t cached, RenderState state) {
         if (force || wanted != cached)
@@ -420,6 +452,10 @@ void cRenderer::ApplyStage(int stage, const cMaterialStage& block, bool force)
         return;
     }
     const cMaterialStage& cache = stageCache[stage];
+    if (!force && std::memcmp(&block, &cache, sizeof(block)) == 0)
+    {
+        return;
+    }
     uint32_t index = uint32_t(stage);
     auto send = [&](uint32_t wanted, uint32_t cached, TextureStageState state) {
         if (force || wanted != cached)
@@ -451,6 +487,19 @@ void cRenderer::ApplyStage(int stage, const cMaterialStage& block, bool force)
         device->SetTransform(TransformType(uint32_t(TransformType::Texture0) + index), matrix);
     }
     stageCache[stage] = block;
+    NoteIdleStage(stage);
+}
+
+void cRenderer::NoteIdleStage(int stage)
+{
+    if (stage >= kStageCount)
+    {
+        return;
+    }
+    bool idle = textureCache[stage] == nullptr &&
+                std::memcmp(&stageCache[stage], &disabledStage, sizeof(disabledStage)) == 0;
+    uint32_t bit = 1u << stage;
+    idleStages = idle ? idleStages | bit : idleStages & ~bit;
 }
 
 void cRenderer::SetStageTexture(int stage, cDeviceTexture* texture, bool force)
@@ -466,6 +515,7 @@ void cRenderer::SetStageTexture(int stage, cDeviceTexture* texture, bool force)
         device->SetTexture(uint32_t(stage), texture);
     }
     textureCache[stage] = texture;
+    NoteIdleStage(stage);
 }
 
 void cRenderer::SetMaterialColors(const MaterialColors& colors, bool force)
@@ -812,6 +862,7 @@ void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
     }
     for (int h = 0; h < holders.GetCount(); ++h)
     {
+        PrefetchHolders(holders, h);
         if (WaitingSubset(holders[h]) == nullptr)
         {
             continue;
@@ -936,8 +987,10 @@ void cRenderer::DrawModel(cModel* model, int subsetIndex)
                 ApplyStage(stage, material->GetStage(stage), false);
                 SetStageTexture(stage, DeviceTextureOf(texture), false);
             }
-            else
+            else if ((idleStages & (1u << stage)) == 0)
             {
+                // An idle stage already holds this: only the renderer sets stages, so the
+                // device's has no texture either.
                 ApplyStage(stage, disabledStage, false);
                 SetStageTexture(stage, nullptr, false);
             }

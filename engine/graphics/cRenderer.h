@@ -130,6 +130,7 @@ public:
 
 private:
     void SetDefaultRecords();
+    void NoteIdleStage(int stage);
     void ApplyFixedStates();
     void ApplyDefaultsForced();
     void LoseBackBuffer(const char* logLine);
@@ -163,6 +164,8 @@ private:
     DeviceMaterial deviceMaterial{};
     cMaterialStage stageCache[16];
     cDeviceTexture* textureCache[kStageCount] = {};
+    // Bit s: stage s caches the disabled stage and no texture; a draw that wants that skips it.
+    uint32_t idleStages = 0;
     cMaterialStage defaultStage;
     cMaterialStage disabledStage;
     cArray<cLayer*> layers;

@@ -12,6 +12,8 @@
 namespace {
 
 constexpr uint32_t kMaxBufferBytes = 256u << 20;
+// Caller's vertices up to this size are copied into one staging block before a draw.
+constexpr size_t kStagedVertexBytes = 16u << 10;
 
 GLenum PrimitiveMode(PrimitiveType type)
 {
@@ -37,6 +39,18 @@ TextureFormat GLFormat(DeviceFormat format)
     case DeviceFormat::A8: return TextureFormat{GL_ALPHA8, GL_ALPHA};
     case DeviceFormat::X8R8G8B8: return TextureFormat{GL_RGB8, GL_BGRA};
     default: return TextureFormat{GL_RGBA8, GL_BGRA};
+    }
+}
+
+void ReverseRows(uint8_t* pixels, size_t rowBytes, uint32_t rows)
+{
+    std::vector<uint8_t> row(rowBytes);
+    for (uint32_t top = 0, bottom = rows ? rows - 1 : 0; top < bottom; ++top, --bottom) {
+        uint8_t* upper = pixels + top * rowBytes;
+        uint8_t* lower = pixels + bottom * rowBytes;
+        std::memcpy(row.data(), upper, rowBytes);
+        std::memcpy(upper, lower, rowBytes);
+        std::memcpy(lower, row.data(), rowBytes);
     }
 }
 
@@ -94,8 +108,14 @@ DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& param
 cGLDevice::cGLDevice(cGLWindow* window, void* context, const cGLFunctions& functions,
                      const PresentParameters& parameters, const DeviceCaps& caps)
     : cDeviceBase(parameters, caps), window(window), context(context), gl(functions), pipeline(gl),
-      mainThread(std::this_thread::get_id())
+      mainThread(std::this_thread::get_id()), stagedVertices(kStagedVertexBytes)
 {
+    // A context's first viewport is its drawable's size in pixels: the size of the pixels
+    // themselves, which SDL's window size need not be.
+    GLint drawable[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, drawable);
+    drawableWidth = static_cast<uint32_t>(std::max(drawable[2], 0));
+    drawableHeight = static_cast<uint32_t>(std::max(drawable[3], 0));
     pipeline.Invalidate();
     glGenTextures(1, &whiteTexture);
     pipeline.BindTexture(0, whiteTexture);
@@ -114,10 +134,46 @@ cGLDevice::~cGLDevice()
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
 
+bool cGLDevice::WindowCanBeBackBuffer()
+{
+    // The window's framebuffer serves only where nothing could tell it from a framebuffer object:
+    // it keeps its pixels through a swap (not double buffered, as the offscreen driver's windows),
+    // and its size, alpha and depth are the back buffer's.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    framebufferKnown = false;
+    GLboolean doubleBuffered = GL_TRUE;
+    GLint red = 0, green = 0, blue = 0, alpha = 0, depth = 0;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    glGetIntegerv(GL_RED_BITS, &red);
+    glGetIntegerv(GL_GREEN_BITS, &green);
+    glGetIntegerv(GL_BLUE_BITS, &blue);
+    glGetIntegerv(GL_ALPHA_BITS, &alpha);
+    glGetIntegerv(GL_DEPTH_BITS, &depth);
+    GLint wantedAlpha = presentParameters.backBufferFormat == DeviceFormat::A8R8G8B8 ? 8 : 0;
+    GLint wantedDepth = !presentParameters.autoDepthStencil                          ? 0
+                        : presentParameters.depthStencilFormat == DeviceFormat::D16 ? 16
+                                                                                    : 24;
+    return !doubleBuffered && drawableWidth == presentParameters.backBufferWidth &&
+           drawableHeight == presentParameters.backBufferHeight && red == 8 && green == 8 && blue == 8 &&
+           alpha == wantedAlpha && depth == wantedDepth;
+}
+
 bool cGLDevice::CreateBackBuffer()
 {
     GLsizei width = static_cast<GLsizei>(presentParameters.backBufferWidth);
     GLsizei height = static_cast<GLsizei>(presentParameters.backBufferHeight);
+    // Drawing straight into the window spares the copy at Present, which waits for every pixel
+    // of the frame: a software rasterizer could not start on the next frame meanwhile.
+    drawsIntoWindow = WindowCanBeBackBuffer();
+    if (drawsIntoWindow) {
+        GLint drawBuffer = GL_BACK;
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        glReadBuffer(static_cast<GLenum>(drawBuffer));  // read back what is drawn
+        hasDepthBuffer = presentParameters.autoDepthStencil;
+        BindFramebuffer(0);
+        ClearNewBackBuffer();
+        return true;
+    }
     gl.GenFramebuffers(1, &backFramebuffer);
     gl.GenRenderbuffers(1, &backColor);
     gl.BindRenderbuffer(GL_RENDERBUFFER, backColor);
@@ -137,13 +193,19 @@ bool cGLDevice::CreateBackBuffer()
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth);
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return false;
+    hasDepthBuffer = backDepth != 0;
+    ClearNewBackBuffer();
+    return true;
+}
+
+void cGLDevice::ClearNewBackBuffer()
+{
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClearDepth(1.0);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | (backDepth ? GL_DEPTH_BUFFER_BIT : 0));
+    glClear(GL_COLOR_BUFFER_BIT | (hasDepthBuffer ? GL_DEPTH_BUFFER_BIT : 0));
     pipeline.ForgetRasterState();
-    return true;
 }
 
 void cGLDevice::DestroyBackBuffer()
@@ -155,6 +217,7 @@ void cGLDevice::DestroyBackBuffer()
     if (backDepth)
         gl.DeleteRenderbuffers(1, &backDepth);
     backFramebuffer = backColor = backDepth = 0;
+    drawsIntoWindow = hasDepthBuffer = false;
     framebufferKnown = false;
 }
 
@@ -162,12 +225,34 @@ void cGLDevice::OnCall(const DeviceCall& call)
 {
     switch (call.kind) {
     case DeviceCallKind::SetTransform:
+        if (call.state == static_cast<uint32_t>(TransformType::Projection))
+            pipeline.MarkProjection();
+        if (call.state == static_cast<uint32_t>(TransformType::View) ||
+            call.state == static_cast<uint32_t>(TransformType::World))
+            pipeline.MarkModelview();
         if (call.state == static_cast<uint32_t>(TransformType::View))
             pipeline.MarkLights();  // lights live in world space: place them again
+        if (call.state >= static_cast<uint32_t>(TransformType::Texture0))
+            pipeline.MarkStages();
         break;
+    case DeviceCallKind::SetRenderState:
+        if (call.state == static_cast<uint32_t>(RenderState::TextureFactor))
+            pipeline.MarkStages();
+        pipeline.MarkRaster();
+        break;
+    case DeviceCallKind::SetViewport:
+    case DeviceCallKind::SetScissorRect:
+    case DeviceCallKind::SetRenderTarget: pipeline.MarkRaster(); break;
     case DeviceCallKind::SetLight:
     case DeviceCallKind::LightEnable: pipeline.MarkLights(); break;
     case DeviceCallKind::SetMaterial: pipeline.MarkMaterial(); break;
+    case DeviceCallKind::SetTexture:
+        if (call.index < kDeviceStages)
+            stageTextureSet[call.index] = nullptr;  // a new texture may live where an old one did
+        pipeline.MarkStages();
+        break;
+    case DeviceCallKind::SetSamplerState:
+    case DeviceCallKind::SetTextureStageState: pipeline.MarkStages(); break;
     default: break;
     }
 }
@@ -185,10 +270,13 @@ void cGLDevice::OnResourceGone(cDeviceResource* resource)
         if (buffer->name)
             deadBuffers.push_back(buffer->name);
     }
+    deletionsWaiting = true;
 }
 
 void cGLDevice::FlushDeletions()
 {
+    if (!deletionsWaiting.exchange(false))
+        return;
     std::vector<GLuint> textures, buffers, framebuffers, renderbuffers;
     {
         std::lock_guard<std::mutex> guard(resources->GetMutex());
@@ -211,6 +299,18 @@ void cGLDevice::FlushDeletions()
     }
     if (!renderbuffers.empty())
         gl.DeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+}
+
+cGLTexture* cGLDevice::StageTexture(uint32_t stage)
+{
+    // A destroyed texture leaves its stage empty, so a stale entry never matches; one made at
+    // the same address comes through SetTexture, which drops the entry.
+    cDeviceTexture* texture = state.textures[stage];
+    if (texture != stageTextureSet[stage]) {
+        stageTextureSet[stage] = texture;
+        stageTextureFound[stage] = dynamic_cast<cGLTexture*>(texture);
+    }
+    return texture ? stageTextureFound[stage] : nullptr;
 }
 
 void cGLDevice::BindFramebuffer(GLuint framebuffer)
@@ -270,14 +370,24 @@ bool cGLDevice::PrepareRenderTarget(cGLTexture* texture)
     return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
-GLuint cGLDevice::TargetFramebuffer(cDeviceTexture* target)
+bool cGLDevice::TargetFramebuffer(cDeviceTexture* target, GLuint& framebuffer)
 {
-    if (!target)
-        return backFramebuffer;
+    if (!target) {
+        framebuffer = backFramebuffer;  // 0: the window's own
+        return drawsIntoWindow || backFramebuffer != 0;
+    }
     auto* texture = dynamic_cast<cGLTexture*>(target);
     if (!texture || !texture->IsRenderTarget() || !PrepareRenderTarget(texture))
-        return 0;
-    return texture->framebuffer;
+        return false;
+    framebuffer = texture->framebuffer;
+    return true;
+}
+
+GLDrawTarget cGLDevice::CurrentDrawTarget() const
+{
+    uint32_t width = 0, height = 0;
+    GetTargetSize(width, height);
+    return GLDrawTarget{height, !state.renderTarget && drawsIntoWindow};
 }
 
 GLuint cGLDevice::PrepareBuffer(cGLBuffer* buffer, GLenum target)
@@ -342,6 +452,10 @@ DeviceResult cGLDevice::Present()
     if (!IsMainThread())
         return DeviceResult::InvalidCall;
     FlushDeletions();
+    if (drawsIntoWindow) {
+        SDL_GL_SwapWindow(window->GetSDLWindow());  // the pixels stay: the window is not double buffered
+        return DeviceResult::Ok;
+    }
     uint32_t windowWidth = 0, windowHeight = 0;
     window->GetDrawableSize(windowWidth, windowHeight);
     GLint width = static_cast<GLint>(presentParameters.backBufferWidth);
@@ -384,17 +498,19 @@ DeviceResult cGLDevice::Clear(uint32_t flags, uint32_t argbColor, float z, uint3
     if (DeviceResult checked = CheckClear(flags); DeviceFailed(checked))
         return checked;
     FlushDeletions();
-    GLuint framebuffer = TargetFramebuffer(state.renderTarget);
-    if (!framebuffer)
+    GLuint framebuffer = 0;
+    if (!TargetFramebuffer(state.renderTarget, framebuffer))
         return DeviceResult::InvalidCall;
     BindFramebuffer(framebuffer);
     DeviceRect rect;
     if (!ClearRect(rect))
         return DeviceResult::Ok;
     int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+    GLDrawTarget target = CurrentDrawTarget();
+    int32_t firstRow = target.bottomRowFirst ? static_cast<int32_t>(target.height) - bottom : top;
 
     glEnable(GL_SCISSOR_TEST);
-    glScissor(left, top, right - left, bottom - top);
+    glScissor(left, firstRow, right - left, bottom - top);
     GLbitfield mask = 0;
     if (flags & kClearTarget) {
         DeviceColorValue color = DeviceColorFromArgb(argbColor);
@@ -442,20 +558,22 @@ DeviceResult cGLDevice::StretchRect(cDeviceTexture* source, cDeviceTexture* dest
     if (DeviceResult checked = CheckStretchRect(source, destination); DeviceFailed(checked))
         return checked;
     FlushDeletions();
-    GLuint from = TargetFramebuffer(source);
-    GLuint to = TargetFramebuffer(destination);
-    if (!from || !to)
+    GLuint from = 0, to = 0;
+    if (!TargetFramebuffer(source, from) || !TargetFramebuffer(destination, to))
         return DeviceResult::InvalidCall;
     GLint sourceWidth = static_cast<GLint>(source ? source->GetWidth() : presentParameters.backBufferWidth);
     GLint sourceHeight = static_cast<GLint>(source ? source->GetHeight() : presentParameters.backBufferHeight);
+    // Targets are stored row 0 at the top; the window bottom first, so it is read mirrored.
+    bool mirrored = !source && drawsIntoWindow;
+    GLint sourceTop = mirrored ? sourceHeight : 0;
+    GLint sourceBottom = mirrored ? 0 : sourceHeight;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
     framebufferKnown = false;
     glDisable(GL_SCISSOR_TEST);
     pipeline.ForgetRasterState();
-    // Both are stored row 0 at the top: no mirroring.
     GLenum glFilter = filter == kTexfLinear || filter == kTexfAnisotropic ? GL_LINEAR : GL_NEAREST;
-    gl.BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, static_cast<GLint>(destination->GetWidth()),
+    gl.BlitFramebuffer(0, sourceTop, sourceWidth, sourceBottom, 0, 0, static_cast<GLint>(destination->GetWidth()),
                        static_cast<GLint>(destination->GetHeight()), GL_COLOR_BUFFER_BIT, glFilter);
     return DeviceResult::Ok;
 }
@@ -469,15 +587,19 @@ DeviceResult cGLDevice::GetRenderTargetData(cDeviceTexture* source, cDeviceTextu
     uint32_t width = destination->GetWidth(), height = destination->GetHeight();
     DeviceFormat format = source ? source->GetFormat() : presentParameters.backBufferFormat;
     FlushDeletions();
-    GLuint framebuffer = TargetFramebuffer(source);
-    if (!framebuffer)
+    GLuint framebuffer = 0;
+    if (!TargetFramebuffer(source, framebuffer))
         return DeviceResult::InvalidCall;
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     framebufferKnown = false;
+    bool bottomRowFirst = !source && drawsIntoWindow;
     bool written = destination->WriteImage([&](uint8_t* pixels) {
-        // Framebuffer row 0 is the top row: read straight into rows top first.
+        // Framebuffer object row 0 is the top row: read straight into rows top first. The
+        // window's rows come bottom first and are turned over.
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
                      pixels);
+        if (bottomRowFirst)
+            ReverseRows(pixels, static_cast<size_t>(width) * 4, height);
         if (format == DeviceFormat::X8R8G8B8)
             for (size_t at = 3; at < static_cast<size_t>(width) * height * 4; at += 4)
                 pixels[at] = 255;
@@ -496,19 +618,19 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
     uint32_t count = PrimitiveVertexCount(source.type, source.primitiveCount);
 
     FlushDeletions();
-    GLuint framebuffer = TargetFramebuffer(state.renderTarget);
-    if (!framebuffer)
+    GLuint framebuffer = 0;
+    if (!TargetFramebuffer(state.renderTarget, framebuffer))
         return DeviceResult::InvalidCall;
     BindFramebuffer(framebuffer);
 
     uint32_t activeStages = pipeline.CountActiveStages(state, caps.maxSimultaneousTextures);
     cGLTexture* textures[kDeviceStages] = {};
     for (uint32_t stage = 0; stage < activeStages; ++stage) {
-        auto* texture = dynamic_cast<cGLTexture*>(state.textures[stage]);
+        cGLTexture* texture = StageTexture(stage);
         if (texture && PrepareTexture(texture))
             textures[stage] = texture;
     }
-    pipeline.Apply(state, layout, activeStages, textures, whiteTexture);
+    pipeline.Apply(state, layout, CurrentDrawTarget(), activeStages, textures, whiteTexture);
 
     auto* vertexBuffer = dynamic_cast<cGLBuffer*>(source.vertexBuffer);
     auto* indexBuffer = dynamic_cast<cGLBuffer*>(source.indexBuffer);
@@ -521,9 +643,16 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
     } else {
         pipeline.BindBuffer(GL_ARRAY_BUFFER, 0);
         const uint8_t* vertices = source.vertices + source.vertexOffset;
-        if (!gl.bgraVertexColors && layout.diffuseOffset >= 0)
-            vertices = SwizzledVertices(vertices, static_cast<size_t>(source.vertexLimit - 1) * source.stride + layout.stride,
-                                        source.stride, layout);
+        size_t bytes = static_cast<size_t>(source.vertexLimit - 1) * source.stride + layout.stride;
+        if (!gl.bgraVertexColors && layout.diffuseOffset >= 0) {
+            vertices = SwizzledVertices(vertices, bytes, source.stride, layout);
+        } else if (bytes <= stagedVertices.size()) {
+            // OpenGL reads client vertices during the draw call, so one block serves every small
+            // draw: the arrays keep pointing at it and a draw of the same layout sets no pointer,
+            // which spares the driver its vertex array setup as well.
+            std::memcpy(stagedVertices.data(), vertices, bytes);
+            vertices = stagedVertices.data();
+        }
         base = reinterpret_cast<uintptr_t>(vertices);
     }
     pipeline.SetVertexArrays(state, layout, activeStages, base, source.stride, gl.bgraVertexColors);

@@ -1,13 +1,17 @@
 #pragma once
 // The OpenGL device: OpenGL 2.1 fixed function on an SDL window. The back buffer is a framebuffer
 // object of the present parameters' size, stored row 0 at the top like every target here, and
-// presented by a mirrored blit and a swap. OpenGL is called from the thread that made the device
-// only; textures and buffers made on other threads get their OpenGL objects there, at first use.
+// presented by a mirrored blit and a swap; where the window's own framebuffer is indistinguishable
+// from one (it keeps its pixels through a swap and has the size, alpha and depth asked for) the
+// device draws into the window instead, rows bottom first. OpenGL is called from the thread that
+// made the device only; textures and buffers made on other threads get their OpenGL objects
+// there, at first use.
 // OpenGL never loses its device: TestCooperativeLevel is always Ok.
 #include "engine/platform/cDeviceBase.h"
 #include "engine/platform/cGLFixedFunction.h"
 #include "engine/platform/cGLFunctions.h"
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -56,12 +60,17 @@ private:
               const DeviceCaps& caps);
 
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
+    bool WindowCanBeBackBuffer();
     bool CreateBackBuffer();
+    void ClearNewBackBuffer();
     void DestroyBackBuffer();
     void FlushDeletions();
+    // The stage's texture as this device's, or null; looked up again only after SetTexture.
+    cGLTexture* StageTexture(uint32_t stage);
     void BindFramebuffer(GLuint framebuffer);
-    // The framebuffer of the current target, made when needed; 0 on failure.
-    GLuint TargetFramebuffer(cDeviceTexture* target);
+    // The framebuffer of a target (none: the back buffer), made when needed; false on failure.
+    bool TargetFramebuffer(cDeviceTexture* target, GLuint& framebuffer);
+    GLDrawTarget CurrentDrawTarget() const;
     bool PrepareTexture(cGLTexture* texture);
     bool PrepareRenderTarget(cGLTexture* texture);
     GLuint PrepareBuffer(cGLBuffer* buffer, GLenum target);
@@ -75,11 +84,19 @@ private:
     cGLFixedFunction pipeline;
     std::thread::id mainThread;
     GLuint backFramebuffer = 0, backColor = 0, backDepth = 0;
+    bool drawsIntoWindow = false;  // the window's framebuffer is the back buffer
+    bool hasDepthBuffer = false;
+    uint32_t drawableWidth = 0, drawableHeight = 0;
     GLuint boundFramebuffer = 0;
     bool framebufferKnown = false;
     GLuint whiteTexture = 0;
     bool inScene = false;
     // OpenGL names of destroyed resources, deleted on the main thread; under the resource list's lock.
     std::vector<GLuint> deadTextures, deadBuffers, deadFramebuffers, deadRenderbuffers;
+    std::atomic<bool> deletionsWaiting{false};  // set after a name was added, so draws need not lock
+    // The texture each stage was last set to, and what it is to this device (main thread only).
+    cDeviceTexture* stageTextureSet[kDeviceStages] = {};
+    cGLTexture* stageTextureFound[kDeviceStages] = {};
     std::vector<uint8_t> scratch;
+    std::vector<uint8_t> stagedVertices;  // small client vertex arrays, copied in before each draw
 };

@@ -2,6 +2,7 @@
 
 #include "engine/platform/cGLTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,19 +79,40 @@ bool ChangedFloat(float& shadowValue, float value)
     return true;
 }
 
-// The projection (into the current matrix), with OpenGL's clip space: y mirrored (targets are stored row 0 at the top),
-// z from 0..1 to -1..1, and the eye-space z mirror undone.
-void LoadProjection(const DeviceMatrix& projection)
+// The projection (into the current matrix), with OpenGL's clip space: y mirrored for targets
+// stored row 0 at the top, z from 0..1 to -1..1, and the eye-space z mirror undone.
+void LoadProjection(const DeviceMatrix& projection, bool bottomRowFirst)
 {
     DeviceMatrix remap{};
     remap.m[0][0] = 1.0f;
-    remap.m[1][1] = -1.0f;
+    remap.m[1][1] = bottomRowFirst ? 1.0f : -1.0f;
     remap.m[2][2] = 2.0f;
     remap.m[3][2] = -1.0f;
     remap.m[3][3] = 1.0f;
     DeviceMatrix clip = MultiplyMatrices(projection, remap);
     glLoadMatrixf(&clip.m[0][0]);  // row-vector rows are OpenGL's columns
     glMultMatrixf(kMirrorZ);
+}
+
+// What glMultMatrixf(b) leaves on a matrix a, summed in the order OpenGL's own product takes, so
+// that loading it draws exactly what multiplying on the matrix stack would.
+DeviceMatrix StackProduct(const DeviceMatrix& a, const DeviceMatrix& b)
+{
+    DeviceMatrix product;
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            product.m[column][row] = a.m[0][row] * b.m[column][0] + a.m[1][row] * b.m[column][1] +
+                                     a.m[2][row] * b.m[column][2] + a.m[3][row] * b.m[column][3];
+    return product;
+}
+
+// The view as OpenGL's eye space has it: z mirrored (the third row of OpenGL's matrix negated).
+DeviceMatrix MirroredView(const DeviceMatrix& view)
+{
+    DeviceMatrix mirrored = view;
+    for (auto& column : mirrored.m)
+        column[2] = -column[2];
+    return mirrored;
 }
 
 struct CombineSource {
@@ -178,14 +200,12 @@ void cGLFixedFunction::Invalidate()
     shadow.alphaRef = shadow.fogStart = shadow.fogEnd = shadow.fogDensity = kUnknown;
     shadow.depthRange[0] = shadow.depthRange[1] = kUnknown;
     ForgetBufferBindings();
-    projectionKnown = modelviewKnown = false;
+    projectionKnown = modelviewKnown = mirroredViewKnown = false;
     for (bool& known : textureMatrixKnown)
         known = false;
-    lightsDirty = materialDirty = true;
+    lightsDirty = materialDirty = stagesDirty = rasterDirty = true;
 
     // Fixed settings that no state changes.
-    glFrontFace(GL_CCW);  // clockwise on screen is counter-clockwise in OpenGL's y-up window space
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glHint(GL_FOG_HINT, GL_NICEST);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -194,6 +214,7 @@ void cGLFixedFunction::Invalidate()
 
 void cGLFixedFunction::ForgetRasterState()
 {
+    rasterDirty = true;
     shadow.scissor = -1;
     std::memset(shadow.scissorRect, 0xFF, sizeof(shadow.scissorRect));
     shadow.depthMask = -1;
@@ -210,6 +231,7 @@ void cGLFixedFunction::ForgetBufferBindings()
     vertexPointerKnown = normalPointerKnown = colorPointerKnown = false;
     for (bool& known : texCoordPointerKnown)
         known = false;
+    unsettledUnits = kDeviceStages;
 }
 
 void cGLFixedFunction::SetCapability(GLenum capability, bool on, int& shadowValue)
@@ -262,11 +284,15 @@ void cGLFixedFunction::SetClientUnit(uint32_t unit)
         gl.ClientActiveTexture(GL_TEXTURE0 + unit);
 }
 
-void cGLFixedFunction::ApplyViewport(const DeviceState& state)
+void cGLFixedFunction::ApplyViewport(const DeviceState& state, const GLDrawTarget& target)
 {
-    // Targets are stored row 0 at the top, so pixel rows count from the top as they do here.
+    // Rows count from the top here; OpenGL counts them from the first row stored, which is the
+    // top one in framebuffer objects and the bottom one in a window.
+    auto firstRow = [&](int64_t top, int64_t height) {
+        return static_cast<int32_t>(target.bottomRowFirst ? static_cast<int64_t>(target.height) - top - height : top);
+    };
     const DeviceViewport& viewport = state.viewport;
-    int32_t rect[4] = {static_cast<int32_t>(viewport.x), static_cast<int32_t>(viewport.y),
+    int32_t rect[4] = {static_cast<int32_t>(viewport.x), firstRow(viewport.y, viewport.height),
                        static_cast<int32_t>(viewport.width), static_cast<int32_t>(viewport.height)};
     if (std::memcmp(rect, shadow.viewport, sizeof(rect)) != 0) {
         std::memcpy(shadow.viewport, rect, sizeof(rect));
@@ -282,8 +308,8 @@ void cGLFixedFunction::ApplyViewport(const DeviceState& state)
     SetCapability(GL_SCISSOR_TEST, scissor, shadow.scissor);
     if (scissor) {
         const DeviceRect& r = state.scissor;
-        int32_t box[4] = {r.left, r.top, r.right > r.left ? r.right - r.left : 0,
-                          r.bottom > r.top ? r.bottom - r.top : 0};
+        int32_t height = r.bottom > r.top ? r.bottom - r.top : 0;
+        int32_t box[4] = {r.left, firstRow(r.top, height), r.right > r.left ? r.right - r.left : 0, height};
         if (std::memcmp(box, shadow.scissorRect, sizeof(box)) != 0) {
             std::memcpy(shadow.scissorRect, box, sizeof(box));
             glScissor(box[0], box[1], box[2], box[3]);
@@ -291,7 +317,7 @@ void cGLFixedFunction::ApplyViewport(const DeviceState& state)
     }
 }
 
-void cGLFixedFunction::ApplyRaster(const DeviceState& state)
+void cGLFixedFunction::ApplyRaster(const DeviceState& state, const GLDrawTarget& target)
 {
     bool blend = state.Get(RenderState::AlphaBlendEnable) != 0;
     SetCapability(GL_BLEND, blend, shadow.blend);
@@ -332,6 +358,11 @@ void cGLFixedFunction::ApplyRaster(const DeviceState& state)
     if (Changed(shadow.depthMask, depthMask))
         glDepthMask(static_cast<GLboolean>(depthMask));
 
+    // Clockwise on screen is counter-clockwise in OpenGL's y-up window space, unless the target's
+    // rows run bottom first, where the screen's y runs up as well.
+    GLint frontFace = target.bottomRowFirst ? GL_CW : GL_CCW;
+    if (Changed(shadow.frontFace, frontFace))
+        glFrontFace(static_cast<GLenum>(frontFace));
     uint32_t cull = state.Get(RenderState::CullMode);
     bool culling = cull == kCullClockwise || cull == kCullCounterClockwise;
     SetCapability(GL_CULL_FACE, culling, shadow.cull);
@@ -415,6 +446,11 @@ void cGLFixedFunction::ApplyLighting(const DeviceState& state, const FvfLayout& 
     uint32_t specular = state.Get(RenderState::SpecularEnable) != 0 ? 1 : 0;
     if (Changed(shadow.specularEnable, specular))
         materialDirty = true;
+    // The lit specular part is added after the stages. Without specular the material's is zero,
+    // so adding it in the lit colour is the same, and spares the driver the separate colour.
+    GLint colorControl = specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR;
+    if (Changed(shadow.colorControl, colorControl))
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, colorControl);
     if (materialDirty) {
         const DeviceMaterial& material = state.material;
         GLfloat color[4];
@@ -430,8 +466,10 @@ void cGLFixedFunction::ApplyLighting(const DeviceState& state, const FvfLayout& 
             color[0] = color[1] = color[2] = color[3] = 0.0f;
         }
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, color);
+        // Without specular the highlight is multiplied by a zero colour: a zero exponent draws the
+        // same and lets the driver leave the highlight out of every vertex's lighting.
         float power = material.power < 0.0f ? 0.0f : material.power > 128.0f ? 128.0f : material.power;
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, power);
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, specular ? power : 0.0f);
         materialDirty = false;
     }
     if (Changed(shadow.ambient, state.Get(RenderState::Ambient))) {
@@ -498,44 +536,78 @@ void cGLFixedFunction::UploadLights(const DeviceState& state)
     modelviewKnown = false;  // it holds the view alone now
 }
 
-void cGLFixedFunction::ApplyTransforms(const DeviceState& state)
+void cGLFixedFunction::ApplyTransforms(const DeviceState& state, const GLDrawTarget& target)
 {
     // Sent only when they differ from what OpenGL holds: the world changes with every draw, the
     // projection and view seldom, and reloading those costs the driver far more than the call.
     const DeviceMatrix& projection = state.Get(TransformType::Projection);
-    if (!projectionKnown || projection != sentProjection) {
+    bool projectionChanged = !projectionKnown || projectionBottomRowFirst != target.bottomRowFirst ||
+                             (projectionMarked && projection != sentProjection);
+    projectionMarked = false;
+    if (projectionChanged) {
         SetMatrixMode(GL_PROJECTION);
-        LoadProjection(projection);
+        LoadProjection(projection, target.bottomRowFirst);
         sentProjection = projection;
+        projectionBottomRowFirst = target.bottomRowFirst;
         projectionKnown = true;
     }
+    if (modelviewKnown && !modelviewMarked)
+        return;
+    modelviewMarked = false;
     const DeviceMatrix& view = state.Get(TransformType::View);
     const DeviceMatrix& world = state.Get(TransformType::World);
     if (modelviewKnown && view == sentView && world == sentWorld)
         return;
-    // Row vectors: world then view; as OpenGL columns: view x world.
+    // Row vectors: world then view; as OpenGL columns: mirror x view x world. The product is
+    // made here, with the mirrored view kept while the view stays: one load a draw instead of
+    // three matrix calls the driver would each have to flush and flag.
+    if (!mirroredViewKnown || !(view == sentView)) {
+        mirroredView = MirroredView(view);
+        mirroredViewKnown = true;
+    }
+    DeviceMatrix modelview = StackProduct(mirroredView, world);
     SetMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(kMirrorZ);
-    glMultMatrixf(&view.m[0][0]);
-    glMultMatrixf(&world.m[0][0]);
+    glLoadMatrixf(&modelview.m[0][0]);
     sentView = view;
     sentWorld = world;
     modelviewKnown = true;
 }
 
-void cGLFixedFunction::Apply(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
-                             cGLTexture* const textures[kDeviceStages], GLuint whiteTexture)
+void cGLFixedFunction::Apply(const DeviceState& state, const FvfLayout& layout, const GLDrawTarget& target,
+                             uint32_t activeStages, cGLTexture* const textures[kDeviceStages], GLuint whiteTexture)
 {
-    ApplyViewport(state);
-    ApplyRaster(state);
-    ApplyLighting(state, layout);
-    ApplyTransforms(state);
+    // Render states change between materials, not between the draws of one: while none was set,
+    // the target is the same and nothing else these read changed, their checks are skipped.
+    bool sameTarget = !rasterDirty && target.height == rasterTarget.height &&
+                      target.bottomRowFirst == rasterTarget.bottomRowFirst;
+    if (!sameTarget) {
+        ApplyViewport(state, target);
+        ApplyRaster(state, target);
+    }
+    bool vertexColors = layout.diffuseOffset >= 0;
+    if (!sameTarget || vertexColors != rasterVertexColors || lightsDirty || materialDirty)
+        ApplyLighting(state, layout);
+    rasterDirty = false;
+    rasterTarget = target;
+    rasterVertexColors = vertexColors;
+    ApplyTransforms(state, target);
     ApplyStages(state, activeStages, textures, whiteTexture);
 }
 
 void cGLFixedFunction::ApplyStages(const DeviceState& state, uint32_t activeStages,
                                    cGLTexture* const textures[kDeviceStages], GLuint whiteTexture)
 {
+    // Nothing a stage reads was set since: only the textures' names may have to be bound again
+    // (a texture made or deleted, another bound for an upload).
+    bool unchanged = !stagesDirty && activeStages == appliedStages;
+    for (uint32_t stage = 0; unchanged && stage < activeStages; ++stage)
+        unchanged = textures[stage] == appliedTextures[stage] &&
+                    shadow.boundTexture[stage] == (textures[stage] ? textures[stage]->name : whiteTexture);
+    if (unchanged)
+        return;
+    stagesDirty = false;
+    appliedStages = activeStages;
+    std::memcpy(appliedTextures, textures, sizeof(appliedTextures));
     for (uint32_t stage = 0; stage < kDeviceStages; ++stage) {
         bool active = stage < activeStages;
         if (!active && shadow.unitEnabled[stage] == 0)
@@ -662,6 +734,14 @@ void cGLFixedFunction::ApplyTextureMatrix(const DeviceState& state, uint32_t sta
         return;
     sentTextureMatrix[stage] = key;
     textureMatrixKnown[stage] = true;
+    SetMatrixMode(GL_TEXTURE);  // of the active unit: this stage's
+    if (!transform && generator == kTciPassThru) {
+        // Untransformed coordinates from the vertices: 2D textures read s / q and t / q alone,
+        // which the identity leaves as they are (only r would differ); the driver then skips
+        // the texture matrix altogether.
+        glLoadIdentity();
+        return;
+    }
     const DeviceMatrix& matrix = key.matrix;
 
     // in[i][c]: the engine's input coordinate i from OpenGL's (s, t, r, q). Two-coordinate sets
@@ -704,7 +784,6 @@ void cGLFixedFunction::ApplyTextureMatrix(const DeviceState& state, uint32_t sta
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             columnMajor[column * 4 + row] = out[row][column];
-    SetMatrixMode(GL_TEXTURE);  // of the active unit: this stage's
     glLoadMatrixf(columnMajor);
 }
 
@@ -790,7 +869,11 @@ void cGLFixedFunction::SetVertexArrays(const DeviceState& state, const FvfLayout
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
 
-    for (uint32_t stage = 0; stage < kDeviceStages; ++stage) {
+    // Units at and above the active stages are left with their array off and the coordinate sent:
+    // only those that were active since need a look.
+    uint32_t units = std::max(activeStages, unsettledUnits);
+    unsettledUnits = activeStages;
+    for (uint32_t stage = 0; stage < units; ++stage) {
         uint32_t index = state.Get(stage, TextureStageState::TexCoordIndex);
         uint32_t set = index & 0xFFFF;
         bool fromVertices = stage < activeStages && (index & 0xFFFF0000u) == kTciPassThru && set < layout.texCoordSets;

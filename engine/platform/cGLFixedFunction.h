@@ -1,17 +1,25 @@
 #pragma once
 // Turns the device state (render, sampler and stage states, transforms, lights, material) into
 // OpenGL's fixed-function pipeline at draw time, sending only what differs from what OpenGL holds.
-// Conventions it carries over: clockwise front faces for targets stored row 0 at the top, the
-// projection remapped to OpenGL's clip space (y mirrored for that row order, depth 0..1 to -1..1),
-// eye space kept as the engine's left-handed camera space mirrored in z (so OpenGL's sphere map and
-// lighting see a viewer looking down -z), lights placed in world space under the view matrix,
-// a disabled stage switching off every stage above it.
+// Conventions it carries over: clockwise front faces on screen, whichever way the target stores
+// its rows; viewports and scissor rectangles counted from the top row; the projection remapped to
+// OpenGL's clip space (y mirrored for targets stored row 0 at the top, as framebuffer objects are
+// here; depth 0..1 to -1..1); eye space kept as the engine's left-handed camera space mirrored in
+// z (so OpenGL's sphere map and lighting see a viewer looking down -z); lights placed in world
+// space under the view matrix; a disabled stage switching off every stage above it.
 #include "engine/platform/DeviceState.h"
 #include "engine/platform/cGLFunctions.h"
 
 #include <cstdint>
 
 class cGLTexture;
+
+// The target of a draw as the pipeline needs it: its height in pixels, and whether its rows are
+// stored bottom first (a window's own framebuffer) rather than top first (framebuffer objects).
+struct GLDrawTarget {
+    uint32_t height;
+    bool bottomRowFirst;
+};
 
 class cGLFixedFunction {
 public:
@@ -25,10 +33,16 @@ public:
     void ForgetTextureBindings();
     // Deleting a bound buffer resets its bindings (array pointers included) to none; names may be reused.
     void ForgetBufferBindings();
-    // State calls mark what must be sent again. Transforms and texture matrices need no mark: they
-    // are compared with what OpenGL was given.
+    // State calls mark what must be sent again. A marked transform is compared with what OpenGL
+    // was given; texture matrices are compared whenever the stages are set up.
     void MarkLights() { lightsDirty = true; }
     void MarkMaterial() { materialDirty = true; }
+    // Stage and sampler states, stage textures, texture matrices or the texture factor changed.
+    void MarkStages() { stagesDirty = true; }
+    // A render state, the viewport, the scissor rectangle or the target changed.
+    void MarkRaster() { rasterDirty = true; }
+    void MarkProjection() { projectionMarked = true; }
+    void MarkModelview() { modelviewMarked = true; }  // the view or the world
 
     // Stages in use: those below the first disabled colour operation, at most the units OpenGL has.
     uint32_t CountActiveStages(const DeviceState& state, uint32_t units) const;
@@ -37,9 +51,9 @@ public:
     // Binds a buffer object (0: client memory) to GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER.
     void BindBuffer(GLenum target, GLuint name);
 
-    // Everything a draw needs but the vertex arrays. textures[i] for active stages: the texture
-    // to sample (null: a stage without texture, which reads white).
-    void Apply(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
+    // Everything a draw into target needs but the vertex arrays. textures[i] for active stages:
+    // the texture to sample (null: a stage without texture, which reads white).
+    void Apply(const DeviceState& state, const FvfLayout& layout, const GLDrawTarget& target, uint32_t activeStages,
                cGLTexture* const textures[kDeviceStages], GLuint whiteTexture);
     // Points the arrays at vertex data (a pointer, or an offset into the bound array buffer).
     void SetVertexArrays(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
@@ -69,10 +83,10 @@ private:
         }
     };
 
-    void ApplyViewport(const DeviceState& state);
-    void ApplyRaster(const DeviceState& state);
+    void ApplyViewport(const DeviceState& state, const GLDrawTarget& target);
+    void ApplyRaster(const DeviceState& state, const GLDrawTarget& target);
     void ApplyLighting(const DeviceState& state, const FvfLayout& layout);
-    void ApplyTransforms(const DeviceState& state);
+    void ApplyTransforms(const DeviceState& state, const GLDrawTarget& target);
     void UploadLights(const DeviceState& state);
     void ApplyStages(const DeviceState& state, uint32_t activeStages, cGLTexture* const textures[kDeviceStages],
                      GLuint whiteTexture);
@@ -94,7 +108,7 @@ private:
     struct Shadow {
         int blend, alphaTest, depthTest, cull, scissor, lighting, fog, normalize, colorMaterial;
         GLint blendSrc, blendDst, alphaFunc, depthFunc, depthMask, cullFace, polygonMode, shadeModel;
-        GLint fogMode, localViewer, colorMaterialMode;
+        GLint fogMode, localViewer, colorMaterialMode, frontFace, colorControl;
         float alphaRef, fogStart, fogEnd, fogDensity;
         uint32_t fogColor, ambient, specularEnable;
         int32_t viewport[4], scissorRect[4];
@@ -119,9 +133,23 @@ private:
     bool texCoordPointerKnown[kDeviceStages]{};
     DeviceMatrix sentProjection{}, sentView{}, sentWorld{};
     bool projectionKnown = false, modelviewKnown = false;
+    bool projectionMarked = true, modelviewMarked = true;
+    DeviceMatrix mirroredView{};  // sentView with z mirrored, while mirroredViewKnown
+    bool mirroredViewKnown = false;
+    bool projectionBottomRowFirst = false;  // the target order the projection was remapped for
     TextureMatrixKey sentTextureMatrix[kDeviceStages]{};
     bool textureMatrixKnown[kDeviceStages]{};
 
     bool lightsDirty = true;
     bool materialDirty = true;
+    bool stagesDirty = true;
+    bool rasterDirty = true;
+    // What the viewport, raster and lighting states were last sent for, besides the state.
+    GLDrawTarget rasterTarget{};
+    bool rasterVertexColors = false;
+    // What the stages were last set up with.
+    uint32_t appliedStages = 0;
+    cGLTexture* appliedTextures[kDeviceStages] = {};
+    // Units from the first that may still read an array or hold an unsent coordinate.
+    uint32_t unsettledUnits = kDeviceStages;
 };

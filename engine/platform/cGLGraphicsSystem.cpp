@@ -75,12 +75,15 @@ cGLGraphicsSystem* cGLGraphicsSystem::Create()
         return nullptr;
     PinDriver();
     // A compatibility context: the device draws with the fixed-function pipeline. Its back
-    // buffer is a framebuffer object, so the window needs no depth buffer of its own.
+    // buffer is a framebuffer object, so a window needs no depth buffer of its own; except the
+    // offscreen driver's, which are never shown and keep their pixels through a swap: the device
+    // draws straight into those, with the depth buffer the engine asks for.
+    bool offscreen = SDL_GetCurrentVideoDriver() && std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, offscreen ? 24 : 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     return new cGLGraphicsSystem();
 }

@@ -384,6 +384,51 @@ TEST_F(RendererFrameTest, StageTexturesComeFromTheSubsetThenTheMaterial)
     mesh->SetMaterial(nullptr);
 }
 
+// Draws skip the stages that already hold what they want: a stage the last draw used and this
+// one does not must still be switched off (and its texture taken away) for this one.
+TEST_F(RendererFrameTest, StagesAnEarlierDrawUsedAreSwitchedOffForTheNextDraw)
+{
+    cTexture* first = Resources()->CreateTexture("first", 16, 16, 3, 0, false);
+    cTexture* second = Resources()->CreateTexture("second", 16, 16, 3, 0, false);
+    ASSERT_TRUE(first && second);
+    cMaterial* one = AddMaterial("one stage");
+    one->SetStageTexture(0, first);
+    cMaterial* two = AddMaterial("two stages");
+    two->SetStageTexture(0, first);
+    two->SetStageTexture(1, second);
+    two->GetStage(1).colorOp = kTopAdd;
+    cMaterial* none = AddMaterial("no stage");
+    std::unique_ptr<cTestMesh> mesh(cTestMesh::Triangles(1));
+    struct Step
+    {
+        cMaterial* material;
+        cTexture* stage0;  // the texture stage 0 must hold after the draw, null: disabled
+        cTexture* stage1;
+    };
+    const Step steps[] = {
+        {two, first, second}, {one, first, nullptr}, {one, first, nullptr}, {two, first, second},
+        {none, nullptr, nullptr}, {one, first, nullptr}, {none, nullptr, nullptr},
+    };
+    const DeviceState& state = Device()->GetState();
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        const Step& step = steps[i];
+        SCOPED_TRACE("draw " + std::to_string(i) + " with " + step.material->GetName().GetText());
+        mesh->SetMaterial(step.material);
+        mesh->UpdateTransform(cMatrix(), true);
+        Renderer().DrawModel(mesh.get(), -1);
+        cTexture* wanted[2] = {step.stage0, step.stage1};
+        for (uint32_t stage = 0; stage < 3; ++stage)
+        {
+            cTexture* texture = stage < 2 ? wanted[stage] : nullptr;
+            EXPECT_EQ(state.textures[stage], texture ? texture->GetD3DTexture() : nullptr) << "stage " << stage;
+            EXPECT_EQ(state.Get(stage, TextureStageState::ColorOp) == kTopDisable, texture == nullptr)
+                << "stage " << stage;
+        }
+    }
+    mesh->SetMaterial(nullptr);
+}
+
 TEST_F(RendererFrameTest, WireframeKeepsAlwaysSolidBodiesSolid)
 {
     cMaterial* material = AddMaterial("plain");

@@ -15,8 +15,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,12 +79,12 @@ protected:
         device->SetRenderState(RenderState::Lighting, 0);
     }
 
-    static PresentParameters Parameters()
+    PresentParameters Parameters() const
     {
         PresentParameters parameters{};
         parameters.backBufferWidth = kSize;
         parameters.backBufferHeight = kSize;
-        parameters.backBufferFormat = DeviceFormat::A8R8G8B8;
+        parameters.backBufferFormat = backBufferFormat;
         parameters.backBufferCount = 1;
         parameters.windowed = true;
         parameters.autoDepthStencil = true;
@@ -171,6 +174,7 @@ protected:
             << "at (" << x << ", " << y << "): " << std::hex << actual << ", expected " << argb;
     }
 
+    DeviceFormat backBufferFormat = DeviceFormat::A8R8G8B8;
     std::unique_ptr<cGraphicsSystem> system;
     std::unique_ptr<cDeviceWindow> window;
     std::unique_ptr<cDevice> device;
@@ -683,6 +687,57 @@ TEST_F(GLDeviceTest, PresentsAndResetsToANewSize)
     EXPECT_EQ(device->Present(), DeviceResult::Ok);
 }
 
+// The lit specular part is added after the stages: a black texture darkens the lit colour but
+// leaves the highlight; with specular off there is none.
+TEST_F(GLDeviceTest, SpecularHighlightsAreAddedAfterTheStages)
+{
+    auto black = MakeTexture(2, 2, DeviceTextureUsage::Managed, [](uint32_t, uint32_t) { return 0xFF000000u; });
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000080, 1.0f, 0);
+    device->SetRenderState(RenderState::Lighting, 1);
+    device->SetRenderState(RenderState::Ambient, 0xFF404040);
+    DeviceMaterial material{};
+    material.diffuse = material.ambient = DeviceColorValue{1, 1, 1, 1};
+    material.specular = DeviceColorValue{1, 1, 1, 1};
+    material.power = 1.0f;
+    device->SetMaterial(material);
+    DeviceLight light{};
+    light.type = kLightDirectional;
+    light.diffuse = light.specular = DeviceColorValue{1, 1, 1, 1};
+    light.direction = DeviceVector{0, 0, 1};
+    device->SetLight(0, light);
+    device->LightEnable(0, true);
+    device->SetTexture(0, black.get());
+    PointSampling();
+    device->SetFVF(kLitFvf);
+    auto quad = [&](float left) {
+        LitVertex vertices[6];
+        Quad(vertices, [&](int cx, int cy) {
+            return LitVertex{ClipX(cx ? left + 24 : left), ClipY(cy ? 40.0f : 16.0f), 0.5f, 0, 0, -1, 0xFFFFFFFF,
+                             float(cx), float(cy)};
+        });
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(LitVertex)),
+                  DeviceResult::Ok);
+    };
+    struct Case {
+        uint32_t specularEnable;
+        float left;
+        bool highlight;
+    };
+    const Case cases[] = {{1, 4, true}, {0, 36, false}};
+    for (const Case& c : cases) {
+        device->SetRenderState(RenderState::SpecularEnable, c.specularEnable);
+        quad(c.left);
+    }
+    cTestImage image = Capture();
+    for (const Case& c : cases) {
+        int green = Channel(image.GetPixel(uint32_t(c.left) + 12, 28), 8);
+        if (c.highlight)
+            EXPECT_GT(green, 200) << "specular on";
+        else
+            EXPECT_LT(green, 8) << "specular off";
+    }
+}
+
 // Matrices are sent only when they differ from what OpenGL holds: each change between draws must
 // still reach the next draw, whichever matrix changed and whatever was loaded in between.
 TEST_F(GLDeviceTest, TransformsChangedBetweenDrawsMoveTheNextDraw)
@@ -706,16 +761,21 @@ TEST_F(GLDeviceTest, TransformsChangedBetweenDrawsMoveTheNextDraw)
         {TransformType::World, 0.5f, 0.0f, 32, 16},
         {TransformType::Projection, -0.5f, 0.0f, 0, 16},
         {TransformType::View, 0.0f, -1.0f, 0, 32},
+        // The view is kept with its mirror between draws: a world after a new view takes that one.
+        {TransformType::View, 1.0f, -1.0f, 32, 32},
+        {TransformType::World, 0.0f, 0.0f, 16, 32},
     };
-    const uint32_t colors[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    const uint32_t colors[count] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00,
+                                    0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF, 0xFF808080};
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device->SetRenderState(RenderState::ZEnable, 0);
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < count; ++i) {
         device->SetTransform(cases[i].type, translation(cases[i].x, cases[i].y));
         DrawColorQuad(0, 0, 8, 8, 0.5f, colors[i]);
     }
     cTestImage image = Capture();
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < count; ++i)
         ExpectPixel(image, cases[i].left + 4, cases[i].top + 4, colors[i], 0);
     ExpectPixel(image, 4, 52, 0xFF000000, 0);
 }
@@ -761,6 +821,196 @@ TEST_F(GLDeviceTest, TextureMatricesAndTheWorldKeepToTheirOwnStacks)
     ExpectPixel(image, 24, 24, 0xFF0000FF, 0);  // stage off: the vertex colour
     ExpectPixel(image, 34, 24, 0xFF00FF00, 0);
     ExpectPixel(image, 46, 24, 0xFF00FF00, 0);
+}
+
+// The same texture on the same stage from draw to draw: each kind of change in between must
+// reach the next draw on its own.
+TEST_F(GLDeviceTest, StageChangesBetweenDrawsOfOneTextureReachTheNextDraw)
+{
+    // Left texel red, right texel green: linear filtering mixes them between the texel centres,
+    // and at u = 1 as well when u wraps.
+    auto halves = MakeTexture(2, 1, DeviceTextureUsage::Managed,
+                              [](uint32_t x, uint32_t) { return x == 0 ? 0xFFFF0000u : 0xFF00FF00u; });
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    device->SetTexture(0, halves.get());
+    PointSampling();
+    device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTFactor);
+    device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        float u;            // in the middle of the quad, which spans u - 0.25 to u + 0.25
+        uint32_t expected;  // there
+    };
+    const Case cases[] = {
+        {"texture factor", [&] { device->SetRenderState(RenderState::TextureFactor, 0xFF0000FF); }, 0.5f, 0xFF0000FF},
+        {"texture factor again", [&] { device->SetRenderState(RenderState::TextureFactor, 0xFFFFFF00); }, 0.5f,
+         0xFFFFFF00},
+        {"colour argument", [&] { device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTexture); },
+         0.75f, 0xFF00FF00},
+        {"filter",
+         [&] {
+             device->SetSamplerState(0, SamplerState::MagFilter, kTexfLinear);
+             device->SetSamplerState(0, SamplerState::MinFilter, kTexfLinear);
+         },
+         0.5f, 0xFF808000},
+        {"clamped", [&] { device->SetSamplerState(0, SamplerState::AddressU, kAddressClamp); }, 1.0f, 0xFF00FF00},
+        {"wrapped", [&] { device->SetSamplerState(0, SamplerState::AddressU, kAddressWrap); }, 1.0f, 0xFF808000},
+        {"point again", [&] { PointSampling(); }, 0.25f, 0xFFFF0000},
+    };
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    for (int i = 0; i < count; ++i) {
+        cases[i].apply();
+        TexturedVertex vertices[6];
+        float left = float(i % 4) * 16.0f, top = float(i / 4) * 16.0f;
+        Quad(vertices, [&](int cx, int cy) {
+            return TexturedVertex{ClipX(cx ? left + 16 : left), ClipY(cy ? top + 16 : top), 0.5f, 0xFFFFFFFF,
+                                  cases[i].u + (cx ? 0.25f : -0.25f), 0.5f};
+        });
+        device->SetFVF(kTexturedFvf);
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(TexturedVertex)),
+                  DeviceResult::Ok);
+    }
+    cTestImage image = Capture();
+    for (int i = 0; i < count; ++i) {
+        uint32_t x = uint32_t(i % 4) * 16 + 8, y = uint32_t(i / 4) * 16 + 8;
+        uint32_t actual = image.GetPixel(x, y);
+        EXPECT_LE(ColorDistance(actual, cases[i].expected), 8)
+            << cases[i].change << ": " << std::hex << actual << ", expected " << cases[i].expected;
+    }
+}
+
+// Render states are looked at again only after one was set (or the viewport, the scissor
+// rectangle or the target): each change between two draws must reach the second one.
+TEST_F(GLDeviceTest, RenderStatesChangedBetweenDrawsReachTheNextDraw)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    DeviceMaterial material{};
+    material.ambient = material.diffuse = DeviceColorValue{1, 1, 1, 1};
+    device->SetMaterial(material);
+    device->SetTextureStageState(0, TextureStageState::AlphaArg1, kTaDiffuse);  // the vertices' alpha
+    auto cellRect = [](int cell) {
+        uint32_t left = uint32_t(cell % 8) * 8, top = uint32_t(cell / 8) * 8;
+        return DeviceRect{int32_t(left), int32_t(top), int32_t(left + 8), int32_t(top + 8)};
+    };
+    struct Case {
+        const char* change;
+        std::function<void(int cell)> apply;
+        uint32_t color;     // of the quad drawn over the cell
+        uint32_t expected;  // red, green, blue in the middle of the cell
+        bool wholeTarget;   // the quad covers the whole target (the viewport makes it the cell)
+    };
+    const Case cases[] = {
+        {"alpha test rejects",
+         [&](int) {
+             device->SetRenderState(RenderState::AlphaTestEnable, 1);
+             device->SetRenderState(RenderState::AlphaFunc, kCmpGreater);
+             device->SetRenderState(RenderState::AlphaRef, 0x80);
+         },
+         0x40FF0000, 0x000000, false},
+        {"alpha reference lowered", [&](int) { device->SetRenderState(RenderState::AlphaRef, 0x20); }, 0x40FF0000,
+         0xFF0000, false},
+        {"alpha test off",
+         [&](int) {
+             device->SetRenderState(RenderState::AlphaRef, 0x80);
+             device->SetRenderState(RenderState::AlphaTestEnable, 0);
+         },
+         0x40FF0000, 0xFF0000, false},
+        {"blending",
+         [&](int) {
+             device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+             device->SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
+             device->SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
+         },
+         0x80FF0000, 0x800000, false},
+        {"blending off", [&](int) { device->SetRenderState(RenderState::AlphaBlendEnable, 0); }, 0x8000FF00, 0x00FF00,
+         false},
+        {"clockwise culled", [&](int) { device->SetRenderState(RenderState::CullMode, kCullClockwise); }, 0xFF0000FF,
+         0x000000, false},
+        {"culling off", [&](int) { device->SetRenderState(RenderState::CullMode, kCullNone); }, 0xFF0000FF, 0x0000FF,
+         false},
+        {"depth test fails", [&](int) { device->SetRenderState(RenderState::ZFunc, kCmpGreater); }, 0xFFFFFF00,
+         0x000000, false},
+        {"depth test passes", [&](int) { device->SetRenderState(RenderState::ZFunc, kCmpLessEqual); }, 0xFFFFFF00,
+         0xFFFF00, false},
+        {"scissor elsewhere",
+         [&](int) {
+             device->SetScissorRect(DeviceRect{0, 0, 4, 4});
+             device->SetRenderState(RenderState::ScissorTestEnable, 1);
+         },
+         0xFFFF00FF, 0x000000, false},
+        {"scissor over the cell", [&](int cell) { device->SetScissorRect(cellRect(cell)); }, 0xFFFF00FF, 0xFF00FF,
+         false},
+        {"scissor off", [&](int) { device->SetRenderState(RenderState::ScissorTestEnable, 0); }, 0xFF00FFFF, 0x00FFFF,
+         false},
+        {"viewport on the cell",
+         [&](int cell) {
+             DeviceRect r = cellRect(cell);
+             device->SetViewport(DeviceViewport{uint32_t(r.left), uint32_t(r.top), 8, 8, 0.0f, 1.0f});
+         },
+         0xFFFF8000, 0xFF8000, true},
+        {"viewport back", [&](int) { device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f}); },
+         0xFF80FF00, 0x80FF00, false},
+        {"lit by ambient light",
+         [&](int) {
+             device->SetRenderState(RenderState::Ambient, 0xFF404040);
+             device->SetRenderState(RenderState::Lighting, 1);
+         },
+         0xFFFFFFFF, 0x404040, false},
+        {"ambient light changed", [&](int) { device->SetRenderState(RenderState::Ambient, 0xFF808080); }, 0xFFFFFFFF,
+         0x808080, false},
+        {"lighting off", [&](int) { device->SetRenderState(RenderState::Lighting, 0); }, 0xFFFFFFFF, 0xFFFFFF, false},
+    };
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    for (int i = 0; i < count; ++i) {
+        cases[i].apply(i);
+        DeviceRect r = cases[i].wholeTarget ? DeviceRect{0, 0, int32_t(kSize), int32_t(kSize)} : cellRect(i);
+        DrawColorQuad(float(r.left), float(r.top), float(r.right), float(r.bottom), 0.5f, cases[i].color);
+    }
+    cTestImage image = Capture();
+    for (int i = 0; i < count; ++i) {
+        DeviceRect r = cellRect(i);
+        uint32_t actual = image.GetPixel(uint32_t(r.left) + 4, uint32_t(r.top) + 4) | 0xFF000000;
+        uint32_t expected = cases[i].expected | 0xFF000000;
+        EXPECT_LE(ColorDistance(actual, expected), 2)
+            << cases[i].change << ": " << std::hex << actual << ", expected " << expected;
+    }
+}
+
+// Small vertex arrays are copied into one block the arrays keep pointing at, larger ones are read
+// where they are: draws from either kind, one after the other, must each show their own vertices.
+TEST_F(GLDeviceTest, SmallAndLargeVertexArraysInTurnDrawTheirOwnVertices)
+{
+    device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+    struct Case {
+        uint32_t vertices;  // in the array; the quad is made of its last four
+        uint32_t color;
+    };
+    // 16 bytes a vertex: 4,000 of them are past what is copied.
+    const Case cases[] = {{4, 0xFFFF0000}, {4000, 0xFF00FF00}, {8, 0xFF0000FF}, {6, 0xFFFFFF00},
+                          {4000, 0xFFFF00FF}, {4001, 0xFF00FFFF}, {4, 0xFFFFFFFF}};
+    const int count = int(sizeof(cases) / sizeof(cases[0]));
+    device->SetFVF(kColorFvf);
+    for (int i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        float left = float(i % 4) * 16.0f, top = float(i / 4) * 16.0f;
+        // Every vertex but the quad's lies off the target, so a draw from the wrong array shows nowhere.
+        std::vector<ColorVertex> vertices(c.vertices, ColorVertex{5.0f, 5.0f, 0.5f, 0xFF808080});
+        uint32_t first = c.vertices - 4;
+        const int corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int k = 0; k < 4; ++k)
+            vertices[first + k] = ColorVertex{ClipX(left + 16.0f * float(corners[k][0])),
+                                              ClipY(top + 16.0f * float(corners[k][1])), 0.5f, c.color};
+        const uint16_t indices[6] = {uint16_t(first), uint16_t(first + 1), uint16_t(first + 2),
+                                     uint16_t(first + 1), uint16_t(first + 3), uint16_t(first + 2)};
+        EXPECT_EQ(device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, c.vertices, 2, indices,
+                                                 DeviceFormat::Index16, vertices.data(), sizeof(ColorVertex)),
+                  DeviceResult::Ok);
+    }
+    cTestImage image = Capture();
+    for (int i = 0; i < count; ++i)
+        ExpectPixel(image, uint32_t(i % 4) * 16 + 8, uint32_t(i / 4) * 16 + 8, cases[i].color, 0);
+    ExpectPixel(image, 56, 56, 0xFF000000, 0);
 }
 
 // Two stages reading two coordinate sets: each unit's array must point at its own set, also when
@@ -847,6 +1097,187 @@ TEST_F(GLDeviceTest, NewBuffersDrawAfterOldOnesWereDestroyed)
     for (int round = 0; round < 3; ++round)
         ExpectPixel(image, round * 16 + 8, 8, colors[round], 0);
     ExpectPixel(image, 8, 40, 0xFFFFFFFF, 0);
+}
+
+// A back buffer without alpha on a window of its size: on the offscreen driver the device draws
+// into the window's own framebuffer, whose rows run bottom first. Nothing may tell it from a
+// render target: the same drawing gives the same pixels in both, read back or grabbed.
+class GLWindowBackBufferTest : public GLDeviceTest {
+protected:
+    GLWindowBackBufferTest() { backBufferFormat = DeviceFormat::X8R8G8B8; }
+
+    // Clears in a viewport and a scissor rectangle, both windings culled in a viewport band,
+    // diagonal edges, a texture's rows, depth, lines, a lit quad and fog.
+    void DrawScene(cDeviceTexture* texture)
+    {
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF204080, 1.0f, 0);
+        device->SetViewport(DeviceViewport{4, 6, 24, 10, 0.0f, 1.0f});
+        device->Clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
+        device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+        device->SetRenderState(RenderState::ScissorTestEnable, 1);
+        device->SetScissorRect(DeviceRect{40, 2, 60, 20});
+        device->Clear(kClearTarget, 0xFF00FF00, 1.0f, 0);
+        DrawColorQuad(30, 0, 64, 12, 0.5f, 0xFFFFFF00);
+        device->SetRenderState(RenderState::ScissorTestEnable, 0);
+
+        device->SetViewport(DeviceViewport{0, 24, kSize, 20, 0.0f, 1.0f});
+        device->SetRenderState(RenderState::CullMode, kCullCounterClockwise);
+        device->SetFVF(kColorFvf);
+        const ColorVertex clockwise[3] = {{-0.93f, 0.87f, 0.5f, 0xFF00FF00}, {-0.11f, 0.71f, 0.5f, 0xFFFF00FF},
+                                          {-0.77f, -0.91f, 0.5f, 0xFF00FFFF}};
+        const ColorVertex counter[3] = {{0.13f, 0.83f, 0.5f, 0xFFFF00FF}, {0.21f, -0.77f, 0.5f, 0xFFFFFFFF},
+                                        {0.89f, 0.61f, 0.5f, 0xFFFF0000}};
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, clockwise, sizeof(ColorVertex));
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, counter, sizeof(ColorVertex));
+        device->SetRenderState(RenderState::CullMode, kCullClockwise);
+        const ColorVertex counterRight[3] = {{0.33f, 0.9f, 0.5f, 0xFF8080FF}, {0.41f, -0.9f, 0.5f, 0xFF8080FF},
+                                             {0.97f, 0.2f, 0.5f, 0xFF8080FF}};
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, counterRight, sizeof(ColorVertex));
+        device->SetRenderState(RenderState::CullMode, kCullNone);
+        device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+
+        device->SetTexture(0, texture);
+        PointSampling();
+        TexturedVertex textured[6];
+        Quad(textured, [&](int cx, int cy) {
+            return TexturedVertex{ClipX(cx ? 20.0f : 2.0f), ClipY(cy ? 62.0f : 46.0f), 0.3f, 0xFFFFFFFF, float(cx),
+                                  float(cy)};
+        });
+        device->SetFVF(kTexturedFvf);
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, textured, sizeof(TexturedVertex));
+        device->SetTexture(0, nullptr);
+        device->SetTextureStageState(0, TextureStageState::ColorOp, kTopDisable);
+        DrawColorQuad(10, 50, 30, 60, 0.6f, 0xFF0000FF);  // behind the textured quad
+        DrawColorQuad(10, 40, 30, 50, 0.2f, 0xFFFF8000);
+
+        const ColorVertex lines[4] = {{ClipX(33), ClipY(45), 0.5f, 0xFFFFFFFF}, {ClipX(62), ClipY(63), 0.5f, 0xFFFFFFFF},
+                                      {ClipX(34), ClipY(63), 0.5f, 0xFFFF0000}, {ClipX(61), ClipY(47), 0.5f, 0xFFFF0000}};
+        device->SetFVF(kColorFvf);
+        device->DrawPrimitiveUP(PrimitiveType::LineList, 2, lines, sizeof(ColorVertex));
+
+        device->SetRenderState(RenderState::Lighting, 1);
+        device->SetRenderState(RenderState::Ambient, 0xFF202020);
+        DeviceMaterial material{};
+        material.diffuse = material.ambient = DeviceColorValue{1, 1, 1, 1};
+        device->SetMaterial(material);
+        DeviceLight light{};
+        light.type = kLightDirectional;
+        light.diffuse = DeviceColorValue{1, 1, 1, 1};
+        light.direction = DeviceVector{0.3f, -0.4f, 1};
+        device->SetLight(0, light);
+        device->LightEnable(0, true);
+        device->SetRenderState(RenderState::FogEnable, 1);
+        device->SetRenderState(RenderState::FogTableMode, kFogLinear);
+        device->SetRenderState(RenderState::FogColor, 0xFF808000);
+        device->SetRenderState(RenderState::FogStart, DeviceFloatBits(0.0f));
+        device->SetRenderState(RenderState::FogEnd, DeviceFloatBits(1.0f));
+        LitVertex lit[6];
+        Quad(lit, [&](int cx, int cy) {
+            return LitVertex{ClipX(cx ? 62.0f : 36.0f), ClipY(cy ? 44.0f : 30.0f), cx ? 0.9f : 0.1f,
+                             0, 0, cy ? -1.0f : -0.5f, 0xFF80FF80, 0, 0};
+        });
+        device->SetFVF(kLitFvf);
+        device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, lit, sizeof(LitVertex));
+        device->SetRenderState(RenderState::FogEnable, 0);
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->SetTextureStageState(0, TextureStageState::ColorOp, kTopModulate);
+    }
+
+    std::unique_ptr<cDeviceTexture> RowTexture()
+    {
+        const uint32_t rows[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+        return MakeTexture(4, 4, DeviceTextureUsage::Managed,
+                           [&](uint32_t x, uint32_t y) { return x == 0 && y == 0 ? 0xFF000000u : rows[y]; });
+    }
+
+    void ExpectSameImage(const cTestImage& image, const cTestImage& reference, const char* what)
+    {
+        int differing = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                if (image.GetPixel(x, y) != reference.GetPixel(x, y) && differing++ < 5)
+                    ADD_FAILURE() << what << " at (" << x << ", " << y << "): " << std::hex << image.GetPixel(x, y)
+                                  << ", in the render target " << reference.GetPixel(x, y);
+        EXPECT_EQ(differing, 0) << what;
+    }
+};
+
+TEST_F(GLWindowBackBufferTest, DrawsTheSamePixelsAsARenderTarget)
+{
+    auto texture = RowTexture();
+    std::unique_ptr<cDeviceTexture> target(
+        device->CreateTexture(kSize, kSize, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
+    ASSERT_EQ(device->SetRenderTarget(target.get()), DeviceResult::Ok);
+    DrawScene(texture.get());
+    cTestImage reference = Capture(target.get());
+    ASSERT_EQ(device->SetRenderTarget(nullptr), DeviceResult::Ok);
+    DrawScene(texture.get());
+    cTestImage image = Capture();
+    image.WritePng(std::string(kOutputFolder) + "/window_back_buffer.png");
+    ExpectSameImage(image, reference, "back buffer");
+    // Spot checks that the scene is the one meant, top row first.
+    ExpectPixel(image, 5, 7, 0xFFFF0000, 0);
+    ExpectPixel(image, 45, 10, 0xFFFFFF00, 0);
+    ExpectPixel(image, 45, 16, 0xFF00FF00, 0);
+    ExpectPixel(image, 2, 2, 0xFF204080, 0);
+    ExpectPixel(image, 6, 47, 0xFF000000, 0);  // the texture's first texel, top left
+    ExpectPixel(image, 15, 60, 0xFFFFFFFF, 0);
+    ExpectPixel(image, 25, 55, 0xFF0000FF, 0);
+    ExpectPixel(image, 25, 45, 0xFFFF8000, 0);
+
+    // Grabbed into a target of the same size and of half the size: the top stays on top.
+    std::unique_ptr<cDeviceTexture> grab(
+        device->CreateTexture(kSize, kSize, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
+    ASSERT_EQ(device->StretchRect(nullptr, grab.get(), kTexfPoint), DeviceResult::Ok);
+    ExpectSameImage(Capture(grab.get()), reference, "grabbed back buffer");
+    std::unique_ptr<cDeviceTexture> half(
+        device->CreateTexture(kSize / 2, kSize / 2, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
+    ASSERT_EQ(device->StretchRect(nullptr, half.get(), kTexfPoint), DeviceResult::Ok);
+    cTestImage halved = Capture(half.get());
+    ExpectPixel(halved, 1, 1, 0xFF204080, 0);
+    ExpectPixel(halved, 3, 4, 0xFFFF0000, 0);
+    ExpectPixel(halved, 12, 29, 0xFF0000FF, 0);
+}
+
+TEST_F(GLWindowBackBufferTest, PresentKeepsThePixelsAndResetsChangeTheSize)
+{
+    auto texture = RowTexture();
+    DrawScene(texture.get());
+    cTestImage drawn = Capture();
+    ASSERT_EQ(device->Present(), DeviceResult::Ok);
+    ExpectSameImage(Capture(), drawn, "after Present");
+    texture.reset();
+
+    // A back buffer of another size than the window, and back to the window's own.
+    struct Case {
+        uint32_t width, height;
+    };
+    const Case cases[] = {{32, 16}, {kSize, kSize}};
+    for (const Case& size : cases) {
+        PresentParameters parameters = Parameters();
+        parameters.backBufferWidth = size.width;
+        parameters.backBufferHeight = size.height;
+        ASSERT_EQ(device->Reset(parameters), DeviceResult::Ok) << size.width;
+        device->SetRenderState(RenderState::Lighting, 0);
+        device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
+        DrawColorQuad(0, 0, float(size.width / 2), float(size.height / 2), 0.5f, 0xFF00FF00, float(size.width));
+        std::unique_ptr<cDeviceTexture> readBack(
+            device->CreateTexture(size.width, size.height, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+        ASSERT_EQ(device->GetRenderTargetData(nullptr, readBack.get()), DeviceResult::Ok);
+        LockedRect locked;
+        ASSERT_EQ(readBack->Lock(locked, true), DeviceResult::Ok);
+        auto pixel = [&](uint32_t x, uint32_t y) {
+            uint32_t value;
+            std::memcpy(&value, locked.bits + y * locked.pitch + x * 4, 4);
+            return value;
+        };
+        EXPECT_EQ(pixel(1, 1), 0xFF00FF00u) << size.width;
+        EXPECT_EQ(pixel(size.width - 1, size.height - 1), 0xFF000000u) << size.width;
+        EXPECT_EQ(pixel(1, size.height - 1), 0xFF000000u) << size.width;
+        readBack->Unlock();
+        EXPECT_EQ(device->Present(), DeviceResult::Ok);
+    }
 }
 
 TEST(GLGraphicsSystem, ReportsTheDesktopAndItsModes)
