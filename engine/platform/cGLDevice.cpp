@@ -53,7 +53,9 @@ void ReverseRows(uint8_t* pixels, size_t rowBytes, uint32_t rows)
     }
 }
 
-DeviceCaps QueryCaps()
+}  // namespace
+
+DeviceCaps cGLDevice::QueryCaps()
 {
     GLint size = 0, units = 0, lights = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -67,8 +69,6 @@ DeviceCaps QueryCaps()
     caps.sphereMapTexGen = true;
     return caps;
 }
-
-}  // namespace
 
 DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& parameters, const cGLFunctions& functions,
                                void* context, cGLDevice** device)
