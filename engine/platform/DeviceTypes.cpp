@@ -39,6 +39,11 @@ bool IsDepthFormat(DeviceFormat format)
     return format == DeviceFormat::D24X8 || format == DeviceFormat::D16;
 }
 
+bool IsIndexFormat(DeviceFormat format)
+{
+    return format == DeviceFormat::Index16 || format == DeviceFormat::Index32;
+}
+
 bool IsDefaultPoolUsage(DeviceTextureUsage usage)
 {
     return usage == DeviceTextureUsage::Dynamic || usage == DeviceTextureUsage::RenderTarget;

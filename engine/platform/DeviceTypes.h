@@ -34,6 +34,7 @@ enum class DeviceFormat : uint32_t {
 uint32_t DeviceFormatBytes(DeviceFormat format);
 bool IsColorFormat(DeviceFormat format);
 bool IsDepthFormat(DeviceFormat format);
+bool IsIndexFormat(DeviceFormat format);
 
 // How a texture lives; the order is the engine's texture usage index.
 enum class DeviceTextureUsage : uint32_t {

@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr uint32_t kMaxBufferBytes = 256u << 20;
+
 uint32_t MaxIndex(const uint8_t* indices, DeviceFormat format, uint32_t count)
 {
     uint32_t largest = 0;
@@ -94,10 +96,21 @@ void cDeviceBase::GetTargetSize(uint32_t& width, uint32_t& height) const
     }
 }
 
-bool cDeviceBase::CheckTextureArguments(uint32_t width, uint32_t height, DeviceFormat format) const
+bool cDeviceBase::CheckTextureArguments(uint32_t width, uint32_t height, DeviceFormat format,
+                                        DeviceTextureUsage usage) const
 {
     return width > 0 && height > 0 && width <= caps.maxTextureWidth && height <= caps.maxTextureHeight &&
-           IsColorFormat(format);
+           IsColorFormat(format) && usage <= DeviceTextureUsage::SystemMemory;
+}
+
+bool cDeviceBase::CheckVertexBufferArguments(uint32_t bytes)
+{
+    return bytes > 0 && bytes <= kMaxBufferBytes;
+}
+
+bool cDeviceBase::CheckIndexBufferArguments(uint32_t bytes, DeviceFormat indexFormat)
+{
+    return CheckVertexBufferArguments(bytes) && IsIndexFormat(indexFormat);
 }
 
 size_t cDeviceBase::GetDefaultPoolTextureCount()
@@ -374,7 +387,7 @@ DeviceResult cDeviceBase::SourceForDrawIndexedPrimitiveUP(PrimitiveType type, ui
                                                           uint32_t stride, DrawSource& source) const
 {
     source = DrawSource{};
-    if (!vertices || !indices || (indexFormat != DeviceFormat::Index16 && indexFormat != DeviceFormat::Index32))
+    if (!vertices || !indices || !IsIndexFormat(indexFormat))
         return DeviceResult::InvalidCall;
     source.type = type;
     source.primitiveCount = primitiveCount;

@@ -93,7 +93,11 @@ protected:
     static DeviceCall MakeCall(DeviceCallKind kind, uint32_t index = 0, uint32_t state = 0, uint32_t value = 0);
     // Size of the current target (the back buffer or a render-target texture).
     void GetTargetSize(uint32_t& width, uint32_t& height) const;
-    bool CheckTextureArguments(uint32_t width, uint32_t height, DeviceFormat format) const;
+    // What a backend may make: a colour texture of a known usage within the caps, and buffers of
+    // a bounded size (index buffers of an index format).
+    bool CheckTextureArguments(uint32_t width, uint32_t height, DeviceFormat format, DeviceTextureUsage usage) const;
+    static bool CheckVertexBufferArguments(uint32_t bytes);
+    static bool CheckIndexBufferArguments(uint32_t bytes, DeviceFormat indexFormat);
     // Back to the defaults of a device drawing to its back buffer.
     void ResetState();
     // Derived destructors call this first, while the backend can still release what it holds.

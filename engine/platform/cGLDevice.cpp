@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxBufferBytes = 256u << 20;
 // Caller's vertices up to this size are copied into one staging block before a draw.
 constexpr size_t kStagedVertexBytes = 16u << 10;
 
@@ -54,7 +53,9 @@ void ReverseRows(uint8_t* pixels, size_t rowBytes, uint32_t rows)
     }
 }
 
-DeviceCaps QueryCaps()
+}  // namespace
+
+DeviceCaps cGLDevice::QueryCaps()
 {
     GLint size = 0, units = 0, lights = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -68,8 +69,6 @@ DeviceCaps QueryCaps()
     caps.sphereMapTexGen = true;
     return caps;
 }
-
-}  // namespace
 
 DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& parameters, const cGLFunctions& functions,
                                void* context, cGLDevice** device)
@@ -531,22 +530,21 @@ DeviceResult cGLDevice::Clear(uint32_t flags, uint32_t argbColor, float z, uint3
 cDeviceTexture* cGLDevice::CreateTexture(uint32_t width, uint32_t height, DeviceFormat format,
                                          DeviceTextureUsage usage)
 {
-    if (!CheckTextureArguments(width, height, format) || static_cast<uint32_t>(usage) > 4)
+    if (!CheckTextureArguments(width, height, format, usage))
         return nullptr;
     return new cGLTexture(resources, width, height, format, usage);
 }
 
 cDeviceBuffer* cGLDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf)
 {
-    if (bytes == 0 || bytes > kMaxBufferBytes)
+    if (!CheckVertexBufferArguments(bytes))
         return nullptr;
     return new cGLBuffer(resources, cDeviceBuffer::Kind::Vertex, bytes, fvf, DeviceFormat::Unknown);
 }
 
 cDeviceBuffer* cGLDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat indexFormat)
 {
-    if (bytes == 0 || bytes > kMaxBufferBytes ||
-        (indexFormat != DeviceFormat::Index16 && indexFormat != DeviceFormat::Index32))
+    if (!CheckIndexBufferArguments(bytes, indexFormat))
         return nullptr;
     return new cGLBuffer(resources, cDeviceBuffer::Kind::Index, bytes, 0, indexFormat);
 }

@@ -26,6 +26,8 @@ public:
     static DeviceResult Create(cGLWindow* window, const PresentParameters& parameters, const cGLFunctions& functions,
                                void* context, cGLDevice** device);
     ~cGLDevice() override;
+    // What the current context can do, as a device on it reports.
+    static DeviceCaps QueryCaps();
 
     DeviceResult TestCooperativeLevel() override;
     DeviceResult Reset(const PresentParameters& parameters) override;

@@ -166,15 +166,7 @@ bool cGLGraphicsSystem::GetCaps(DeviceCaps& result)
             SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
             SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
             if (SDL_GLContext context = CreateContext(window->GetSDLWindow(), functions)) {
-                GLint size = 0, units = 0, lights = 0;
-                glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-                glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-                glGetIntegerv(GL_MAX_LIGHTS, &lights);
-                caps.maxTextureWidth = caps.maxTextureHeight = static_cast<uint32_t>(size);
-                caps.maxSimultaneousTextures = caps.maxTextureBlendStages = std::min<uint32_t>(units, kDeviceStages);
-                caps.maxActiveLights = std::min<uint32_t>(lights, kDeviceLights);
-                caps.hardwareTransformAndLight = true;
-                caps.sphereMapTexGen = true;
+                caps = cGLDevice::QueryCaps();
                 capsValid = true;
                 SDL_GL_DeleteContext(context);
             }

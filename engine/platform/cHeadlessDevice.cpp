@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kMaxBufferBytes = 256u << 20;
-
 // Every headless texture keeps an image, render targets included: clears and copies fill it.
 class cHeadlessTexture : public cDeviceTexture {
 public:
@@ -283,7 +281,7 @@ cDeviceTexture* cHeadlessDevice::CreateTexture(uint32_t width, uint32_t height, 
     call.args[1] = height;
     call.args[2] = static_cast<uint32_t>(format);
     cDeviceTexture* texture = nullptr;
-    if (CheckTextureArguments(width, height, format) && static_cast<uint32_t>(usage) <= 4)
+    if (CheckTextureArguments(width, height, format, usage))
         texture = new cHeadlessTexture(resources, width, height, format, usage);
     else
         call.result = DeviceResult::InvalidCall;
@@ -297,7 +295,7 @@ cDeviceBuffer* cHeadlessDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf)
     DeviceCall call = MakeCall(DeviceCallKind::CreateVertexBuffer, 0, 0, fvf);
     call.args[0] = bytes;
     cDeviceBuffer* buffer = nullptr;
-    if (bytes > 0 && bytes <= kMaxBufferBytes)
+    if (CheckVertexBufferArguments(bytes))
         buffer = new cHeadlessBuffer(resources, cDeviceBuffer::Kind::Vertex, bytes, fvf, DeviceFormat::Unknown);
     else
         call.result = DeviceResult::InvalidCall;
@@ -311,8 +309,7 @@ cDeviceBuffer* cHeadlessDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat i
     DeviceCall call = MakeCall(DeviceCallKind::CreateIndexBuffer, 0, 0, static_cast<uint32_t>(indexFormat));
     call.args[0] = bytes;
     cDeviceBuffer* buffer = nullptr;
-    bool formatOk = indexFormat == DeviceFormat::Index16 || indexFormat == DeviceFormat::Index32;
-    if (bytes > 0 && bytes <= kMaxBufferBytes && formatOk)
+    if (CheckIndexBufferArguments(bytes, indexFormat))
         buffer = new cHeadlessBuffer(resources, cDeviceBuffer::Kind::Index, bytes, 0, indexFormat);
     else
         call.result = DeviceResult::InvalidCall;

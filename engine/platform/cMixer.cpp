@@ -21,14 +21,6 @@ namespace
 constexpr int32_t kChunkFrames = 256;
 constexpr int32_t kUnity = cMixer::kUnityGain;
 
-// Weight of the second neighbour from the top 14 bits of the position's
-// fraction, packed with the first neighbour's weight below it.
-[[maybe_unused]] inline uint32_t PackedWeights(uint64_t position)
-{
-    const uint32_t second = uint32_t(position) >> 18;
-    return (second << 16) | uint32_t(kUnity - int32_t(second));
-}
-
 inline int32_t Interpolate(int32_t first, int32_t second, uint64_t position)
 {
     const int32_t weight = int32_t(uint32_t(position) >> 18);
@@ -103,6 +95,7 @@ int32_t BlendFramesVector(const void* neighbours, uint64_t position, uint64_t st
     int32_t i = 0;
     for (; i + 4 <= frameCount; i += 4)
     {
+        // The second neighbour's weight from the top 14 bits of each fraction, packed above the first's.
         const __m128i second = _mm_srli_epi32(fractions, 18);
         const __m128i weights = _mm_or_si128(_mm_slli_epi32(second, 16), _mm_sub_epi32(unity, second));
         fractions = _mm_add_epi32(fractions, advance);
