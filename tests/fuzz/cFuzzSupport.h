@@ -124,6 +124,11 @@ public:
         return true;
     }
     static void Remove(const std::string& name) { ::unlink(name.c_str()); }
+    static bool Exists(const std::string& name)
+    {
+        struct stat info;
+        return ::stat(name.c_str(), &info) == 0;
+    }
 
     const std::string& Path() const { return path; }
     cFuzzSilentSink sink;
