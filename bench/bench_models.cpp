@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/cCounterReporter.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cRenderer.h"
@@ -276,39 +277,18 @@ void BM_Skin100Objects(benchmark::State& state)
 }
 BENCHMARK(BM_Skin100Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console report, then the two figures the targets are about.
-class cSummaryReporter : public benchmark::ConsoleReporter
+// The two figures the targets are about, after the console report.
+void PrintSummary(const cCounterReporter& reporter, size_t textBytes)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("CompiledLoadOverTextLoad") != std::string::npos && run.counters.count("ratio"))
-                loadRatio = run.counters.at("ratio").value;
-            if (name.find("Skin100Objects") != std::string::npos && run.counters.count("skinned_vertices"))
-                skinnedPerSecond = run.counters.at("skinned_vertices").value;
-        }
-    }
-
-    void PrintSummary(size_t textBytes) const
-    {
-        if (loadRatio > 0)
-            std::printf("Compiled load: %.1f x faster than the text load of %zu bytes (target: at least 10)\n",
-                        loadRatio, textBytes);
-        if (skinnedPerSecond > 0)
-            std::printf("Skinning %d objects of %d vertices: %.1f million vertices per second\n", kObjects,
-                        kGrid * kGrid, skinnedPerSecond / 1e6);
-    }
-
-private:
-    double loadRatio = 0;
-    double skinnedPerSecond = 0;
-};
+    double loadRatio = reporter.Counter("CompiledLoadOverTextLoad", "ratio");
+    double skinnedPerSecond = reporter.Counter("Skin100Objects", "skinned_vertices");
+    if (loadRatio > 0)
+        std::printf("Compiled load: %.1f x faster than the text load of %zu bytes (target: at least 10)\n",
+                    loadRatio, textBytes);
+    if (skinnedPerSecond > 0)
+        std::printf("Skinning %d objects of %d vertices: %.1f million vertices per second\n", kObjects,
+                    kGrid * kGrid, skinnedPerSecond / 1e6);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -330,9 +310,9 @@ int main(int argc, char** argv)
         first.LoadModel(1.0f, 0xFFFFFFFF, kModel);
         first.LoadAnimation(0, true, 1.0f, kAnimation);
     }
-    cSummaryReporter reporter;
+    cCounterReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary(bench.GetTextBytes());
+    PrintSummary(reporter, bench.GetTextBytes());
     benchmark::Shutdown();
     world = nullptr;
     return 0;

@@ -334,6 +334,21 @@ private:
     std::vector<cMaterial*> spriteMaterials;
 };
 
+// The timed frames of either loop, measured by the same code so that the two rates compare.
+template <class tScene>
+double TimedFramesPerSecond(benchmark::State& state, tScene& scene)
+{
+    auto start = std::chrono::steady_clock::now();
+    int64_t frames = 0;
+    for (auto _ : state)
+    {
+        scene.Frame();
+        frames++;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return double(frames) / seconds;
+}
+
 void EngineFrames(benchmark::State& state)
 {
     cEngineScene scene;
@@ -352,15 +367,7 @@ void EngineFrames(benchmark::State& state)
     {
         scene.FrameToImage(std::string(folder) + "/engine.png");
     }
-    auto start = std::chrono::steady_clock::now();
-    int64_t frames = 0;
-    for (auto _ : state)
-    {
-        scene.Frame();
-        frames++;
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    engineFramesPerSecond = double(frames) / seconds;
+    engineFramesPerSecond = TimedFramesPerSecond(state, scene);
     state.counters["fps"] = engineFramesPerSecond;
     state.counters["draws"] = double(captured.items.size());
     scene.Close();
@@ -647,15 +654,7 @@ void PlainFrames(benchmark::State& state)
     {
         scene.Frame(std::string(folder) + "/plain.png");
     }
-    auto start = std::chrono::steady_clock::now();
-    int64_t frames = 0;
-    for (auto _ : state)
-    {
-        scene.Frame();
-        frames++;
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    plainFramesPerSecond = double(frames) / seconds;
+    plainFramesPerSecond = TimedFramesPerSecond(state, scene);
     state.counters["fps"] = plainFramesPerSecond;
     scene.Close();
 }

@@ -16,6 +16,7 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include "bench/cCounterReporter.h"
 #include "engine/core/cSoundChannel.h"
 #include "engine/core/cSoundManager.h"
 #include "engine/platform/cSoundDevice.h"
@@ -198,39 +199,17 @@ void BM_StreamingOverBareDecode(benchmark::State& state)
 }
 BENCHMARK(BM_StreamingOverBareDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The console report, then the two figures the targets are about.
-class cSummaryReporter : public benchmark::ConsoleReporter
+// The two figures the targets are about, after the console report.
+void PrintSummary(const cCounterReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            // With repetitions, the median stands for the benchmark.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("Mix32Channels") != std::string::npos && run.counters.count("realtime_x"))
-                mixRealtime = run.counters.at("realtime_x").value;
-            if (name.find("StreamingOverBareDecode") != std::string::npos && run.counters.count("ratio"))
-                streamingRatio = run.counters.at("ratio").value;
-        }
-    }
-
-    void PrintSummary() const
-    {
-        if (mixRealtime > 0)
-            std::printf("32 busy channels through the manager: %.0f x real time (target: at least 500)\n", mixRealtime);
-        if (streamingRatio > 0)
-            std::printf("Music streaming per decoded byte: %.3f x the bare decode (target: at most 1.1)\n",
-                        streamingRatio);
-    }
-
-private:
-    double mixRealtime = 0;
-    double streamingRatio = 0;
-};
+    double mixRealtime = reporter.Counter("Mix32Channels", "realtime_x");
+    double streamingRatio = reporter.Counter("StreamingOverBareDecode", "ratio");
+    if (mixRealtime > 0)
+        std::printf("32 busy channels through the manager: %.0f x real time (target: at least 500)\n", mixRealtime);
+    if (streamingRatio > 0)
+        std::printf("Music streaming per decoded byte: %.3f x the bare decode (target: at most 1.1)\n",
+                    streamingRatio);
+}
 }
 
 int main(int argc, char** argv)
@@ -244,9 +223,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the audio fixtures\n");
         return 1;
     }
-    cSummaryReporter reporter;
+    cCounterReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintSummary();
+    PrintSummary(reporter);
     benchmark::Shutdown();
     return 0;
 }

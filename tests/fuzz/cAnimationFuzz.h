@@ -11,7 +11,6 @@
 // lengths, placing and skinning the rig each time.
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cAnimatedObject.h"
@@ -36,7 +35,8 @@ public:
         cFuzzGraphics graphics;
         cAnimatedObject rig;
         rig.LoadModel(1.0f, 0xFFFFFFFFu, "rig");
-        QORRIN_FUZZ_CHECK(rig.GetPartCount() == 4 && !Exists("Data/Models/rig.q3dt"), "the rig does not compile");
+        QORRIN_FUZZ_CHECK(rig.GetPartCount() == 4 && !cFuzzFolder::Exists("Data/Models/rig.q3dt"),
+                          "the rig does not compile");
     }
 
     // The rig as the exporter writes it.
@@ -83,9 +83,9 @@ public:
         }
         CheckTracks(object, slot);
         int other = (slot + 1) % cBone::kMaxSlots;
-        if (form == eForm::Text && !Exists(kTextFile))
+        if (form == eForm::Text && !cFuzzFolder::Exists(kTextFile))
         {
-            QORRIN_FUZZ_CHECK(Exists(kCompiledFile), "the text went without a compiled file");
+            QORRIN_FUZZ_CHECK(cFuzzFolder::Exists(kCompiledFile), "the text went without a compiled file");
             object.LoadAnimation(other, loop, divisor, "fuzz");
             for (int index = 0; index < object.GetPartCount(); ++index)
             {
@@ -98,11 +98,6 @@ public:
     }
 
 private:
-    static bool Exists(const char* path)
-    {
-        struct stat info;
-        return ::stat(path, &info) == 0;
-    }
     static std::string Keys(const cAnimTrack* track)
     {
         std::string keys;

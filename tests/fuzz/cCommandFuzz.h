@@ -132,14 +132,12 @@ public:
 private:
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    static std::string Text(const cString& text) { return std::string(text.GetText(), size_t(text.GetStoredLength())); }
-
     static std::vector<std::string> Words(const cCommand& command)
     {
-        std::vector<std::string> words{Text(command.GetName())};
+        std::vector<std::string> words{FuzzBytes(command.GetName())};
         for (int index = 0; index < command.GetArgCount(); ++index)
         {
-            words.push_back(Text(command.GetArg(index).GetText()));
+            words.push_back(FuzzBytes(command.GetArg(index).GetText()));
         }
         return words;
     }
@@ -149,7 +147,7 @@ private:
         for (int index = 0; index < command.GetArgCount(); ++index)
         {
             const cCommandArg& argument = command.GetArg(index);
-            std::string text = Text(argument.GetText());
+            std::string text = FuzzBytes(argument.GetText());
             float expected = ReferenceFloat(text);
             QORRIN_FUZZ_CHECK(argument.GetFloat() == expected || (std::isnan(expected) && std::isnan(argument.GetFloat())),
                               "float of '" + text + "'");

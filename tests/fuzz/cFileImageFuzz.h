@@ -130,8 +130,6 @@ private:
         }
     };
 
-    static std::string Text(const cString& text) { return std::string(text.GetText(), size_t(text.GetStoredLength())); }
-
     static void Check(const cFS_File* file, const cModel& model)
     {
         QORRIN_FUZZ_CHECK(file->GetSize() == int(model.image.size()), "image size");
@@ -185,7 +183,7 @@ private:
         {
         case 0:
         {
-            QORRIN_FUZZ_CHECK(Text(file->ReadLine()) == model.ReadLine(), "ReadLine");
+            QORRIN_FUZZ_CHECK(FuzzBytes(file->ReadLine()) == model.ReadLine(), "ReadLine");
             break;
         }
         case 1:
@@ -245,12 +243,7 @@ private:
         case 6:
         {
             std::string text = reader.Text();
-            cString line;
-            line.SetLength(int(text.size()));
-            if (!text.empty())
-            {
-                std::memcpy(line.GetBuffer(), text.data(), text.size());
-            }
+            cString line = FuzzString(text);
             bool expected = model.Write(text) && model.Write("\r\n");
             QORRIN_FUZZ_CHECK(file->WriteLine(line) == expected, "WriteLine");
             break;

@@ -8,11 +8,11 @@
 // scratch working folder with the folders the loaders read.
 #include <sys/stat.h>
 
-#include "engine/core/cConsole.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
+#include "tests/fuzz/cFuzzLogTarget.h"
 #include "tests/fuzz/cFuzzSupport.h"
 #include "tests/support/cHeadlessDisplay.h"
 
@@ -33,9 +33,6 @@ class cFuzzGraphics
 public:
     cFuzzGraphics()
     {
-        console->Init();
-        previousTarget = cConsole::GetLogTarget();
-        cConsole::SetLogTarget(console);
         fileSystem->Init();
         display = new cHeadlessDisplay();
         display->Open(320, 240);
@@ -48,8 +45,7 @@ public:
         delete display;
         delete fileSystem;
         delete interpreter;
-        cConsole::SetLogTarget(previousTarget);
-        delete console;
+        delete logTarget;
         heap.Check();
     }
     cFuzzGraphics(const cFuzzGraphics&) = delete;
@@ -59,8 +55,7 @@ public:
 
 private:
     cFuzzHeapCheck heap;  // first: everything below is made after the mark
-    cConsole* console = QNEW cConsole();
-    cConsole* previousTarget = nullptr;
+    cFuzzLogTarget* logTarget = QNEW cFuzzLogTarget();
     cInterpreter* interpreter = QNEW cInterpreter();
     cFileSystem* fileSystem = QNEW cFileSystem();
     cHeadlessDisplay* display = nullptr;

@@ -22,6 +22,7 @@
 
 #include "engine/platform/cMessageBox.h"
 #include "source/base/cMemHeap.h"
+#include "source/base/cString.h"
 
 #define QORRIN_FUZZ_CHECK(condition, what)                                                                    \
     do                                                                                                        \
@@ -124,6 +125,11 @@ public:
         return true;
     }
     static void Remove(const std::string& name) { ::unlink(name.c_str()); }
+    static bool Exists(const std::string& name)
+    {
+        struct stat info;
+        return ::stat(name.c_str(), &info) == 0;
+    }
 
     const std::string& Path() const { return path; }
     cFuzzSilentSink sink;
@@ -217,6 +223,22 @@ private:
     size_t size;
     size_t position = 0;
 };
+
+// The stored bytes of a cString, NULs included, and the way back: a C text would stop at the first.
+inline std::string FuzzBytes(const cString& text)
+{
+    return std::string(text.GetText(), size_t(text.GetStoredLength()));
+}
+inline cString FuzzString(const std::string& bytes)
+{
+    cString text;
+    text.SetLength(int(bytes.size()));
+    if (!bytes.empty())
+    {
+        std::memcpy(text.GetBuffer(), bytes.data(), bytes.size());
+    }
+    return text;
+}
 
 // The files of a folder of kept inputs (name, bytes), in name order.
 inline std::vector<std::pair<std::string, std::string>> ReadFuzzInputs(const std::string& folder)

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cConsole.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
+#include "tests/fuzz/cFuzzLogTarget.h"
 #include "tests/fuzz/cFuzzSupport.h"
 #include "tests/fuzz/cScriptFuzz.h"
 
@@ -38,10 +38,7 @@ public:
 
         cFuzzHeapCheck heap;
         {
-            cConsole console;
-            console.Init();
-            cConsole* previousTarget = cConsole::GetLogTarget();
-            cConsole::SetLogTarget(&console);
+            cFuzzLogTarget logTarget;
             auto* fileSystem = QNEW cFileSystem();
             auto* interpreter = QNEW cInterpreter();
 
@@ -80,7 +77,6 @@ public:
 
             delete interpreter;
             delete fileSystem;
-            cConsole::SetLogTarget(previousTarget);
         }
         heap.Check();
     }

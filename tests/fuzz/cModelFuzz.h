@@ -9,7 +9,6 @@
 // the first.
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 #include "engine/graphics/LoaderBytes.h"
 #include "engine/graphics/VertexFormat.h"
@@ -49,9 +48,9 @@ public:
         cFuzzGraphics graphics;
         cAnimatedObject object;
         object.LoadModel(scale, colour, "fuzz");
-        if (form == eForm::Text && !Exists(kTextFile))
+        if (form == eForm::Text && !cFuzzFolder::Exists(kTextFile))
         {
-            QORRIN_FUZZ_CHECK(Exists(kCompiledFile), "the text went without a compiled file");
+            QORRIN_FUZZ_CHECK(cFuzzFolder::Exists(kCompiledFile), "the text went without a compiled file");
             cAnimatedObject compiled;
             compiled.LoadModel(scale, colour, "fuzz");
             std::string fromText = Describe(object);
@@ -140,11 +139,6 @@ private:
         {
             out.append(static_cast<const char*>(bytes), count);
         }
-    }
-    static bool Exists(const char* path)
-    {
-        struct stat info;
-        return ::stat(path, &info) == 0;
     }
 
     // Read, write, read, write: the two written images are the same.

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/cConsole.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
+#include "tests/fuzz/cFuzzLogTarget.h"
 #include "tests/fuzz/cFuzzModule.h"
 #include "tests/fuzz/cFuzzSupport.h"
 
@@ -103,11 +103,7 @@ private:
     {
         cFuzzHeapCheck heap;
         {
-            cConsole console;
-            console.Init();
-            cConsole* previousTarget = cConsole::GetLogTarget();
-            cConsole::SetLogTarget(&console);
-
+            cFuzzLogTarget logTarget;
             auto* fileSystem = QNEW cFileSystem();
             fileSystem->Init();
             auto* interpreter = QNEW cInterpreter();
@@ -138,7 +134,6 @@ private:
             cFuzzModule::DeleteAll();
             delete interpreter;
             delete fileSystem;
-            cConsole::SetLogTarget(previousTarget);
         }
         heap.Check();
     }

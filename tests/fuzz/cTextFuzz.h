@@ -41,7 +41,7 @@ public:
                 if (operation < 128)
                 {
                     TextStep(operation, reader, text, model);
-                    QORRIN_FUZZ_CHECK(Bytes(text) == model, "text differs from the model");
+                    QORRIN_FUZZ_CHECK(FuzzBytes(text) == model, "text differs from the model");
                     QORRIN_FUZZ_CHECK(text.GetText()[text.GetStoredLength()] == '\0', "text not terminated");
                 }
                 else
@@ -83,7 +83,6 @@ public:
     }
 
 private:
-    static std::string Bytes(const cString& text) { return std::string(text.GetText(), size_t(text.GetStoredLength())); }
     // Up to the first NUL, as a C string.
     static std::string CText(const std::string& bytes) { return bytes.substr(0, bytes.find('\0')); }
 
@@ -171,32 +170,27 @@ private:
         {
             int start = reader.I32();
             int count = reader.I32();
-            QORRIN_FUZZ_CHECK(Bytes(text.Mid(start, count)) == Mid(model, start, count), "Mid");
+            QORRIN_FUZZ_CHECK(FuzzBytes(text.Mid(start, count)) == Mid(model, start, count), "Mid");
             break;
         }
         case 7:
         {
             int count = int(reader.Byte()) - 128;
             int64_t length = int64_t(CText(model).size());
-            QORRIN_FUZZ_CHECK(Bytes(text.Left(count)) == Mid(model, 0, count), "Left");
-            QORRIN_FUZZ_CHECK(Bytes(text.Right(count)) == Mid(model, length - count, count), "Right");
-            QORRIN_FUZZ_CHECK(Bytes(text.Mid(count)) == Mid(model, count, length - count), "Mid to the end");
+            QORRIN_FUZZ_CHECK(FuzzBytes(text.Left(count)) == Mid(model, 0, count), "Left");
+            QORRIN_FUZZ_CHECK(FuzzBytes(text.Right(count)) == Mid(model, length - count, count), "Right");
+            QORRIN_FUZZ_CHECK(FuzzBytes(text.Mid(count)) == Mid(model, count, length - count), "Mid to the end");
             break;
         }
         case 8:
         {
             std::string other = reader.Text();
-            cString copy;
-            copy.SetLength(int(other.size()));
-            if (!other.empty())
-            {
-                std::memcpy(copy.GetBuffer(), other.data(), other.size());
-            }
+            cString copy = FuzzString(other);
             bool sameC = std::strcmp(text.GetText(), other.c_str()) == 0;
             QORRIN_FUZZ_CHECK(text.Equals(other.c_str()) == sameC, "Equals of a C text");
             bool same = model.size() == other.size() && CText(model) == CText(other);
             QORRIN_FUZZ_CHECK(text.Equals(copy) == same, "Equals of a cString");
-            QORRIN_FUZZ_CHECK(Bytes(text + copy) == model + CText(other), "Concat");
+            QORRIN_FUZZ_CHECK(FuzzBytes(text + copy) == model + CText(other), "Concat");
             break;
         }
         case 9:
@@ -209,7 +203,7 @@ private:
                 char buffer[600];
                 std::snprintf(buffer, sizeof(buffer), width >= 0 ? "%*d" : "%0*d", width >= 0 ? width : -width,
                               value);
-                QORRIN_FUZZ_CHECK(Bytes(formatted) == buffer, "FromInt");
+                QORRIN_FUZZ_CHECK(FuzzBytes(formatted) == buffer, "FromInt");
             }
             QORRIN_FUZZ_CHECK(formatted.GetStoredLength() < kFormatBufferSize, "FromInt length");
             break;
@@ -222,7 +216,8 @@ private:
             cString formatted = cString::FromFloat(value, width, precision);
             if (width > -255 && width < 255 && precision >= 0 && precision < 255)
             {
-                QORRIN_FUZZ_CHECK(Bytes(formatted) == Printed("%*.*f", width, precision, double(value)), "FromFloat");
+                QORRIN_FUZZ_CHECK(FuzzBytes(formatted) == Printed("%*.*f", width, precision, double(value)),
+                                  "FromFloat");
             }
             QORRIN_FUZZ_CHECK(formatted.GetStoredLength() < kFormatBufferSize, "FromFloat length");
             break;
@@ -232,14 +227,14 @@ private:
             std::string piece = CText(reader.Text());
             int number = reader.I32();
             cString formatted = cString::Format("%s|%d|%s", piece.c_str(), number, text.GetText());
-            QORRIN_FUZZ_CHECK(Bytes(formatted) == piece + "|" + std::to_string(number) + "|" + CText(model), "Format");
+            QORRIN_FUZZ_CHECK(FuzzBytes(formatted) == piece + "|" + std::to_string(number) + "|" + CText(model), "Format");
             break;
         }
         case 12:
         {
             cString copy(text);
             cString moved(static_cast<cString&&>(copy));
-            QORRIN_FUZZ_CHECK(Bytes(moved) == model && copy.IsEmpty(), "copy and move");
+            QORRIN_FUZZ_CHECK(FuzzBytes(moved) == model && copy.IsEmpty(), "copy and move");
             text = moved;
             break;
         }
@@ -329,7 +324,7 @@ private:
             std::string name = CText(reader.Text());
             cString next(name.c_str());
             cSearchableList::NextUniqueName(next);
-            QORRIN_FUZZ_CHECK(Bytes(next) == NextName(name), "NextUniqueName of '" + name + "'");
+            QORRIN_FUZZ_CHECK(FuzzBytes(next) == NextName(name), "NextUniqueName of '" + name + "'");
             break;
         }
         case 5:
