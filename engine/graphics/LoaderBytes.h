@@ -1,9 +1,12 @@
 #pragma once
-// Byte cursors of the compiled model and animation files, and the line cutter of their text forms: little-endian 32-bit fields and raw
+// Byte cursors of the compiled model and animation files, and the line cutter and exporter
+// conventions of their text forms. The cursors read little-endian 32-bit fields and raw
 // records, with every read checked against the bytes left, so a truncated or hostile file can
 // only fail, never be read past its end. The writer collects a whole file in memory; it is put
 // on disk in one safe write, or not at all.
 #include "source/base/cMemHeap.h"
+#include "source/base/cString.h"
+#include "source/base/cVector.h"
 
 #include <cstdint>
 #include <cstring>
@@ -146,6 +149,27 @@ private:
     int number = 0;
     bool lfAlone = false;
 };
+
+// What the exporter's text forms (models and animations alike) mean by their words and numbers.
+// Degrees are read in double with pi as a float, as the exporter's files always were; its x runs
+// the other way, so positions negate x and rotations turn about y and z the other way.
+inline float ExporterRadians(float degrees)
+{
+    return float(double(degrees) * 2.0 * double(3.1415927f) / 360.0);
+}
+inline cVector ExporterPosition(float x, float y, float z)
+{
+    return cVector{-x, y, z};
+}
+inline cVector ExporterRotation(float x, float y, float z)
+{
+    return cVector{ExporterRadians(x), ExporterRadians(-y), ExporterRadians(-z)};
+}
+// The keywords that open a part other than a mesh ("*MESH" opens a mesh part).
+inline bool IsPartKeyword(const cString& keyword)
+{
+    return keyword.Equals("*BONE") || keyword.Equals("*MODEL") || keyword.Equals("*ROOT");
+}
 
 // The engine's compiled files are little-endian; so is every machine this builds for.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);

@@ -10,30 +10,30 @@ namespace
 {
 constexpr int64_t kMaxVertices = 65536;  // what 16-bit indices can number
 
-void Empty(cModel& model)
-{
-    model.SetVertexCount(0, false);
-    model.SetSubsetIndexCount(0, 0, false);
-}
-
-// Storage for exactly the counts in the format, or an empty model and false.
-bool Reserve(cModel& model, int format, int64_t vertices, int64_t indices)
+// The model in the format with no geometry; false, for the builder to return.
+bool Refuse(cModel& model, int format)
 {
     model.SetVertexFormat(format);
     model.SetIndexFormat(kIndex16);
     model.EnsureSubsets(1);
-    if (vertices > kMaxVertices)
-    {
-        Empty(model);
-        return false;
-    }
-    model.SetVertexCount(int(vertices), true);
+    model.SetVertexCount(0, false);
+    model.SetSubsetIndexCount(0, 0, false);
+    return false;
+}
+
+// Storage for exactly the counts (vertices at most kMaxVertices) in the format, or an empty
+// model and false.
+bool Reserve(cModel& model, int format, int vertices, int64_t indices)
+{
+    model.SetVertexFormat(format);
+    model.SetIndexFormat(kIndex16);
+    model.EnsureSubsets(1);
+    model.SetVertexCount(vertices, true);
     model.SetSubsetIndexCount(0, int(indices), true);
     if (model.GetVertexCount() != vertices || model.GetSubsetIndexCount(0) != indices ||
         model.GetVertexData() == nullptr || (indices > 0 && model.GetSubsetIndexData(0) == nullptr))
     {
-        Empty(model);
-        return false;
+        return Refuse(model, format);
     }
     return true;
 }
@@ -41,15 +41,13 @@ bool Reserve(cModel& model, int format, int64_t vertices, int64_t indices)
 
 bool BuildSphere(cModel& model, float radius, int slices, int rings, uint32_t color)
 {
-    if (slices < 1 || rings < 1 || int64_t(rings + 1) * (slices + 1) > kMaxVertices)
+    // Counted in 64 bits: the largest slice and ring counts overflowed an int here.
+    if (slices < 1 || rings < 1 || (int64_t(rings) + 1) * (int64_t(slices) + 1) > kMaxVertices)
     {
-        model.SetVertexFormat(kVertexNormalColorUv);
-        model.EnsureSubsets(1);
-        Empty(model);
-        return false;
+        return Refuse(model, kVertexNormalColorUv);
     }
     const int perRing = slices + 1;
-    if (!Reserve(model, kVertexNormalColorUv, int64_t(rings + 1) * perRing, int64_t(6) * rings * slices))
+    if (!Reserve(model, kVertexNormalColorUv, (rings + 1) * perRing, int64_t(6) * rings * slices))
     {
         return false;
     }
@@ -113,12 +111,9 @@ bool BuildTube(cModel& model, int segments, float radius, float x0, float y0, fl
 {
     if (segments < 1 || 2 * (int64_t(segments) + 1) > kMaxVertices)
     {
-        model.SetVertexFormat(kVertexNormalColorUv);
-        model.EnsureSubsets(1);
-        Empty(model);
-        return false;
+        return Refuse(model, kVertexNormalColorUv);
     }
-    if (!Reserve(model, kVertexNormalColorUv, 2 * (int64_t(segments) + 1), int64_t(6) * segments))
+    if (!Reserve(model, kVertexNormalColorUv, 2 * (segments + 1), int64_t(6) * segments))
     {
         return false;
     }

@@ -32,22 +32,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     CombineTransform(localMatrix, parentWorld, worldMatrix);
     pendingSkins.SetCount(0);
     const cMatrix rootSpace;  // the object's own bone matrix stays the identity
-    for (int i = 0; i < GetChildCount(); ++i)
-    {
-        cModule* child = GetChild(i);
-        if (auto* object = dynamic_cast<cAnimatedObject*>(child))
-        {
-            object->UpdateTransform(worldMatrix, markForDrawing);
-        }
-        else if (auto* bone = dynamic_cast<cBone*>(child))
-        {
-            bone->UpdateTreeTransform(worldMatrix, rootSpace, markForDrawing, pendingSkins);
-        }
-        else if (auto* body = dynamic_cast<cBody*>(child))
-        {
-            body->UpdateTransform(worldMatrix, markForDrawing);
-        }
-    }
+    UpdateChildTransforms(rootSpace, markForDrawing, pendingSkins);
     for (cSkin* skin : pendingSkins)
     {
         if (cBody* part = skin->GetOwner())

@@ -17,19 +17,9 @@ constexpr double kFramesPerSecond = 15.0;
 constexpr int kKeyBytes = int(sizeof(cAnimKey));
 constexpr int kShownErrors = 16;
 
-float Radians(float degrees)
-{
-    return float(double(degrees) * 2.0 * double(3.1415927f) / 360.0);
-}
-
 float Seconds(float frame)
 {
     return float(double(frame) / kFramesPerSecond);
-}
-
-bool IsPartKeyword(const cString& keyword)
-{
-    return keyword.Equals("*BONE") || keyword.Equals("*MODEL") || keyword.Equals("*ROOT") || keyword.Equals("*MESH");
 }
 
 // One track record of a compiled file, checked and waiting to be copied.
@@ -156,7 +146,7 @@ bool cAnimationLoader::ParseText(const cFS_File* text)
         }
         command.Parse(line, length, "", 0, false);
         const cString& keyword = command.GetName();
-        if (IsPartKeyword(keyword))
+        if (IsPartKeyword(keyword) || keyword.Equals("*MESH"))
         {
             target = FindTarget(command);
             if (target == nullptr)
@@ -196,12 +186,12 @@ bool cAnimationLoader::ParseText(const cFS_File* text)
         cAnimTrack* track = target->GetTrack(slot);
         if (position)
         {
-            track->SetPositionKey(time, cVector{-x, y, z});
+            track->SetPositionKey(time, ExporterPosition(x, y, z));
             track->SetLoop(loop);
         }
         else
         {
-            track->SetRotationKey(time, cVector{Radians(x), Radians(-y), Radians(-z)});
+            track->SetRotationKey(time, ExporterRotation(x, y, z));
         }
         if (target == &object && !objectKeys)
         {

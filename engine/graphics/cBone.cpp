@@ -342,15 +342,8 @@ void cBone::UpdateRootTransform(const cMatrix& parentWorld, bool markForDrawing)
     }
 }
 
-void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& parentBone, bool markForDrawing,
-                                cArray<cSkin*>& skins)
+void cBone::UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing, cArray<cSkin*>& skins)
 {
-    cMatrix::Multiply(localMatrix, parentBone, boneMatrix);
-    if (dead || hidden)
-    {
-        return;
-    }
-    CombineTransform(localMatrix, parentWorld, worldMatrix);
     for (int i = 0; i < GetChildCount(); ++i)
     {
         cModule* child = GetChild(i);
@@ -360,13 +353,25 @@ void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& paren
         }
         else if (auto* bone = dynamic_cast<cBone*>(child))
         {
-            bone->UpdateTreeTransform(worldMatrix, boneMatrix, markForDrawing, skins);
+            bone->UpdateTreeTransform(worldMatrix, boneSpace, markForDrawing, skins);
         }
         else if (auto* body = dynamic_cast<cBody*>(child))
         {
             body->UpdateTransform(worldMatrix, markForDrawing);
         }
     }
+}
+
+void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& parentBone, bool markForDrawing,
+                                cArray<cSkin*>& skins)
+{
+    cMatrix::Multiply(localMatrix, parentBone, boneMatrix);
+    if (dead || hidden)
+    {
+        return;
+    }
+    CombineTransform(localMatrix, parentWorld, worldMatrix);
+    UpdateChildTransforms(boneMatrix, markForDrawing, skins);
     if (active)
     {
         for (cModel* model : models)

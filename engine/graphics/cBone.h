@@ -86,6 +86,10 @@ protected:
     void SetLocalPose(const cVector& rotation, const cVector& position);
     // world = local x parent with the local fourth column taken as (0, 0, 0, 1), as bodies do.
     static void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world);
+    // Places the children below this world matrix: a nested animated object as a skeleton of
+    // its own, a bone in this tree below boneSpace (its skinned meshes collected), any other body
+    // plainly.
+    void UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing, cArray<cSkin*>& skins);
 
     cMatrix inverseBind;
     cMatrix boneMatrix;

@@ -19,17 +19,6 @@ constexpr int kShownErrors = 16;
 constexpr int kTexturePrefix = 9;
 constexpr int kTextureAffixes = 13;
 
-// Degrees to radians as the exporter's files were always read: in double, with pi as a float.
-float Radians(float degrees)
-{
-    return float(double(degrees) * 2.0 * double(3.1415927f) / 360.0);
-}
-
-bool IsPartKeyword(const cString& keyword)
-{
-    return keyword.Equals("*BONE") || keyword.Equals("*MODEL") || keyword.Equals("*ROOT");
-}
-
 // The text of a row's word, for messages.
 cString RowWord(const cCommand& line, int index)
 {
@@ -313,11 +302,12 @@ void cModelTextParser::Pass1(const cCommand& line, bool isRow)
         float z = line.GetArg(2).GetFloat();
         if (keyword.Equals("*NEUTRALPOS"))
         {
-            part->GetLocalMatrix().SetTranslation(cVector{-x, y, z});
+            part->GetLocalMatrix().SetTranslation(ExporterPosition(x, y, z));
         }
         else
         {
-            part->GetLocalMatrix().SetRotation(Radians(x), Radians(-y), Radians(-z));
+            const cVector rotation = ExporterRotation(x, y, z);
+            part->GetLocalMatrix().SetRotation(rotation.x, rotation.y, rotation.z);
         }
     }
 }

@@ -46,14 +46,7 @@ void cParticleSystem::SetCapacity(int count)
 {
     count = std::clamp(count, 0, kMaxCapacity);
     const int oldCount = particles.GetCount();
-    particles.SetCount(count);
-    if (count > slotsEverUsed)
-    {
-        // Storage new to the pool holds whatever the heap held; start it as empty slots.
-        std::memset(static_cast<void*>(particles.GetData() + slotsEverUsed), 0,
-                    sizeof(cParticle) * size_t(count - slotsEverUsed));
-        slotsEverUsed = count;
-    }
+    SetSlotCount(particles, count, slotsEverUsed);
     if (count > oldCount)
     {
         ResetParticles(oldCount, count);

@@ -16,6 +16,7 @@
 #include "source/base/cVector.h"
 
 #include <cstdint>
+#include <cstring>
 
 class cParticleSystem : public cModel
 {
@@ -91,6 +92,20 @@ public:
     int GetDrawMode() const { return drawMode; }
 
 protected:
+    // Sets a per-slot array to count records. Storage the array never held before holds whatever
+    // the heap held, so it starts zeroed; records grown back keep theirs. everUsed is the most
+    // records the array has had.
+    template <typename T>
+    static void SetSlotCount(cArray<T>& records, int count, int32_t& everUsed)
+    {
+        records.SetCount(count);
+        if (count > everUsed)
+        {
+            std::memset(static_cast<void*>(records.GetData() + everUsed), 0, sizeof(T) * size_t(count - everUsed));
+            everUsed = count;
+        }
+    }
+
     int32_t frame = 0;
     int32_t columns = 1;
     bool translationOnly = false;

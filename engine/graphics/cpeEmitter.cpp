@@ -25,10 +25,7 @@ void cpeEmitter::Apply(float frameTime)
     {
         return;
     }
-    for (int i = 0; i < systems.GetCount(); ++i)
-    {
-        Emit(systems[i], count);
-    }
+    EmitToAll(count);
     accumulator -= whole;
 }
 

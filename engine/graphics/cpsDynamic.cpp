@@ -1,7 +1,6 @@
 #include "engine/graphics/cpsDynamic.h"
 
 #include <algorithm>
-#include <cstring>
 
 cpsDynamic::cpsDynamic() = default;
 
@@ -13,15 +12,9 @@ cpsDynamic::~cpsDynamic()
 void cpsDynamic::SetCapacity(int count)
 {
     count = std::clamp(count, 0, kMaxCapacity);
-    motions.SetCount(count);
-    if (count > motionsEverUsed)
-    {
-        // Mended: slots new to the pool used to keep whatever the heap held as age and life, so
-        // a respawned grain could die at once. A pool grown back keeps its old records.
-        std::memset(static_cast<void*>(motions.GetData() + motionsEverUsed), 0,
-                    sizeof(cParticleMotion) * size_t(count - motionsEverUsed));
-        motionsEverUsed = count;
-    }
+    // Mended: slots new to the pool used to keep whatever the heap held as age and life, so a
+    // respawned grain could die at once. A pool grown back keeps its old records.
+    SetSlotCount(motions, count, motionsEverUsed);
     // The base resets the grown slots through ResetParticles, which needs the motions sized.
     cParticleSystem::SetCapacity(count);
 }

@@ -26,19 +26,6 @@ protected:
     {
         return *object.FindPart(part)->GetTrack(slot);
     }
-
-    std::vector<std::string> ObjectLogs()
-    {
-        std::vector<std::string> texts;
-        for (const cLoggedLine& line : log.Lines())
-        {
-            if (line.tag == "ANIMATEDOBJECT")
-            {
-                texts.push_back(line.text);
-            }
-        }
-        return texts;
-    }
 };
 
 const float kRadians90 = 1.5707964f;

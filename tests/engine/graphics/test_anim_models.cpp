@@ -17,23 +17,7 @@
 
 namespace
 {
-class cModelFileTest : public cAnimTest
-{
-protected:
-    // The log lines of the objects (not those of the resource manager's texture loads).
-    std::vector<std::string> ObjectLogs()
-    {
-        std::vector<std::string> texts;
-        for (const cLoggedLine& line : log.Lines())
-        {
-            if (line.tag == "ANIMATEDOBJECT")
-            {
-                texts.push_back(line.text);
-            }
-        }
-        return texts;
-    }
-};
+class cModelFileTest : public cAnimTest {};
 
 const std::initializer_list<float> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

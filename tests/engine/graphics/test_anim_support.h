@@ -107,6 +107,20 @@ protected:
         return found;
     }
 
+    // The log texts of the animated objects (not those of the resource manager's texture loads).
+    std::vector<std::string> ObjectLogs()
+    {
+        std::vector<std::string> texts;
+        for (const cLoggedLine& line : log.Lines())
+        {
+            if (line.tag == "ANIMATEDOBJECT")
+            {
+                texts.push_back(line.text);
+            }
+        }
+        return texts;
+    }
+
     cLogCapture log;
     cHeadlessDisplay display;
     cFileSystem files;

@@ -12,6 +12,7 @@
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -248,6 +249,7 @@ TEST_F(cProceduralModelTest, BuildersRefuseWhatWouldDivideByZeroOrOutnumberTheIn
     EXPECT_EQ(model.GetSubsetIndexCount(0), 0);
     EXPECT_FALSE(BuildSphere(model, 1.0f, 4, 0, 0));
     EXPECT_FALSE(BuildSphere(model, 1.0f, 256, 256, 0));  // 257 x 257 vertices
+    EXPECT_FALSE(BuildSphere(model, 1.0f, INT_MAX, INT_MAX, 0));  // counts beyond an int
     EXPECT_TRUE(BuildSphere(model, 1.0f, 255, 255, 0));   // 65536: the last number is 65535
     EXPECT_EQ(model.GetVertexCount(), 65536);
     EXPECT_FALSE(BuildTube(model, 0, 1.0f, 0, 0, 0, 1, 0, 0, 0, false));
