@@ -228,16 +228,9 @@ void cInterface::DeleteWidgets()
     // Bodies that are not widgets stay: the layer deletes those it made itself (AddModel).
 }
 
-bool cInterface::IsKnownWidget(const cInterfaceObject* widget) const
+bool cInterface::IsKnownWidget(cInterfaceObject* widget) const
 {
-    for (cBody* body : bodies)
-    {
-        if (body == widget)
-        {
-            return true;
-        }
-    }
-    return false;
+    return bodies.Contains(widget);
 }
 
 void cInterface::RemoveFromRenderer()
