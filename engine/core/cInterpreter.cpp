@@ -68,12 +68,7 @@ enum eSystemCommand
 };
 
 // Registered in this order; two prototypes with one id are two names of one command.
-struct cPrototype
-{
-    int id;
-    const char* prototype;
-};
-const cPrototype kSystemCommands[] = {
+const cInterpreter::cPrototype kSystemCommands[] = {
     {kEnter, "enter null"},
     {kEnter, "> null"},
     {kExit, "exit"},
@@ -99,7 +94,7 @@ enum eInterpreterCommand
 {
     kChar = 0,
 };
-const cPrototype kInterpreterCommands[] = {
+const cInterpreter::cPrototype kInterpreterCommands[] = {
     {kChar, "char 0020 32"},
 };
 
@@ -308,12 +303,9 @@ cInterpreter::cInterpreter() : serial(nextSerial.fetch_add(1))
     instance = this;
     for (const cPrototype& entry : kSystemCommands)
     {
-        AddSystemCommand(entry.id, entry.prototype);
+        AddSystemCommand(entry.id, entry.text);
     }
-    for (const cPrototype& entry : kInterpreterCommands)
-    {
-        AddCommand(this, entry.id, entry.prototype);
-    }
+    AddCommands(this, kInterpreterCommands);
     Log("Initialized.", 0);
 }
 
@@ -371,6 +363,14 @@ void cInterpreter::AddCommand(const cModule* module, int id, const cString& prot
     {
         delete command;
         Log("Cannot add Command '" + prototype + "'. Name already exists.", 3);
+    }
+}
+
+void cInterpreter::AddCommands(const cModule* module, std::span<const cPrototype> table)
+{
+    for (const cPrototype& entry : table)
+    {
+        AddCommand(module, entry.id, entry.text);
     }
 }
 

@@ -16,6 +16,7 @@
 // remembered it: the next line then addresses the root module.
 #include <cstdint>
 #include <mutex>
+#include <span>
 
 #include "engine/core/cModule.h"
 #include "engine/core/cTextData.h"
@@ -35,6 +36,14 @@ public:
         int32_t glyph;
     };
 
+    // One row of a module's command table: the id its ExecuteCommand switches on and
+    // the prototype (name and defaults).
+    struct cPrototype
+    {
+        int id;
+        const char* text;
+    };
+
     static constexpr int kMaxRunDepth = 8;
     static constexpr int kLanguageNumber = 0;
 
@@ -48,6 +57,8 @@ public:
 
     // Registration. The prototype's first word is the command name, the rest its defaults.
     void AddCommand(const cModule* module, int id, const cString& prototype);
+    // Each row in table order; two rows with one id are two names of one command.
+    void AddCommands(const cModule* module, std::span<const cPrototype> table);
     void AddSystemCommand(int id, const cString& prototype);
     // The text's first word becomes a constant of the module's tag with that value.
     void AddConstant(const cModule* module, int value, const cString& text);

@@ -22,14 +22,8 @@ cQorrin* cQorrin::instance = nullptr;
 
 namespace
 {
-struct cCommandEntry
-{
-    int id;
-    const char* prototype;
-};
-
 // Registered in this order; ExecuteCommand's switch follows it.
-constexpr cCommandEntry kCommands[] = {
+constexpr cInterpreter::cPrototype kCommands[] = {
     {cQorrin::kQuit, "quit"},
     {cQorrin::kScreenSize, "screensize 1024 768"},
     {cQorrin::kFullscreen, "fullscreen 1"},
@@ -458,10 +452,7 @@ void cQorrin::RegisterCommands()
     {
         return;
     }
-    for (const cCommandEntry& entry : kCommands)
-    {
-        interpreter->AddCommand(this, entry.id, entry.prototype);
-    }
+    interpreter->AddCommands(this, kCommands);
 }
 
 void cQorrin::ExecuteCommand(const cCommand& command)

@@ -10,13 +10,7 @@
 
 namespace
 {
-struct cCommandEntry
-{
-    int id;
-    const char* prototype;
-};
-
-constexpr cCommandEntry kCommands[] = {
+constexpr cInterpreter::cPrototype kCommands[] = {
     {cConsoleView::kFontSize, "fontsize 16 24"},
     {cConsoleView::kColors, "colors 00808080 FFFFFFFF"},
     {cConsoleView::kBlinkDelay, "blinkdelay 0.5"},
@@ -43,10 +37,7 @@ void cConsoleView::RegisterWidgetCommands()
     {
         return;
     }
-    for (const cCommandEntry& entry : kCommands)
-    {
-        interpreter->AddCommand(this, entry.id, entry.prototype);
-    }
+    interpreter->AddCommands(this, kCommands);
 }
 
 void cConsoleView::ExecuteCommand(const cCommand& command)

@@ -21,14 +21,8 @@ cInterface::SoundFunction cInterface::soundFunction = nullptr;
 
 namespace
 {
-struct cCommandEntry
-{
-    int id;
-    const char* prototype;
-};
-
 // The numbers are only the commands' defaults.
-constexpr cCommandEntry kCommands[] = {
+constexpr cInterpreter::cPrototype kCommands[] = {
     {cInterface::kMouseMove, "mousemove 0 0"},
     {cInterface::kMouseMax, "mousemax 1280 1024"},
     {cInterface::kMouseDown, "mousedown 1"},
@@ -106,10 +100,7 @@ void cInterface::RegisterCommands()
     {
         return;
     }
-    for (const cCommandEntry& entry : kCommands)
-    {
-        interpreter->AddCommand(this, entry.id, entry.prototype);
-    }
+    interpreter->AddCommands(this, kCommands);
 }
 
 void cInterface::ExecuteCommand(const cCommand& command)
@@ -237,16 +228,9 @@ void cInterface::DeleteWidgets()
     // Bodies that are not widgets stay: the layer deletes those it made itself (AddModel).
 }
 
-bool cInterface::IsKnownWidget(const cInterfaceObject* widget) const
+bool cInterface::IsKnownWidget(cInterfaceObject* widget) const
 {
-    for (cBody* body : bodies)
-    {
-        if (body == widget)
-        {
-            return true;
-        }
-    }
-    return false;
+    return bodies.Contains(widget);
 }
 
 void cInterface::RemoveFromRenderer()

@@ -148,7 +148,7 @@ private:
     void ClearPendingMouse();
     void ApplyMouseMove();
     void DeleteWidgets();
-    bool IsKnownWidget(const cInterfaceObject* widget) const;
+    bool IsKnownWidget(cInterfaceObject* widget) const;
     // Keys and characters without a focused widget: the top-level widgets from the last
     // down to the second.
     template <typename Call>

@@ -5,14 +5,8 @@
 
 namespace
 {
-struct cCommandEntry
-{
-    int id;
-    const char* prototype;
-};
-
 // Registered in this order after the engine's; ExecuteCommand's switch follows it.
-constexpr cCommandEntry kGameCommands[] = {
+constexpr cInterpreter::cPrototype kGameCommands[] = {
     {cGame::kLoadWorld, "LoadWorld default"},
     {cGame::kLoadWorldSave, "LoadWorldSave default"},
     {cGame::kSaveWorld, "SaveWorld default"},
@@ -82,10 +76,7 @@ void cGame::RegisterCommands()
     {
         return;
     }
-    for (const cCommandEntry& entry : kGameCommands)
-    {
-        interpreter->AddCommand(this, entry.id, entry.prototype);
-    }
+    interpreter->AddCommands(this, kGameCommands);
 }
 
 void cGame::ExecuteCommand(const cCommand& command)

@@ -7,44 +7,25 @@
 // when a test fails is killed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
-#include "tests/engine/platform/PlatformTestSupport.h"
-#include "tests/support/cChildProcess.h"
-#include "tests/support/cFakeEditor.h"
+#include "tests/support/cGameProcessTest.h"
 
 namespace
 {
-constexpr int kWait = 30000;  // ms
 const std::string kDeviceCreated = "Screen[SCREEN]: Device successfully created.";
 const std::string kDeviceInitialised = "Renderer[RENDERER]: Device initialized.";
 
-class cMandiboDisplayTest : public ::testing::Test
+class cMandiboDisplayTest : public cGameProcessTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(folder.Path().empty());
-        MakeFolder(folder / "Data");
-        MakeFolder(folder / "Data/scripts");
-        MakeFolder(folder / "AppData");
+        cGameProcessTest::SetUp();
         MakeFolder(folder / "AppData/TovrelGames");
         MakeFolder(folder / "AppData/TovrelGames/Mandibo");
-        ::mkdir((folder / "run").c_str(), 0700);
         WriteScript("Data/scripts/initeditor.qsc", {"echo ready"});
-    }
-
-    void WriteScript(const std::string& path, const std::vector<std::string>& lines)
-    {
-        std::string text;
-        for (const std::string& line : lines)
-        {
-            text += line + "\r\n";
-        }
-        WriteTextFile(folder / path, text);
     }
 
     void WriteConfig(const std::vector<std::string>& lines)
@@ -59,40 +40,8 @@ protected:
         {
             return false;
         }
-        game.SetWorkingFolder(folder.Path());
-        game.SetVariable("XDG_RUNTIME_DIR", folder / "run");
-        game.SetVariable("XDG_DATA_HOME", folder / "AppData");
-        game.SetVariable("QORRIN_EDITOR_SOCKET", folder / "editor.sock");
-        game.SetVariable("SDL_VIDEODRIVER", videoDriver);
-        game.SetVariable("SDL_AUDIODRIVER", "dummy");
-        game.SetVariable("LP_NUM_THREADS", "1");
-        game.SetOutputFiles(folder / "game.out", folder / "game.err");
+        Prepare(game, "game", folder / "AppData", videoDriver);
         return game.Start(MANDIBO_BINARY, {});
-    }
-
-    // The data of the "consoleoutput" messages before the first message named
-    // stop (or up to the first line equal to stop, when stopAtLine).
-    std::vector<std::string> LinesUntil(const std::string& stop, bool stopAtLine = false)
-    {
-        std::vector<std::string> lines;
-        cFakeEditor::cMessage message;
-        while (editor.WaitForMessage(message, kWait))
-        {
-            if (!stopAtLine && message.name == stop)
-            {
-                return lines;
-            }
-            if (message.name == "consoleoutput")
-            {
-                lines.push_back(message.data);
-                if (stopAtLine && message.data == stop)
-                {
-                    return lines;
-                }
-            }
-        }
-        ADD_FAILURE() << "no '" << stop << "' from the game\n" << ReadTextFile(folder / "game.err");
-        return lines;
     }
 
     // Sends an echo and waits for it: the game still takes and runs editor lines.
@@ -104,23 +53,10 @@ protected:
         EXPECT_EQ(lines.back(), word);
     }
 
-    static std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
-    {
-        return std::find(lines.begin(), lines.end(), line) - lines.begin();
-    }
-
-    static std::ptrdiff_t Count(const std::vector<std::string>& lines, const std::string& line)
-    {
-        return std::count(lines.begin(), lines.end(), line);
-    }
-
     void QuitAndExpectCleanExit()
     {
         ASSERT_TRUE(editor.SendLine("quit"));
-        ASSERT_TRUE(game.Wait(kWait)) << "the game did not end";
-        std::string errors = ReadTextFile(folder / "game.err");
-        EXPECT_TRUE(game.ExitedNormally()) << "signal " << game.GetTermSignal() << "\n" << errors;
-        EXPECT_EQ(game.GetExitCode(), 0) << errors;
+        ExpectCleanExit(game);
     }
 
     // "screensize 640 480" and "reset" from the editor; the last display of
@@ -147,8 +83,6 @@ protected:
         QuitAndExpectCleanExit();
     }
 
-    cScratchFolder folder;
-    cFakeEditor editor{folder / "editor.sock"};
     // After the editor: killed, if still running, before the editor goes.
     cChildProcess game;
 };

@@ -6,107 +6,24 @@
 // a child still running when a test fails is killed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "engine/platform/cDiskFolder.h"
-#include "tests/engine/platform/PlatformTestSupport.h"
-#include "tests/support/cChildProcess.h"
-#include "tests/support/cFakeEditor.h"
+#include "tests/support/cGameProcessTest.h"
 
 namespace
 {
-constexpr int kWait = 30000;  // ms
-
-class cMandiboRunTest : public ::testing::Test
+class cMandiboRunTest : public cGameProcessTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(folder.Path().empty());
-        MakeFolder(folder / "Data");
-        MakeFolder(folder / "Data/scripts");
-        MakeFolder(folder / "AppData");
-        ::mkdir((folder / "run").c_str(), 0700);
-    }
-
-    void WriteScript(const std::string& path, const std::vector<std::string>& lines)
-    {
-        std::string text;
-        for (const std::string& line : lines)
-        {
-            text += line + "\r\n";
-        }
-        WriteTextFile(folder / path, text);
-    }
-
-    // The program as the tests run it; its output goes to name.out and name.err.
-    void Prepare(cChildProcess& game, const std::string& name, const std::string& dataHome)
-    {
-        game.SetWorkingFolder(folder.Path());
-        game.SetVariable("XDG_RUNTIME_DIR", folder / "run");
-        game.SetVariable("XDG_DATA_HOME", dataHome);
-        game.SetVariable("QORRIN_EDITOR_SOCKET", folder / "editor.sock");
-        game.SetVariable("SDL_VIDEODRIVER", "offscreen");
-        game.SetVariable("SDL_AUDIODRIVER", "dummy");
-        game.SetOutputFiles(folder / (name + ".out"), folder / (name + ".err"));
-    }
-
     bool StartGame(cChildProcess& game, const std::string& name = "game")
     {
         Prepare(game, name, folder / "AppData");
         return game.Start(MANDIBO_BINARY, {});
     }
-
-    // The data of the "consoleoutput" messages before the first message named
-    // stop (or before the first line equal to stop, when stopAtLine).
-    std::vector<std::string> LinesUntil(const std::string& stop, bool stopAtLine = false)
-    {
-        std::vector<std::string> lines;
-        cFakeEditor::cMessage message;
-        while (editor.WaitForMessage(message, kWait))
-        {
-            if (!stopAtLine && message.name == stop)
-            {
-                return lines;
-            }
-            if (message.name == "consoleoutput")
-            {
-                lines.push_back(message.data);
-                if (stopAtLine && message.data == stop)
-                {
-                    return lines;
-                }
-            }
-        }
-        ADD_FAILURE() << "no '" << stop << "' from the game";
-        return lines;
-    }
-
-    static bool Contains(const std::vector<std::string>& lines, const std::string& line)
-    {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
-    static std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& line)
-    {
-        return std::find(lines.begin(), lines.end(), line) - lines.begin();
-    }
-
-    // Waits for the end and expects a clean one.
-    void ExpectCleanExit(cChildProcess& game, const std::string& name = "game")
-    {
-        ASSERT_TRUE(game.Wait(kWait)) << "the game did not end";
-        EXPECT_TRUE(game.ExitedNormally()) << "signal " << game.GetTermSignal() << "\n"
-                                           << ReadTextFile(folder / (name + ".err"));
-        EXPECT_EQ(game.GetExitCode(), 0) << ReadTextFile(folder / (name + ".err"));
-    }
-
-    cScratchFolder folder;
-    cFakeEditor editor{folder / "editor.sock"};
 };
 
 TEST_F(cMandiboRunTest, WithoutEditorTheStartScriptRunsAndCanEndTheGame)

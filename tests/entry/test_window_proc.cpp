@@ -4,18 +4,15 @@
 // while no job is queued.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
-#include "engine/core/cWorker.h"
 #include "engine/platform/cCursor.h"
 #include "entry/WindowProc.h"
 #include "tests/support/cApplicationFakes.h"
+#include "tests/support/cGatedWorker.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cTestApplication.h"
 
@@ -201,33 +198,6 @@ TEST_F(cWindowProcTest, CustomCursorSettingIsReadAtEachEnterAndLeave)
     WindowProc(Message(eWindowMessage::MouseMove));
     EXPECT_LT(cCursor::GetDisplayCount(), 0);
 }
-
-// A worker whose one job holds the queue until it is let go.
-class cGatedWorker : public cWorker
-{
-public:
-    ~cGatedWorker() override
-    {
-        Open();
-        CancelJobs();
-    }
-    void DoJob(cJob*) override
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait_for(guard, std::chrono::seconds(30), [this] { return open; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        open = true;
-        changed.notify_all();
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-};
 
 TEST_F(cWindowProcTest, EditorLinesRunWithNoContextAndAreLostWhileJobsAreQueued)
 {

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,8 +12,8 @@
 #include "engine/core/cJob.h"
 #include "engine/core/cJobHandler.h"
 #include "engine/core/cQorrin.h"
-#include "engine/core/cWorker.h"
 
+#include "tests/support/cGatedWorker.h"
 #include "tests/support/cHeapLeakCheck.h"
 
 namespace
@@ -278,32 +275,6 @@ TEST_F(cConsoleTest, EveryLineGoesToTheEditorAsItsDisplayText)
     Log("no application", 0, "", "");  // nothing to send to
     EXPECT_EQ(TextOf(console.GetLine(1)), "no application");
 }
-
-class cGatedWorker : public cWorker
-{
-public:
-    ~cGatedWorker() override { CancelJobs(); }
-    void DoJob(cJob*) override
-    {
-        running.store(true);
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait_for(guard, std::chrono::seconds(20), [this] { return open; });
-        finished.store(true);
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        open = true;
-        changed.notify_all();
-    }
-    std::atomic<bool> running{false};
-    std::atomic<bool> finished{false};
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
-};
 
 TEST_F(cConsoleTest, ReturnRunsTheLineThroughTheInterpreterAfterTheJobs)
 {

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +15,9 @@
 #include "engine/core/cJobHandler.h"
 #include "engine/core/cSoundChannel.h"
 #include "engine/core/cSoundManager.h"
-#include "engine/core/cWorker.h"
 #include "engine/platform/cSoundDevice.h"
 #include "tests/support/cApplicationFakes.h"
+#include "tests/support/cGatedWorker.h"
 #include "tests/support/cTestApplication.h"
 
 namespace
@@ -46,33 +43,6 @@ protected:
     std::vector<std::string> trace;
     cFakeDisplay display{trace};
     cFakeTimeSource time;
-};
-
-// A worker whose one job holds the queue until it is let go.
-class cGatedWorker : public cWorker
-{
-public:
-    ~cGatedWorker() override
-    {
-        Open();
-        CancelJobs();
-    }
-    void DoJob(cJob*) override
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait_for(guard, std::chrono::seconds(30), [this] { return open; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        open = true;
-        changed.notify_all();
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = false;
 };
 
 void WaitForEmptyQueue(cJobHandler* jobs)

@@ -1,13 +1,14 @@
 #pragma once
 // Stand-ins for the GUI tests: a listener that writes every event it hears as
-// a line ("A down 0", "B drop A", "A wheel -120"), a window status that is in
-// front or not, a sound player that records instead of playing, and a fixture
-// with a GUI root on the headless renderer (640 x 480, so the virtual screen is
-// 1600 x 1200) whose mouse maximum is the virtual screen: window pixels are
-// virtual units. The root is initialised (faders, pointer, fonts), polls its
-// own keyboard and deletes its top-level widgets when the test ends; an
-// interpreter holds its script commands, and a file system reads the scratch
-// folder's "Data" (WriteDataFile, QtxBytes for textures of a given used size).
+// a line ("A down 0", "B drop A", "A wheel -120"), a sound player that records
+// instead of playing, and a fixture with a GUI root on the headless renderer
+// (640 x 480, so the virtual screen is 1600 x 1200) whose mouse maximum is the
+// virtual screen: window pixels are virtual units. The root is initialised
+// (faders, pointer, fonts), sees a window that is in front until a test says
+// otherwise, polls its own keyboard and deletes its top-level widgets when the
+// test ends; an interpreter holds its script commands, and a file system reads
+// the scratch folder's "Data" (WriteDataFile, QtxBytes for textures of a given
+// used size).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,7 +25,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cInterfaceObject.h"
 #include "engine/platform/cKeyboardState.h"
-#include "engine/platform/cWindowStatus.h"
+#include "tests/support/cApplicationFakes.h"
 #include "tests/support/cHeadlessDisplay.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
@@ -96,18 +97,6 @@ public:
     int lastListenerId = -2;
 };
 
-class cFakeFocus : public cWindowStatus
-{
-public:
-    bool HasFocus() override { return front; }
-    bool IsMinimised() override { return false; }
-    void GetSizes(int& windowWidth, int& windowHeight, int& drawableWidth, int& drawableHeight) override
-    {
-        windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
-    }
-    bool front = true;
-};
-
 // What the GUI asked the sound manager to play: "name volume pan pitch loop".
 inline std::vector<std::string>& PlayedSounds()
 {
@@ -160,7 +149,7 @@ protected:
         PlayedSounds().clear();
         cInterface::SetSoundFunction(&RecordSound);
         root = QNEW cInterface();
-        root->SetWindowStatus(&focus);
+        root->SetWindowStatus(&window);
         root->SetKeyboard(&keyboard);
         root->Init();
         root->SetMouseMax(kVirtualWidth, 1200);
@@ -218,7 +207,7 @@ protected:
 
     cLogCapture log;
     cHeadlessDisplay display;
-    cFakeFocus focus;
+    cFakeWindowStatus window;
     cKeyboardState keyboard;
     cRecordingListener listener;
     cInterpreter* interpreter = nullptr;

@@ -151,7 +151,7 @@ TEST_F(cGuiInputTest, WindowNotInFrontChangesNoHoverAndPicksNothing)
     Frame();
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A enter", "A move 50 50"}));
 
-    focus.front = false;
+    window.focus = false;
     Mouse(500, 500);
     Frame();
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A leave"})) << "nothing is under the mouse";
@@ -355,7 +355,7 @@ TEST_F(cGuiInputTest, KeysHeldWhileTheWindowIsBehindAreReleased)
     Widget("B", 0, 0, 10, 10);
     keyboard.Press(0x2A);
     Frame();
-    focus.front = false;
+    window.focus = false;
     Frame();
     keyboard.Release(0x2A);
     Frame();

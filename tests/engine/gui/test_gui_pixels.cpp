@@ -10,10 +10,6 @@
 // CI (CI set), where it must run.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
@@ -22,8 +18,7 @@
 #include "engine/gui/cMousePointer.h"
 #include "engine/gui/cPanel.h"
 #include "engine/gui/ciImagePanel.h"
-#include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/cTestImage.h"
 
@@ -31,8 +26,7 @@ namespace
 {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/gui";
+const char* const kGuiOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/gui";
 
 // Square textures of four colour cells (top left, top right, bottom left, bottom right) as
 // ".qtx" files: rows top first, texels blue, green, red, alpha.
@@ -60,21 +54,12 @@ protected:
     void SetUp() override
     {
         fileSystem->Init();
-        renderer = QNEW cRenderer();
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice("gui", kWidth, kHeight, true);
-        if (cRenderer::GetDevice() == nullptr || !renderer->HasBackBuffer())
+        if (!OpenRenderer(renderer, "gui", kWidth, kHeight))
         {
-            return Unavailable("no OpenGL device");
+            return SkipWithoutOpenGl("no OpenGL device", "OpenGL pixel tests");
         }
-        capture = renderer->GetResourceManager()->CreateTexture("TEST/capture", kWidth, kHeight,
-                                                                kTextureFormatArgb32, kTextureRenderTarget, false);
+        capture = AddCaptureLayer(*renderer, captureLayer, kWidth, kHeight);
         ASSERT_NE(capture, nullptr);
-        captureLayer.SetPriority(1 << 30);
-        captureLayer.SetRenderTarget(capture);
-        captureLayer.SetVisible(false);  // grabs all the same
-        renderer->AddLayer(&captureLayer);
     }
 
     void TearDown() override
@@ -82,15 +67,6 @@ protected:
         delete root;
         delete renderer;
         delete fileSystem;
-    }
-
-    void Unavailable(const char* why)
-    {
-        if (std::getenv("CI"))
-        {
-            FAIL() << why << ": in CI the OpenGL pixel tests must run";
-        }
-        GTEST_SKIP() << why << ": OpenGL pixel tests skipped";
     }
 
     void WriteDataFile(const std::string& relativePath, const std::vector<uint8_t>& bytes)
@@ -104,18 +80,7 @@ protected:
     cTestImage Draw()
     {
         renderer->Frame(0.02f);
-        cTestImage image(kWidth, kHeight);
-        cDevice* device = cRenderer::GetDevice();
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(kWidth, kHeight, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(capture->GetLevelSurface(), readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
+        return ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
     }
 
     cLogCapture log;
@@ -171,6 +136,6 @@ TEST_F(cGuiPixelTest, PanelsImagesAndPointers)
     root->SetMousePosition(1300, 750);
 
     cTestImage frame = Draw();
-    EXPECT_TRUE(frame.MatchesGolden(kGoldenFolder, kOutputFolder, "gui_panels"));
+    EXPECT_TRUE(frame.MatchesGolden(kGoldenFolder, kGuiOutputFolder, "gui_panels"));
 }
 }  // namespace

@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/core/cConsole.h"
@@ -28,8 +26,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cPanel.h"
 #include "engine/gui/cText.h"
-#include "engine/platform/cDevice.h"
-#include "engine/platform/cDeviceTexture.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cTestImage.h"
@@ -38,8 +35,6 @@ namespace
 {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;  // a virtual screen of 1600 x 1200: 5 units a pixel
-const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/graphics/golden";
-const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/graphics";
 
 class cGameModule : public cModule
 {
@@ -68,23 +63,14 @@ protected:
         {
             return Unavailable("the fonts were not baked (FreeType or the DejaVu faces missing)");
         }
-        renderer = QNEW cRenderer;
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice("text", kWidth, kHeight, true);
-        if (cRenderer::GetDevice() == nullptr || !renderer->HasBackBuffer())
+        if (!OpenRenderer(renderer, "text", kWidth, kHeight))
         {
             return Unavailable("no OpenGL device");
         }
         files = QNEW cFileSystem();
         interpreter = QNEW cInterpreter();
-        capture = renderer->GetResourceManager()->CreateTexture("TEST/capture", kWidth, kHeight,
-                                                                kTextureFormatArgb32, kTextureRenderTarget, false);
+        capture = AddCaptureLayer(*renderer, captureLayer, kWidth, kHeight);
         ASSERT_NE(capture, nullptr);
-        captureLayer.SetPriority(1 << 30);
-        captureLayer.SetRenderTarget(capture);
-        captureLayer.SetVisible(false);  // grabs all the same
-        renderer->AddLayer(&captureLayer);
 
         root = QNEW cInterface();
         root->Init();
@@ -109,30 +95,12 @@ protected:
         }
     }
 
-    void Unavailable(const char* why)
-    {
-        if (std::getenv("CI"))
-        {
-            FAIL() << why << ": in CI the OpenGL pixel tests must run";
-        }
-        GTEST_SKIP() << why << ": OpenGL pixel tests skipped";
-    }
+    void Unavailable(const char* why) { SkipWithoutOpenGl(why, "OpenGL pixel tests"); }
 
     cTestImage Draw()
     {
         renderer->Frame(0.02f);
-        cTestImage image(kWidth, kHeight);
-        cDevice* device = cRenderer::GetDevice();
-        std::unique_ptr<cDeviceTexture> readBack(
-            device->CreateTexture(kWidth, kHeight, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
-        EXPECT_EQ(device->GetRenderTargetData(capture->GetLevelSurface(), readBack.get()), DeviceResult::Ok);
-        LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok)
-        {
-            std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
-            readBack->Unlock();
-        }
-        return image;
+        return ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
     }
 
     cLogCapture log;
