@@ -1,5 +1,6 @@
 #include "engine/graphics/cModel.h"
 
+#include "engine/graphics/cBody.h"
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
@@ -19,17 +20,6 @@ const char* const kDefaultMaterial = "SYSTEM/default";
 bool ValidStage(int stage)
 {
     return stage >= 0 && stage < cModelSubset::kStages;
-}
-
-// world = local x parent with the local fourth column taken as (0, 0, 0, 1).
-void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
-{
-    cMatrix affine = local;
-    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
-    affine.m[15] = 1.0f;
-    cMatrix::Multiply(affine, parent, world);
-    world.m[3] = world.m[7] = world.m[11] = 0.0f;
-    world.m[15] = 1.0f;
 }
 
 // Copies what fits of an old device buffer into its replacement.
@@ -105,7 +95,7 @@ void cModel::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     {
         return;
     }
-    CombineTransform(localMatrix, parentWorld, worldMatrix);
+    cBody::CombineTransform(localMatrix, parentWorld, worldMatrix);
     if (rebuild)
     {
         Rebuild();
