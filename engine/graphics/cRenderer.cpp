@@ -40,6 +40,13 @@ void LogBlankLine()
     ::Log(" ", 0, "", "");
 }
 
+// An ARGB colour as the device's floats, each byte times the scale.
+DeviceColorValue ScaledColor(uint32_t argb, float scale)
+{
+    return DeviceColorValue{float((argb >> 16) & 0xFF) * scale, float((argb >> 8) & 0xFF) * scale,
+                            float(argb & 0xFF) * scale, float((argb >> 24) & 0xFF) * scale};
+}
+
 // A material's models lie scattered over the heap, and drawing one waits mostly for its records to
 // come from memory: ask for a later holder's model now, and for the subset and geometry of the
 // one after this, whose model was asked for earlier.
@@ -525,14 +532,11 @@ void cRenderer::SetMaterialColors(const MaterialColors& colors, bool force)
         return;
     }
     // 0.05 per byte, not 1 / 255: a byte of 20 is 1.0, so the engine's colours may overdrive.
-    auto scaled = [](uint32_t argb) {
-        return DeviceColorValue{float((argb >> 16) & 0xFF) * 0.05f, float((argb >> 8) & 0xFF) * 0.05f,
-                                float(argb & 0xFF) * 0.05f, float((argb >> 24) & 0xFF) * 0.05f};
-    };
+    constexpr float kByteScale = 0.05f;
     deviceMaterial = DeviceMaterial{};
-    deviceMaterial.diffuse = scaled(colors.diffuse);
-    deviceMaterial.specular = scaled(colors.specular);
-    deviceMaterial.emissive = scaled(colors.emissive);
+    deviceMaterial.diffuse = ScaledColor(colors.diffuse, kByteScale);
+    deviceMaterial.specular = ScaledColor(colors.specular, kByteScale);
+    deviceMaterial.emissive = ScaledColor(colors.emissive, kByteScale);
     deviceMaterial.power = colors.power;
 
     bool specular = colors.specular != 0 && (widthSetting == 0 || widthSetting > 960);
@@ -742,9 +746,7 @@ void cRenderer::ApplyLights(cLayer* layer)
             continue;
         }
         DeviceLight made{};
-        float scale = light->intensity * 0.5f / 255.0f;
-        DeviceColorValue color{float((light->color >> 16) & 0xFF) * scale, float((light->color >> 8) & 0xFF) * scale,
-                               float(light->color & 0xFF) * scale, float((light->color >> 24) & 0xFF) * scale};
+        DeviceColorValue color = ScaledColor(light->color, light->intensity * 0.5f / 255.0f);
         made.diffuse = color;
         made.specular = color;
         if (light->type == cLight::kDirectional)
