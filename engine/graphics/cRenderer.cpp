@@ -207,7 +207,6 @@ void cRenderer::ApplyDefaultsForced()
     {
         ApplyStage(stage, disabledStage, true);
         SetStageTexture(stage, nullptr, true);
-        textureCache[stage] = nullptr;
     }
     ApplyStage(0, defaultStage, true);
     SetMaterialColors(defaultColors, true);
@@ -489,9 +488,8 @@ void cRenderer::ApplyStage(int stage, const cMaterialStage& block, bool force)
     send(block.textureTransformFlags, cache.textureTransformFlags, TextureStageState::TextureTransformFlags);
     if (force || std::memcmp(block.textureMatrix.m, cache.textureMatrix.m, sizeof(block.textureMatrix.m)) != 0)
     {
-        DeviceMatrix matrix;
-        std::memcpy(matrix.m, block.textureMatrix.m, sizeof(matrix.m));
-        device->SetTransform(TransformType(uint32_t(TransformType::Texture0) + index), matrix);
+        device->SetTransform(TransformType(uint32_t(TransformType::Texture0) + index),
+                             ToDeviceMatrix(block.textureMatrix));
     }
     stageCache[stage] = block;
     NoteIdleStage(stage);
