@@ -140,7 +140,6 @@ private:
     void RestoreDeviceTextures();
     void Sleep(int milliseconds);
     void SetRenderTarget(cDeviceTexture* target);
-    void ReleaseCurrentTarget();
     void DrawLayer(cLayer* layer, float dt);
     void ApplyFog(cLayer* layer);
     void ApplyLights(cLayer* layer);
