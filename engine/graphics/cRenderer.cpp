@@ -850,12 +850,7 @@ void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
             {
                 continue;
             }
-            // Mended: billboards are turned before this pass as well, not only before the front faces.
-            if (holders[h].model->IsBillboard())
-            {
-                TurnBillboard(layer, holders[h].model);
-            }
-            DrawModel(holders[h].model, holders[h].subset);
+            DrawHeldSubset(layer, holders[h].model, holders[h].subset);
             subset->visible = true;
         }
         device->SetRenderState(RenderState::CullMode, kCullCounterClockwise);
@@ -867,12 +862,18 @@ void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
         {
             continue;
         }
-        if (holders[h].model->IsBillboard())
-        {
-            TurnBillboard(layer, holders[h].model);
-        }
-        DrawModel(holders[h].model, holders[h].subset);
+        DrawHeldSubset(layer, holders[h].model, holders[h].subset);
     }
+}
+
+// Mended: both passes of a two-sided material turn billboards first, not only the front faces.
+void cRenderer::DrawHeldSubset(cLayer* layer, cModel* model, int subset)
+{
+    if (model->IsBillboard())
+    {
+        TurnBillboard(layer, model);
+    }
+    DrawModel(model, subset);
 }
 
 void cRenderer::TurnBillboard(cLayer* layer, cModel* model)

@@ -146,6 +146,7 @@ private:
     void DrawBodyTree(cLayer* layer);
     void DrawMaterialOrder(cLayer* layer);
     void DrawMaterialHolders(cLayer* layer, cMaterial* material);
+    void DrawHeldSubset(cLayer* layer, cModel* model, int subset);
     void TurnBillboard(cLayer* layer, cModel* model);
     void SetScissor(cModel* model);
     cDeviceTexture* DeviceTextureOf(cTexture* texture);
