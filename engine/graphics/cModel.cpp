@@ -363,6 +363,25 @@ void cModel::ReserveGeometry(int vertices, int subset, int indices)
     SetSubsetIndexCount(subset, indices, false);
 }
 
+void cModel::WriteQuad(const cColorUvVertex (&corners)[4])
+{
+    static const uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+    // Counts as the storage took them (a refused capacity gives fewer), read once: sprites
+    // rebuild every frame.
+    const int vertexCount = GetVertexCount();
+    const int indexCount = GetSubsetIndexCount(0);
+    auto* vertices = reinterpret_cast<cColorUvVertex*>(vertexData);
+    for (int i = 0; i < vertexCount && i < 4 && vertices != nullptr; ++i)
+    {
+        vertices[i] = corners[i];
+    }
+    auto* indices = reinterpret_cast<uint16_t*>(subsets[0]->indexData);
+    for (int i = 0; i < indexCount && i < 6 && indices != nullptr; ++i)
+    {
+        indices[i] = kQuadIndices[i];
+    }
+}
+
 // ---- Materials and textures --------------------------------------------------------------
 
 void cModel::ReleaseMaterialHold(int subset)
