@@ -212,19 +212,23 @@ void cBody::Update(float step, float frameTime)
     }
 }
 
+void cBody::CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
+{
+    cMatrix affine = local;
+    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
+    affine.m[15] = 1.0f;
+    cMatrix::Multiply(affine, parent, world);
+    world.m[3] = world.m[7] = world.m[11] = 0.0f;
+    world.m[15] = 1.0f;
+}
+
 void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
     if (dead || hidden)
     {
         return;
     }
-    // The local fourth column counts as (0, 0, 0, 1) whatever it holds.
-    cMatrix local = localMatrix;
-    local.m[3] = local.m[7] = local.m[11] = 0.0f;
-    local.m[15] = 1.0f;
-    cMatrix::Multiply(local, parentWorld, worldMatrix);
-    worldMatrix.m[3] = worldMatrix.m[7] = worldMatrix.m[11] = 0.0f;
-    worldMatrix.m[15] = 1.0f;
+    CombineTransform(localMatrix, parentWorld, worldMatrix);
     for (int i = 0; i < GetChildCount(); ++i)
     {
         if (auto* child = dynamic_cast<cBody*>(GetChild(i)))

@@ -71,6 +71,9 @@ public:
     cMatrix& GetWorldMatrix() { return worldMatrix; }
     const cMatrix& GetWorldMatrix() const { return worldMatrix; }
     void SetLocalMatrix(const cMatrix& matrix) { localMatrix = matrix; }
+    // world = local x parent with the local fourth column taken as (0, 0, 0, 1), whatever it
+    // holds; the rule every body and model places itself by.
+    static void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world);
 
     // State.
     void SetActive(bool on) { active = on; }

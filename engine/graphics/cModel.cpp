@@ -1,5 +1,6 @@
 #include "engine/graphics/cModel.h"
 
+#include "engine/graphics/cBody.h"
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
@@ -19,17 +20,6 @@ const char* const kDefaultMaterial = "SYSTEM/default";
 bool ValidStage(int stage)
 {
     return stage >= 0 && stage < cModelSubset::kStages;
-}
-
-// world = local x parent with the local fourth column taken as (0, 0, 0, 1).
-void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
-{
-    cMatrix affine = local;
-    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
-    affine.m[15] = 1.0f;
-    cMatrix::Multiply(affine, parent, world);
-    world.m[3] = world.m[7] = world.m[11] = 0.0f;
-    world.m[15] = 1.0f;
 }
 
 // Copies what fits of an old device buffer into its replacement.
@@ -105,7 +95,7 @@ void cModel::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     {
         return;
     }
-    CombineTransform(localMatrix, parentWorld, worldMatrix);
+    cBody::CombineTransform(localMatrix, parentWorld, worldMatrix);
     if (rebuild)
     {
         Rebuild();
@@ -371,6 +361,25 @@ void cModel::ReserveGeometry(int vertices, int subset, int indices)
         SetSubsetIndexCapacity(subset, indices);
     }
     SetSubsetIndexCount(subset, indices, false);
+}
+
+void cModel::WriteQuad(const cColorUvVertex (&corners)[4])
+{
+    static const uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
+    // Counts as the storage took them (a refused capacity gives fewer), read once: sprites
+    // rebuild every frame.
+    const int vertexCount = GetVertexCount();
+    const int indexCount = GetSubsetIndexCount(0);
+    auto* vertices = reinterpret_cast<cColorUvVertex*>(vertexData);
+    for (int i = 0; i < vertexCount && i < 4 && vertices != nullptr; ++i)
+    {
+        vertices[i] = corners[i];
+    }
+    auto* indices = reinterpret_cast<uint16_t*>(subsets[0]->indexData);
+    for (int i = 0; i < indexCount && i < 6 && indices != nullptr; ++i)
+    {
+        indices[i] = kQuadIndices[i];
+    }
 }
 
 // ---- Materials and textures --------------------------------------------------------------

@@ -146,6 +146,9 @@ protected:
     static cResourceManager* GetResourceManager();
     // Storage for at least the counts, then the counts in use (clamped to the storage).
     void ReserveGeometry(int vertices, int subset, int indices);
+    // Writes a quad (triangles 0 1 2 and 3 2 1) into the reserved geometry of subset 0, as far
+    // as the storage took it; the format must be kVertexColorUv with 16-bit indices.
+    void WriteQuad(const cColorUvVertex (&corners)[4]);
 
     uint8_t* vertexData = nullptr;
     cArray<cModelSubset*> subsets;

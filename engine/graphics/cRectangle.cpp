@@ -1,10 +1,5 @@
 #include "engine/graphics/cRectangle.h"
 
-namespace
-{
-const uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
-}
-
 cRectangle::cRectangle()
 {
     vertexFormat = kVertexColorUv;
@@ -43,14 +38,5 @@ void cRectangle::Rebuild()
         {0.0f, height, 0.0f, cornerColors[2], 0.0f, 1.0f},
         {width, height, 0.0f, cornerColors[3], 1.0f, 1.0f},
     };
-    auto* vertices = reinterpret_cast<cColorUvVertex*>(vertexData);
-    for (int i = 0; i < GetVertexCount() && vertices != nullptr; ++i)
-    {
-        vertices[i] = quad[i];
-    }
-    auto* indices = reinterpret_cast<uint16_t*>(subsets[0]->indexData);
-    for (int i = 0; i < GetSubsetIndexCount(0) && indices != nullptr; ++i)
-    {
-        indices[i] = kQuadIndices[i];
-    }
+    WriteQuad(quad);
 }

@@ -40,6 +40,13 @@ void LogBlankLine()
     ::Log(" ", 0, "", "");
 }
 
+// An ARGB colour as the device's floats, each byte times the scale.
+DeviceColorValue ScaledColor(uint32_t argb, float scale)
+{
+    return DeviceColorValue{float((argb >> 16) & 0xFF) * scale, float((argb >> 8) & 0xFF) * scale,
+                            float(argb & 0xFF) * scale, float((argb >> 24) & 0xFF) * scale};
+}
+
 // A material's models lie scattered over the heap, and drawing one waits mostly for its records to
 // come from memory: ask for a later holder's model now, and for the subset and geometry of the
 // one after this, whose model was asked for earlier.
@@ -200,7 +207,6 @@ void cRenderer::ApplyDefaultsForced()
     {
         ApplyStage(stage, disabledStage, true);
         SetStageTexture(stage, nullptr, true);
-        textureCache[stage] = nullptr;
     }
     ApplyStage(0, defaultStage, true);
     SetMaterialColors(defaultColors, true);
@@ -482,9 +488,8 @@ void cRenderer::ApplyStage(int stage, const cMaterialStage& block, bool force)
     send(block.textureTransformFlags, cache.textureTransformFlags, TextureStageState::TextureTransformFlags);
     if (force || std::memcmp(block.textureMatrix.m, cache.textureMatrix.m, sizeof(block.textureMatrix.m)) != 0)
     {
-        DeviceMatrix matrix;
-        std::memcpy(matrix.m, block.textureMatrix.m, sizeof(matrix.m));
-        device->SetTransform(TransformType(uint32_t(TransformType::Texture0) + index), matrix);
+        device->SetTransform(TransformType(uint32_t(TransformType::Texture0) + index),
+                             ToDeviceMatrix(block.textureMatrix));
     }
     stageCache[stage] = block;
     NoteIdleStage(stage);
@@ -525,14 +530,11 @@ void cRenderer::SetMaterialColors(const MaterialColors& colors, bool force)
         return;
     }
     // 0.05 per byte, not 1 / 255: a byte of 20 is 1.0, so the engine's colours may overdrive.
-    auto scaled = [](uint32_t argb) {
-        return DeviceColorValue{float((argb >> 16) & 0xFF) * 0.05f, float((argb >> 8) & 0xFF) * 0.05f,
-                                float(argb & 0xFF) * 0.05f, float((argb >> 24) & 0xFF) * 0.05f};
-    };
+    constexpr float kByteScale = 0.05f;
     deviceMaterial = DeviceMaterial{};
-    deviceMaterial.diffuse = scaled(colors.diffuse);
-    deviceMaterial.specular = scaled(colors.specular);
-    deviceMaterial.emissive = scaled(colors.emissive);
+    deviceMaterial.diffuse = ScaledColor(colors.diffuse, kByteScale);
+    deviceMaterial.specular = ScaledColor(colors.specular, kByteScale);
+    deviceMaterial.emissive = ScaledColor(colors.emissive, kByteScale);
     deviceMaterial.power = colors.power;
 
     bool specular = colors.specular != 0 && (widthSetting == 0 || widthSetting > 960);
@@ -742,9 +744,7 @@ void cRenderer::ApplyLights(cLayer* layer)
             continue;
         }
         DeviceLight made{};
-        float scale = light->intensity * 0.5f / 255.0f;
-        DeviceColorValue color{float((light->color >> 16) & 0xFF) * scale, float((light->color >> 8) & 0xFF) * scale,
-                               float(light->color & 0xFF) * scale, float((light->color >> 24) & 0xFF) * scale};
+        DeviceColorValue color = ScaledColor(light->color, light->intensity * 0.5f / 255.0f);
         made.diffuse = color;
         made.specular = color;
         if (light->type == cLight::kDirectional)
@@ -850,12 +850,7 @@ void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
             {
                 continue;
             }
-            // Mended: billboards are turned before this pass as well, not only before the front faces.
-            if (holders[h].model->IsBillboard())
-            {
-                TurnBillboard(layer, holders[h].model);
-            }
-            DrawModel(holders[h].model, holders[h].subset);
+            DrawHeldSubset(layer, holders[h].model, holders[h].subset);
             subset->visible = true;
         }
         device->SetRenderState(RenderState::CullMode, kCullCounterClockwise);
@@ -867,12 +862,18 @@ void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
         {
             continue;
         }
-        if (holders[h].model->IsBillboard())
-        {
-            TurnBillboard(layer, holders[h].model);
-        }
-        DrawModel(holders[h].model, holders[h].subset);
+        DrawHeldSubset(layer, holders[h].model, holders[h].subset);
     }
+}
+
+// Mended: both passes of a two-sided material turn billboards first, not only the front faces.
+void cRenderer::DrawHeldSubset(cLayer* layer, cModel* model, int subset)
+{
+    if (model->IsBillboard())
+    {
+        TurnBillboard(layer, model);
+    }
+    DrawModel(model, subset);
 }
 
 void cRenderer::TurnBillboard(cLayer* layer, cModel* model)

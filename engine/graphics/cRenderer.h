@@ -140,13 +140,13 @@ private:
     void RestoreDeviceTextures();
     void Sleep(int milliseconds);
     void SetRenderTarget(cDeviceTexture* target);
-    void ReleaseCurrentTarget();
     void DrawLayer(cLayer* layer, float dt);
     void ApplyFog(cLayer* layer);
     void ApplyLights(cLayer* layer);
     void DrawBodyTree(cLayer* layer);
     void DrawMaterialOrder(cLayer* layer);
     void DrawMaterialHolders(cLayer* layer, cMaterial* material);
+    void DrawHeldSubset(cLayer* layer, cModel* model, int subset);
     void TurnBillboard(cLayer* layer, cModel* model);
     void SetScissor(cModel* model);
     cDeviceTexture* DeviceTextureOf(cTexture* texture);

@@ -4,7 +4,6 @@
 
 namespace
 {
-const uint16_t kQuadIndices[6] = {0, 1, 2, 3, 2, 1};
 enum
 {
     kLeft = 0,
@@ -146,18 +145,5 @@ void cSprite::Rebuild()
         {x0, y2, 0.0f, vertexColor, s0, t0 + dt},
         {x1, y2, 0.0f, vertexColor, s0 + ds, t0 + dt},
     };
-    // Counts as the storage took them (a refused capacity gives fewer), read once: every sprite
-    // rebuilds each frame.
-    const int vertexCount = GetVertexCount();
-    const int indexCount = GetSubsetIndexCount(0);
-    auto* vertices = reinterpret_cast<cColorUvVertex*>(vertexData);
-    for (int i = 0; i < vertexCount && vertices != nullptr; ++i)
-    {
-        vertices[i] = quad[i];
-    }
-    auto* indices = reinterpret_cast<uint16_t*>(subsets[0]->indexData);
-    for (int i = 0; i < indexCount && indices != nullptr; ++i)
-    {
-        indices[i] = kQuadIndices[i];
-    }
+    WriteQuad(quad);
 }
