@@ -298,16 +298,6 @@ void cBone::Update(float step, float frameTime)
     }
 }
 
-void cBone::CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
-{
-    cMatrix affine = local;
-    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
-    affine.m[15] = 1.0f;
-    cMatrix::Multiply(affine, parent, world);
-    world.m[3] = world.m[7] = world.m[11] = 0.0f;
-    world.m[15] = 1.0f;
-}
-
 void cBone::CaptureBindPose()
 {
     inverseBind.InverseRigid(boneMatrix);

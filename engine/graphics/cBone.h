@@ -84,8 +84,6 @@ protected:
     // A valid slot whose track has keys: only such a track poses, loops and counts.
     bool HasKeyedTrack(int slot) const;
     void SetLocalPose(const cVector& rotation, const cVector& position);
-    // world = local x parent with the local fourth column taken as (0, 0, 0, 1), as bodies do.
-    static void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world);
     // Places the children below this world matrix: a nested animated object as a skeleton of
     // its own, a bone in this tree below boneSpace (its skinned meshes collected), any other body
     // plainly.
