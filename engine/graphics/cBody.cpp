@@ -13,11 +13,7 @@ enum eCommand
     kDisconnectFrom = 1,
 };
 
-struct cPrototype
-{
-    int id;
-    const char* text;
-};
+using cPrototype = cInterpreter::cPrototype;
 
 const cPrototype kCommands[] = {
     {kConnectTo, "ConnectTo entity"},
@@ -66,10 +62,7 @@ void cBody::RegisterCommands()
     {
         return;
     }
-    for (const cPrototype& prototype : kCommands)
-    {
-        interpreter->AddCommand(this, prototype.id, prototype.text);
-    }
+    interpreter->AddCommands(this, kCommands);
 }
 
 void cBody::ExecuteCommand(const cCommand& command)

@@ -21,11 +21,7 @@ enum eCommand
     kComputeFinalMap = 6,
 };
 
-struct cPrototype
-{
-    int id;
-    const char* text;
-};
+using cPrototype = cInterpreter::cPrototype;
 
 const cPrototype kCommands[] = {
     {kGenerateHeightMap, "GenerateHeightMap heightmap 256 0 0.5 0.5 0.5 2.0"},
@@ -115,10 +111,7 @@ cFractalTerrain::cFractalTerrain()
     cInterpreter* interpreter = cInterpreter::Get();
     if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
     {
-        for (const cPrototype& prototype : kCommands)
-        {
-            interpreter->AddCommand(this, prototype.id, prototype.text);
-        }
+        interpreter->AddCommands(this, kCommands);
     }
     modulation.AddValue(0.0f, 0.0f);
     modulation.AddValue(5.0f, 5.0f);

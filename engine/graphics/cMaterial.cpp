@@ -16,11 +16,7 @@ enum eCommand
     kClearStage = 1,
 };
 
-struct cPrototype
-{
-    int id;
-    const char* text;
-};
+using cPrototype = cInterpreter::cPrototype;
 
 const cPrototype kCommands[] = {
     {kAssignLocalToStage, "AssignLocalToStage null 0"},
@@ -89,10 +85,7 @@ void cMaterial::RegisterCommands()
     cInterpreter* interpreter = cInterpreter::Get();
     if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
     {
-        for (const cPrototype& prototype : kCommands)
-        {
-            interpreter->AddCommand(this, prototype.id, prototype.text);
-        }
+        interpreter->AddCommands(this, kCommands);
     }
 }
 

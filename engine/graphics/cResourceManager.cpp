@@ -35,11 +35,7 @@ enum eCommand
     kClearChannel = 14,
 };
 
-struct cPrototype
-{
-    int id;
-    const char* text;
-};
+using cPrototype = cInterpreter::cPrototype;
 
 const cPrototype kCommands[] = {
     {kLoadMaterial, "LoadMaterial null"},
@@ -873,10 +869,7 @@ void cResourceManager::RegisterCommands()
     {
         return;
     }
-    for (const cPrototype& prototype : kCommands)
-    {
-        interpreter->AddCommand(this, prototype.id, prototype.text);
-    }
+    interpreter->AddCommands(this, kCommands);
     for (const cPrototype& constant : kConstants)
     {
         interpreter->AddConstant(this, constant.id, constant.text);
