@@ -400,3 +400,30 @@ TEST(MatrixTest, QuaternionTurnsAsTheMatchingRotation)
                 EXPECT_NEAR(rotation[row * 3 + column], c.expected.At(row, column), kTolerance);
     }
 }
+
+TEST(FloatMathTest, TruncateToIntGoesTowardsZeroAndSaturates)
+{
+    struct Case
+    {
+        float value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {2.9f, 2},
+        {-2.9f, -2},
+        {0.0f, 0},
+        {-0.0f, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1e30f, INT32_MAX},
+        {-1e30f, INT32_MIN},
+        {std::numeric_limits<float>::infinity(), INT32_MAX},
+        {-std::numeric_limits<float>::infinity(), INT32_MIN},
+        {2147483648.0f, INT32_MAX},
+        {-2147483648.0f, INT32_MIN},
+        {16777216.0f, 16777216},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(TruncateToInt(c.value), c.expected) << c.value;
+    }
+}
