@@ -161,7 +161,6 @@ void cLine::GetSide(int index, float& sideX, float& sideY) const
 // Leaves the rebuild flag set: a marked line is rebuilt at every transform update.
 void cLine::Rebuild()
 {
-    indexFormat = kIndex16;  // the indices below are written as 16-bit values
     EnsureSubsets(1);
     const int n = points.GetCount();
     if (n < 2)
@@ -176,7 +175,11 @@ void cLine::Rebuild()
     const int W = L + R + 1;
     const int rowsPerPoint = flatSegments ? 2 : 1;
     const int segments = closed ? n : n - 1;
-    ReserveGeometry(rowsPerPoint * n * W, 0, 6 * (L + R) * segments);
+    // Mended: a ribbon with more vertices than 16-bit indices reach takes 32-bit ones, so its
+    // far end no longer wraps round to vertices near the start.
+    const int rowVertices = rowsPerPoint * n * W;
+    indexFormat = rowVertices > kMaxShortIndexVertices ? kIndex32 : kIndex16;
+    ReserveGeometry(rowVertices, 0, 6 * (L + R) * segments);
 
     // Band colours across a row, left edge to right edge, before the point colour.
     cArray<uint32_t> rowColors;
@@ -235,12 +238,22 @@ void cLine::Rebuild()
     rowColors.Free();
 
     const int indexCount = GetSubsetIndexCount(0);
-    auto* indices = reinterpret_cast<uint16_t*>(subsets[0]->indexData);
+    uint8_t* indices = subsets[0]->indexData;
+    const bool wide = indexFormat == kIndex32;
     int written = 0;
     auto emit = [&](int row, int column) {
-        if (written < indexCount)
+        if (written >= indexCount)
         {
-            indices[written++] = uint16_t(row * W + column);
+            return;
+        }
+        const uint32_t number = uint32_t(row * W + column);
+        if (wide)
+        {
+            reinterpret_cast<uint32_t*>(indices)[written++] = number;
+        }
+        else
+        {
+            reinterpret_cast<uint16_t*>(indices)[written++] = uint16_t(number);
         }
     };
     for (int a = 0; a + 1 < n; ++a)

@@ -27,8 +27,10 @@ public:
 
     void Rebuild() override;
 
-    // Indices past it are ignored (a row per point must stay within 16-bit indices).
+    // Indices past it are ignored.
     static constexpr int kMaxPoints = 65536;
+    // Up to this many vertices subset 0 has 16-bit indices; a longer ribbon gets 32-bit ones.
+    static constexpr int kMaxShortIndexVertices = 65536;
 
     // Grows the points (at the origin) and point colours (white) up to index; the point's
     // colour becomes white.

@@ -1,5 +1,6 @@
 #pragma once
-// Reading back what a model built: its vertices as records and subset 0's 16-bit indices.
+// Reading back what a model built: its vertices as records and a subset's indices, in the
+// model's index format.
 #include "engine/graphics/cModel.h"
 
 #include <vector>
@@ -22,10 +23,12 @@ template <typename Vertex> std::vector<Vertex> VerticesOf(const cModel& model)
 inline std::vector<int> IndicesOf(cModel& model, int subset = 0)
 {
     std::vector<int> indices;
-    const auto* data = reinterpret_cast<const uint16_t*>(model.GetSubsetIndexData(subset));
+    const uint8_t* data = model.GetSubsetIndexData(subset);
+    const bool wide = model.GetIndexFormat() == kIndex32;
     for (int i = 0; i < model.GetSubsetIndexCount(subset); ++i)
     {
-        indices.push_back(data[i]);
+        indices.push_back(wide ? int(reinterpret_cast<const uint32_t*>(data)[i])
+                               : int(reinterpret_cast<const uint16_t*>(data)[i]));
     }
     return indices;
 }

@@ -259,4 +259,66 @@ TEST_F(cLineTest, ApplyLightingShadesPointsFromTheSideNormal)
     line.ApplyLighting(1.0f, 0, 0, -1, false);
     EXPECT_EQ(line.GetPointColor(0), 0xFFB4B4B4u);
 }
+// Mended: a long ribbon has more vertices than 16-bit indices reach (each point has a row per
+// band edge, two with flat segments); its far end must still join its own points instead of
+// wrapping round to vertices near the start. Every triangle of segment a lies on points a and
+// a + 1 (the closing segment on the last point and the first).
+TEST_F(cLineTest, LongRibbonsJoinTheirFarEndToTheirOwnPoints)
+{
+    struct Case
+    {
+        const char* name;
+        int points;
+        bool flat, closed;
+    };
+    const Case cases[] = {
+        {"largest that fits 16-bit indices", 32768, false, false},
+        {"one vertex past them", 32769, false, false},
+        {"40,000 points", 40000, false, false},
+        {"40,000 points, flat", 40000, true, false},
+        {"40,000 points, closed", 40000, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cLine line;
+        line.SetBand(1, kBand);
+        line.SetFlatSegments(c.flat);
+        line.SetClosed(c.closed);
+        for (int i = 0; i < c.points; ++i)
+        {
+            line.SetPoint(i, float(i), 0, 0);
+        }
+        line.MarkForRebuild();
+        Build(line);
+        std::vector<cColorVertex> vertices = VerticesOf<cColorVertex>(line);
+        ASSERT_EQ(int(vertices.size()), c.points * 2 * (c.flat ? 2 : 1));
+        std::vector<int> indices = IndicesOf(line);
+        const int segments = c.closed ? c.points : c.points - 1;
+        ASSERT_EQ(int(indices.size()), 6 * segments);
+        int wrong = 0;
+        int firstWrong = -1;
+        for (int segment = 0; segment < segments; ++segment)
+        {
+            const float from = float(segment);
+            const float to = float((segment + 1) % c.points);
+            for (int k = 0; k < 6; ++k)
+            {
+                int index = indices[6 * segment + k];
+                bool onSegment = index >= 0 && index < int(vertices.size()) &&
+                                 (vertices[index].x == from || vertices[index].x == to);
+                if (!onSegment && wrong++ == 0)
+                {
+                    firstWrong = segment;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first off its segment: segment " << firstWrong;
+        if (c.points * 2 <= 65536 && !c.flat)
+        {
+            EXPECT_EQ(line.GetIndexFormat(), int(kIndex16)) << "a ribbon that fits keeps 16-bit indices";
+        }
+    }
+}
+
 }  // namespace
