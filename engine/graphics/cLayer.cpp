@@ -18,15 +18,19 @@ cLayer::cLayer()
 
 cLayer::~cLayer()
 {
-    for (cBody* body : madeBodies)
-    {
-        if (bodies.Contains(body))
-        {
-            delete body;
-        }
-    }
+    DeleteMadeBodies();
     madeBodies.Free();
     bodies.Free();
+}
+
+void cLayer::DeleteMadeBodies()
+{
+    // Every entry is a live body in the list: RemoveBody and ClearBodies keep it so.
+    for (cBody* body : madeBodies)
+    {
+        delete body;
+    }
+    madeBodies.SetCount(0);
 }
 
 void cLayer::Update(float dt)
@@ -89,6 +93,9 @@ void cLayer::RemoveBody(cBody* body)
 
 void cLayer::ClearBodies()
 {
+    // Mended: the bodies AddModel made have no other owner; they used to be kept as addresses
+    // the destructor later compared against bodies added after the clear.
+    DeleteMadeBodies();
     bodies.SetCount(0);
 }
 

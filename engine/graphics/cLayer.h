@@ -4,8 +4,8 @@
 // and the choice between the renderer's two drawing orders (material order, or the body tree).
 // The renderer keeps its layers sorted by ascending priority (the cSortable integer priority,
 // default 1000) and, for a visible layer, sends its matrices, calls Update and draws it. The
-// layer owns neither its bodies nor its lights; its owner keeps both alive as long as the
-// renderer's list holds the layer. The battle world (128), the loading screen and the editor
+// layer owns neither its lights nor the bodies it is given (only those AddModel makes); its
+// owner keeps them alive as long as the renderer's list holds the layer. The battle world (128), the loading screen and the editor
 // (192) and the GUI root (5000, a subclass) are the program's layers.
 #include "engine/core/cModule.h"
 #include "source/base/cArray.h"
@@ -39,12 +39,13 @@ public:
     // Bodies (not owned; a body may be added twice).
     void AddBody(cBody* body);
     void RemoveBody(cBody* body);
+    // Empties the list; of its bodies only those AddModel made are deleted.
     void ClearBodies();
     cBody* GetBody(int index) const { return bodies.Get(index); }
     int GetBodyCount() const { return bodies.GetCount(); }
-    // Wraps the model in a new body, appended and returned. Mended: the layer deletes the bodies
-    // it made this way when it goes (they used to be left to nobody); RemoveBody hands such a
-    // body back to the caller.
+    // Wraps the model in a new body, appended and returned. Mended: the layer owns the bodies it
+    // made this way while they are in its list, and deletes them when it goes or is cleared
+    // (they used to be left to nobody); RemoveBody hands such a body back to the caller.
     cBody* AddModel(cModel* model);
 
     // Target: rendered into (no grab) or grabbed into after drawing (grab).
@@ -107,5 +108,7 @@ protected:
     cVector eyePosition;
 
 private:
-    cArray<cBody*> madeBodies;  // made by AddModel, deleted with the layer
+    void DeleteMadeBodies();
+
+    cArray<cBody*> madeBodies;  // made by AddModel and still in the list: the layer's to delete
 };

@@ -184,6 +184,45 @@ TEST_F(cLayerTest, BodiesMadeForModelsGoWithTheLayer)
     delete handedBack;
 }
 
+// A model that says when it is deleted (a body deletes its models with it).
+class cWatchedModel : public cModel
+{
+public:
+    explicit cWatchedModel(bool& deleted) : deleted(deleted) {}
+    ~cWatchedModel() override { deleted = true; }
+
+private:
+    bool& deleted;
+};
+
+// Mended: clearing the list deletes the bodies the layer made (they leaked before) and forgets
+// them, so the layer's destructor touches nothing a caller added after the clear.
+TEST_F(cLayerTest, ClearBodiesDeletesTheBodiesTheLayerMadeAndNoOthers)
+{
+    bool madeGone = false;
+    bool ownGone = false;
+    bool laterGone = false;
+    cBody own;
+    own.AddModel(QNEW cWatchedModel(ownGone));
+    auto* later = QNEW cBody;
+    later->AddModel(QNEW cWatchedModel(laterGone));
+    {
+        cLayer layer;
+        layer.AddBody(&own);
+        cBody* made = layer.AddModel(QNEW cWatchedModel(madeGone));
+        layer.AddBody(made);  // listed twice, deleted once
+        layer.ClearBodies();
+        EXPECT_EQ(layer.GetBodyCount(), 0);
+        EXPECT_TRUE(madeGone) << "the body AddModel made goes with the clear";
+        EXPECT_FALSE(ownGone);
+        // Made after the clear, this body may well sit where the made one was.
+        layer.AddBody(later);
+    }
+    EXPECT_FALSE(laterGone) << "a body the caller added stays the caller's";
+    EXPECT_FALSE(ownGone);
+    delete later;
+}
+
 TEST_F(cLayerTest, ProjectionFollowsTheScreenOnlyWhenThereIsOne)
 {
     cLayer layer;
