@@ -274,7 +274,17 @@ void cBody::AddModel(cModel* model)
 
 void cBody::RemoveModel(cModel* model)
 {
+    if (model == nullptr)
+    {
+        return;
+    }
     models.RemoveValue(model);
+    // Mended: a model let go no longer names this body, which may be deleted while the model is
+    // still drawn; one that another body has taken since keeps that owner.
+    if (model->GetOwner() == this)
+    {
+        model->SetOwner(nullptr);
+    }
 }
 
 void cBody::DeleteModels()

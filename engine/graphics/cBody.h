@@ -44,6 +44,7 @@ public:
 
     // Models (owned).
     void AddModel(cModel* model);
+    // Every occurrence goes, not deleted; the model loses its owner when that was this body.
     void RemoveModel(cModel* model);
     void DeleteModels();
     cModel* GetModel(int index) const { return models.Get(index); }

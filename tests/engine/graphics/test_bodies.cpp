@@ -452,4 +452,40 @@ TEST_F(cBodyTest, DeleteChildrenDeletesTheWholeTreeAndTheModels)
     EXPECT_EQ(root.GetModelCount(), 0);
     delete kept;
 }
+// Mended: a body that lets a model go stops being its owner (the wireframe view reads the owner
+// of every model it draws), unless another body has taken the model since.
+TEST_F(cBodyTest, RemoveModelClearsTheOwnerOnlyWhenTheBodyWasIt)
+{
+    cBody first;
+    cBody second;
+    struct Case
+    {
+        const char* name;
+        std::vector<cBody*> holders;  // AddModel in this order
+        cBody* remover;
+        cBody* owner;  // afterwards
+    };
+    const Case cases[] = {
+        {"its only body", {&first}, &first, nullptr},
+        {"held twice by it", {&first, &first}, &first, nullptr},
+        {"taken by another body since", {&first, &second}, &first, &second},
+        {"never held by the remover", {&second}, &first, &second},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cModel model;
+        for (cBody* holder : c.holders)
+        {
+            holder->AddModel(&model);
+        }
+        c.remover->RemoveModel(&model);
+        EXPECT_EQ(model.GetOwner(), c.owner);
+        EXPECT_EQ(c.remover->GetModelCount(), 0);
+        first.RemoveModel(&model);
+        second.RemoveModel(&model);
+    }
+    first.RemoveModel(nullptr);  // nothing to let go
+}
+
 }  // namespace

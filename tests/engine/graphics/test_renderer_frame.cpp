@@ -457,6 +457,25 @@ TEST_F(RendererFrameTest, WireframeKeepsAlwaysSolidBodiesSolid)
     }
 }
 
+// Mended: a model its body let go before the body was deleted names no owner, so the wireframe
+// view reads no deleted body (an always-solid one would have kept it solid).
+TEST_F(RendererFrameTest, WireframeOfAModelWhoseBodyLetItGoReadsNoBody)
+{
+    cMaterial* material = AddMaterial("plain");
+    std::unique_ptr<cTestMesh> mesh(cTestMesh::Triangles(1));
+    mesh->SetMaterial(material);
+    auto* body = QNEW cBody;
+    body->SetAlwaysSolid(true);
+    body->AddModel(mesh.get());
+    body->RemoveModel(mesh.get());
+    delete body;
+    Renderer().SetWireframe(true);
+    mesh->UpdateTransform(cMatrix(), true);
+    Renderer().DrawModel(mesh.get(), -1);
+    EXPECT_EQ(Device()->GetState().Get(RenderState::FillMode), uint32_t(kFillWireframe));
+    mesh->SetMaterial(nullptr);
+}
+
 // ---- Body-tree order -------------------------------------------------------------------------
 
 TEST_F(RendererFrameTest, BodyTreeOrderSkipsHiddenAndInactiveSubtrees)
