@@ -659,6 +659,8 @@ void cRenderer::DrawLayer(cLayer* layer, float dt)
         }
         if (drawable)
         {
+            // Mended: a clipped model drawn last in the layer before must not clip these clears.
+            DisableScissor();
             if (wanted == currentTarget)
             {
                 device->Clear(kClearZBuffer, 0, 1.0f, 0);
@@ -908,15 +910,20 @@ DeviceMatrix cRenderer::ToDeviceMatrix(const cMatrix& matrix)
     return converted;
 }
 
+void cRenderer::DisableScissor()
+{
+    if (scissorEnabled)
+    {
+        device->SetRenderState(RenderState::ScissorTestEnable, 0);
+        scissorEnabled = false;
+    }
+}
+
 void cRenderer::SetScissor(cModel* model)
 {
     if (model->GetClipHeight() == 0.0f)
     {
-        if (scissorEnabled)
-        {
-            device->SetRenderState(RenderState::ScissorTestEnable, 0);
-            scissorEnabled = false;
-        }
+        DisableScissor();
         return;
     }
     if (!scissorEnabled)

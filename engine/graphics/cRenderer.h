@@ -149,6 +149,7 @@ private:
     void DrawHeldSubset(cLayer* layer, cModel* model, int subset);
     void TurnBillboard(cLayer* layer, cModel* model);
     void SetScissor(cModel* model);
+    void DisableScissor();
     cDeviceTexture* DeviceTextureOf(cTexture* texture);
     static DeviceMatrix ToDeviceMatrix(const cMatrix& matrix);
 

@@ -266,6 +266,49 @@ TEST_F(RendererPixelTest, ScissorClipsAModelToItsRectangle)
     ExpectNear(image.GetPixel(2, 62), 0xFF00FFFF, "an unclipped model after it draws everywhere");
 }
 
+// Mended: a clipped model drawn last leaves the scissor on; the next layer on the same target
+// and the next frame still clear the whole target, colour and depth. GUI units, 18.75 to a pixel.
+TEST_F(RendererPixelTest, ClipOfTheLastModelEndsBeforeTheNextClears)
+{
+    ASSERT_EQ(renderer->GetVirtualWidth(), 1200);
+    cMaterial* plain = AddMaterial("plain");
+    auto guiLayer = [&](int priority, uint32_t clearColor) {
+        cLayer* layer = AddLayer(priority, false, true, clearColor);
+        layer->SetOrthographic(0.0f, 1200.0f, 1200.0f, 0.0f);
+        return layer;
+    };
+    auto clip = [](cTestMesh* mesh, float x, float y, float size) {
+        mesh->SetTranslation(x, y, 0.0f);
+        mesh->SetClipSize(size, size);
+    };
+    // Near (depth 0.25) everywhere, then a clipped quad last: pixels 16 to 48.
+    cLayer* first = guiLayer(1, 0);
+    AddQuad(first, plain, 0, 0, 1200, 1200, -500.0f, 0xFFFF0000);
+    clip(AddQuad(first, plain, 0, 0, 1200, 1200, -500.0f, 0xFFFFFF00), 300.0f, 300.0f, 600.0f);
+    // Cleared green, a far quad (depth 0.75) over the left half, a quad clipped to the bottom
+    // right corner (pixels 48 to 64) last.
+    cLayer* second = guiLayer(2, 0xFF00FF00);
+    AddQuad(second, plain, 0, 0, 600, 1200, 500.0f, 0xFF0000FF);
+    clip(AddQuad(second, plain, 0, 0, 1200, 1200, 0.0f, 0xFFFF00FF), 900.0f, 900.0f, 300.0f);
+
+    cTestImage image = DrawFrame();
+    ExpectGolden(image, "renderer_clip_then_clear");
+    ExpectNear(image.GetPixel(60, 4), 0xFF00FF00, "the second layer's colour clear outside the first's clip");
+    ExpectNear(image.GetPixel(4, 4), 0xFF0000FF, "its depth clear there too: the far quad is drawn");
+    ExpectNear(image.GetPixel(40, 32), 0xFF00FF00, "inside the first layer's clip");
+    ExpectNear(image.GetPixel(20, 32), 0xFF0000FF, "the far quad inside it");
+    ExpectNear(image.GetPixel(60, 60), 0xFFFF00FF, "the clipped quad at the end");
+    ExpectNear(image.GetPixel(44, 44), 0xFF00FF00, "and only inside its clip");
+
+    first->SetVisible(false);
+    second->SetVisible(false);
+    cTestImage next = DrawFrame();
+    for (const auto& [x, y] : {std::pair{4u, 4u}, std::pair{60u, 4u}, std::pair{32u, 32u}, std::pair{60u, 60u}})
+    {
+        ExpectNear(next.GetPixel(x, y), 0xFF000000, "the next frame's clear reaches every pixel");
+    }
+}
+
 TEST_F(RendererPixelTest, CullingInBothDrawingOrders)
 {
     cMaterial* plain = AddMaterial("plain");
