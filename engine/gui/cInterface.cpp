@@ -195,6 +195,8 @@ void cInterface::Shutdown()
     }
     fonts.SetCount(0);
     keyboardAcquired = false;
+    // Mended: the mirror of Init's AddLayer, so a root initialised again is listed once.
+    RemoveFromRenderer();
     initialised = false;
     shutDown = true;
 }
@@ -235,7 +237,8 @@ bool cInterface::IsKnownWidget(cInterfaceObject* widget) const
 
 void cInterface::RemoveFromRenderer()
 {
-    // The renderer never drops a layer itself; a deleted GUI root must not stay in its list.
+    // The renderer never drops a layer itself; a shut-down or deleted GUI root must not stay in
+    // its list.
     if (renderer != nullptr && renderer == cRenderer::GetRenderer())
     {
         renderer->GetLayers().RemoveValue(this);

@@ -51,7 +51,8 @@ public:
     // Once: projection, the layer into the renderer's list, the faders, the pointer, the
     // keyboard, the fonts "system" and "menufont_01", the widgets sorted.
     void Init();
-    // Deletes the top-level widgets and the fonts, releases the keyboard.
+    // Init's mirror: deletes the top-level widgets and the fonts, releases the keyboard and
+    // takes the layer out of the renderer's list.
     void Shutdown();
     bool IsInitialised() const { return initialised; }
     bool IsShutDown() const { return shutDown; }

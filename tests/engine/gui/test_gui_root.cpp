@@ -126,6 +126,45 @@ TEST_F(cGuiRootTest, ShutdownDeletesTheTopLevelWidgetsAndLeavesTheRenderer)
     // The heap check at the end shows that every widget, model and font went.
 }
 
+// Mended: Shutdown takes the layer out of the renderer's list that Init put it in, so a root
+// initialised again is updated and drawn once a frame, not once per Init.
+TEST_F(cGuiRootTest, ShutdownAndInitAgainLeaveTheLayerInTheRendererOnce)
+{
+    struct cCountingWidget : cInterfaceObject
+    {
+        void Update(float step, float frameTime) override
+        {
+            updates++;
+            cInterfaceObject::Update(step, frameTime);
+        }
+        int updates = 0;
+    };
+    auto listed = [&] {
+        int count = 0;
+        for (cLayer* layer : display.Renderer().GetLayers())
+        {
+            count += layer == root ? 1 : 0;
+        }
+        return count;
+    };
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        root->Shutdown();
+        EXPECT_EQ(listed(), 0) << "a shut-down root is not drawn";
+        root->Init();
+        EXPECT_TRUE(root->IsInitialised());
+        EXPECT_EQ(listed(), 1);
+        EXPECT_EQ(TopLevelNames(), (std::vector<std::string>{"BottomFader", "MiddleFader", "MousePointer", "TopFader"}));
+        EXPECT_EQ(root->GetFontCount(), 2);
+
+        auto* counting = QNEW cCountingWidget;
+        root->AddWidget(counting);
+        display.Renderer().Frame(0.02f);
+        EXPECT_EQ(counting->updates, 1) << "one update a frame";
+    }
+}
+
 TEST_F(cGuiRootTest, FontTableLoadsOnDemandAndFallsBackToTheFirst)
 {
     EXPECT_EQ(root->GetFont(false, "SYSTEM"), root->GetFont(false, "system")) << "no exact match: the first font";
