@@ -12,8 +12,6 @@
 
 namespace
 {
-bool mouseTracked = false;
-
 void LogSystem(const char* text)
 {
     Log(text, 0, "", "");
@@ -57,7 +55,7 @@ void OnMouseMove(const cWindowMessage& message)
         input->SetWindowMouse(message.x, message.y);
     }
     // SDL always reports the leave that Windows had to be asked for.
-    if (!mouseTracked)
+    if (!cEngineWindow::IsMouseTracked())
     {
         if (CustomCursors())
         {
@@ -66,7 +64,7 @@ void OnMouseMove(const cWindowMessage& message)
             {
             }
         }
-        mouseTracked = true;
+        cEngineWindow::SetMouseTracked(true);
     }
 }
 
@@ -82,7 +80,7 @@ void OnMouseLeave()
         {
         }
     }
-    mouseTracked = false;
+    cEngineWindow::SetMouseTracked(false);
 }
 
 eWindowResult OnSysCommand(eSysCommand command)
@@ -171,10 +169,10 @@ eWindowResult WindowProc(const cWindowMessage& message)
 
 bool IsMouseTracked()
 {
-    return mouseTracked;
+    return cEngineWindow::IsMouseTracked();
 }
 
 void ResetMouseTracking()
 {
-    mouseTracked = false;
+    cEngineWindow::SetMouseTracked(false);
 }

@@ -15,7 +15,8 @@ enum class eWindowResult
 eWindowResult WindowProc(const cWindowMessage& message);
 
 // The pointer is inside the window and the cursor was hidden for it (set by the
-// first mouse move after entering, cleared when it leaves).
+// first mouse move after entering, cleared when it leaves or the screen destroys
+// the window). The flag is the engine window's (cEngineWindow).
 bool IsMouseTracked();
 // Back to the state before the first message (for tests).
 void ResetMouseTracking();

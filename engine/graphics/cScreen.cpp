@@ -284,6 +284,9 @@ void cScreen::Destroy()
     CloseWindow();
     width = height = bitsPerPixel = 0;
     created = false;
+    // Mended: the window went without a leave message; the next window's first mouse move must
+    // count as an enter again, or the system cursor keeps the state it had over the old one.
+    cEngineWindow::SetMouseTracked(false);
 }
 
 void cScreen::Close()

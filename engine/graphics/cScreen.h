@@ -30,7 +30,8 @@ public:
     // Success shows in IsCreated and in *device, which stays the device's one process-wide
     // pointer: Destroy clears it again.
     void Create(const cString& title, int width, int height, int bits, bool windowed, cDevice** device);
-    // Releases the device (clearing its pointer) and the window; idempotent.
+    // Releases the device (clearing its pointer) and the window, and clears the window
+    // procedure's mouse-tracking flag; idempotent.
     void Destroy();
     // Destroy, then forget the graphics system.
     void Close();

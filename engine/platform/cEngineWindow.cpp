@@ -11,6 +11,7 @@ namespace
 
 std::atomic<SDL_Window*> gWindow{nullptr};
 std::atomic<cWindowStatus*> gStatus{nullptr};
+std::atomic<bool> gMouseTracked{false};
 
 bool IsHeadlessDriver()
 {
@@ -108,4 +109,14 @@ void cEngineWindow::Raise()
 cWindowStatus* cEngineWindow::SetStatus(cWindowStatus* status)
 {
     return gStatus.exchange(status);
+}
+
+void cEngineWindow::SetMouseTracked(bool tracked)
+{
+    gMouseTracked.store(tracked);
+}
+
+bool cEngineWindow::IsMouseTracked()
+{
+    return gMouseTracked.load();
 }

@@ -5,7 +5,9 @@
 // place of refusing SC_SCREENSAVE) and text input is on. Focus, minimised state
 // and sizes are answered through a cWindowStatus that tests may replace. On the
 // offscreen and dummy video drivers the window counts as in front: nothing can
-// cover it there, and SDL never gives it the keyboard focus.
+// cover it there, and SDL never gives it the keyboard focus. The window
+// procedure's mouse-tracking flag lives here too, so that the screen can clear
+// it when it destroys the window.
 
 struct SDL_Window;
 class cWindowStatus;
@@ -27,4 +29,8 @@ public:
 
     // Installs a status (null restores SDL's); returns the previous one.
     static cWindowStatus* SetStatus(cWindowStatus* status);
+
+    // The pointer is inside the window and the window procedure has seen it enter.
+    static void SetMouseTracked(bool tracked);
+    static bool IsMouseTracked();
 };

@@ -9,6 +9,8 @@
 
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
+#include "engine/graphics/cScreen.h"
+#include "engine/platform/cHeadlessGraphicsSystem.h"
 #include "engine/platform/cCursor.h"
 #include "entry/WindowProc.h"
 #include "tests/support/cApplicationFakes.h"
@@ -197,6 +199,30 @@ TEST_F(cWindowProcTest, CustomCursorSettingIsReadAtEachEnterAndLeave)
     // The next enter hides it.
     WindowProc(Message(eWindowMessage::MouseMove));
     EXPECT_LT(cCursor::GetDisplayCount(), 0);
+}
+
+// Mended: a display reset destroys the window under the pointer without a leave message; the
+// screen forgets the tracking with it, so the first move over the new window hides the cursor
+// (here custom cursors came on with the reset, as a changed setting brings them).
+TEST_F(cWindowProcTest, DisplayResetForgetsThePointerSoTheNextEnterHidesTheCursor)
+{
+    application.customCursors = false;
+    WindowProc(Message(eWindowMessage::MouseMove));
+    ASSERT_TRUE(IsMouseTracked());
+    ASSERT_GE(cCursor::GetDisplayCount(), 0);
+    {
+        cHeadlessGraphicsSystem system;
+        cScreen screen;
+        screen.SetDirect3D(&system);
+        cDevice* device = nullptr;
+        screen.Create("Mandibo", 640, 480, 32, true, &device);
+        ASSERT_TRUE(screen.IsCreated());
+        screen.Destroy();
+    }
+    EXPECT_FALSE(IsMouseTracked());
+    application.customCursors = true;
+    WindowProc(Message(eWindowMessage::MouseMove));
+    EXPECT_LT(cCursor::GetDisplayCount(), 0) << "the system cursor is hidden over the new window";
 }
 
 TEST_F(cWindowProcTest, EditorLinesRunWithNoContextAndAreLostWhileJobsAreQueued)
