@@ -46,7 +46,8 @@ int StageArgument(const cCommandArg& argument)
 cMaterial::cMaterial()
 {
     SetTag("MATERIAL");
-    SetName("mat" + cString::FromInt(materialCounter.fetch_add(1)));
+    // A new material is in no registry yet.
+    cModule::SetName("mat" + cString::FromInt(materialCounter.fetch_add(1)));
     renderStates = DefaultRenderStates();
     colors = DefaultColors();
     RegisterCommands();
@@ -86,6 +87,15 @@ void cMaterial::RegisterCommands()
     if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
     {
         interpreter->AddCommands(this, kCommands);
+    }
+}
+
+void cMaterial::SetName(const cString& newName)
+{
+    cResourceManager* manager = cResourceManager::Get();
+    if (manager == nullptr || !manager->RenameRegistered(this, newName))
+    {
+        cModule::SetName(newName);
     }
 }
 

@@ -185,6 +185,37 @@ void cResourceManager::RegisterMaterial(cMaterial* material)
     AdoptChild(material);
 }
 
+bool cResourceManager::RenameRegistered(cTexture* texture, const cString& newName)
+{
+    return Refile(texture, textures, newName);
+}
+
+bool cResourceManager::RenameRegistered(cMaterial* material, const cString& newName)
+{
+    return Refile(material, materials, newName);
+}
+
+// Mended: renamed in place ("sp Name" in a material script), a resource left its registry
+// unsorted, and the bisection then missed other members.
+bool cResourceManager::Refile(cModule* resource, cSearchableList& registry, const cString& newName)
+{
+    cGuard guard(GetMutex());
+    if (!Lists(registry, resource))
+    {
+        return false;
+    }
+    registry.Remove(resource);
+    if (resource->GetParent() == this)
+    {
+        RemoveChild(resource);
+    }
+    // Without a parent the module's own rename only takes the name.
+    resource->cModule::SetName(newName);
+    registry.Add(resource);
+    AdoptChild(resource);
+    return true;
+}
+
 // Lookup and loading
 
 cTexture* cResourceManager::GetTexture(const cString& textureName, bool load)
