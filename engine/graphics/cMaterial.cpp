@@ -3,9 +3,9 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
+#include "source/base/FloatMath.h"
 
 #include <atomic>
-#include <cmath>
 #include <mutex>
 
 namespace
@@ -29,17 +29,6 @@ std::atomic<int> materialCounter{0};
 bool IsStage(int stage)
 {
     return stage >= 0 && stage < cMaterial::kStageCount;
-}
-
-// A script's stage number, truncated toward zero; -1 for what no int holds.
-int StageArgument(const cCommandArg& argument)
-{
-    float value = argument.GetFloat();
-    if (!(std::fabs(value) < 2147483520.0f))
-    {
-        return -1;
-    }
-    return int(value);
 }
 }  // namespace
 
@@ -105,7 +94,7 @@ void cMaterial::ExecuteCommand(const cCommand& command)
     {
     case kAssignLocalToStage:
     {
-        int stage = StageArgument(command.GetArg(1));
+        int stage = TruncateToInt(command.GetArg(1).GetFloat());
         // Mended: stages outside 0..7 are refused (a negative one would index before the stages).
         if (!IsStage(stage))
         {
@@ -119,7 +108,7 @@ void cMaterial::ExecuteCommand(const cCommand& command)
     }
     case kClearStage:
     {
-        int stage = StageArgument(command.GetArg(0));
+        int stage = TruncateToInt(command.GetArg(0).GetFloat());
         if (!IsStage(stage))
         {
             Log("Cannot clear stage " + command.GetArg(0).GetText() + ". Invalid stage.", 3);

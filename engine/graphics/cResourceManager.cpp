@@ -10,8 +10,8 @@
 #include "engine/graphics/cModelSubset.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/graphics/cTextureGenerator.h"
+#include "source/base/FloatMath.h"
 
-#include <cmath>
 #include <vector>
 
 namespace
@@ -82,17 +82,6 @@ const char* const kBrandLogoFiles[3] = {
 const char kSystemPrefix[] = "SYSTEM/";
 
 using cGuard = std::lock_guard<std::recursive_mutex>;
-
-// A script's size, truncated toward zero; -1 for what no int holds.
-int SizeArgument(const cCommandArg& argument)
-{
-    float value = argument.GetFloat();
-    if (!(std::fabs(value) < 2147483520.0f))
-    {
-        return -1;
-    }
-    return int(value);
-}
 
 bool HasSystemPrefix(const cString& name)
 {
@@ -942,7 +931,7 @@ void cResourceManager::ExecuteCommand(const cCommand& command)
         break;
     case kCreateTexture:
     {
-        int size = SizeArgument(command.GetArg(1));
+        int size = TruncateToInt(command.GetArg(1).GetFloat());
         CreateTexture(first, size, size, LookUpConstant(command.GetArg(2)), LookUpConstant(command.GetArg(3)),
                       command.GetArg(4).GetBool());
         break;

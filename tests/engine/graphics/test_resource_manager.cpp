@@ -117,7 +117,9 @@ TEST_F(ResourceManagerTest, CreateTextureRefusesSizesFormatsAndUsagesOutsideTheT
         {"CreateTexture t 0", "Cannot create texture 't'. Size 0X0 not supported."},
         {"CreateTexture t -4", "Cannot create texture 't'. Size -4X-4 not supported."},
         {"CreateTexture t 4097", "Cannot create texture 't'. Size 4097X4097 not supported."},
-        {"CreateTexture t 1e12", "Cannot create texture 't'. Size -1X-1 not supported."},
+        // Sizes no int32 holds are held at its ends and refused by them.
+        {"CreateTexture t 1e12", "Cannot create texture 't'. Size 2147483647X2147483647 not supported."},
+        {"CreateTexture t -1e12", "Cannot create texture 't'. Size -2147483648X-2147483648 not supported."},
         {"CreateTexture t 64 rgb565", "Cannot create texture 't'. Invalid format or usage."},
         {"CreateTexture t 64 3", "Cannot create texture 't'. Invalid format or usage."},  // no constant
         {"CreateTexture t 64 argb32 dynamic", "Cannot create texture 't'. Invalid format or usage."},
