@@ -1,7 +1,6 @@
 #include "engine/core/cInterpreter.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cQorrin.h"
+#include "source/base/FloatMath.h"
 
 // What one thread is doing in the interpreter. Remembered modules are kept here,
 // not on the C++ stack, so that a module destroyed mid-script can be forgotten.
@@ -925,22 +925,7 @@ void cInterpreter::ExecuteCommand(const cCommand& command)
     {
         return;
     }
-    float glyph = command.GetArg(1).GetFloat();
-    // Truncated toward zero; out-of-range values are held at the int range.
-    int glyphIndex = 0;
-    if (glyph >= 2147483520.0f)
-    {
-        glyphIndex = INT32_MAX;
-    }
-    else if (glyph <= -2147483648.0f)
-    {
-        glyphIndex = INT32_MIN;
-    }
-    else if (!std::isnan(glyph))
-    {
-        glyphIndex = int(glyph);
-    }
-    auto* entry = QNEW cChar(command.GetArg(0).GetText(), glyphIndex);
+    auto* entry = QNEW cChar(command.GetArg(0).GetText(), TruncateToInt(command.GetArg(1).GetFloat()));
     std::lock_guard<std::mutex> guard(registryLock);
     chars.Add(entry);
 }
