@@ -92,7 +92,7 @@ bool IsPowerOfTwo(int value)
 cFractalTerrain::cFractalTerrain()
 {
     SetTag("FRACTALTERRAIN");
-    SetName("FractalTerrain");
+    cModule::SetName("FractalTerrain");  // a new generator is in no registry yet
     className.Assign("FractalTerrain");
     cInterpreter* interpreter = cInterpreter::Get();
     if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))

@@ -184,6 +184,11 @@ bool cResourceManager::RenameRegistered(cMaterial* material, const cString& newN
     return Refile(material, materials, newName);
 }
 
+bool cResourceManager::RenameRegistered(cTextureGenerator* generator, const cString& newName)
+{
+    return Refile(generator, generators, newName);
+}
+
 // Mended: renamed in place ("sp Name" in a material script), a resource left its registry
 // unsorted, and the bisection then missed other members.
 bool cResourceManager::Refile(cModule* resource, cSearchableList& registry, const cString& newName)

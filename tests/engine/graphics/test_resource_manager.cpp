@@ -710,6 +710,31 @@ TEST_F(ResourceManagerTest, GeneratorsSpawnOnlyFromRegisteredClasses)
     EXPECT_EQ(Manager().GetGenerators().GetCount(), 0);
 }
 
+TEST_F(ResourceManagerTest, RenamedGeneratorsAreFiledAgain)
+{
+    ASSERT_TRUE(Manager().RegisterGeneratorClass(QNEW cCountingGenerator()));
+    for (const char* name : {"a", "z", "m"})
+    {
+        Run(std::string("Spawn ") + name + " Counting");
+    }
+    cTextureGenerator* a = Manager().FindGenerator("a");
+    cTextureGenerator* z = Manager().FindGenerator("z");
+    cTextureGenerator* m = Manager().FindGenerator("m");
+    ASSERT_NE(m, nullptr);
+    // The script line reaches the generator as its current module.
+    interpreter->Execute(m, "sp Name zz");
+    EXPECT_EQ(Manager().FindGenerator("zz"), m);
+    EXPECT_EQ(Manager().FindGenerator("z"), z);
+    EXPECT_EQ(Manager().FindGenerator("a"), a);
+    EXPECT_EQ(Manager().FindGenerator("m"), nullptr);
+    EXPECT_EQ(Manager().FindChild("zz"), m);
+    Run("Despawn zz");
+    EXPECT_EQ(Manager().FindGenerator("zz"), nullptr);
+    EXPECT_EQ(Manager().FindChild("zz"), nullptr);
+    EXPECT_EQ(Manager().FindGenerator("z"), z);
+    Run("DespawnAll");
+}
+
 TEST_F(ResourceManagerTest, GeneratorTexturesAreMadeOrRemadeAndKept)
 {
     cTexture* made = cTextureGenerator::GetOrCreateTexture(16, "height", kTextureFormatA8, kTextureNormal);
