@@ -32,6 +32,18 @@ void cFS_File::FreeImage()
     size = 0;
 }
 
+int64_t cFS_File::ImageOffsetOf(const void* pointer) const
+{
+    // Compared as addresses: pointers into different blocks have no defined order.
+    auto address = reinterpret_cast<uintptr_t>(pointer);
+    auto start = reinterpret_cast<uintptr_t>(data);
+    if (data == nullptr || address < start || address >= start + uintptr_t(size))
+    {
+        return -1;
+    }
+    return int64_t(address - start);
+}
+
 cString cFS_File::GetPath() const
 {
     return folder + "/" + name;
@@ -186,6 +198,14 @@ bool cFS_File::Write(const void* source, int count)
     {
         return false;
     }
+    // Mended: bytes taken from this very image are found again by their offset after the
+    // image grows (the block may move), and copied with memmove, since they may overlap the
+    // destination. A source that runs off the image's end would read outside its block.
+    int64_t sourceOffset = ImageOffsetOf(source);
+    if (sourceOffset >= 0 && sourceOffset + count > size)
+    {
+        return false;
+    }
     if (!loaded)
     {
         // Mended (with the position honoured): a gap before the first write reads as zeros.
@@ -200,9 +220,13 @@ bool cFS_File::Write(const void* source, int count)
         }
         size = int32_t(end);
     }
+    if (sourceOffset >= 0)
+    {
+        source = data + sourceOffset;
+    }
     if (count > 0)
     {
-        std::memcpy(data + position, source, size_t(count));
+        std::memmove(data + position, source, size_t(count));
     }
     position = int32_t(end);
     loaded = true;

@@ -52,7 +52,8 @@ public:
     cString ReadLine();
 
     // Writes at the position and advances it; the image grows to cover the write,
-    // a gap before it zero-filled. False when not writable.
+    // a gap before it zero-filled. The source may lie in the image itself. False when
+    // not writable, or when a source in the image runs past its end.
     bool Write(const void* source, int count);
     bool WriteInt(int32_t value);
     // text + CR LF.
@@ -65,6 +66,8 @@ public:
 
 private:
     void FreeImage();
+    // Where a pointer lies in the image, -1 when it lies outside.
+    int64_t ImageOffsetOf(const void* pointer) const;
 
     bool writable = false;
     bool foundOnDisk = false;

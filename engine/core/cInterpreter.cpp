@@ -1,7 +1,6 @@
 #include "engine/core/cInterpreter.h"
 
 #include <atomic>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -11,6 +10,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cQorrin.h"
+#include "source/base/FloatMath.h"
 
 // What one thread is doing in the interpreter. Remembered modules are kept here,
 // not on the C++ stack, so that a module destroyed mid-script can be forgotten.
@@ -144,32 +144,18 @@ int CompareKey(const cString& tag, const char* name, int nameLength, const cStri
     return nameLength == restLength ? 0 : (nameLength < restLength ? -1 : 1);
 }
 
-// Bisection over a list keyed by tag + "/" + name; the lower bound, and whether it matches.
+// The list's own bisection over keys tag + "/" + name; the lower bound, and whether it matches.
 int FindKeyIndex(const cSearchableList& list, const cString& tag, const char* name, int nameLength, bool& found)
 {
-    const cArray<cSearchable*>& entries = list.GetByName();
-    int low = 0;
-    int high = entries.GetCount();
-    found = false;
-    while (low < high)
+    auto order = [&](const cString& stored) { return CompareKey(tag, name, nameLength, stored); };
+    int index = list.FindIndexBy(order);
+    if (index < 0)
     {
-        int middle = (low + high) / 2;
-        int order = CompareKey(tag, name, nameLength, entries.Get(middle)->GetName());
-        if (order == 0)
-        {
-            found = true;
-            return middle;
-        }
-        if (order > 0)
-        {
-            low = middle + 1;
-        }
-        else
-        {
-            high = middle;
-        }
+        found = false;
+        return 0;
     }
-    return low;
+    found = index < list.GetCount() && order(list.Get(index)->GetName()) == 0;
+    return index;
 }
 
 // The entries of one tag, which sit together since every key begins with tag + "/".
@@ -196,32 +182,6 @@ cTagRange FindTagRange(const cSearchableList& list, const cString& tag)
         end++;
     }
     return {begin, end};
-}
-
-// A name among one tag's entries.
-cSearchable* FindInRange(const cSearchableList& list, cTagRange range, int tagLength, const cString& name)
-{
-    int low = range.begin;
-    int high = range.end;
-    while (low < high)
-    {
-        int middle = (low + high) / 2;
-        const cString& key = list.Get(middle)->GetName();
-        int order = std::strcmp(name.GetText(), key.GetText() + tagLength + 1);
-        if (order == 0)
-        {
-            return list.Get(middle);
-        }
-        if (order > 0)
-        {
-            low = middle + 1;
-        }
-        else
-        {
-            high = middle;
-        }
-    }
-    return nullptr;
 }
 
 cSearchable* FindKeyed(const cSearchableList& list, const cString& tag, const cString& name)
@@ -685,13 +645,13 @@ bool cInterpreter::RunCommandLine(cThreadState& state, const char* line, int len
         if (prototype != nullptr)
         {
             command.ApplyDefaults(*prototype);
-            // One bisection finds the tag's constants; most tags have none.
+            // One bisection tells whether the tag has constants at all; most tags have none.
             cTagRange range = FindTagRange(constants, current->GetTag());
             for (int index = 0; range.begin < range.end && index < command.GetArgCount(); ++index)
             {
                 cCommandArg* argument = command.GetMutableArg(index);
-                auto* constant = static_cast<const cCommand*>(
-                    FindInRange(constants, range, current->GetTag().GetStoredLength(), argument->GetText()));
+                auto* constant =
+                    static_cast<const cCommand*>(FindKeyed(constants, current->GetTag(), argument->GetText()));
                 if (constant != nullptr && constant->GetId() != -1)
                 {
                     argument->SetConstantValue(constant->GetId());
@@ -965,22 +925,7 @@ void cInterpreter::ExecuteCommand(const cCommand& command)
     {
         return;
     }
-    float glyph = command.GetArg(1).GetFloat();
-    // Truncated toward zero; out-of-range values are held at the int range.
-    int glyphIndex = 0;
-    if (glyph >= 2147483520.0f)
-    {
-        glyphIndex = INT32_MAX;
-    }
-    else if (glyph <= -2147483648.0f)
-    {
-        glyphIndex = INT32_MIN;
-    }
-    else if (!std::isnan(glyph))
-    {
-        glyphIndex = int(glyph);
-    }
-    auto* entry = QNEW cChar(command.GetArg(0).GetText(), glyphIndex);
+    auto* entry = QNEW cChar(command.GetArg(0).GetText(), TruncateToInt(command.GetArg(1).GetFloat()));
     std::lock_guard<std::mutex> guard(registryLock);
     chars.Add(entry);
 }

@@ -1,6 +1,6 @@
 #include "engine/core/cQorrin.h"
 
-#include <limits>
+#include <algorithm>
 
 #include "engine/core/cConsole.h"
 #include "engine/core/cDisplay.h"
@@ -17,6 +17,7 @@
 #include "engine/platform/cMessageBox.h"
 #include "engine/platform/cSingleInstance.h"
 #include "engine/platform/cWindowStatus.h"
+#include "source/base/FloatMath.h"
 
 cQorrin* cQorrin::instance = nullptr;
 
@@ -47,20 +48,11 @@ void LogPlain(const cString& text)
     Log(text, 0, "", "");
 }
 
-// A size argument truncated towards zero. Mended: out-of-range values and NaN
-// no longer make the conversion undefined, and a negative size (which no
+// A size argument truncated towards zero. Mended: a negative size (which no
 // window can have) reads as 0, the "not set" size.
 int32_t SizeFromArgument(float value)
 {
-    if (!(value > 0.0f))
-    {
-        return 0;
-    }
-    if (value >= float(std::numeric_limits<int32_t>::max()))
-    {
-        return std::numeric_limits<int32_t>::max();
-    }
-    return int32_t(value);
+    return std::max(TruncateToInt(value), 0);
 }
 }  // namespace
 

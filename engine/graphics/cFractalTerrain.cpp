@@ -3,6 +3,7 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
+#include "source/base/FloatMath.h"
 #include "source/base/cRandom.h"
 
 #include <algorithm>
@@ -39,21 +40,6 @@ const char* const kColorMap = "ColorMap";
 const char* const kNormalMap = "NormalMap";
 const char* const kLightMap = "LightMap";
 const char* const kFinalMap = "FinalMap";
-
-// Sizes and seeds are numbers truncated toward zero; the clamp keeps the conversion defined.
-int64_t Truncate(float value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    return int64_t(std::clamp(value, -9.0e18f, 9.0e18f));
-}
-
-int ToSize(float value)
-{
-    return int(std::clamp<int64_t>(Truncate(value), INT32_MIN, INT32_MAX));
-}
 
 // Row and column indices that leave a map wrap round its side, so the maps tile.
 int Wrap(int index, int side)
@@ -106,7 +92,7 @@ bool IsPowerOfTwo(int value)
 cFractalTerrain::cFractalTerrain()
 {
     SetTag("FRACTALTERRAIN");
-    SetName("FractalTerrain");
+    cModule::SetName("FractalTerrain");  // a new generator is in no registry yet
     className.Assign("FractalTerrain");
     cInterpreter* interpreter = cInterpreter::Get();
     if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
@@ -152,11 +138,11 @@ void cFractalTerrain::ExecuteCommand(const cCommand& command)
     switch (command.GetId())
     {
     case kGenerateHeightMap:
-        GenerateHeightMap(text(0), ToSize(number(1)), uint32_t(Truncate(number(2))), number(3), number(4),
-                          number(5), number(6));
+        GenerateHeightMap(text(0), TruncateToInt(number(1)), uint32_t(TruncateToInt(number(2))), number(3),
+                          number(4), number(5), number(6));
         break;
     case kComputeMeshHeightMap:
-        ComputeMeshHeightMap(text(0), text(1), ToSize(number(2)));
+        ComputeMeshHeightMap(text(0), text(1), TruncateToInt(number(2)));
         break;
     case kNormalizeHeightMap:
         NormalizeHeightMap(text(0), number(1), number(2), number(3));

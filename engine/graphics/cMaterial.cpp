@@ -3,9 +3,9 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
+#include "source/base/FloatMath.h"
 
 #include <atomic>
-#include <cmath>
 #include <mutex>
 
 namespace
@@ -30,23 +30,13 @@ bool IsStage(int stage)
 {
     return stage >= 0 && stage < cMaterial::kStageCount;
 }
-
-// A script's stage number, truncated toward zero; -1 for what no int holds.
-int StageArgument(const cCommandArg& argument)
-{
-    float value = argument.GetFloat();
-    if (!(std::fabs(value) < 2147483520.0f))
-    {
-        return -1;
-    }
-    return int(value);
-}
 }  // namespace
 
 cMaterial::cMaterial()
 {
     SetTag("MATERIAL");
-    SetName("mat" + cString::FromInt(materialCounter.fetch_add(1)));
+    // A new material is in no registry yet.
+    cModule::SetName("mat" + cString::FromInt(materialCounter.fetch_add(1)));
     renderStates = DefaultRenderStates();
     colors = DefaultColors();
     RegisterCommands();
@@ -89,13 +79,22 @@ void cMaterial::RegisterCommands()
     }
 }
 
+void cMaterial::SetName(const cString& newName)
+{
+    cResourceManager* manager = cResourceManager::Get();
+    if (manager == nullptr || !manager->RenameRegistered(this, newName))
+    {
+        cModule::SetName(newName);
+    }
+}
+
 void cMaterial::ExecuteCommand(const cCommand& command)
 {
     switch (command.GetId())
     {
     case kAssignLocalToStage:
     {
-        int stage = StageArgument(command.GetArg(1));
+        int stage = TruncateToInt(command.GetArg(1).GetFloat());
         // Mended: stages outside 0..7 are refused (a negative one would index before the stages).
         if (!IsStage(stage))
         {
@@ -109,7 +108,7 @@ void cMaterial::ExecuteCommand(const cCommand& command)
     }
     case kClearStage:
     {
-        int stage = StageArgument(command.GetArg(0));
+        int stage = TruncateToInt(command.GetArg(0).GetFloat());
         if (!IsStage(stage))
         {
             Log("Cannot clear stage " + command.GetArg(0).GetText() + ". Invalid stage.", 3);

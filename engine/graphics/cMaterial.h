@@ -29,6 +29,8 @@ public:
     ~cMaterial() override;
 
     void ExecuteCommand(const cCommand& command) override;
+    // Registered, it is filed again under the new name by the resource manager.
+    void SetName(const cString& newName) override;
     // Once a frame: writes back the changed channel planes of the stage textures.
     virtual void Update(float dt);
 

@@ -10,8 +10,8 @@
 #include "engine/graphics/cModelSubset.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/graphics/cTextureGenerator.h"
+#include "source/base/FloatMath.h"
 
-#include <cmath>
 #include <vector>
 
 namespace
@@ -82,17 +82,6 @@ const char* const kBrandLogoFiles[3] = {
 const char kSystemPrefix[] = "SYSTEM/";
 
 using cGuard = std::lock_guard<std::recursive_mutex>;
-
-// A script's size, truncated toward zero; -1 for what no int holds.
-int SizeArgument(const cCommandArg& argument)
-{
-    float value = argument.GetFloat();
-    if (!(std::fabs(value) < 2147483520.0f))
-    {
-        return -1;
-    }
-    return int(value);
-}
 
 bool HasSystemPrefix(const cString& name)
 {
@@ -183,6 +172,42 @@ void cResourceManager::RegisterMaterial(cMaterial* material)
 {
     materials.Add(material);
     AdoptChild(material);
+}
+
+bool cResourceManager::RenameRegistered(cTexture* texture, const cString& newName)
+{
+    return Refile(texture, textures, newName);
+}
+
+bool cResourceManager::RenameRegistered(cMaterial* material, const cString& newName)
+{
+    return Refile(material, materials, newName);
+}
+
+bool cResourceManager::RenameRegistered(cTextureGenerator* generator, const cString& newName)
+{
+    return Refile(generator, generators, newName);
+}
+
+// Mended: renamed in place ("sp Name" in a material script), a resource left its registry
+// unsorted, and the bisection then missed other members.
+bool cResourceManager::Refile(cModule* resource, cSearchableList& registry, const cString& newName)
+{
+    cGuard guard(GetMutex());
+    if (!Lists(registry, resource))
+    {
+        return false;
+    }
+    registry.Remove(resource);
+    if (resource->GetParent() == this)
+    {
+        RemoveChild(resource);
+    }
+    // Without a parent the module's own rename only takes the name.
+    resource->cModule::SetName(newName);
+    registry.Add(resource);
+    AdoptChild(resource);
+    return true;
 }
 
 // Lookup and loading
@@ -911,7 +936,7 @@ void cResourceManager::ExecuteCommand(const cCommand& command)
         break;
     case kCreateTexture:
     {
-        int size = SizeArgument(command.GetArg(1));
+        int size = TruncateToInt(command.GetArg(1).GetFloat());
         CreateTexture(first, size, size, LookUpConstant(command.GetArg(2)), LookUpConstant(command.GetArg(3)),
                       command.GetArg(4).GetBool());
         break;

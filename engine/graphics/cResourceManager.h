@@ -51,6 +51,14 @@ public:
     cMaterial* CreateMaterial(const cString& materialName);
     void AddMaterial(cMaterial* material, const cString& materialName);
 
+    // A registered texture, material or spawned generator being renamed leaves its registry and
+    // the child list, takes the name and is filed again by the registration rules (a name taken
+    // in its registry is numbered). False, with nothing done, for what the registries do not
+    // list: the caller renames that as a plain module. Each of them renames itself through these.
+    bool RenameRegistered(cTexture* texture, const cString& newName);
+    bool RenameRegistered(cMaterial* material, const cString& newName);
+    bool RenameRegistered(cTextureGenerator* generator, const cString& newName);
+
     // Holders (managed resources only).
     cMaterial* AllocateMaterial(cMaterial* material, cModel* model, int subset);
     void ReleaseMaterial(cMaterial* material, cModel* model, int subset);
@@ -95,6 +103,7 @@ private:
     void RegisterTexture(cTexture* texture, const cString& textureName);
     void RegisterMaterial(cMaterial* material);
     void AdoptChild(cModule* child);
+    bool Refile(cModule* resource, cSearchableList& registry, const cString& newName);
     void DetachHolders(cTexture* texture);
     void DetachHolders(cMaterial* material);
     void CreateBuiltinMaterials();

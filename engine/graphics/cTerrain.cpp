@@ -1,18 +1,13 @@
 #include "engine/graphics/cTerrain.h"
 
+#include "source/base/Color.h"
+#include "source/base/FloatMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-// Scrolls far beyond any map still count whole cells exactly enough; the clamp keeps the
-// conversion defined.
-int64_t TruncateCells(float cells)
-{
-    constexpr float kLimit = 1099511627776.0f;  // 2^40
-    return int64_t(std::clamp(cells, -kLimit, kLimit));
-}
-
 // Into [0, size), whatever the distance.
 int64_t Wrap(int64_t index, int64_t size)
 {
@@ -84,13 +79,14 @@ void cTerrain::BuildVertices()
 {
     const float rowScroll = scrollY / cellSize;
     const float columnScroll = scrollX / cellSize;
-    const int64_t firstRow = TruncateCells(-rowScroll);
-    const int64_t firstColumn = TruncateCells(-columnScroll);
-    const int64_t rowCount = std::clamp<int64_t>(TruncateCells(float(rows) - rowScroll) - firstRow, 0, rows);
+    // Whole cells, held in 64 bits so that the differences below cannot overflow.
+    const int64_t firstRow = TruncateToInt(-rowScroll);
+    const int64_t firstColumn = TruncateToInt(-columnScroll);
+    const int64_t rowCount = std::clamp<int64_t>(TruncateToInt(float(rows) - rowScroll) - firstRow, 0, rows);
     const int64_t columnCount =
-        std::clamp<int64_t>(TruncateCells(float(columns) - columnScroll) - firstColumn, 0, columns);
-    const float clamped = std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
-    const uint32_t argb = (uint32_t(int(clamped * 255.0f)) << 24) | 0x00FFFFFFu;
+        std::clamp<int64_t>(TruncateToInt(float(columns) - columnScroll) - firstColumn, 0, columns);
+    // Alpha held to [0, 1] (NaN as 0) by the conversion and the channel clamp.
+    const uint32_t argb = SetColorAlpha(TruncateToInt(alpha * 255.0f), 0x00FFFFFFu);
     auto* vertices = reinterpret_cast<cColorUvVertex*>(vertexData);
     for (int64_t i = 0; i < rowCount; ++i)
     {

@@ -61,7 +61,7 @@ bool IsValidChannel(int channel)
 cTexture::cTexture()
 {
     SetTag("TEXTURE");
-    SetName("!NULL");
+    cModule::SetName("!NULL");  // a new texture is in no registry yet
 }
 
 cTexture::~cTexture()
@@ -73,6 +73,15 @@ cTexture::~cTexture()
 }
 
 void cTexture::ExecuteCommand(const cCommand&) {}
+
+void cTexture::SetName(const cString& newName)
+{
+    cResourceManager* manager = cResourceManager::Get();
+    if (manager == nullptr || !manager->RenameRegistered(this, newName))
+    {
+        cModule::SetName(newName);
+    }
+}
 
 // Tables
 

@@ -84,6 +84,8 @@ public:
 
     // A texture has no commands of its own (they belong to the resource manager).
     void ExecuteCommand(const cCommand& command) override;
+    // Registered, it is filed again under the new name by the resource manager.
+    void SetName(const cString& newName) override;
 
     // Sets format, size, usage and name, drops any device texture and channel planes (logging
     // "Texture already exists. Overwriting." when a device texture existed) and makes new

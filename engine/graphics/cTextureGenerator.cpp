@@ -6,10 +6,19 @@
 cTextureGenerator::cTextureGenerator() : className("TextureGenerator")
 {
     SetTag("TEXTUREGENERATOR");
-    SetName("TextureGenerator");
+    cModule::SetName("TextureGenerator");  // a new generator is in no registry yet
 }
 
 cTextureGenerator::~cTextureGenerator() = default;
+
+void cTextureGenerator::SetName(const cString& newName)
+{
+    cResourceManager* manager = cResourceManager::Get();
+    if (manager == nullptr || !manager->RenameRegistered(this, newName))
+    {
+        cModule::SetName(newName);
+    }
+}
 
 cTextureGenerator* cTextureGenerator::Spawn(const cString& generatorName)
 {

@@ -17,6 +17,8 @@ public:
 
     // A new generator of the same class, named name. Every generator class overrides it.
     virtual cTextureGenerator* Spawn(const cString& generatorName);
+    // Spawned, it is filed again under the new name by the resource manager.
+    void SetName(const cString& newName) override;
 
     const cString& GetClassName() const { return className; }
 

@@ -38,8 +38,7 @@ uint32_t cpsFlow::ColorAt(uint32_t baseColor, float age, float life) const
         factor = 0.0f;
     }
     factor = std::min(factor, 1.0f);
-    const int alpha = int(float(color >> 24) * factor);
-    return SetColorAlpha(alpha, color);
+    return ScaleColorAlpha(color, factor);
 }
 
 void cpsFlow::Update(float frameTime)

@@ -97,7 +97,8 @@ void cpsGrains::Update(float frameTime)
         grain.position.x = Wrap(grain.position.x, box.min.x, box.max.x);
         grain.position.y = Wrap(grain.position.y, box.min.y, box.max.y);
         grain.position.z = Wrap(grain.position.z, box.min.z, box.max.z);
-        const int alpha = height > 0.0f ? int((1.0f - (grain.position.z - box.min.z) / height) * 255.0f) : 255;
+        const float depth = height > 0.0f ? (grain.position.z - box.min.z) / height : 0.0f;
+        const int alpha = TruncateToInt((1.0f - depth) * 255.0f);
         grain.color = SetColorAlpha(alpha, grain.color);
         cVector& velocity = motions[i].velocity;
         velocity.z += random.Range(-0.4f, 0.4f);

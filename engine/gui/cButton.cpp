@@ -17,11 +17,6 @@ constexpr float kCheckInset = 3.0f;
 constexpr float kCheckBorderWidth = 1.5f;
 constexpr float kCheckCaptionGap = 6.0f;
 
-uint32_t ScaledAlpha(uint32_t color, int numerator)
-{
-    return SetColorAlpha(int((color >> 24) * uint32_t(numerator) / 256u), color);
-}
-
 // Style 2's picture colours by state: {scheme 3, other schemes}.
 struct cImageShade
 {
@@ -232,12 +227,12 @@ cButton::cShades cButton::MakeShades() const
         caption = BrightenColor(GreyColor(textColor), -32);
     }
     cShades shades{};
-    shades.p = ScaledAlpha(base, 96);
-    shades.q = ScaledAlpha(base, 192);
+    shades.p = ScaleColorAlpha(base, 96.0f / 256.0f);
+    shades.q = ScaleColorAlpha(base, 192.0f / 256.0f);
     shades.b1 = BrightenColor(shades.p, -128);
     shades.b2 = BrightenColor(shades.p, -192);
     shades.b3 = BrightenColor(shades.q, 128);
-    shades.r = ScaledAlpha(caption, 192);
+    shades.r = ScaleColorAlpha(caption, 192.0f / 256.0f);
     shades.b4 = BrightenColor(shades.r, 64);
     return shades;
 }

@@ -1,6 +1,7 @@
 #include "engine/gui/cFader.h"
 
 #include "engine/graphics/cRectangle.h"
+#include "source/base/Color.h"
 
 cFader::cFader()
 {
@@ -68,8 +69,7 @@ uint32_t cFader::GetDrawnColor() const
 {
     // A level set from outside may leave 0..1; the alpha stays a byte.
     float strength = level > 0.0f ? (level < 1.0f ? level : 1.0f) : 0.0f;
-    auto alpha = uint32_t(float(color >> 24) * strength);
-    return (color & 0x00FFFFFF) | (alpha << 24);
+    return ScaleColorAlpha(color, strength);
 }
 
 void cFader::Layout()

@@ -12,8 +12,8 @@
 #include "engine/platform/cEngineWindow.h"
 #include "engine/platform/cKeyboardState.h"
 #include "engine/platform/cWindowStatus.h"
+#include "source/base/FloatMath.h"
 
-#include <cmath>
 #include <cstdint>
 
 cInterface* cInterface::current = nullptr;
@@ -38,27 +38,9 @@ constexpr float kDragDistanceSquared = 100.0f;  // 10 units
 constexpr float kWrongVolume = 0.6f;
 constexpr float kTopFadeSeconds = 2.0f;
 
-// A script number truncated towards zero; what does not fit an int32 is clamped, NaN is 0.
-int32_t Truncate(float value)
-{
-    if (std::isnan(value))
-    {
-        return 0;
-    }
-    if (value >= 2147483647.0f)
-    {
-        return INT32_MAX;
-    }
-    if (value <= -2147483648.0f)
-    {
-        return INT32_MIN;
-    }
-    return int32_t(value);
-}
-
 int32_t ArgumentOf(const cCommand& command, int index)
 {
-    return index < command.GetArgCount() ? Truncate(command.GetArg(index).GetFloat()) : 0;
+    return index < command.GetArgCount() ? TruncateToInt(command.GetArg(index).GetFloat()) : 0;
 }
 
 bool IsButton(int button)

@@ -4,6 +4,7 @@
 #include "engine/graphics/cSprite.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/gui/cRadialPoly.h"
+#include "source/base/Color.h"
 #include "source/base/cMatrix.h"
 
 namespace
@@ -17,11 +18,6 @@ constexpr float kImageScale = 1.3f;
 const cVector kImageCorner{-16.0f, -26.0f, 0.0f};
 // Tip, left barb, notch, right barb.
 const cVector kArrowOutline[4] = {{0.0f, 1.0f, 0.0f}, {-0.75f, -1.0f, 0.0f}, {0.0f, -0.5f, 0.0f}, {0.75f, -1.0f, 0.0f}};
-
-uint32_t WithAlpha(uint32_t argb, uint32_t alpha)
-{
-    return (argb & 0x00FFFFFF) | (alpha << 24);
-}
 
 cRadialPoly* MakeRadialPoly()
 {
@@ -92,7 +88,7 @@ void cMousePointer::Layout()
 
         arrow->SetVertexFormat(kVertexColorUv);
         arrow->SetPointsPerRing(4);
-        arrow->SetCenterColor(WithAlpha(color, 0x40));
+        arrow->SetCenterColor(SetColorAlpha(0x40, color));
         for (int i = 0; i < 4; ++i)
         {
             arrow->SetPointOffset(i, kArrowOutline[i]);
@@ -105,7 +101,7 @@ void cMousePointer::Layout()
 
         glow->SetVertexFormat(kVertexColorUv);
         glow->SetPointsPerRing(16);
-        glow->SetCenterColor(WithAlpha(color, 0x60));
+        glow->SetCenterColor(SetColorAlpha(0x60, color));
         glow->SetRing(0, kGlowRadius, 0.0f, 0x00FFFFFF);
         glow->MarkForRebuild();
         const cVector glowPosition = -axis * kGlowBehind;

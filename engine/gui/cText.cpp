@@ -23,19 +23,6 @@ constexpr int kShortIndexGlyphs = 16384;
 // A text longer than this shows its first glyphs only (96 MB of vertices already).
 constexpr int kMaxGlyphs = 1 << 20;
 
-constexpr uint32_t kAlphaMask = 0xFF000000u;
-constexpr uint32_t kRgbMask = 0x00FFFFFFu;
-
-uint32_t WithRgb(uint32_t color, uint32_t rgb)
-{
-    return (color & kAlphaMask) | (rgb & kRgbMask);
-}
-
-uint32_t WithAlpha(uint32_t color, uint32_t alphaSource)
-{
-    return (color & kRgbMask) | (alphaSource & kAlphaMask);
-}
-
 // The RGB a "#C" / "#c" selector names; false for selectors that change nothing.
 bool SelectorRgb(uint8_t selector, uint32_t own, uint32_t& rgb)
 {
@@ -54,16 +41,16 @@ bool SelectorRgb(uint8_t selector, uint32_t own, uint32_t& rgb)
     }
 }
 
-// The alpha (in the top byte) a "#O" / "#o" digit names; false for other bytes.
-bool DigitAlpha(uint8_t digit, uint32_t own, uint32_t& alpha)
+// The alpha a "#O" / "#o" digit names; false for other bytes.
+bool DigitAlpha(uint8_t digit, uint32_t own, int& alpha)
 {
     switch (digit)
     {
-    case '0': alpha = own & kAlphaMask; return true;
-    case '1': alpha = 0x40000000u; return true;
-    case '2': alpha = 0x80000000u; return true;
-    case '3': alpha = 0xC0000000u; return true;
-    case '4': alpha = 0xFF000000u; return true;
+    case '0': alpha = GetColorAlpha(own); return true;
+    case '1': alpha = 0x40; return true;
+    case '2': alpha = 0x80; return true;
+    case '3': alpha = 0xC0; return true;
+    case '4': alpha = 0xFF; return true;
     default: return false;
     }
 }
@@ -153,24 +140,26 @@ private:
         return kEnd;
     }
 
-    uint32_t Alpha(uint8_t code) const { return ((code == 'O' ? top : bottom) & kAlphaMask); }
+    int Alpha(uint8_t code) const { return GetColorAlpha(code == 'O' ? top : bottom); }
 
     void ApplyCode(uint8_t code, uint8_t argument)
     {
         const bool upper = code == 'C' || code == 'O';
         uint32_t& color = upper ? top : bottom;
         const uint32_t own = upper ? ownTop : ownBottom;
-        uint32_t value = 0;
         if (code == 'C' || code == 'c')
         {
-            if (SelectorRgb(argument, own & kRgbMask, value))
+            uint32_t rgb = 0;
+            if (SelectorRgb(argument, own, rgb))
             {
-                color = WithRgb(color, value);
+                color = SetColorAlpha(GetColorAlpha(color), rgb);
             }
+            return;
         }
-        else if (DigitAlpha(argument, own, value))
+        int alpha = 0;
+        if (DigitAlpha(argument, own, alpha))
         {
-            color = WithAlpha(color, value);
+            color = SetColorAlpha(alpha, color);
         }
     }
 
@@ -255,7 +244,7 @@ void cText::FadeColors(uint32_t topTarget, uint32_t bottomTarget, float duration
         fadeDuration = 0.0f;
         fadeElapsed = 0.0f;
         SetColors(topTarget, bottomTarget);
-        hidden = (topTarget & kAlphaMask) == 0 && (bottomTarget & kAlphaMask) == 0;
+        hidden = GetColorAlpha(topTarget) == 0 && GetColorAlpha(bottomTarget) == 0;
         return;
     }
     fadeStartTop = topColor;
@@ -312,7 +301,7 @@ void cText::Update(float step, float frameTime)
         {
             fadeDuration = 0.0f;
             fadeElapsed = 0.0f;
-            if ((fadeTargetTop & kAlphaMask) == 0 && (fadeTargetBottom & kAlphaMask) == 0)
+            if (GetColorAlpha(fadeTargetTop) == 0 && GetColorAlpha(fadeTargetBottom) == 0)
             {
                 hidden = true;
             }

@@ -14,11 +14,6 @@ constexpr float kTitleGap = 6.0f;
 constexpr float kInset = 3.0f;
 constexpr float kOctagonalCharacterWidth = 16.0f;
 
-uint32_t ThreeQuarterAlpha(uint32_t color)
-{
-    return SetColorAlpha(int(float(color >> 24) * 0.75f), color);
-}
-
 cPanel* MakePanel(const char* name, cInterfaceObject* parent)
 {
     cPanel* panel = QNEW cPanel();
@@ -104,8 +99,7 @@ void cWindow::OnDoubleClick()
 
 cWindow::cShades cWindow::MakeShades() const
 {
-    return {ThreeQuarterAlpha(frameColor), SetColorAlpha(int(frameColor >> 24) / 2, frameColor),
-            ThreeQuarterAlpha(titleColor)};
+    return {ScaleColorAlpha(frameColor, 0.75f), ScaleColorAlpha(frameColor, 0.5f), ScaleColorAlpha(titleColor, 0.75f)};
 }
 
 void cWindow::LayoutOctagonal(const cShades& shades)

@@ -28,7 +28,7 @@ void ciImagePanel::Update(float step, float frameTime)
         {
             fadeDuration = 0.0f;
             fadeElapsed = 0.0f;
-            if ((fadeTargetColor >> 24) == 0)
+            if (GetColorAlpha(fadeTargetColor) == 0)
             {
                 hidden = true;
             }
@@ -77,7 +77,7 @@ void ciImagePanel::FadeColor(uint32_t target, float duration)
     if (!(duration > 0.0f))
     {
         SetFrame(target);
-        hidden = (target >> 24) == 0;
+        hidden = GetColorAlpha(target) == 0;
         return;
     }
     fadeStartColor = image->GetColor();

@@ -1,5 +1,7 @@
 #include "source/base/Color.h"
 
+#include "source/base/FloatMath.h"
+
 #include <algorithm>
 
 namespace
@@ -36,6 +38,11 @@ uint32_t GreyColor(uint32_t color)
     return result;
 }
 
+int GetColorAlpha(uint32_t color)
+{
+    return static_cast<int>(Channel(color, 24));
+}
+
 uint32_t SetColorAlpha(int alpha, uint32_t color)
 {
     // A negative alpha is taken as 0 rather than wrapping to a large one.
@@ -52,4 +59,9 @@ uint32_t BrightenColor(uint32_t color, int delta)
         result |= static_cast<uint32_t>(value) << shift;
     }
     return result;
+}
+
+uint32_t ScaleColorAlpha(uint32_t color, float factor)
+{
+    return SetColorAlpha(TruncateToInt(static_cast<float>(GetColorAlpha(color)) * factor), color);
 }

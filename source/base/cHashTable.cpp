@@ -45,6 +45,15 @@ void cHashTable::Insert(cHashObject* object)
         // Mended: after Clear there is no bucket to take the modulo of.
         SetBucketCount(1);
     }
+    // Mended: a taken name is renumbered here, across the whole table, before the object is
+    // filed. Renumbered inside its bucket it kept the hash of its old name and sat in that
+    // name's bucket, where a lookup of its new name never looks.
+    while (Find(object->GetName()) != nullptr)
+    {
+        cString next(object->GetName());
+        cSearchableList::NextUniqueName(next);
+        object->SetName(next);
+    }
     int index = BucketIndex(object->GetHash());
     if (buckets.Get(index) == nullptr)
     {

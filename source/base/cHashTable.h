@@ -24,7 +24,8 @@ public:
     static uint32_t HashOf(const cString& name);
     static uint32_t HashOf(const char* name);
 
-    // A name already in its bucket is renumbered there (and the object stays in that bucket).
+    // A name already in the table is renumbered first (cSearchableList's rule), and the object
+    // is filed in the bucket of the name it ends with.
     void Insert(cHashObject* object);
     cHashObject* Find(const cString& name) const;
     cHashObject* Find(const char* name) const;

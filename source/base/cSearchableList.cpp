@@ -7,35 +7,11 @@ cSearchableList::~cSearchableList() = default;
 
 int cSearchableList::FindIndex(const char* name) const
 {
-    int count = byName.GetCount();
-    if (count == 0)
-    {
-        return -1;
-    }
     if (name == nullptr)
     {
         name = "";
     }
-    int lo = 0;
-    int hi = count - 1;
-    while (lo <= hi)
-    {
-        int mid = (lo + hi) / 2;
-        int order = std::strcmp(name, byName.Get(mid)->name.GetText());
-        if (order > 0)
-        {
-            lo = mid + 1;
-        }
-        else if (order == 0)
-        {
-            return mid;
-        }
-        else
-        {
-            hi = mid - 1;
-        }
-    }
-    return lo;
+    return FindIndexBy([name](const cString& stored) { return std::strcmp(name, stored.GetText()); });
 }
 
 cSearchable* cSearchableList::Find(const char* name) const

@@ -22,6 +22,10 @@ public:
     // Index of the object of that name, else where it would go (maybe the count); -1 when empty.
     int FindIndex(const char* name) const;
     int FindIndex(const cString& name) const { return FindIndex(name.GetText()); }
+    // The same search for a key that is not held as one text (the interpreter's tag + "/" +
+    // name): order(storedName) gives what strcmp(key, storedName) would, by its sign.
+    template <typename tOrder>
+    int FindIndexBy(tOrder order) const;
     cSearchable* Find(const char* name) const;
     cSearchable* Find(const cString& name) const;
 
@@ -61,3 +65,33 @@ private:
     bool priorityEnabled = false;
     bool prioritySorted = false;
 };
+
+template <typename tOrder>
+int cSearchableList::FindIndexBy(tOrder order) const
+{
+    int count = byName.GetCount();
+    if (count == 0)
+    {
+        return -1;
+    }
+    int lo = 0;
+    int hi = count - 1;
+    while (lo <= hi)
+    {
+        int mid = (lo + hi) / 2;
+        int sign = order(byName.Get(mid)->GetName());
+        if (sign > 0)
+        {
+            lo = mid + 1;
+        }
+        else if (sign == 0)
+        {
+            return mid;
+        }
+        else
+        {
+            hi = mid - 1;
+        }
+    }
+    return lo;
+}

@@ -126,6 +126,66 @@ TEST_F(cFilesTest, WritesGrowTheImageToCoverThemAndZeroFillGaps)
     EXPECT_EQ(ImageOf(fresh), std::string("\0\0z", 3));
 }
 
+// Bytes taken from the file's own image: the copy may overlap its destination, and growing
+// may move the image while the source still points into the old one.
+TEST_F(cFilesTest, WritesFromTheImageItselfCopyWhatWasThere)
+{
+    // 200 bytes, so that growing moves the image to a larger block.
+    std::string original;
+    for (int i = 0; i < 200; ++i)
+    {
+        original += char('A' + i % 26);
+    }
+    struct Case
+    {
+        const char* what;
+        int position;
+        int sourceOffset;
+        int count;
+    };
+    const Case cases[] = {
+        {"down over itself", 0, 4, 100},
+        {"up over itself", 4, 0, 100},
+        {"the whole image appended", 200, 0, 200},
+        {"across the end from the start", 150, 0, 120},
+        {"past a gap from the end", 300, 100, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string expected = original;
+        std::string copied = original.substr(size_t(c.sourceOffset), size_t(c.count));
+        if (expected.size() < size_t(c.position + c.count))
+        {
+            expected.resize(size_t(c.position + c.count), '\0');
+        }
+        expected.replace(size_t(c.position), copied.size(), copied);
+
+        cFS_File file;
+        LoadFixture(file, "image", original);
+        file.Seek(c.position);
+        EXPECT_TRUE(file.Write(file.GetData() + c.sourceOffset, c.count));
+        EXPECT_EQ(ImageOf(file), expected);
+        EXPECT_EQ(file.GetPosition(), c.position + c.count);
+    }
+
+    // A file written into itself doubles.
+    cFS_File file;
+    LoadFixture(file, "image", "abc");
+    file.Seek(file.GetSize());
+    EXPECT_TRUE(file.WriteFrom(&file));
+    EXPECT_EQ(ImageOf(file), "abcabc");
+
+    // A source that starts in the image but runs past its end would read outside the image's
+    // block: refused, and the image stays as it was.
+    cFS_File overrun;
+    LoadFixture(overrun, "image", "abcdef");
+    overrun.Seek(0);
+    EXPECT_FALSE(overrun.Write(overrun.GetData() + 4, 3));
+    EXPECT_EQ(ImageOf(overrun), "abcdef");
+    EXPECT_FALSE(overrun.IsDirty());
+}
+
 TEST_F(cFilesTest, ReadsOutsideTheImageActAsTheEnd)
 {
     cFS_File file;

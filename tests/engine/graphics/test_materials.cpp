@@ -157,6 +157,8 @@ TEST_F(MaterialTest, ScriptCommandsTakeWholeStagesAndRefuseOthers)
         {"ClearStage -3", 2, 1},
         {"ClearStage 2.5", -1, 0},
         {"AssignLocalToStage input 1e20", -1, 1},
+        {"AssignLocalToStage input -0.9", 0, 0},  // towards zero
+        {"ClearStage -1e20", 0, 1},
     };
     for (const Case& c : cases)
     {

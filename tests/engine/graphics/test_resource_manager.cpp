@@ -117,7 +117,9 @@ TEST_F(ResourceManagerTest, CreateTextureRefusesSizesFormatsAndUsagesOutsideTheT
         {"CreateTexture t 0", "Cannot create texture 't'. Size 0X0 not supported."},
         {"CreateTexture t -4", "Cannot create texture 't'. Size -4X-4 not supported."},
         {"CreateTexture t 4097", "Cannot create texture 't'. Size 4097X4097 not supported."},
-        {"CreateTexture t 1e12", "Cannot create texture 't'. Size -1X-1 not supported."},
+        // Sizes no int32 holds are held at its ends and refused by them.
+        {"CreateTexture t 1e12", "Cannot create texture 't'. Size 2147483647X2147483647 not supported."},
+        {"CreateTexture t -1e12", "Cannot create texture 't'. Size -2147483648X-2147483648 not supported."},
         {"CreateTexture t 64 rgb565", "Cannot create texture 't'. Invalid format or usage."},
         {"CreateTexture t 64 3", "Cannot create texture 't'. Invalid format or usage."},  // no constant
         {"CreateTexture t 64 argb32 dynamic", "Cannot create texture 't'. Invalid format or usage."},
@@ -525,6 +527,73 @@ TEST_F(ResourceManagerTest, ATextureAndAMaterialOfOneNameKeepTheirNames)
     EXPECT_EQ(Manager().FindChild("shared"), nullptr);
 }
 
+// A registered resource renamed ("sp Name" in its script, or any SetName) is filed again under
+// its new name, so the registry stays sorted and every other member is still found.
+TEST_F(ResourceManagerTest, RenamedMaterialsAndTexturesAreFiledAgain)
+{
+    struct Case
+    {
+        const char* newName;
+        const char* endsAs;  // the sibling unique-name rule may number it
+        Lines order;         // the registry afterwards
+    };
+    const Case cases[] = {
+        {"zz", "zz", {"a", "z", "zz"}},
+        {"0", "0", {"0", "a", "z"}},
+        {"z", "z1", {"a", "z", "z1"}},
+    };
+    // Without the built-in materials and their textures, the registries hold only what the cases make.
+    Manager().DestroyAllMaterials(true);
+    Manager().DestroyAllTextures();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.newName);
+        cMaterial* a = Manager().CreateMaterial("a");
+        cMaterial* z = Manager().CreateMaterial("z");
+        WriteText("Data/Materials/m.qsc", std::string("sp Name ") + c.newName + "\r\n");
+        Run("LoadMaterial m");
+        cMaterial* renamed = Material(c.endsAs);
+        ASSERT_NE(renamed, nullptr);
+        EXPECT_NE(renamed, z);
+        EXPECT_EQ(Material("a"), a);
+        EXPECT_EQ(Material("z"), z);
+        EXPECT_EQ(Material("m"), nullptr);
+        EXPECT_EQ(MaterialNames(), c.order);
+        EXPECT_EQ(Manager().FindChild(c.endsAs), renamed);
+        EXPECT_EQ(Manager().FindChild("z"), z);
+        EXPECT_TRUE(Manager().DestroyMaterialByName(c.endsAs, false));
+        EXPECT_EQ(Manager().FindChild(c.endsAs), nullptr);
+
+        cTexture* ta = Manager().CreateTexture("a", 4, 4, kTextureFormatA8, kTextureNormal, false);
+        cTexture* tz = Manager().CreateTexture("z", 4, 4, kTextureFormatA8, kTextureNormal, false);
+        cTexture* tm = Manager().CreateTexture("m", 4, 4, kTextureFormatA8, kTextureNormal, false);
+        tm->SetStringProperty("Name", c.newName);
+        EXPECT_EQ(Texture(c.endsAs), tm);
+        EXPECT_EQ(Texture("a"), ta);
+        EXPECT_EQ(Texture("z"), tz);
+        EXPECT_EQ(Texture("m"), nullptr);
+        EXPECT_EQ(TextureNames(), c.order);
+        Manager().DestroyTexture(c.endsAs);
+        EXPECT_EQ(Texture(c.endsAs), nullptr);
+        EXPECT_EQ(Texture("z"), tz);
+
+        Manager().DestroyAllMaterials(true);
+        Manager().DestroyAllTextures();
+    }
+
+    // A material renamed to a texture's name keeps that name; the texture stays the child.
+    cTexture* texture = Manager().CreateTexture("shared", 4, 4, kTextureFormatA8, kTextureNormal, false);
+    cMaterial* material = Manager().CreateMaterial("mine");
+    material->SetName("shared");
+    EXPECT_EQ(Material("shared"), material);
+    EXPECT_EQ(Texture("shared"), texture);
+    EXPECT_STREQ(material->GetName().GetText(), "shared");
+    EXPECT_EQ(Manager().FindChild("shared"), texture);
+    EXPECT_EQ(Manager().FindChild("mine"), nullptr);
+    EXPECT_TRUE(Manager().DestroyMaterialByName("shared", false));
+    EXPECT_EQ(Texture("shared"), texture);
+}
+
 // ---- Commands on textures -----------------------------------------------------------------------
 
 TEST_F(ResourceManagerTest, ClearAndCopyCommandsFindTheirTextures)
@@ -639,6 +708,31 @@ TEST_F(ResourceManagerTest, GeneratorsSpawnOnlyFromRegisteredClasses)
     EXPECT_NE(Manager().FindGenerator("second"), nullptr);
     Run("DespawnAll");
     EXPECT_EQ(Manager().GetGenerators().GetCount(), 0);
+}
+
+TEST_F(ResourceManagerTest, RenamedGeneratorsAreFiledAgain)
+{
+    ASSERT_TRUE(Manager().RegisterGeneratorClass(QNEW cCountingGenerator()));
+    for (const char* name : {"a", "z", "m"})
+    {
+        Run(std::string("Spawn ") + name + " Counting");
+    }
+    cTextureGenerator* a = Manager().FindGenerator("a");
+    cTextureGenerator* z = Manager().FindGenerator("z");
+    cTextureGenerator* m = Manager().FindGenerator("m");
+    ASSERT_NE(m, nullptr);
+    // The script line reaches the generator as its current module.
+    interpreter->Execute(m, "sp Name zz");
+    EXPECT_EQ(Manager().FindGenerator("zz"), m);
+    EXPECT_EQ(Manager().FindGenerator("z"), z);
+    EXPECT_EQ(Manager().FindGenerator("a"), a);
+    EXPECT_EQ(Manager().FindGenerator("m"), nullptr);
+    EXPECT_EQ(Manager().FindChild("zz"), m);
+    Run("Despawn zz");
+    EXPECT_EQ(Manager().FindGenerator("zz"), nullptr);
+    EXPECT_EQ(Manager().FindChild("zz"), nullptr);
+    EXPECT_EQ(Manager().FindGenerator("z"), z);
+    Run("DespawnAll");
 }
 
 TEST_F(ResourceManagerTest, GeneratorTexturesAreMadeOrRemadeAndKept)

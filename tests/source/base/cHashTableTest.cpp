@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/cHeapLeakCheck.h"
 
@@ -125,17 +127,54 @@ TEST_F(cHashTableTest, FewerBucketsRefileWithoutDeleting)
     EXPECT_EQ(table.GetBucket(0)->GetCount(), 5);
 }
 
-TEST_F(cHashTableTest, AClashingNameIsRenumberedInItsBucket)
+// A clashing name is renumbered, and the object is filed under the name it ends with, so it
+// is found, removed and re-filed by that name, in whichever bucket that name hashes to.
+TEST_F(cHashTableTest, ARenumberedObjectIsFiledUnderItsNewName)
 {
-    cHashTable table;
-    table.SetBucketCount(16);
-    cCell first("cell"), second("cell");
-    table.Insert(&first);
-    table.Insert(&second);
-    EXPECT_STREQ(second.GetName().GetText(), "cell1");
-    cSearchableList* bucket = table.GetBucket(int(cHashTable::HashOf("cell") % 16));
-    EXPECT_EQ(bucket->GetCount(), 2);
-    EXPECT_EQ(bucket->Find("cell1"), &second);
+    struct Case
+    {
+        int buckets;
+        std::vector<const char*> filed;  // inserted in order; the last one is checked
+        const char* expected;
+    };
+    const Case cases[] = {
+        {16, {"cell", "cell"}, "cell1"},
+        {1024, {"Cell_4_2", "Cell_4_2"}, "Cell_4_3"},
+        // The first number is taken in another bucket already: the next free one is chosen.
+        {1024, {"Cell_4_3", "Cell_4_2", "Cell_4_2"}, "Cell_4_4"},
+        {1, {"a9", "a9", "a9"}, "a11"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        cHashTable table;
+        table.SetBucketCount(c.buckets);
+        std::vector<std::unique_ptr<cCell>> cells;
+        for (const char* name : c.filed)
+        {
+            cells.push_back(std::make_unique<cCell>(name));
+            table.Insert(cells.back().get());
+        }
+        cCell* last = cells.back().get();
+        ASSERT_STREQ(last->GetName().GetText(), c.expected);
+        EXPECT_EQ(table.Find(c.expected), last);
+        EXPECT_EQ(last->GetHash(), cHashTable::HashOf(c.expected));
+        cSearchableList* bucket = table.GetBucket(int(cHashTable::HashOf(c.expected) % uint32_t(c.buckets)));
+        ASSERT_NE(bucket, nullptr);
+        EXPECT_TRUE(bucket->GetByName().Contains(last));
+        EXPECT_EQ(Occurrences(table, last), 1);
+        // Every other object keeps its name and its place.
+        for (size_t i = 0; i + 1 < cells.size(); ++i)
+        {
+            EXPECT_EQ(table.Find(cells[i]->GetName()), cells[i].get());
+        }
+
+        table.SetBucketCount(c.buckets + 7);
+        EXPECT_EQ(table.Find(c.expected), last);
+        table.Remove(last);
+        EXPECT_EQ(Occurrences(table, last), 0);
+        EXPECT_EQ(table.Find(c.expected), nullptr);
+    }
 }
 
 TEST_F(cHashTableTest, ClearDeletesTheObjectsAndTheBuckets)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,49 @@ TEST_F(cSearchableListTest, NamesOrderByUnsignedBytes)
     EXPECT_EQ(list.FindIndex("a5"), 3);  // where it would go
     EXPECT_EQ(list.FindIndex("\xFF"), 6);
     EXPECT_EQ(list.Find("\xE9t\xE9"), &accented);
+}
+
+// A key in two parts (as the interpreter's tag + "/" + name) is found by the list's own
+// bisection without being joined: its index, else where it would go.
+TEST_F(cSearchableListTest, FindIndexByFindsAKeyNotHeldAsOneText)
+{
+    cNamed keys[] = {cNamed("BODY/Move"), cNamed("BODY/Turn"), cNamed("GUI/Show"), cNamed("SYSTEM/sp"),
+                     cNamed("SYSTEM/sq")};
+    struct Case
+    {
+        std::string tag;
+        std::string name;
+        int index;
+    };
+    const Case cases[] = {
+        {"BODY", "Move", 0}, {"BODY", "Turn", 1}, {"SYSTEM", "sq", 4}, {"A", "x", 0},     {"BODY", "", 0},
+        {"BODY", "Moves", 1}, {"GUI", "Sho", 2},  {"ZZZ", "z", 5},     {"SYSTEM", "t", 5}, {"", "", 0},
+    };
+    cSearchableList list;
+    auto indexOf = [&list](const Case& c)
+    {
+        return list.FindIndexBy(
+            [&c](const cString& stored)
+            {
+                int order = std::strncmp(c.tag.c_str(), stored.GetText(), c.tag.size());
+                if (order != 0)
+                {
+                    return order;
+                }
+                return std::strcmp(("/" + c.name).c_str(), stored.GetText() + c.tag.size());
+            });
+    };
+    EXPECT_EQ(indexOf(cases[0]), -1);  // empty, as FindIndex
+    for (cNamed& key : keys)
+    {
+        list.Add(&key);
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag + "/" + c.name);
+        EXPECT_EQ(indexOf(c), c.index);
+        EXPECT_EQ(list.FindIndex((c.tag + "/" + c.name).c_str()), c.index);
+    }
 }
 
 TEST_F(cSearchableListTest, RemoveTakesOnlyThatVeryObject)

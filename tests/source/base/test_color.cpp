@@ -54,6 +54,37 @@ TEST(ColorTest, SetColorAlphaReplacesOnlyAlpha)
         EXPECT_EQ(SetColorAlpha(c.alpha, c.color), c.expected) << c.alpha;
 }
 
+TEST(ColorTest, ScaleColorAlphaTruncatesClampsAndKeepsTheRest)
+{
+    struct Case { uint32_t color; float factor; uint32_t expected; };
+    const Case cases[] = {
+        {0xFF123456u, 0.75f, 0xBF123456u},  // 191.25
+        {0xFF123456u, 0.5f, 0x7F123456u},   // 127.5
+        {0x81123456u, 0.375f, 0x30123456u}, // 48.375
+        {0x80ABCDEFu, 1.0f, 0x80ABCDEFu},
+        {0x80ABCDEFu, 0.0f, 0x00ABCDEFu},
+        {0x80ABCDEFu, 3.0f, 0xFFABCDEFu},
+        {0x80ABCDEFu, -1.0f, 0x00ABCDEFu},
+        {0x80ABCDEFu, std::numeric_limits<float>::infinity(), 0xFFABCDEFu},
+        {0x80ABCDEFu, std::numeric_limits<float>::quiet_NaN(), 0x00ABCDEFu},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(ScaleColorAlpha(c.color, c.factor), c.expected) << std::hex << c.color << " by " << c.factor;
+    }
+    // The truncated product equals the integer one for every alpha at the factors the widgets use.
+    for (int alpha = 0; alpha < 256; ++alpha)
+    {
+        const uint32_t color = SetColorAlpha(alpha, 0x00445566u);
+        EXPECT_EQ(GetColorAlpha(color), alpha);
+        for (int numerator : {96, 128, 192})
+        {
+            EXPECT_EQ(ScaleColorAlpha(color, float(numerator) / 256.0f), SetColorAlpha(alpha * numerator / 256, color))
+                << alpha << " x " << numerator << "/256";
+        }
+    }
+}
+
 TEST(ColorTest, BrightenColorClampsEachChannelAndKeepsAlpha)
 {
     struct Case { uint32_t color; int delta; uint32_t expected; };
