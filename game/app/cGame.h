@@ -3,7 +3,8 @@
 // named "Game" with class tag "GAME", under which the engine's and the game's
 // script commands are registered, and the game context (cGameContext) through
 // which entities and the world reach it. The entry point makes it, hands it
-// the editor's factory, starts the engine and deletes it after the shutdown.
+// the editor's factory (once there is an editor), starts the engine and
+// deletes it after the shutdown.
 //
 // It owns the battle world, the main menu, the loading screen, the editor
 // module, the current level, the two profile slots and four name-sorted lists
