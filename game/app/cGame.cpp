@@ -267,6 +267,12 @@ void cGame::DeleteWorld()
 
 void cGame::SetState(int32_t state)
 {
+    // Only these are ever reached; another request would stay pending for good.
+    if (state != kStateWorldRunning && state != kStateLoading && state != kStateQuitting)
+    {
+        Log("Cannot request state " + cString::FromInt(state, 1) + ". No such state.", 2);
+        return;
+    }
     // A second quit does not wait for the fade.
     if (requestedState.load() == kStateQuitting)
     {

@@ -93,8 +93,8 @@ public:
     void ExecuteCommand(const cCommand& command) override;
     void DoJob(cJob* job) override;
 
-    // A request for state 1, 3 or 4; while 4 is already requested it ends the
-    // program after this frame instead. Any thread.
+    // A request for state 1, 3 or 4 (others are logged and ignored); while 4 is
+    // already requested it ends the program after this frame instead. Any thread.
     void SetState(int32_t state);
 
     // Loading and saving; each refuses a name the name check refuses. The loader

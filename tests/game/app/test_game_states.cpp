@@ -234,6 +234,22 @@ TEST_F(cGameStateTest, ASecondQuitEndsAtOnce)
     }
 }
 
+TEST_F(cGameStateTest, OnlyTheReachableStatesCanBeRequested)
+{
+    cGame game;
+    Prepare(game, false);
+    game.Start();
+    for (int state : {0, 2, 5, -1})
+    {
+        SCOPED_TRACE(state);
+        game.SetState(state);
+        EXPECT_EQ(game.GetRequestedState(), cGame::kStateStart);
+        EXPECT_FALSE(game.IsLoadPending());
+        EXPECT_TRUE(ConsoleHas(game, "Game[GAME]: Warning: Cannot request state " + std::to_string(state) +
+                                         ". No such state."));
+    }
+}
+
 // Without a device the engine runs no frame of the application, so nothing could fade.
 TEST_F(cGameStateTest, WithoutADeviceAQuitEndsAtOnce)
 {
