@@ -393,6 +393,12 @@ void cQorrin::SetTimeSource(cTimeSource* source)
     timeSource = source;
 }
 
+uint32_t cQorrin::GetTickCount()
+{
+    cTimeSource* source = instance != nullptr ? instance->timeSource : nullptr;
+    return source != nullptr ? source->GetTickCount() : cTimeSource::System().GetTickCount();
+}
+
 void cQorrin::SendToEditor(const cString& messageName, const void* data, int length)
 {
     if (editor != nullptr)

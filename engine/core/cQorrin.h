@@ -111,6 +111,9 @@ public:
     // What the window procedure hands mouse, wheel and characters to; null while no GUI root exists.
     cWindowInput* GetWindowInput() const { return windowInput; }
     cRandom* GetRandom() { return &random; }
+    // The tick count of the application's installed time source (the system's without one):
+    // every game seed comes from here, so tests with a fake source are deterministic.
+    static uint32_t GetTickCount();
     bool IsWindowShown() const { return windowShown; }
     const cString& GetApplicationName() const { return applicationName; }
     bool IsRunning() const { return running; }

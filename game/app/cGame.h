@@ -1,17 +1,43 @@
 #pragma once
 // The game's application object: the one cQorrin of the program, a module
 // named "Game" with class tag "GAME", under which the engine's and the game's
-// script commands are registered. The entry point makes it before the engine
-// starts and deletes it after the shutdown; everything else reaches it through
-// cQorrin::Get(). This is its first form: it registers the game's commands,
-// asks to quit in two steps and runs the start script; the world, the menu,
-// the loading screen, the editor module, the levels, profiles and high scores
-// come later and hang from the same operations.
+// script commands are registered, and the game context (cGameContext) through
+// which entities and the world reach it. The entry point makes it, hands it
+// the editor's factory (once there is an editor), starts the engine and
+// deletes it after the shutdown.
+//
+// It owns the battle world, the main menu, the loading screen, the editor
+// module, the current level, the two profile slots and four name-sorted lists
+// (bug type cards, levels and profiles found at start-up, high-score tables).
+// InitApplication builds them and ShutdownApplication takes them down in the
+// reverse order; a display reset runs both again, so both run any number of
+// times: the state fields survive, the lists are rebuilt.
+//
+// Each frame UpdateApplication steps the top-level state machine (0 start,
+// 1 world running, 3 loading screen, 4 quitting), whose switches hide behind
+// the GUI root's middle fader (quitting behind the top fader), and while a
+// world runs drives the editor, the level and the world in that order. A
+// request (SetState) may come from the job thread: the state fields, the
+// fade-started flag and the in-update flag are atomic. Everything else runs on
+// the main thread.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/cQorrin.h"
+#include "game/app/cEditorModule.h"
+#include "game/entities/cGameContext.h"
+#include "source/base/cSearchableList.h"
+#include "source/base/cString.h"
 
-class cGame : public cQorrin
+class cFader;
+class cGameWorld;
+class cLevel;
+class cLoadScreen;
+class cMenuInterface;
+class cProfile;
+class ceBugInfo;
+
+class cGame : public cQorrin, public cGameContext
 {
 public:
     // Game command ids, beside the engine's 101 to 109.
@@ -25,7 +51,7 @@ public:
         kHighScore = 5
     };
 
-    // Top-level states.
+    // Top-level states (2 is never used).
     enum eGameState
     {
         kStateStart = 0,
@@ -36,21 +62,126 @@ public:
 
     static constexpr const char* kInitScript = "scripts/init";
     static constexpr const char* kInitEditorScript = "scripts/initeditor";
+    static constexpr int kMaxProfiles = 8;
+    static constexpr uint32_t kStartPauseMs = 500;
+
+    // Fades of the state machine: screen switches behind the middle fader, the quit
+    // behind the top fader, the start from black on the top fader.
+    static constexpr uint32_t kSwitchColor = 0xFF302000;
+    static constexpr uint32_t kBlack = 0xFF000000;
+    static constexpr float kSwitchSeconds = 0.7f;
+    static constexpr float kEditorSwitchSeconds = 0.01f;
+    static constexpr float kQuitSeconds = 1.0f;
+    static constexpr float kStartSeconds = 2.0f;
+
+    using SleepFunction = void (*)(uint32_t milliseconds);
 
     cGame();
     ~cGame() override;
 
+    // Before Start: the editor's factory (null: the do-nothing module) and the
+    // pause of the start-up (null: cClock::Sleep).
+    void SetEditorFactory(cEditorModule::Factory factory) { editorFactory = factory; }
+    void SetSleepFunction(SleepFunction function) { sleepFunction = function; }
+
     void InitApplication() override;
     void ShutdownApplication() override;
     void UpdateApplication(float dt) override;
+    // The window close: the menu's save-before-quit, then the request for state 4.
     void RequestQuit() override;
     void RegisterCommands() override;
     void ExecuteCommand(const cCommand& command) override;
     void DoJob(cJob* job) override;
 
-    int32_t GetState() const { return currentState; }
+    // A request for state 1, 3 or 4 (others are logged and ignored); while 4 is
+    // already requested it ends the program after this frame instead. Any thread.
+    void SetState(int32_t state);
+
+    // Loading and saving; each refuses a name the name check refuses. The loader
+    // and the world files come with their own code: until then they do nothing more.
+    void LoadWorld(const cString& name, bool savedGame);
+    void SaveWorld(const cString& name);
+    void LoadLevel(const cString& name);
+    // Loads the profile file of that name into slot 0 or 1.
+    void SetProfile(int slot, const cString& name);
+    // The rank of the new row in the level's table, 5 when not placed.
+    int AddHighScore(const cString& level, const cString& player, float score);
+    // The current level becomes level (owned; the previous one is deleted).
+    void AdoptLevel(cLevel* level);
+
+    // Accessors.
+    cGameWorld* GetWorld() const { return world; }
+    cMenuInterface* GetMenu() const { return menu; }
+    cLevel* GetLevel() const { return level; }
+    cLoadScreen* GetLoadScreen() const { return loadScreen; }
+    cEditorModule* GetEditor() const { return editor; }
+    // The profile in slot 0 or 1, or null.
+    cProfile* GetProfile(int slot) const;
+    int32_t GetRequestedState() const { return requestedState.load(); }
+    bool IsFadeStarted() const { return fadeStarted.load(); }
+    bool IsInUpdate() const { return inUpdate.load(); }
+    void SetTwoPlayer(bool on) { twoPlayer = on; }
+    float GetFramesPerSecond() const { return framesPerSecond; }
+    const cSearchableList& GetBugInfos() const { return bugInfos; }
+    const cSearchableList& GetLevels() const { return levels; }
+    const cSearchableList& GetProfiles() const { return profiles; }
+    const cSearchableList& GetHighScores() const { return highScores; }
+
+    // The game context.
+    bool IsTwoPlayer() const override { return twoPlayer; }
+    const cSearchableList& GetUnlockedBugs(int slot) const override;
+    cModule* GetLevelModule() const override;
+    int32_t GetState() const override { return currentState.load(); }
+    // Requested differs from current, or a load is queued or running.
+    bool IsLoadPending() const override;
+    // A current level whose "Type" is "menu", outside the loading screen.
+    bool IsMenuLevel() const override;
+    ceBugInfo* FindBugInfo(const cString& name) const override;
+    bool CanAwardMedal() const override;
 
 private:
-    int32_t currentState = kStateStart;
-    int32_t requestedState = kStateStart;
+    // One step of the state machine, from UpdateApplication only.
+    void StepState();
+    void StepSwitch(int32_t requested, int32_t current);
+    void StepQuit();
+    float SwitchSeconds() const;
+    static cFader* MiddleFader();
+    static cFader* TopFader();
+
+    void CreateMenu();
+    void CreateEditor();
+    void ListBugInfos();
+    void ListLevels();
+    void ListProfiles();
+    void DeleteMenu();
+    void DeleteEditor();
+    void DeleteWorld();
+    // The owned objects and list entries (also for the destructor).
+    void DeleteContent();
+    void LastProfile(const cString& name);
+
+    cSearchableList highScores;
+    cSearchableList levels;
+    cSearchableList profiles;
+    cSearchableList bugInfos;
+    cGameWorld* world = nullptr;
+    cMenuInterface* menu = nullptr;
+    cLoadScreen* loadScreen = nullptr;
+    cEditorModule* editor = nullptr;
+    cLevel* level = nullptr;
+    cProfile* profileSlots[2] = {nullptr, nullptr};
+    // Written by the main thread and by a loader on the job thread.
+    std::atomic<int32_t> currentState{kStateStart};
+    std::atomic<int32_t> requestedState{kStateStart};
+    std::atomic<bool> fadeStarted{false};
+    std::atomic<bool> inUpdate{false};
+    // A switch's cover is on the middle fader (cleared when it uncovers).
+    bool switchCovered = false;
+    bool twoPlayer = false;
+    float frameTimeSum = 0.0f;
+    float frameCount = 0.0f;
+    float framesPerSecond = 0.0f;
+
+    cEditorModule::Factory editorFactory = nullptr;
+    SleepFunction sleepFunction = nullptr;
 };

@@ -119,16 +119,41 @@ TEST_F(cMandiboRunTest, SecondStartExitsAtOnceWritingNothingAndRaisesTheFirst)
     ExpectCleanExit(first, "first");
 }
 
-TEST_F(cMandiboRunTest, CloseRequestEndsTheGameInTwoSteps)
+TEST_F(cMandiboRunTest, CloseRequestEndsTheGameAfterTheFadeToBlack)
 {
     ASSERT_TRUE(editor.Start());
     WriteScript("Data/scripts/initeditor.qsc", {"echo ready"});
     cChildProcess game;
     ASSERT_TRUE(StartGame(game));
     LinesUntil("start");
-    // SIGTERM reaches the game as a close request; the game closes at its next tick.
+    // SIGTERM reaches the game as a close request; it ends once the screen is black.
     ASSERT_TRUE(game.Signal(SIGTERM));
     LinesUntil("System: Close...", true);
+    ExpectCleanExit(game);
+}
+
+TEST_F(cMandiboRunTest, ASecondCloseRequestEndsTheGameWithoutWaitingForTheFade)
+{
+    ASSERT_TRUE(editor.Start());
+    WriteScript("Data/scripts/initeditor.qsc", {"echo ready"});
+    cChildProcess game;
+    ASSERT_TRUE(StartGame(game));
+    LinesUntil("start");
+    ASSERT_TRUE(game.Signal(SIGTERM));
+    LinesUntil("System: Close...", true);
+    ASSERT_TRUE(game.Signal(SIGTERM));
+    ExpectCleanExit(game);
+}
+
+TEST_F(cMandiboRunTest, QuitFromTheStartScriptEndsAfterTheFadeWithTheGameBuilt)
+{
+    ASSERT_TRUE(editor.Start());
+    WriteScript("Data/scripts/initeditor.qsc", {"echo ready", "quit"});
+    cChildProcess game;
+    ASSERT_TRUE(StartGame(game));
+    std::vector<std::string> lines = LinesUntil("start");
+    EXPECT_TRUE(Contains(lines, "ready"));
+    EXPECT_LT(IndexOf(lines, "ready"), IndexOf(lines, "Qorrin: Application initialized."));
     ExpectCleanExit(game);
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/cSoundChannel.h"
 #include "engine/core/cSoundManager.h"
 #include "engine/platform/cSoundDevice.h"
+#include "engine/platform/cClock.h"
 #include "engine/platform/cDiskFolder.h"
 #include "engine/platform/cSingleInstance.h"
 #include "tests/support/cApplicationFakes.h"
@@ -233,3 +234,23 @@ TEST_F(cQorrinFrameTest, ShutdownTwiceOrBeforeStartDoesNothing)
     EXPECT_TRUE(application.updates.empty());
 }
 }  // namespace
+
+// Game seeds read the tick count through the root, so a test's time source makes them
+// deterministic; without one (or without an application) it is the system's clock.
+TEST_F(cQorrinFrameTest, TickCountForSeedsComesFromTheInstalledTimeSource)
+{
+    {
+        cTestApplication application(trace);
+        time.tick = 0xFFFFFFF0u;
+        application.SetTimeSource(&time);
+        EXPECT_EQ(cQorrin::GetTickCount(), 0xFFFFFFF0u);
+        time.Advance(32);  // wraps as the system's does
+        EXPECT_EQ(cQorrin::GetTickCount(), 0x10u);
+        application.SetTimeSource(nullptr);
+        uint32_t before = cClock::GetTickCount();
+        uint32_t read = cQorrin::GetTickCount();
+        EXPECT_LE(read - before, 1000u);
+    }
+    uint32_t before = cClock::GetTickCount();
+    EXPECT_LE(cQorrin::GetTickCount() - before, 1000u);
+}

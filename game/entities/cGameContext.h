@@ -1,0 +1,64 @@
+#pragma once
+// What the entities and the battle world may ask of the application. They sit
+// below the application in the library layers, so they reach it only through
+// this interface: the application object implements it as a second base and
+// is installed from its construction; tests install a fake
+// (tests/support/cFakeGameContext.h). The newest living context is the one
+// installed; when it goes, the one it replaced comes back. Get() is null
+// without one. Main thread, except that a
+// world load on the job thread may read the level and the flags.
+#include <cstdint>
+
+#include "source/base/cSearchableList.h"
+#include "source/base/cString.h"
+
+class cModule;
+class ceBugInfo;
+
+class cGameContext
+{
+public:
+    static cGameContext* Get() { return current; }
+
+    // Two players on one machine.
+    virtual bool IsTwoPlayer() const = 0;
+    // The names of the bug types the profile in slot 0 or 1 has unlocked; an empty
+    // list when that slot holds no profile.
+    virtual const cSearchableList& GetUnlockedBugs(int slot) const = 0;
+    // The current level as a module (its "Type", "IsReversed" and the other level
+    // properties), or null before the first level.
+    virtual cModule* GetLevelModule() const = 0;
+    // The top-level state: 0 start, 1 world running, 3 loading screen, 4 quitting.
+    virtual int32_t GetState() const = 0;
+    // A load is requested, queued or running: results and saves wait for its end.
+    virtual bool IsLoadPending() const = 0;
+    // The current level is the main menu's background battle (keep it quiet).
+    virtual bool IsMenuLevel() const = 0;
+    // The application's card of that exact type name, or null.
+    virtual ceBugInfo* FindBugInfo(const cString& name) const = 0;
+    // The application's half of the medal rule: single play in a running world
+    // outside a menu level (the HUD adds its own screen state).
+    virtual bool CanAwardMedal() const = 0;
+
+protected:
+    cGameContext() : previous(current) { current = this; }
+    // Unlinked from the chain of installed contexts wherever it stands in it.
+    virtual ~cGameContext()
+    {
+        cGameContext** link = &current;
+        while (*link != nullptr && *link != this)
+        {
+            link = &(*link)->previous;
+        }
+        if (*link == this)
+        {
+            *link = previous;
+        }
+    }
+    cGameContext(const cGameContext&) = delete;
+    cGameContext& operator=(const cGameContext&) = delete;
+
+private:
+    cGameContext* previous;
+    static inline cGameContext* current = nullptr;
+};

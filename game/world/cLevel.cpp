@@ -1,0 +1,52 @@
+#include "game/world/cLevel.h"
+
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
+#include "game/entities/GameNames.h"
+
+cLevel::cLevel()
+{
+    SetTag("LEVEL");
+    SetName("Level");
+    RegisterStringProperty("World", kPropertyWorld, "", 0);
+    RegisterStringProperty("NameText", kPropertyNameText, "", 0);
+    RegisterProperty("MapX", kPropertyMapX, 0.0f, 0);
+    RegisterProperty("MapY", kPropertyMapY, 0.0f, 0);
+    RegisterStringProperty("Type", kPropertyType, "", 0);
+    RegisterStringProperty("OriginalName", kPropertyOriginalName, "", 0);
+    Reset();
+}
+
+void cLevel::Reset()
+{
+    random.state = cQorrin::GetTickCount();
+    savedGame = false;
+}
+
+void cLevel::Load(const cString& name, bool asSavedGame)
+{
+    Reset();
+    if (!CheckGameName(name, asSavedGame ? eGameName::kFile : eGameName::kFolders, "level", this))
+    {
+        return;
+    }
+    levelName = name;
+    savedGame = asSavedGame;
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (asSavedGame)
+    {
+        if (interpreter != nullptr)
+        {
+            interpreter->RunScript(cString(kUserFolder) + name, this);
+        }
+        levelName = GetStringProperty("OriginalName");
+        return;
+    }
+    if (interpreter != nullptr)
+    {
+        interpreter->RunScript(cString(kFolder) + name, this);
+    }
+    SetStringProperty("OriginalName", name);
+}
+
+void cLevel::Update(float) {}

@@ -1,0 +1,52 @@
+#pragma once
+// The mission module (class tag "LEVEL"): everything a level script says about
+// a battle, read by running "Scripts/Levels/" + name + ".qsc" with the level as
+// the context, and the running state of that script. The application makes
+// one per level script at start-up (for the story map) and owns one as the
+// current level. This is its first form: the properties the application and
+// the menu read ("World", "NameText", "MapX", "MapY", "Type", "OriginalName"),
+// the load of a new level or a saved one, its random state seeded from the
+// tick count, and an empty per-frame step. The level commands, the timed
+// script, waves, hints, lighting and saving come with the level Parts.
+#include "engine/core/cModule.h"
+#include "source/base/cRandom.h"
+#include "source/base/cString.h"
+
+class cLevel : public cModule
+{
+public:
+    static constexpr const char* kFolder = "Scripts/Levels/";
+    static constexpr const char* kUserFolder = "@TovrelGames\\Mandibo\\";
+
+    enum eProperty
+    {
+        kPropertyWorld = 1,
+        kPropertyNameText = 2,
+        kPropertyMapX = 4,
+        kPropertyMapY = 5,
+        kPropertyType = 6,
+        kPropertyOriginalName = 22
+    };
+
+    // Tag "LEVEL", name "Level".
+    cLevel();
+
+    // A new level runs "Scripts/Levels/" + name and records the name as
+    // "OriginalName"; a saved game runs the user-folder script of that name and
+    // takes its name from "OriginalName". A name the name check refuses is
+    // logged and nothing runs.
+    void Load(const cString& name, bool savedGame);
+    // The level script's frame with the time step in seconds.
+    virtual void Update(float dt);
+
+    const cString& GetLevelName() const { return levelName; }
+    bool IsSavedGame() const { return savedGame; }
+    const cRandom& GetRandom() const { return random; }
+
+private:
+    void Reset();
+
+    cString levelName;
+    bool savedGame = false;
+    cRandom random;
+};

@@ -1,0 +1,71 @@
+#pragma once
+// A fixture for tests of the application object: the application root's scratch
+// folders (cApplicationTest), a headless display with a real GUI root and its
+// faders, a time source stepped by hand, a window that is always in front, and
+// the start-up's pause recorded instead of slept. Tick(ms) moves the time on
+// and runs one main-loop tick, so faders move by exactly that time.
+//
+//   cGame game;
+//   Prepare(game);
+//   game.Start();
+//   Tick(game, 100);
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/gui/cFader.h"
+#include "engine/gui/cInterface.h"
+#include "game/app/cGame.h"
+#include "tests/support/cApplicationFakes.h"
+#include "tests/support/cHeadlessGameDisplay.h"
+
+inline std::vector<uint32_t>& RecordedSleeps()
+{
+    static std::vector<uint32_t> sleeps;
+    return sleeps;
+}
+
+inline void RecordSleep(uint32_t milliseconds)
+{
+    RecordedSleeps().push_back(milliseconds);
+}
+
+class cGameTest : public cApplicationTest
+{
+protected:
+    cGameTest() { RecordedSleeps().clear(); }
+
+    void Prepare(cGame& game, bool withDisplay = true)
+    {
+        if (withDisplay)
+        {
+            game.SetDisplay(&display);
+        }
+        game.SetTimeSource(&time);
+        game.SetWindowStatus(&status);
+        game.SetSleepFunction(&RecordSleep);
+    }
+
+    // One main-loop tick after milliseconds of time; the quit flag.
+    bool Tick(cGame& game, int milliseconds)
+    {
+        time.Advance(milliseconds);
+        return game.Frame();
+    }
+
+    static cFader* Middle() { return cInterface::GetCurrent()->GetMiddleFader(); }
+    static cFader* Top() { return cInterface::GetCurrent()->GetTopFader(); }
+
+    static bool ConsoleHas(cGame& game, const std::string& line)
+    {
+        std::vector<std::string> shown = ShownLines(game.GetConsole());
+        return std::find(shown.begin(), shown.end(), line) != shown.end();
+    }
+
+    cHeadlessGameDisplay display;
+    cFakeTimeSource time;
+    cFakeWindowStatus status;
+};

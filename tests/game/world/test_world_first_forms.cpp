@@ -1,0 +1,116 @@
+// The first forms of the level and the battle world: the level runs its script
+// (from the levels folder, or a saved game's from the user folder) with itself
+// as the context, refuses names that would leave the folder, and both seed
+// their random state from the application's tick count.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+#include "tests/support/cApplicationFakes.h"
+#include "tests/support/cLogCapture.h"
+
+namespace
+{
+class cLevelTest : public cApplicationTest
+{
+protected:
+    cLevelTest()
+    {
+        application.SetTimeSource(&time);
+        interpreter = QNEW cInterpreter();
+        fileSystem = QNEW cFileSystem();
+        fileSystem->Init();
+        MakeFolder(folder / "Data/Scripts");
+        MakeFolder(folder / "Data/Scripts/Levels");
+        MakeFolder(folder / "Data/Scripts/Levels/campaign");
+    }
+    ~cLevelTest() override
+    {
+        fileSystem->Shutdown();
+        delete fileSystem;
+        delete interpreter;
+    }
+
+    bool Logged(const std::string& text)
+    {
+        std::vector<std::string> texts = log.Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+
+    cLogCapture log;
+    cFakeTimeSource time;
+    cQorrin application;  // only for its time source
+    cInterpreter* interpreter = nullptr;
+    cFileSystem* fileSystem = nullptr;
+};
+
+TEST_F(cLevelTest, ANewLevelRunsItsScriptOnItselfAndRemembersItsName)
+{
+    WriteScript("Data/Scripts/Levels/campaign/level_03.qsc",
+                {"sp \"Type\" \"defense\"", "sp \"MapX\" 310", "sp \"World\" \"meadow\""});
+    cLevel level;
+    EXPECT_EQ(level.GetTag(), "LEVEL");
+    level.Load("campaign/level_03", false);
+    EXPECT_EQ(level.GetStringProperty("Type"), "defense");
+    EXPECT_EQ(level.GetProperty("MapX"), 310.0f);
+    EXPECT_EQ(level.GetStringProperty("World"), "meadow");
+    EXPECT_EQ(level.GetStringProperty("OriginalName"), "campaign/level_03");
+    EXPECT_EQ(level.GetLevelName(), "campaign/level_03");
+    EXPECT_FALSE(level.IsSavedGame());
+}
+
+TEST_F(cLevelTest, ASavedGameRunsTheUserFolderScriptAndTakesItsNameFromIt)
+{
+    MakeUserFolder();
+    WriteScript("AppData/TovrelGames/Mandibo/profile1_level.qsc",
+                {"sp \"OriginalName\" \"level_05\"", "sp \"Type\" \"gather\""});
+    cLevel level;
+    level.Load("profile1_level", true);
+    EXPECT_TRUE(level.IsSavedGame());
+    EXPECT_EQ(level.GetLevelName(), "level_05");
+    EXPECT_EQ(level.GetStringProperty("Type"), "gather");
+}
+
+TEST_F(cLevelTest, NamesThatLeaveTheFolderRunNothing)
+{
+    WriteScript("Data/outside.qsc", {"sp \"Type\" \"menu\""});
+    const struct
+    {
+        const char* name;
+        bool savedGame;
+    } cases[] = {{"../../outside", false}, {"/outside", false}, {"campaign/../../../outside", false},
+                 {"a/b", true},            {"..", true}};
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        log.Clear();
+        cLevel level;
+        level.Load(testCase.name, testCase.savedGame);
+        EXPECT_EQ(level.GetStringProperty("Type"), "");
+        EXPECT_EQ(level.GetLevelName(), "");
+        EXPECT_TRUE(Logged(std::string("Cannot use level name '") + testCase.name + "'. Name not allowed."));
+    }
+}
+
+TEST_F(cLevelTest, LevelAndWorldSeedFromTheTickCount)
+{
+    time.tick = 4242u;
+    cLevel level;
+    cGameWorld world;
+    EXPECT_EQ(level.GetRandom().state, 4242u);
+    EXPECT_EQ(world.GetRandom().state, 4242u);
+    // Every load reseeds the level.
+    time.Advance(8);
+    WriteScript("Data/Scripts/Levels/a.qsc", {});
+    level.Load("a", false);
+    EXPECT_EQ(level.GetRandom().state, 4250u);
+    EXPECT_EQ(world.GetName(), "GameWorld");
+    EXPECT_EQ(world.GetTag(), "GAMEWORLD");
+}
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// A game context for tests of entities and the world: every answer is a public
+// field the test sets. Installed while it lives (the newest context wins), so
+// make it before the objects under test and let it go after them.
+//
+//   cFakeGameContext context;
+//   context.twoPlayer = true;
+//   context.unlocked[0].Add(...);   // owned: deleted with the fake
+#include <cstdint>
+
+#include "game/entities/cGameContext.h"
+#include "game/entities/ceBugInfo.h"
+#include "source/base/cSearchableList.h"
+#include "source/base/cString.h"
+
+class cFakeGameContext : public cGameContext
+{
+public:
+    cFakeGameContext() = default;
+    ~cFakeGameContext() override
+    {
+        unlocked[0].DeleteAll();
+        unlocked[1].DeleteAll();
+        bugInfos.DeleteAll();
+    }
+
+    bool IsTwoPlayer() const override { return twoPlayer; }
+    const cSearchableList& GetUnlockedBugs(int slot) const override { return unlocked[slot == 1 ? 1 : 0]; }
+    cModule* GetLevelModule() const override { return level; }
+    int32_t GetState() const override { return state; }
+    bool IsLoadPending() const override { return loadPending; }
+    bool IsMenuLevel() const override { return menuLevel; }
+    ceBugInfo* FindBugInfo(const cString& name) const override
+    {
+        return static_cast<ceBugInfo*>(bugInfos.Find(name));
+    }
+    bool CanAwardMedal() const override { return canAwardMedal; }
+
+    bool twoPlayer = false;
+    cSearchableList unlocked[2];  // owned entries
+    cModule* level = nullptr;     // not owned
+    int32_t state = 1;
+    bool loadPending = false;
+    bool menuLevel = false;
+    cSearchableList bugInfos;  // owned cards
+    bool canAwardMedal = true;
+};
