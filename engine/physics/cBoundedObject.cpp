@@ -1,0 +1,42 @@
+#include "engine/physics/cBoundedObject.h"
+
+#include <atomic>
+
+#include "engine/core/cConsole.h"
+
+namespace
+{
+// Entities of a world being loaded are made on the job thread.
+std::atomic<uint64_t> nextSerial{1};
+}
+
+cBoundedObject::cBoundedObject() : serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+cBoundedObject::~cBoundedObject()
+{
+    sections.Free();
+    neighbours.Free();
+}
+
+void cBoundedObject::UpdateWorldBox()
+{
+    cVector position = GetPosition();
+    worldBox.min = localBox.min + position;
+    worldBox.max = localBox.max + position;
+}
+
+void cBoundedObject::ComputeBoundingSphere()
+{
+    ::Log("ComputeBoundingSphere function is not implemented.", 3, "BoundedObject", "");
+    boundingRadius = 0.0f;
+}
+
+void cBoundedObject::ComputeBox()
+{
+    float r = boundingRadius;
+    localBox.min = cVector{-r, -r, -r};
+    localBox.max = cVector{r, r, r};
+    cBoundedObject::UpdateWorldBox();
+}

@@ -1,0 +1,298 @@
+#include "engine/physics/cHashSpace.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/cConsole.h"
+#include "engine/physics/PhysicsMath.h"
+
+namespace
+{
+bool IsFiniteBox(const cBox& box)
+{
+    return IsFiniteVector(box.min) && IsFiniteVector(box.max);
+}
+
+// floor(value / cell) with the quotient rounded to float first, held within the coordinate
+// limit; a quotient that is not a number (0 / 0 on a vanished cell) counts as 0.
+int64_t CellOf(float value, float cell)
+{
+    float quotient = float(double(value) / double(cell));
+    if (std::isnan(quotient))
+    {
+        return 0;
+    }
+    double limit = double(cHashSpace::kCoordinateLimit);
+    return int64_t(std::clamp(std::floor(double(quotient)), -limit, limit));
+}
+
+int64_t SaturatingProduct(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+    {
+        return INT64_MAX;
+    }
+    return product;
+}
+}
+
+cHashSpace::cHashSpace(float baseCellSize) : baseCellSize(baseCellSize), table(kBucketCount)
+{
+}
+
+cHashSpace::~cHashSpace()
+{
+    oversized.Free();
+}
+
+cHashRange cHashSpace::ComputeRange(int32_t level, const cBox& box) const
+{
+    float cell = float(double(baseCellSize) * std::pow(0.5, double(level)));
+    cHashRange range;
+    range.x0 = CellOf(box.min.x, cell);
+    range.x1 = CellOf(box.max.x, cell);
+    range.y0 = CellOf(box.min.y, cell);
+    range.y1 = CellOf(box.max.y, cell);
+    range.z0 = CellOf(box.min.z, cell);
+    range.z1 = CellOf(box.max.z, cell);
+    int64_t spanX = std::max<int64_t>(0, range.x1 - range.x0 + 1);
+    int64_t spanY = std::max<int64_t>(0, range.y1 - range.y0 + 1);
+    int64_t spanZ = std::max<int64_t>(0, range.z1 - range.z0 + 1);
+    range.cellCount = SaturatingProduct(SaturatingProduct(spanX, spanY), spanZ);
+    range.level = level;
+    return range;
+}
+
+cHashSection* cHashSpace::GetSection(int32_t level, int32_t x, int32_t y, int32_t z, bool create)
+{
+    cHashSection* section = table.Find(level, x, y, z);
+    if (section != nullptr || !create)
+    {
+        return section;
+    }
+    cHashSection* parent = nullptr;
+    if (level > 0)
+    {
+        // An arithmetic shift halves toward minus infinity, so the parent always contains the cell.
+        parent = GetSection(level - 1, x >> 1, y >> 1, z >> 1, true);
+    }
+    section = QNEW cHashSection(level, x, y, z, parent);
+    if (parent != nullptr)
+    {
+        parent->children.Add(section);
+    }
+    table.Insert(section);
+    return section;
+}
+
+int64_t cHashSpace::CountObjects(const cHashRange& range) const
+{
+    int64_t total = 0;
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+    {
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            for (int64_t z = range.z0; z <= range.z1; ++z)
+            {
+                const cHashSection* section = table.Find(range.level, int32_t(x), int32_t(y), int32_t(z));
+                if (section != nullptr)
+                {
+                    total += section->GetObjectCount();
+                }
+            }
+        }
+    }
+    return total;
+}
+
+void cHashSpace::AddObject(cBoundedObject* object)
+{
+    if (Holds(object))
+    {
+        ::Log("Object already added to HashSpace.", 2, "HashSpace", "");
+        return;
+    }
+    Insert(object);
+}
+
+void cHashSpace::Insert(cBoundedObject* object)
+{
+    const cBox& box = object->worldBox;
+    object->hashRange = cHashRange{};
+    if (!IsFiniteBox(box))
+    {
+        object->hashState = kParked;
+        if (!object->nonFiniteLogged)
+        {
+            object->nonFiniteLogged = true;
+            ::Log("Cannot place object '" + object->GetName() + "' in HashSpace. Its box is not finite.", 3,
+                  "HashSpace", "");
+        }
+        return;
+    }
+    if (baseCellSize == 0.0f)
+    {
+        float extent = std::max({box.SizeX(), box.SizeY(), box.SizeZ()});
+        // A point-sized (or unmeasurable) first object would leave no cell size at all.
+        baseCellSize = (extent > 0.0f && std::isfinite(extent)) ? extent : 1.0f;
+    }
+
+    cHashRange range = ComputeRange(0, box);
+    if (range.cellCount > kMaxCells)
+    {
+        object->hashState = kOversized;
+        object->hashRange = range;
+        oversized.Add(object);
+        return;
+    }
+    int32_t level = 0;
+    for (;;)
+    {
+        cHashRange finer = ComputeRange(level + 1, box);
+        bool tooManyCells = finer.cellCount > object->cellLimit && finer.cellCount > range.cellCount;
+        if (tooManyCells || finer.cellCount > kMaxCells)
+        {
+            break;
+        }
+        if (CountObjects(range) <= objectThreshold)
+        {
+            break;
+        }
+        level++;
+        range = finer;
+    }
+    object->hashState = kInCells;
+    InsertAt(object, range);
+}
+
+void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
+{
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+    {
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            for (int64_t z = range.z0; z <= range.z1; ++z)
+            {
+                cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+                section->objects.Add(object);
+                object->sections.Add(section);
+                for (cHashSection* above = section->parent; above != nullptr; above = above->parent)
+                {
+                    for (cBoundedObject* other : above->objects)
+                    {
+                        Link(object, other);
+                    }
+                }
+                LinkWithTree(object, section);
+            }
+        }
+    }
+    object->hashRange = range;
+}
+
+void cHashSpace::LinkWithTree(cBoundedObject* object, cHashSection* section)
+{
+    for (cBoundedObject* other : section->objects)
+    {
+        Link(object, other);
+    }
+    for (cHashSection* child : section->children)
+    {
+        LinkWithTree(object, child);
+    }
+}
+
+void cHashSpace::Link(cBoundedObject* a, cBoundedObject* b)
+{
+    if (a == b)
+    {
+        return;
+    }
+    // The relation is kept symmetric, so one list answers for both.
+    if (!a->neighbours.Contains(b))
+    {
+        a->neighbours.Add(b);
+        b->neighbours.Add(a);
+    }
+}
+
+void cHashSpace::Unlink(cBoundedObject* a, cBoundedObject* b)
+{
+    int index = a->neighbours.FindLast(b);
+    if (index >= 0)
+    {
+        a->neighbours.RemoveAt(index);
+    }
+}
+
+void cHashSpace::RemoveObject(cBoundedObject* object)
+{
+    if (!Holds(object))
+    {
+        return;
+    }
+    TakeOut(object);
+}
+
+void cHashSpace::TakeOut(cBoundedObject* object)
+{
+    if (object->hashState == kOversized)
+    {
+        int index = oversized.FindLast(object);
+        if (index >= 0)
+        {
+            oversized.RemoveAt(index);
+        }
+    }
+    while (object->sections.GetCount() > 0)
+    {
+        cHashSection* section = object->sections[object->sections.GetCount() - 1];
+        int index = section->objects.FindLast(object);
+        if (index >= 0)
+        {
+            section->objects.RemoveAt(index);
+        }
+        object->sections.RemoveAt(-1);
+    }
+    for (cBoundedObject* neighbour : object->neighbours)
+    {
+        Unlink(neighbour, object);
+    }
+    object->neighbours.SetCount(0);
+    object->hashRange = cHashRange{};
+    object->hashState = kOut;
+}
+
+void cHashSpace::UpdateObject(cBoundedObject* object)
+{
+    switch (object->hashState)
+    {
+    case kOut:
+        return;
+    case kParked:
+        if (IsFiniteBox(object->worldBox))
+        {
+            Insert(object);
+        }
+        return;
+    default:
+        break;
+    }
+    if (IsFiniteBox(object->worldBox))
+    {
+        cHashRange range = ComputeRange(object->hashRange.level, object->worldBox);
+        if (range.SameCells(object->hashRange))
+        {
+            return;
+        }
+    }
+    TakeOut(object);
+    Insert(object);
+}
+
+void cHashSpace::Reset()
+{
+    oversized.SetCount(0);
+    table.Clear(kBucketCount);
+}
