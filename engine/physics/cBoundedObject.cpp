@@ -18,11 +18,14 @@ cBoundedObject::~cBoundedObject()
 {
     sections.Free();
     neighbours.Free();
+    neighbourSlots.Free();
+    earlierSlots.Free();
 }
 
 void cBoundedObject::UpdateWorldBox()
 {
-    cVector position = GetPosition();
+    // The local translation (row 3).
+    cVector position{localMatrix.m[12], localMatrix.m[13], localMatrix.m[14]};
     worldBox.min = localBox.min + position;
     worldBox.max = localBox.max + position;
 }

@@ -47,6 +47,12 @@ public:
     const cHashRange& GetHashRange() const { return hashRange; }
     const cArray<cHashSection*>& GetSections() const { return sections; }
     const cArray<cBoundedObject*>& GetNeighbours() const { return neighbours; }
+    // The same neighbours as slots of the hash's broad-phase records, in the same order.
+    const cArray<int32_t>& GetNeighbourSlots() const { return neighbourSlots; }
+    // Those of them made before this object (lower serial), in the same order: the pairs
+    // this object tests, each pair being tested once, by its later object.
+    const cArray<int32_t>& GetEarlierSlots() const { return earlierSlots; }
+    int32_t GetHashSlot() const { return hashSlot; }
 
 protected:
     friend class cHashSpace;
@@ -61,6 +67,9 @@ protected:
     cArray<cHashSection*> sections;
     int32_t cellLimit = 8;
     cArray<cBoundedObject*> neighbours;
+    cArray<int32_t> neighbourSlots;
+    cArray<int32_t> earlierSlots;
+    int32_t hashSlot = -1;
     bool isStatic = false;
     // How the hash holds the object (cHashSpace's business).
     uint8_t hashState = 0;

@@ -17,7 +17,8 @@ bool IsFiniteBox(const cBox& box)
 // limit; a quotient that is not a number (0 / 0 on a vanished cell) counts as 0.
 int64_t CellOf(float value, float cell)
 {
-    float quotient = float(double(value) / double(cell));
+    // A float quotient is the exact quotient rounded once, as the double one rounded to float.
+    float quotient = value / cell;
     if (std::isnan(quotient))
     {
         return 0;
@@ -44,11 +45,14 @@ cHashSpace::cHashSpace(float baseCellSize) : baseCellSize(baseCellSize), table(k
 cHashSpace::~cHashSpace()
 {
     oversized.Free();
+    records.Free();
+    freeSlots.Free();
 }
 
 cHashRange cHashSpace::ComputeRange(int32_t level, const cBox& box) const
 {
-    float cell = float(double(baseCellSize) * std::pow(0.5, double(level)));
+    // base * 0.5^level, exact in double.
+    float cell = float(std::ldexp(double(baseCellSize), -level));
     cHashRange range;
     range.x0 = CellOf(box.min.x, cell);
     range.x1 = CellOf(box.max.x, cell);
@@ -112,6 +116,19 @@ void cHashSpace::AddObject(cBoundedObject* object)
     {
         ::Log("Object already added to HashSpace.", 2, "HashSpace", "");
         return;
+    }
+    cBroadRecord record;
+    record.box = object->worldBox;
+    record.object = object;
+    if (freeSlots.GetCount() > 0)
+    {
+        object->hashSlot = freeSlots[freeSlots.GetCount() - 1];
+        freeSlots.RemoveAt(-1);
+        records[object->hashSlot] = record;
+    }
+    else
+    {
+        object->hashSlot = records.Add(record);
     }
     Insert(object);
 }
@@ -210,19 +227,38 @@ void cHashSpace::Link(cBoundedObject* a, cBoundedObject* b)
         return;
     }
     // The relation is kept symmetric, so one list answers for both.
-    if (!a->neighbours.Contains(b))
+    if (!a->neighbourSlots.Contains(b->hashSlot))
     {
         a->neighbours.Add(b);
+        a->neighbourSlots.Add(b->hashSlot);
         b->neighbours.Add(a);
+        b->neighbourSlots.Add(a->hashSlot);
+        if (a->serial > b->serial)
+        {
+            a->earlierSlots.Add(b->hashSlot);
+        }
+        else
+        {
+            b->earlierSlots.Add(a->hashSlot);
+        }
     }
 }
 
 void cHashSpace::Unlink(cBoundedObject* a, cBoundedObject* b)
 {
-    int index = a->neighbours.FindLast(b);
+    int index = a->neighbourSlots.FindLast(b->hashSlot);
     if (index >= 0)
     {
         a->neighbours.RemoveAt(index);
+        a->neighbourSlots.RemoveAt(index);
+    }
+    if (a->serial > b->serial)
+    {
+        int earlier = a->earlierSlots.FindLast(b->hashSlot);
+        if (earlier >= 0)
+        {
+            a->earlierSlots.RemoveAt(earlier);
+        }
     }
 }
 
@@ -233,6 +269,9 @@ void cHashSpace::RemoveObject(cBoundedObject* object)
         return;
     }
     TakeOut(object);
+    records[object->hashSlot] = cBroadRecord{};
+    freeSlots.Add(object->hashSlot);
+    object->hashSlot = -1;
 }
 
 void cHashSpace::TakeOut(cBoundedObject* object)
@@ -260,12 +299,15 @@ void cHashSpace::TakeOut(cBoundedObject* object)
         Unlink(neighbour, object);
     }
     object->neighbours.SetCount(0);
+    object->neighbourSlots.SetCount(0);
+    object->earlierSlots.SetCount(0);
     object->hashRange = cHashRange{};
     object->hashState = kOut;
 }
 
 void cHashSpace::UpdateObject(cBoundedObject* object)
 {
+    RefreshBox(object);
     switch (object->hashState)
     {
     case kOut:
@@ -294,5 +336,7 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
 void cHashSpace::Reset()
 {
     oversized.SetCount(0);
+    records.SetCount(0);
+    freeSlots.SetCount(0);
     table.Clear(kBucketCount);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/physics/cBoundedObject.h"
+#include "engine/physics/cBroadRecord.h"
 #include "engine/physics/cHashRange.h"
 #include "engine/physics/cSectionTable.h"
 #include "source/base/cArray.h"
@@ -57,6 +58,16 @@ public:
     float GetBaseCellSize() const { return baseCellSize; }
     void SetBaseCellSize(float size) { baseCellSize = size; }
     int GetSectionCount() const { return table.GetCount(); }
+    // Each held object's record, at its slot; neighbour slots index this.
+    const cArray<cBroadRecord>& GetRecords() const { return records; }
+    // Copies the object's world box into its record (the detection reads the record).
+    void RefreshBox(const cBoundedObject* object)
+    {
+        if (object->hashSlot >= 0)
+        {
+            records[object->hashSlot].box = object->worldBox;
+        }
+    }
     int32_t GetObjectThreshold() const { return objectThreshold; }
     // 128 in every world; tests lower it to reach finer levels with few objects.
     void SetObjectThreshold(int32_t threshold) { objectThreshold = threshold; }
@@ -81,4 +92,6 @@ private:
     cSectionTable table;
     int32_t objectThreshold = kObjectThreshold;
     cArray<cBoundedObject*> oversized;
+    cArray<cBroadRecord> records;
+    cArray<int32_t> freeSlots;
 };

@@ -165,14 +165,16 @@ void cPhysicsSpace::Clear()
 
 void cPhysicsSpace::Step()
 {
+    // One pass: re-binning refreshes the boxes the detection reads.
     for (cPhysicsEntity* entity : entities)
     {
+        entity->ClearContacts();
         if (!entity->IsStatic())
         {
             hash.UpdateObject(entity);
         }
     }
-    DetectContacts();
+    DetectPrepared();
     ResolveContacts();
 }
 
@@ -181,7 +183,13 @@ void cPhysicsSpace::DetectContacts()
     for (cPhysicsEntity* entity : entities)
     {
         entity->ClearContacts();
+        hash.RefreshBox(entity);
     }
+    DetectPrepared();
+}
+
+void cPhysicsSpace::DetectPrepared()
+{
     for (cPhysicsEntity* p : entities)
     {
         if (!p->IsCollidable())
@@ -257,16 +265,18 @@ void cPhysicsSpace::DetectOversized(cPhysicsEntity* p)
 
 void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
 {
-    uint64_t serial = p->GetSerial();
-    const cBox& box = p->GetWorldBox();
-    for (cBoundedObject* neighbour : p->GetNeighbours())
+    const cBox box = p->GetWorldBox();
+    const cBroadRecord* records = hash.GetRecords().GetData();
+    // Each pair once: the later entity tests the earlier one. The packed records answer the
+    // box test without touching the neighbours themselves.
+    for (int32_t slot : p->GetEarlierSlots())
     {
-        // Each pair once: the later entity tests the earlier one.
-        if (neighbour->GetSerial() > serial || !cBox::Overlaps(box, neighbour->GetWorldBox()))
+        const cBroadRecord& record = records[slot];
+        if (cBox::IsDisjoint(box, record.box))
         {
             continue;
         }
-        cPhysicsEntity* r = neighbour->GetEntity();
+        cPhysicsEntity* r = record.object->GetEntity();
         if (r != nullptr)
         {
             TestMoving(p, r);

@@ -56,6 +56,8 @@ public:
 
 private:
     int FindIndex(const cPhysicsEntity* entity) const;
+    // The detection once contact lists are empty and the hash's boxes are fresh.
+    void DetectPrepared();
     void DetectStatic(cPhysicsEntity* p);
     void DetectOversized(cPhysicsEntity* p);
     void DetectNeighbours(cPhysicsEntity* p);

@@ -22,7 +22,11 @@ struct cBox
 
     // True when on some axis one box's minimum lies strictly beyond the
     // other's maximum: boxes that only touch are not disjoint.
-    static bool IsDisjoint(const cBox& a, const cBox& b);
+    static bool IsDisjoint(const cBox& a, const cBox& b)
+    {
+        return a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y ||
+               a.min.z > b.max.z || b.min.z > a.max.z;
+    }
     static bool Overlaps(const cBox& a, const cBox& b) { return !IsDisjoint(a, b); }
 };
 

@@ -324,6 +324,23 @@ TEST_F(cHashSpaceTest, RandomisedNeighbourListsMatchTheBruteForceRelation)
                 }
             }
             ASSERT_EQ(listed, expected) << "op " << operation;
+            // The packed slots name the same objects in the same order.
+            ASSERT_EQ(a->GetNeighbourSlots().GetCount(), a->GetNeighbours().GetCount());
+            for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
+            {
+                const cBroadRecord& record = hash.GetRecords()[a->GetNeighbourSlots()[k]];
+                ASSERT_EQ(record.object, a->GetNeighbours()[k]) << "op " << operation;
+                ASSERT_EQ(record.box.min, record.object->GetWorldBox().min);
+            }
+            std::vector<int32_t> earlier;
+            for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
+            {
+                if (a->GetNeighbours()[k]->GetSerial() < a->GetSerial())
+                {
+                    earlier.push_back(a->GetNeighbourSlots()[k]);
+                }
+            }
+            ASSERT_EQ(std::vector<int32_t>(a->GetEarlierSlots().begin(), a->GetEarlierSlots().end()), earlier);
         }
     }
     int deepest = 0;
