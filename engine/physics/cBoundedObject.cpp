@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/cConsole.h"
+#include "engine/physics/cHashSpace.h"
 
 namespace
 {
@@ -16,6 +17,10 @@ cBoundedObject::cBoundedObject() : serial(nextSerial.fetch_add(1, std::memory_or
 
 cBoundedObject::~cBoundedObject()
 {
+    if (hashOwner != nullptr)
+    {
+        hashOwner->RemoveObject(this);
+    }
     sections.Free();
     neighbours.Free();
     neighbourSlots.Free();

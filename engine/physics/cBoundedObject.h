@@ -12,12 +12,14 @@
 #include "source/base/cBox.h"
 
 class cHashSection;
+class cHashSpace;
 class cPhysicsEntity;
 
 class cBoundedObject : public cBody
 {
 public:
     cBoundedObject();
+    // Leaves the hash that still holds it, so no neighbour keeps a dangling entry.
     ~cBoundedObject() override;
 
     // World box := local box moved by the local translation.
@@ -70,6 +72,7 @@ protected:
     cArray<int32_t> neighbourSlots;
     cArray<int32_t> earlierSlots;
     int32_t hashSlot = -1;
+    cHashSpace* hashOwner = nullptr;
     bool isStatic = false;
     // How the hash holds the object (cHashSpace's business).
     uint8_t hashState = 0;

@@ -44,6 +44,7 @@ cHashSpace::cHashSpace(float baseCellSize) : baseCellSize(baseCellSize), table(k
 
 cHashSpace::~cHashSpace()
 {
+    ForgetObjects();
     oversized.Free();
     records.Free();
     freeSlots.Free();
@@ -130,6 +131,7 @@ void cHashSpace::AddObject(cBoundedObject* object)
     {
         object->hashSlot = records.Add(record);
     }
+    object->hashOwner = this;
     Insert(object);
 }
 
@@ -272,6 +274,7 @@ void cHashSpace::RemoveObject(cBoundedObject* object)
     records[object->hashSlot] = cBroadRecord{};
     freeSlots.Add(object->hashSlot);
     object->hashSlot = -1;
+    object->hashOwner = nullptr;
 }
 
 void cHashSpace::TakeOut(cBoundedObject* object)
@@ -333,8 +336,30 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
     Insert(object);
 }
 
+void cHashSpace::ForgetObjects()
+{
+    for (const cBroadRecord& record : records)
+    {
+        cBoundedObject* object = record.object;
+        if (object == nullptr)
+        {
+            continue;
+        }
+        object->sections.SetCount(0);
+        object->neighbours.SetCount(0);
+        object->neighbourSlots.SetCount(0);
+        object->earlierSlots.SetCount(0);
+        object->hashRange = cHashRange{};
+        object->hashState = kOut;
+        object->hashSlot = -1;
+        object->hashOwner = nullptr;
+    }
+}
+
 void cHashSpace::Reset()
 {
+    // Objects should have been removed; any still held are let go rather than left pointing here.
+    ForgetObjects();
     oversized.SetCount(0);
     records.SetCount(0);
     freeSlots.SetCount(0);

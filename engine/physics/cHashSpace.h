@@ -40,7 +40,7 @@ public:
     void RemoveObject(cBoundedObject* object);
     // Re-bins an object the hash holds when its range at its level changed.
     void UpdateObject(cBoundedObject* object);
-    // Deletes every section; the objects must have been removed first.
+    // Deletes every section; objects still held are let go first.
     void Reset();
 
     cHashRange ComputeRange(int32_t level, const cBox& box) const;
@@ -87,6 +87,8 @@ private:
     static void Link(cBoundedObject* a, cBoundedObject* b);
     static void Unlink(cBoundedObject* a, cBoundedObject* b);
     void TakeOut(cBoundedObject* object);
+    // Every held object out, without touching sections (they are about to go).
+    void ForgetObjects();
 
     float baseCellSize;
     cSectionTable table;

@@ -123,8 +123,6 @@ public:
     ePhysicsShape GetShape() const { return shape; }
 
 protected:
-    void SetShape(ePhysicsShape newShape);
-
     bool inertiaDirty = true;
     bool boundsDirty = true;
     bool movable = true;
@@ -156,5 +154,12 @@ protected:
 
 private:
     friend class cPhysicsSpace;
+    // Only the shape classes set a shape, so the tests may rely on the class behind it.
+    friend class cpSphere;
+    friend class cpPoint;
+    friend class cpPlane;
+    friend class cpLine;
+    void SetShape(ePhysicsShape newShape);
+
     cPhysicsSpace* space = nullptr;  // the space holding this entity, if any
 };

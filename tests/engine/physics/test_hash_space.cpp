@@ -237,6 +237,32 @@ TEST_F(cHashSpaceTest, HostileBoxesAreContained)
     EXPECT_EQ(hash.GetOversized().GetCount(), 2);
 }
 
+TEST_F(cHashSpaceTest, DeletedOrResetObjectsLeaveNothingBehind)
+{
+    cBoundedObject* kept = MakeObject(Cube(10.0f, 20.0f));
+    hash.AddObject(kept);
+    {
+        cBoundedObject brief;
+        brief.SetWorldBox(Cube(12.0f, 14.0f));
+        hash.AddObject(&brief);
+        ASSERT_EQ(kept->GetNeighbours().GetCount(), 1);
+    }
+    EXPECT_EQ(kept->GetNeighbours().GetCount(), 0);
+    EXPECT_EQ(kept->GetEarlierSlots().GetCount(), 0);
+    EXPECT_EQ(hash.GetSection(0, 0, 0, 0, false)->GetObjectCount(), 1);
+
+    // A reset with objects still held lets them go instead of leaving them pointing at nothing.
+    cBoundedObject* other = MakeObject(Cube(15.0f, 25.0f));
+    hash.AddObject(other);
+    hash.Reset();
+    EXPECT_FALSE(hash.Holds(kept));
+    EXPECT_EQ(kept->GetSections().GetCount(), 0);
+    EXPECT_EQ(other->GetNeighbours().GetCount(), 0);
+    hash.AddObject(kept);
+    EXPECT_EQ(SectionNames(kept), (std::vector<std::string>{"0:0,0,0"}));
+    EXPECT_TRUE(log.Texts().empty());
+}
+
 TEST_F(cHashSpaceTest, ZeroBaseCellTakesTheFirstObjectsExtentOrOne)
 {
     struct cCase

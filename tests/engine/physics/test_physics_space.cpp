@@ -172,9 +172,13 @@ TEST_F(cPhysicsSpaceTest, DegenerateResponsesLeaveNoNaN)
     line->SetVelocity({0.0f, 0.0f, -1.0f});
     space.AddEntity(Keep(std::move(plane)));
     cpLine* ray = Keep(std::move(line));
+    ray->SetKeepsContacts(true);  // a picking ray: a sensor, resolved against the static plane
     space.AddEntity(ray);
     space.Step();
     EXPECT_EQ(space.GetLastContactCount(), 1);
+    ASSERT_EQ(ray->GetContacts().GetCount(), 1);
+    EXPECT_EQ(ray->GetContacts()[0].a, bodies[0].get());
+    ExpectVectorNear(ray->GetContacts()[0].point, {});
     EXPECT_TRUE(IsFinite(ray->GetLinearMomentum()) && IsFinite(ray->GetAngularMomentum()));
     EXPECT_TRUE(IsFinite(bodies[0]->GetLinearMomentum()));
     ExpectVectorNear(ray->GetPosition(), {0.0f, 0.0f, 5.0f});
