@@ -23,8 +23,9 @@ int64_t CellOf(float value, float cell)
     {
         return 0;
     }
-    double limit = double(cHashSpace::kCoordinateLimit);
-    return int64_t(std::clamp(std::floor(double(quotient)), -limit, limit));
+    // +-2^30 is exact in float, and so is the floor of a float.
+    constexpr float limit = float(cHashSpace::kCoordinateLimit);
+    return int64_t(std::clamp(std::floor(quotient), -limit, limit));
 }
 
 int64_t SaturatingProduct(int64_t a, int64_t b)

@@ -22,10 +22,12 @@ struct cBox
 
     // True when on some axis one box's minimum lies strictly beyond the
     // other's maximum: boxes that only touch are not disjoint.
+    // All six comparisons without short cuts: one well-predicted branch in broad-phase loops
+    // instead of a coin toss on the first axis.
     static bool IsDisjoint(const cBox& a, const cBox& b)
     {
-        return a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y ||
-               a.min.z > b.max.z || b.min.z > a.max.z;
+        return bool(int(a.min.x > b.max.x) | int(b.min.x > a.max.x) | int(a.min.y > b.max.y) |
+                    int(b.min.y > a.max.y) | int(a.min.z > b.max.z) | int(b.min.z > a.max.z));
     }
     static bool Overlaps(const cBox& a, const cBox& b) { return !IsDisjoint(a, b); }
 };
