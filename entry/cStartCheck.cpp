@@ -40,12 +40,13 @@ bool cStartCheck::HasDataFolder()
 
 bool cStartCheck::HasDisplay()
 {
-    if (cVideoDriver::CanShowWindows())
+    std::string reason;
+    if (cVideoDriver::CanOpenWindows(reason))
     {
         return true;
     }
-    cMessageBox::ShowFatalError("No display: neither DISPLAY nor WAYLAND_DISPLAY names one that answers. "
-                                "To run without showing anything, set SDL_VIDEODRIVER=offscreen.");
+    std::string text = "No display: " + reason + ". To run without showing anything, set SDL_VIDEODRIVER=offscreen.";
+    cMessageBox::ShowFatalError(text.c_str());
     return false;
 }
 

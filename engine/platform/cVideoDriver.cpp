@@ -19,17 +19,22 @@ std::string cVideoDriver::GetRequested()
     return value != nullptr ? std::string(value) : std::string();
 }
 
-bool cVideoDriver::CanShowWindows()
+bool cVideoDriver::CanOpenWindows(std::string& reason)
 {
-    if (!GetRequested().empty())
-    {
-        return true;
-    }
+    std::string requested = GetRequested();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     {
+        reason = requested.empty()
+                     ? std::string("no video driver starts")
+                     : "the video driver '" + requested + "' that SDL_VIDEODRIVER asks for does not start";
+        reason += std::string(" (") + SDL_GetError() + ")";
         return false;
     }
-    bool shows = !IsHeadless(SDL_GetCurrentVideoDriver());
+    bool opens = !requested.empty() || !IsHeadless(SDL_GetCurrentVideoDriver());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return shows;
+    if (!opens)
+    {
+        reason = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
+    }
+    return opens;
 }

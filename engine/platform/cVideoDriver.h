@@ -13,8 +13,9 @@ public:
     static bool IsHeadless(const char* name);
     // The driver SDL_VIDEODRIVER names; empty when it is unset or empty.
     static std::string GetRequested();
-    // True when a driver was asked for by name (whatever it is: making the
-    // window reports a failing one), or when the driver SDL chooses by itself
-    // shows windows. Starts SDL's video subsystem to find out and stops it again.
-    static bool CanShowWindows();
+    // True when the driver asked for by name starts (whatever it is), or, with
+    // none asked for, when the driver SDL chooses by itself shows windows. When
+    // false, reason says why. Starts SDL's video subsystem to find out and
+    // stops it again.
+    static bool CanOpenWindows(std::string& reason);
 };

@@ -147,20 +147,25 @@ TEST_F(cMandiboDisplayTest, WithoutOpenGLTheFailureIsReportedAndTheGameStillRuns
         << ReadTextFile(folder / "game.err");
 }
 
-// SDL_VIDEODRIVER unset and no display to reach, whether none is named or the
-// named one does not answer: SDL would fall back to its offscreen driver.
+// No display to reach, whether none is named or the named one does not answer:
+// with SDL_VIDEODRIVER unset SDL would fall back to its offscreen driver, and a
+// driver asked for by name that cannot start would leave the game windowless.
 TEST_F(cMandiboDisplayTest, WithNoDisplayAndNoDriverAskedForItSaysNoDisplayAndFails)
 {
+    const std::string noneAnswers = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
     struct Case
     {
         const char* name;
         const char* display;
         const char* waylandDisplay;
+        const char* videoDriver;
+        std::string reason;
     };
     const Case cases[] = {
-        {"none named", nullptr, nullptr},
-        {"X11 display that does not answer", ":987", nullptr},
-        {"Wayland display that does not answer", nullptr, "qorrin-no-such-display"},
+        {"none named", nullptr, nullptr, nullptr, noneAnswers},
+        {"X11 display that does not answer", ":987", nullptr, nullptr, noneAnswers},
+        {"Wayland display that does not answer", nullptr, "qorrin-no-such-display", nullptr, noneAnswers},
+        {"x11 asked for", nullptr, nullptr, "x11", "the video driver 'x11' that SDL_VIDEODRIVER asks for does not start ("},
     };
     ASSERT_TRUE(editor.Start());
     for (const Case& c : cases)
@@ -168,7 +173,8 @@ TEST_F(cMandiboDisplayTest, WithNoDisplayAndNoDriverAskedForItSaysNoDisplayAndFa
         SCOPED_TRACE(c.name);
         cChildProcess run;
         Prepare(run, "game", folder / "AppData");
-        run.RemoveVariable("SDL_VIDEODRIVER");
+        c.videoDriver != nullptr ? run.SetVariable("SDL_VIDEODRIVER", c.videoDriver)
+                                 : run.RemoveVariable("SDL_VIDEODRIVER");
         c.display != nullptr ? run.SetVariable("DISPLAY", c.display) : run.RemoveVariable("DISPLAY");
         c.waylandDisplay != nullptr ? run.SetVariable("WAYLAND_DISPLAY", c.waylandDisplay)
                                     : run.RemoveVariable("WAYLAND_DISPLAY");
@@ -179,9 +185,9 @@ TEST_F(cMandiboDisplayTest, WithNoDisplayAndNoDriverAskedForItSaysNoDisplayAndFa
         std::string errors = ReadTextFile(folder / "game.err");
         EXPECT_TRUE(run.ExitedNormally()) << "signal " << run.GetTermSignal() << "\n" << errors;
         EXPECT_EQ(run.GetExitCode(), 1) << errors;
-        EXPECT_NE(errors.find("Fatal Error! No display: neither DISPLAY nor WAYLAND_DISPLAY names one that "
-                              "answers. To run without showing anything, set SDL_VIDEODRIVER=offscreen.\n"),
-                  std::string::npos)
+        std::string box = "Fatal Error! No display: " + c.reason;
+        EXPECT_NE(errors.find(box), std::string::npos) << errors;
+        EXPECT_NE(errors.find(". To run without showing anything, set SDL_VIDEODRIVER=offscreen.\n"), std::string::npos)
             << errors;
         // It ended before the engine started: no log, no editor link.
         EXPECT_EQ(errors.find("Qorrin Engine ["), std::string::npos) << errors;

@@ -3,7 +3,9 @@
 #include "engine/platform/cVideoDriver.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace
 {
@@ -27,31 +29,38 @@ TEST(VideoDriverTest, OnlyOffscreenDummyAndEvdevAreHeadlessInAnyCase)
     }
 }
 
-TEST(VideoDriverTest, AnyDriverAskedForByNameIsTaken)
+// Without a display: what was asked for decides, and a named driver must start.
+TEST(VideoDriverTest, ADriverAskedForByNameIsTakenWhenItStarts)
 {
     cEnvironmentGuard environment;
-    environment.Clear("DISPLAY");
-    environment.Clear("WAYLAND_DISPLAY");
-    for (const char* driver : {"offscreen", "dummy", "x11"})
-    {
-        environment.Set("SDL_VIDEODRIVER", driver);
-        EXPECT_EQ(cVideoDriver::GetRequested(), driver);
-        EXPECT_TRUE(cVideoDriver::CanShowWindows()) << driver;
-    }
-}
-
-TEST(VideoDriverTest, SdlsOwnFallbackWithoutADisplayIsNoDisplay)
-{
-    cEnvironmentGuard environment;
-    environment.Set("SDL_VIDEODRIVER", "");
     environment.Clear("DISPLAY");
     environment.Clear("WAYLAND_DISPLAY");
     // A text console's display (KMSDRM) only when the test owns the screen.
     environment.Set("SDL_KMSDRM_REQUIRE_DRM_MASTER", "1");
-    EXPECT_EQ(cVideoDriver::GetRequested(), "");
-    EXPECT_FALSE(cVideoDriver::CanShowWindows());
-    environment.Clear("SDL_VIDEODRIVER");
-    EXPECT_FALSE(cVideoDriver::CanShowWindows());
+    struct Case
+    {
+        const char* requested;  // null: unset
+        bool opens;
+        const char* reasonStart;
+    };
+    const Case cases[] = {
+        {"offscreen", true, ""},
+        {"dummy", true, ""},
+        {"x11", false, "the video driver 'x11' that SDL_VIDEODRIVER asks for does not start ("},
+        {"", false, "neither DISPLAY nor WAYLAND_DISPLAY names one that answers"},
+        {nullptr, false, "neither DISPLAY nor WAYLAND_DISPLAY names one that answers"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.requested != nullptr ? c.requested : "unset");
+        c.requested != nullptr ? environment.Set("SDL_VIDEODRIVER", c.requested) : environment.Clear("SDL_VIDEODRIVER");
+        EXPECT_EQ(cVideoDriver::GetRequested(), c.requested != nullptr ? c.requested : "");
+        std::string reason;
+        EXPECT_EQ(cVideoDriver::CanOpenWindows(reason), c.opens);
+        EXPECT_EQ(reason.rfind(c.reasonStart, 0), 0u) << reason;
+        // The probe leaves the video subsystem as it found it.
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
 }
 
 } // namespace
