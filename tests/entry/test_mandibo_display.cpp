@@ -3,9 +3,9 @@
 // offscreen driver it makes its OpenGL device, keeps answering while it draws
 // and ends cleanly; "screensize" and "reset" make a new display at the new
 // size; on the dummy driver, which has no OpenGL, it reports the failure and
-// still runs and ends cleanly; with no display and no driver asked for it says
-// "No display" and fails instead of running unseen. Generous timeouts only; a
-// child still running when a test fails is killed.
+// still runs and ends cleanly; with no display to reach (and no headless
+// driver asked for) it says "No display" and fails instead of running unseen.
+// Generous timeouts only; a child still running when a test fails is killed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -150,7 +150,7 @@ TEST_F(cMandiboDisplayTest, WithoutOpenGLTheFailureIsReportedAndTheGameStillRuns
 // No display to reach, whether none is named or the named one does not answer:
 // with SDL_VIDEODRIVER unset SDL would fall back to its offscreen driver, and a
 // driver asked for by name that cannot start would leave the game windowless.
-TEST_F(cMandiboDisplayTest, WithNoDisplayAndNoDriverAskedForItSaysNoDisplayAndFails)
+TEST_F(cMandiboDisplayTest, WithNoDisplayToReachItSaysNoDisplayAndFails)
 {
     const std::string noneAnswers = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
     struct Case
