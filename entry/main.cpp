@@ -1,12 +1,14 @@
-// Entry point of Mandibo: makes the one application object, installs the
-// display, starts the engine, interleaves window messages with main-loop ticks
-// and shuts the engine down.
+// Entry point of Mandibo: checks for its data folder and a display, makes the
+// one application object, installs the display, starts the engine, interleaves
+// window messages with main-loop ticks and shuts the engine down.
 #include <SDL.h>
 
+#include "engine/core/cConsole.h"
 #include "engine/core/cQorrin.h"
 #include "engine/platform/cMessagePump.h"
 #include "entry/WindowProc.h"
 #include "entry/cEngineDisplay.h"
+#include "entry/cStartCheck.h"
 #include "game/app/cGame.h"
 
 int main(int, char**)
@@ -14,6 +16,17 @@ int main(int, char**)
     // Events only: the screen brings up video when it makes the window. SDL
     // turns SIGINT and SIGTERM into a close request, so they end the run cleanly.
     bool events = SDL_Init(SDL_INIT_EVENTS) == 0;
+    // Without its data or a display the game would show a black screen or run unseen.
+    if (!cStartCheck::Passes())
+    {
+        if (events)
+        {
+            SDL_Quit();
+        }
+        return cStartCheck::kExitCode;
+    }
+    // A player who starts the game from a terminal sees its log there too.
+    cConsole::SetEchoStream(stderr);
 
     // Outlives the game: the game's shutdown destroys the display through it.
     cEngineDisplay display;

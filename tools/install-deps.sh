@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, the Debian packages that building, running and testing
-# need, skipping what is already installed. Safe to run again.
+# need, skipping what is already installed. Safe to run again. Not as root it
+# goes through sudo; without sudo it prints the command to run as root and fails.
 set -euo pipefail
 
 packages=(
@@ -21,7 +22,16 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps.sh: missing Debian packages: ${missing[*]}" >&2
+    echo "Not root and no sudo: install them as root (for example after 'su -') with" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    echo "then run this again." >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,6 +1,7 @@
 #include "engine/core/cConsole.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "engine/core/cInterpreter.h"
@@ -9,10 +10,25 @@
 
 std::atomic<cConsole*> cConsole::current{nullptr};
 std::atomic<cConsole*> cConsole::logTarget{nullptr};
+std::atomic<std::FILE*> cConsole::echoStream{nullptr};
 
 namespace
 {
 constexpr int kJobWaitMs = 100;
+
+// One write per line, so lines of two threads never interleave within a line.
+void Echo(const cString& displayText)
+{
+    std::FILE* stream = cConsole::GetEchoStream();
+    if (stream == nullptr)
+    {
+        return;
+    }
+    std::string line(displayText.GetText());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+}
 
 // Set while a line goes to the editor: a line the link itself logs is stored but not sent again.
 thread_local bool forwarding = false;
@@ -94,6 +110,8 @@ void cConsole::Print(int level, const cString& text, const cString& moduleName, 
             writeIndex = (writeIndex + 1) % count;
         }
         displayText = BuildDisplayText(level, text, moduleName, moduleTag);
+        // Under the lock: the echo keeps the ring's order.
+        Echo(displayText);
     }
     ForwardToEditor(displayText);
 }

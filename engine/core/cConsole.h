@@ -3,12 +3,15 @@
 // (usually through cModule::Log, which passes its own name and tag); the lines
 // go to the installed log target, a ring of the newest lines that the console
 // view draws, and each is also passed to the external editor as
-// "consoleoutput". The console also owns a one-line command editor whose
-// return key executes the typed line through the interpreter.
+// "consoleoutput". The program also echoes every line to standard error, so a
+// player who starts it from a terminal sees what went wrong; the console stays
+// the one log. The console also owns a one-line command editor whose return
+// key executes the typed line through the interpreter.
 // Log is safe on any thread and does nothing while no target is installed. The
 // ring is guarded by the console's lock; a reader on another thread than the
 // loggers (the console view) holds Lock()/Unlock() around its GetLine calls.
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 
 #include "engine/core/cConsoleLine.h"
@@ -36,7 +39,8 @@ public:
     // No lines left, shut down; no longer the log target.
     void Shutdown();
 
-    // Stores one line (when the ring has any) and forwards its display text to the editor.
+    // Stores one line (when the ring has any), echoes its display text to the
+    // echo stream and forwards it to the editor.
     void Print(int level, const cString& text, const cString& moduleName, const cString& moduleTag);
     // The ring holds exactly lineCount lines afterwards, the newest kept in age order.
     void Resize(int lineCount);
@@ -69,6 +73,10 @@ public:
     // Where Log stores its lines; null drops them.
     static void SetLogTarget(cConsole* console) { logTarget.store(console); }
     static cConsole* GetLogTarget() { return logTarget.load(); }
+    // Where every console prints each display text as one line (the program
+    // passes stderr); null, the default, echoes nothing.
+    static void SetEchoStream(std::FILE* stream) { echoStream.store(stream); }
+    static std::FILE* GetEchoStream() { return echoStream.load(); }
 
 private:
     void ExecuteInputLine();
@@ -86,4 +94,5 @@ private:
 
     static std::atomic<cConsole*> current;
     static std::atomic<cConsole*> logTarget;
+    static std::atomic<std::FILE*> echoStream;
 };

@@ -1,5 +1,7 @@
 #include "engine/platform/cMessageBox.h"
 
+#include "engine/platform/cVideoDriver.h"
+
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +10,6 @@
 
 namespace
 {
-
-bool IsHeadlessDriver(const char* driver)
-{
-    return driver && (strcasecmp(driver, "offscreen") == 0 || strcasecmp(driver, "dummy") == 0);
-}
 
 bool IsSet(const char* name)
 {
@@ -56,7 +53,7 @@ cMessageSink* cMessageBox::SetSink(cMessageSink* sink)
 
 bool cMessageBox::HasDisplay()
 {
-    if (IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER")))
+    if (cVideoDriver::IsHeadless(std::getenv("SDL_VIDEODRIVER")))
         return false;
     if (SDL_WasInit(SDL_INIT_VIDEO))
     {

@@ -3,8 +3,9 @@
 // offscreen driver it makes its OpenGL device, keeps answering while it draws
 // and ends cleanly; "screensize" and "reset" make a new display at the new
 // size; on the dummy driver, which has no OpenGL, it reports the failure and
-// still runs and ends cleanly. Generous timeouts only; a child still running
-// when a test fails is killed.
+// still runs and ends cleanly; with no display to reach (and no headless
+// driver asked for) it says "No display" and fails instead of running unseen.
+// Generous timeouts only; a child still running when a test fails is killed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -144,5 +145,54 @@ TEST_F(cMandiboDisplayTest, WithoutOpenGLTheFailureIsReportedAndTheGameStillRuns
     // The failure reaches the error stream as the text of its message box.
     EXPECT_NE(ReadTextFile(folder / "game.err").find("Fatal Error! Cannot create window."), std::string::npos)
         << ReadTextFile(folder / "game.err");
+}
+
+// No display to reach, whether none is named or the named one does not answer:
+// with SDL_VIDEODRIVER unset SDL would fall back to its offscreen driver, and a
+// driver asked for by name that cannot start would leave the game windowless.
+TEST_F(cMandiboDisplayTest, WithNoDisplayToReachItSaysNoDisplayAndFails)
+{
+    const std::string noneAnswers = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";
+    struct Case
+    {
+        const char* name;
+        const char* display;
+        const char* waylandDisplay;
+        const char* videoDriver;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"none named", nullptr, nullptr, nullptr, noneAnswers},
+        {"X11 display that does not answer", ":987", nullptr, nullptr, noneAnswers},
+        {"Wayland display that does not answer", nullptr, "qorrin-no-such-display", nullptr, noneAnswers},
+        {"x11 asked for", nullptr, nullptr, "x11", "the video driver 'x11' that SDL_VIDEODRIVER asks for does not start ("},
+    };
+    ASSERT_TRUE(editor.Start());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cChildProcess run;
+        Prepare(run, "game", folder / "AppData");
+        c.videoDriver != nullptr ? run.SetVariable("SDL_VIDEODRIVER", c.videoDriver)
+                                 : run.RemoveVariable("SDL_VIDEODRIVER");
+        c.display != nullptr ? run.SetVariable("DISPLAY", c.display) : run.RemoveVariable("DISPLAY");
+        c.waylandDisplay != nullptr ? run.SetVariable("WAYLAND_DISPLAY", c.waylandDisplay)
+                                    : run.RemoveVariable("WAYLAND_DISPLAY");
+        // A text console's display (KMSDRM) only when the test owns the screen.
+        run.SetVariable("SDL_KMSDRM_REQUIRE_DRM_MASTER", "1");
+        ASSERT_TRUE(run.Start(MANDIBO_BINARY, {}));
+        ASSERT_TRUE(run.Wait(kWait)) << "the game did not end";
+        std::string errors = ReadTextFile(folder / "game.err");
+        EXPECT_TRUE(run.ExitedNormally()) << "signal " << run.GetTermSignal() << "\n" << errors;
+        EXPECT_EQ(run.GetExitCode(), 1) << errors;
+        std::string box = "Fatal Error! No display: " + c.reason;
+        EXPECT_NE(errors.find(box), std::string::npos) << errors;
+        EXPECT_NE(errors.find(". To run without showing anything, set SDL_VIDEODRIVER=offscreen.\n"), std::string::npos)
+            << errors;
+        // It ended before the engine started: no log, no editor link.
+        EXPECT_EQ(errors.find("Qorrin Engine ["), std::string::npos) << errors;
+        EXPECT_FALSE(editor.IsConnected());
+        EXPECT_EQ(editor.GetConnectionCount(), 0);
+    }
 }
 }  // namespace

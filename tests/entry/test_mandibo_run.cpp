@@ -2,13 +2,18 @@
 // scripts, user folder, runtime folder and editor socket: it runs its scripts,
 // talks to the (fake) editor, runs the user's configuration, refuses a second
 // start without writing anything, and ends cleanly with exit code 0 when the
-// editor says "quit" or the system asks it to close. Generous timeouts only;
-// a child still running when a test fails is killed.
+// editor says "quit" or the system asks it to close. Its log reaches standard
+// error too; without its data folder it says which folder it looked for and
+// fails. Generous timeouts only; a child still running when a test fails is killed.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/platform/cDiskFolder.h"
@@ -24,7 +29,79 @@ protected:
         Prepare(game, name, folder / "AppData");
         return game.Start(MANDIBO_BINARY, {});
     }
+
+    // The lines of a stream's file, whatever else (driver noise) it holds.
+    std::vector<std::string> LinesOf(const std::string& name)
+    {
+        std::vector<std::string> lines;
+        std::istringstream input(ReadTextFile(folder / name));
+        for (std::string line; std::getline(input, line);)
+        {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The working folder as the program sees it (the scratch path may pass a link).
+    std::string RealFolder()
+    {
+        char real[PATH_MAX];
+        return ::realpath(folder.Path().c_str(), real) != nullptr ? std::string(real) : folder.Path();
+    }
 };
+
+TEST_F(cMandiboRunTest, TheLogReachesStandardErrorInTheConsolesOrder)
+{
+    WriteScript("Data/scripts/init.qsc", {"echo from-the-start-script", "quit"});
+    cChildProcess game;
+    ASSERT_TRUE(StartGame(game));
+    ExpectCleanExit(game);
+
+    std::vector<std::string> lines = LinesOf("game.err");
+    std::ptrdiff_t banner = std::ptrdiff_t(lines.size());
+    for (size_t i = 0; i < lines.size() && banner == std::ptrdiff_t(lines.size()); ++i)
+    {
+        if (lines[i].rfind("Qorrin Engine [", 0) == 0)
+        {
+            banner = std::ptrdiff_t(i);
+        }
+    }
+    ASSERT_LT(banner, std::ptrdiff_t(lines.size())) << ReadTextFile(folder / "game.err");
+    EXPECT_EQ(lines[size_t(banner) + 1], "Application: Mandibo");
+    EXPECT_LT(banner, IndexOf(lines, "Game[GAME]: User path: " + folder / "AppData/TovrelGames/Mandibo"));
+    EXPECT_LT(IndexOf(lines, "Qorrin: Initializing application..."), IndexOf(lines, "from-the-start-script"));
+    EXPECT_LT(IndexOf(lines, "from-the-start-script"), std::ptrdiff_t(lines.size()));
+    // The console is the one log: standard output stays empty.
+    EXPECT_EQ(ReadTextFile(folder / "game.out"), "");
+}
+
+// No "Data" at all, or a file of that name: the program names the folder it
+// looked for, fails, and has made and written nothing.
+TEST_F(cMandiboRunTest, WithoutADataFolderItSaysWhichFolderItLookedForAndFails)
+{
+    for (bool dataIsAFile : {false, true})
+    {
+        SCOPED_TRACE(dataIsAFile ? "a file named Data" : "no Data");
+        ::rmdir((folder / "Data/scripts").c_str());
+        ::rmdir((folder / "Data").c_str());
+        ::unlink((folder / "Data").c_str());
+        if (dataIsAFile)
+        {
+            WriteTextFile(folder / "Data", "not a folder");
+        }
+        cChildProcess game;
+        ASSERT_TRUE(StartGame(game));
+        ASSERT_TRUE(game.Wait(kWait)) << "the game did not end";
+        std::string errors = ReadTextFile(folder / "game.err");
+        EXPECT_TRUE(game.ExitedNormally()) << "signal " << game.GetTermSignal() << "\n" << errors;
+        EXPECT_EQ(game.GetExitCode(), 1) << errors;
+        EXPECT_TRUE(Contains(LinesOf("game.err"), "Fatal Error! The data folder " + RealFolder() +
+                                                       "/Data is missing. Start Mandibo in the folder "
+                                                       "that holds its Data folder."))
+            << errors;
+        EXPECT_TRUE(cDiskFolder::List((folder / "AppData/*").c_str()).empty());
+    }
+}
 
 TEST_F(cMandiboRunTest, WithoutEditorTheStartScriptRunsAndCanEndTheGame)
 {

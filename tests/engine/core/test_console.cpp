@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -21,7 +23,11 @@ namespace
 class cConsoleTest : public cHeapCheckedTest
 {
 protected:
-    void TearDown() override { cConsole::SetLogTarget(nullptr); }
+    void TearDown() override
+    {
+        cConsole::SetLogTarget(nullptr);
+        cConsole::SetEchoStream(nullptr);
+    }
 
     static std::string TextOf(cConsoleLine* line) { return line != nullptr ? line->text.GetText() : "<null>"; }
 };
@@ -242,6 +248,87 @@ TEST_F(cConsoleTest, TwoThreadsLoggingLoseNoLineAndKeepTheirOrder)
     }
     EXPECT_EQ(next[0], kLinesPerThread);
     EXPECT_EQ(next[1], kLinesPerThread);
+}
+
+// What an echo stream received, line by line.
+std::vector<std::string> EchoedLines(std::FILE* stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    char buffer[4096];
+    for (size_t read; (read = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+    {
+        text.append(buffer, read);
+    }
+    std::vector<std::string> lines;
+    std::istringstream input(text);
+    for (std::string line; std::getline(input, line);)
+    {
+        lines.push_back(line);
+    }
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << "the last line is not ended";
+    return lines;
+}
+
+TEST_F(cConsoleTest, EchoStreamGetsEveryDisplayTextOnItsOwnLine)
+{
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(cConsole::GetEchoStream(), nullptr);  // off unless the program asks for it
+    cConsole console;
+    console.Init();
+    cConsole::SetLogTarget(&console);
+    Log("not echoed", 0, "", "");
+
+    cConsole::SetEchoStream(stream);
+    Log("Qorrin Engine [banner]", 0, "", "");
+    Log("Cannot exit from root.", 2, "Interpreter", "INTERPRETER");
+    Log("broken", 4, "", "GAME");
+    Log(" ", 0, "", "");
+    console.Shutdown();
+    console.Print(0, "an empty ring still echoes", "", "");
+    Log("no target: not a console line", 0, "", "");
+
+    EXPECT_EQ(EchoedLines(stream), (std::vector<std::string>{"Qorrin Engine [banner]",
+                                                             "Interpreter[INTERPRETER]: Warning: Cannot exit from root.",
+                                                             "[GAME]: Error: broken", " ",
+                                                             "an empty ring still echoes"}));
+    cConsole::SetEchoStream(nullptr);
+    std::fclose(stream);
+}
+
+TEST_F(cConsoleTest, EchoOfTwoThreadsKeepsWholeLinesInTheRingsOrder)
+{
+    std::FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    cConsole console;
+    console.Init();
+    cConsole::SetLogTarget(&console);
+    cConsole::SetEchoStream(stream);
+    constexpr int kLinesPerThread = 400;  // both fit in the ring
+    auto logger = [](const char* tag) {
+        for (int i = 0; i < kLinesPerThread; ++i)
+        {
+            Log(cString::FromInt(i), 0, "", tag);
+        }
+    };
+    std::thread first(logger, "A");
+    std::thread second(logger, "B");
+    first.join();
+    second.join();
+    cConsole::SetEchoStream(nullptr);
+
+    std::vector<std::string> echoed = EchoedLines(stream);
+    std::fclose(stream);
+    ASSERT_EQ(echoed.size(), size_t(2 * kLinesPerThread));
+    for (int n = 2 * kLinesPerThread; n >= 1; --n)
+    {
+        cConsoleLine* line = console.GetLine(n);
+        ASSERT_NE(line, nullptr);
+        std::string expected = "[" + std::string(line->moduleTag.GetText()) + "]: " + line->text.GetText();
+        ASSERT_EQ(echoed[size_t(2 * kLinesPerThread - n)], expected) << "line " << n;
+    }
 }
 
 // An application that records what it would send to the editor.

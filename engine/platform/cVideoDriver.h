@@ -1,0 +1,21 @@
+#pragma once
+// Which of SDL's video drivers the program would run on. With no display to
+// reach, SDL falls back to its offscreen driver and a game would run unseen;
+// the program takes a driver that shows nothing only when SDL_VIDEODRIVER asks
+// for it by name, and otherwise says that there is no display.
+#include <string>
+
+class cVideoDriver
+{
+public:
+    // offscreen, dummy and evdev (dummy with Linux input), in any case: drivers
+    // whose windows nobody sees.
+    static bool IsHeadless(const char* name);
+    // The driver SDL_VIDEODRIVER names; empty when it is unset or empty.
+    static std::string GetRequested();
+    // True when the driver asked for by name starts (whatever it is), or, with
+    // none asked for, when the driver SDL chooses by itself shows windows. When
+    // false, reason says why. Starts SDL's video subsystem to find out and
+    // stops it again.
+    static bool CanOpenWindows(std::string& reason);
+};
