@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "tools/contentbake/cMusicComposer.h"
+#include "tools/contentbake/cSoundBaker.h"
 #include "tools/contentbake/cTextureBaker.h"
 
 namespace
@@ -16,6 +18,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: contentbake textures <project folder> [contact sheet png]\n"
                  "       contentbake sounds <project folder>\n"
+                 "       contentbake music <project folder>\n"
                  "       contentbake texts <project folder> <text source>\n");
     return 2;
 }
@@ -35,6 +38,16 @@ int main(int argumentCount, char** arguments)
     {
         done = cTextureBaker::BakeAll(project, argumentCount > 3 ? arguments[3] : "", error);
         what = std::to_string(cTextureBaker::Recipes().size()) + " pictures";
+    }
+    else if (kind == "sounds")
+    {
+        done = cSoundBaker::BakeEffects(project, error);
+        what = std::to_string(cSoundBaker::Recipes().size()) + " sound effects";
+    }
+    else if (kind == "music")
+    {
+        done = cSoundBaker::BakeMusic(project, error);
+        what = std::to_string(cMusicComposer::Styles().size()) + " pieces of music";
     }
     else
     {
