@@ -96,8 +96,18 @@ void BugIcon(cCanvas& c, const cArtContext&)
 // The round frame of a bug-type button, used when a card names no picture.
 void Circle128(cCanvas& c, const cArtContext&)
 {
-    cArtMotifs::Badge(c, 64, 64, 58, 0xFF3A5A2A, 0xFF142010, Palette::kAmber);
-    cArtMotifs::AntHead(c, 64, 70, 70, 0xFFE8843A, 0xFF8A3410);
+    cArtMotifs::Badge(c, 60, 60, 55, 0xFF3A5A2A, 0xFF142010, Palette::kAmber);
+    cArtMotifs::AntHead(c, 60, 64, 66, 0xFFE8843A, 0xFF8A3410);
+}
+
+// The price plate under a bug button; the button tints it.
+void PriceBar(cCanvas& c, const cArtContext&)
+{
+    c.FillShape(0, 0, 90, 28, [](float x, float y) { return RoundBox(x, y, 45, 14, 44, 13, 12); },
+                [](float, float y, float d) {
+                    const float shade = 1.0f - 0.3f * y / 28.0f - 0.2f * (1.0f - SmoothStep(0.0f, 2.5f, -d));
+                    return cColorF{shade, shade, shade, 1.0f};
+                });
 }
 }
 
@@ -110,5 +120,6 @@ void AddHudRecipes(std::vector<cTextureRecipe>& recipes)
     recipes.push_back({"GUI/main/maingui_base_small_right", 348, 128, HiveRight});
     recipes.push_back({"GUI/main/maingui_basebar_small", 238, 26, BaseBar});
     recipes.push_back({"GUI/main/bug_01", 64, 64, BugIcon});
-    recipes.push_back({"GUI/main/maingui_circle", 128, 128, Circle128});
+    recipes.push_back({"GUI/main/maingui_circle", 120, 120, Circle128});
+    recipes.push_back({"GUI/main/maingui_bar", 90, 28, PriceBar});
 }

@@ -9,6 +9,7 @@
 
 #include "tools/contentbake/cMusicComposer.h"
 #include "tools/contentbake/cSoundBaker.h"
+#include "tools/contentbake/cTextCompiler.h"
 #include "tools/contentbake/cTextureBaker.h"
 
 namespace
@@ -48,6 +49,12 @@ int main(int argumentCount, char** arguments)
     {
         done = cSoundBaker::BakeMusic(project, error);
         what = std::to_string(cMusicComposer::Styles().size()) + " pieces of music";
+    }
+    else if (kind == "texts" && argumentCount == 4)
+    {
+        size_t count = 0;
+        done = cTextCompiler::BakeAll(project, arguments[3], count, error);
+        what = std::to_string(count) + " texts";
     }
     else
     {
