@@ -47,14 +47,23 @@ void MapBackground(cCanvas& c, const cArtContext&)
         const float forest = cArtKit::Fractal(x / 120.0f, y / 120.0f, 27, 3);
         if (forest > 0.62f && path > 60 && pond > 40)
         {
-            const float canopy = SmoothStep(0.62f, 0.75f, forest);
-            const float leaves = cArtKit::Noise(x / 9, y / 9, 5);
-            ground = Mix(ground, Mix(ColorOf(0xFF1E4A1A), ColorOf(0xFF4A8A2A), leaves * 0.8f), canopy);
+            const float canopy = SmoothStep(0.62f, 0.72f, forest);
+            const float leaves = cArtKit::Fractal(x / 16.0f, y / 16.0f, 5, 3);
+            const cColorF crown = Mix(ColorOf(0xFF1A4016), ColorOf(0xFF4E8E2C), SmoothStep(0.3f, 0.8f, leaves));
+            ground = Mix(ground, crown, canopy);
         }
-        // Flowers scattered on the grass.
-        const float flower = cArtKit::Noise(x / 5.0f, y / 5.0f, 41);
-        if (flower > 0.93f && path > 10 && pond > 20)
-            ground = Mix(ground, n > 0.5f ? ColorOf(0xFFFFE070) : ColorOf(0xFFF0A0C8), 0.85f);
+        // Flowers: small dots, one chance in each 24-unit cell.
+        const float cellX = std::floor(x / 24.0f);
+        const float cellY = std::floor(y / 24.0f);
+        const float chance = cArtKit::Noise(cellX + 0.5f, cellY + 0.5f, 41);
+        if (chance > 0.8f && path > 10 && pond > 20 && forest < 0.6f)
+        {
+            const float fx = (cellX + 0.2f + 0.6f * cArtKit::Noise(cellX, cellY, 42)) * 24.0f;
+            const float fy = (cellY + 0.2f + 0.6f * cArtKit::Noise(cellX, cellY, 43)) * 24.0f;
+            const float dot = Circle(x, y, fx, fy, 3.2f);
+            const cColorF petal = chance > 0.9f ? ColorOf(0xFFFFE070) : ColorOf(0xFFF4A8CC);
+            ground = Mix(ground, dot < -1.6f ? ColorOf(0xFFFFF4C0) : petal, std::clamp(0.5f - dot, 0.0f, 1.0f));
+        }
         // An old map's edge: warm vignette.
         const float edge = std::max(std::fabs(x - 800) / 800, std::fabs(y - 600) / 600);
         ground = Mix(ground, ColorOf(0xFF2A1A0A), SmoothStep(0.86f, 1.0f, edge) * 0.8f);

@@ -48,11 +48,16 @@ float Emblem(int cause, float x, float y)
         const float lobes = std::min(Circle(x, y, -16, -10, 20), Circle(x, y, 16, -10, 20));
         return std::min(lobes, Polygon(x, y, {{-34, -2}, {34, -2}, {0, 40}}));
     }
-    case 3:  // many victories: crossed mandibles
+    case 3:  // many victories: a pair of mandibles closing
     {
-        const float a = std::max(Outline(Circle(x, y, -24, 10, 40), 6), -x - 20);
-        const float b = std::max(Outline(Circle(x, y, 24, 10, 40), 6), x - 20);
-        return std::min(std::max(a, y - 30), std::max(b, y - 30));
+        float d = 1e9f;
+        for (int side = -1; side <= 1; side += 2)
+        {
+            const float fs = float(side);
+            const float blade = std::max(Circle(x, y, fs * 10, 4, 40), -Circle(x, y, fs * -2, 18, 36));
+            d = std::min(d, std::max(blade, -fs * x - 4));
+        }
+        return std::min(d, RoundBox(x, y, 0, -34, 26, 8, 6));
     }
     case 4:  // air against air: two crossed wings
     {

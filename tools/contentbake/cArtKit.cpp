@@ -65,8 +65,8 @@ void cArtKit::Panel(cCanvas& canvas, float left, float top, float right, float b
         cColorF body = Mix(high, low, vertical);
         // Inner bevel: a bright line under the rim at the top, a shade at the bottom.
         const float bevel = 1.0f - Shapes::SmoothStep(rimWidth, rimWidth + 6.0f, depth);
-        body = Mix(body, vertical < 0.5f ? WithAlpha(ColorOf(Palette::kCream), body.a) : WithAlpha(ColorOf(Palette::kInk), body.a),
-                   bevel * 0.35f);
+        const cColorF edge = Mix(ColorOf(Palette::kCream), ColorOf(Palette::kInk), Shapes::SmoothStep(0.2f, 0.8f, vertical));
+        body = Mix(body, WithAlpha(edge, body.a), bevel * 0.35f);
         const float comb = Honeycomb(x, y, 26.0f) * 0.06f;
         body = Mix(body, WithAlpha(ColorOf(Palette::kHoney), body.a), comb);
         // A gloss on the upper third.
