@@ -19,6 +19,7 @@
 #include "engine/core/cSoundDecoder.h"
 #include "game/entities/ContentNames.h"
 #include "tests/support/cHeapLeakCheck.h"
+#include "tools/contentbake/cContentRules.h"
 #include "tools/contentbake/cMusicComposer.h"
 #include "tools/contentbake/cSoundBaker.h"
 #include "tools/contentbake/cTextCompiler.h"
@@ -421,4 +422,53 @@ TEST(ContentCheck, ABakeGivesTheSameBytesAsTheBuildsBake)
         EXPECT_TRUE(built == again) << file << ": a second bake gives other bytes";
     }
     fs::remove_all(scratch);
+}
+
+namespace
+{
+std::vector<cScriptProperties> ScriptsIn(const std::string& folder)
+{
+    std::vector<cScriptProperties> scripts;
+    const fs::path found = Resolve(kProject / "Data", folder);
+    if (found.empty())
+        return scripts;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(found))
+        if (entry.is_regular_file() && Lower(entry.path().extension().string()) == ".qsc")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+    {
+        const std::vector<uint8_t> bytes = ReadBytes(file);
+        scripts.push_back(cContentRules::ReadProperties(file.string(), std::string(bytes.begin(), bytes.end())));
+    }
+    return scripts;
+}
+
+bool TextIdExists(const std::string& id)
+{
+    static const std::map<std::string, std::string> texts = ReadLanguageTable(ReadBytes(kProject / "Data/Scripts/lang0.qln"));
+    return texts.count(id) != 0;
+}
+}
+
+TEST(ContentCheck, LevelScriptsSetWhatTheirTypeNeeds)
+{
+    const std::vector<cScriptProperties> levels = ScriptsIn("Scripts/Levels");
+    if (levels.empty())
+        GTEST_SKIP() << "no level scripts in Data/Scripts/Levels yet";
+    auto musicExists = [](const std::string& name) { return !Resolve(kProject / "Data", "Audio/music/" + name + ".ogg").empty(); };
+    for (const cScriptProperties& level : levels)
+        for (const std::string& problem : cContentRules::CheckLevel(level, TextIdExists, musicExists))
+            ADD_FAILURE() << problem;
+}
+
+TEST(ContentCheck, CardScriptsHavePricesReloadsAndDistinctPriorities)
+{
+    const std::vector<cScriptProperties> cards = ScriptsIn("Scripts/BugInfos");
+    if (cards.empty())
+        GTEST_SKIP() << "no bug type cards in Data/Scripts/BugInfos yet";
+    auto textureExists = [](const std::string& name) { return !Resolve(kProject / "Data", "Textures/" + name + ".qtx").empty(); };
+    for (const std::string& problem : cContentRules::CheckCards(cards, TextIdExists, textureExists))
+        ADD_FAILURE() << problem;
 }

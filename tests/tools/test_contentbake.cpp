@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/contentbake/cContentRules.h"
 #include "tools/contentbake/cMusicComposer.h"
 #include "tools/contentbake/cSynth.h"
 #include "tools/contentbake/cTextCompiler.h"
@@ -171,5 +172,90 @@ TEST(MusicComposer, PiecesAreWholeProgressionsOfAtLeastTheirMinimumLength)
         EXPECT_EQ(bars % int(style.chords.size()), 0) << style.name;
         EXPECT_GE(float(bars) * barSeconds, style.minimumSeconds) << style.name;
         EXPECT_LT(float(bars - int(style.chords.size())) * barSeconds, style.minimumSeconds) << style.name << " is longer than it needs";
+    }
+}
+
+namespace
+{
+bool KnownText(const std::string& id) { return id == "LEVEL_NAME" || id == "LEVEL_DESC" || id == "LEVEL_WIN" || id == "LEVEL_LOSE" || id == "ANT_NAME"; }
+bool KnownMusic(const std::string& name) { return name == "title"; }
+bool KnownTexture(const std::string& name) { return name == "GUI/main/maingui_circle"; }
+
+std::string Joined(const std::vector<std::string>& problems)
+{
+    std::string all;
+    for (const std::string& problem : problems)
+        all += problem + "\n";
+    return all;
+}
+}
+
+TEST(ContentRules, LevelsSetWhatTheirTypeNeeds)
+{
+    const std::string complete =
+        "sp NameText LEVEL_NAME\r\nsp Description LEVEL_DESC\r\nsp WinText LEVEL_WIN\r\nsp LoseText LEVEL_LOSE\r\n"
+        "sp Music title\r\nsp PlayerBaseSize 10\r\n";
+    struct cCase
+    {
+        std::string script;
+        const char* problem;  // empty: no problem
+    };
+    const cCase cases[] = {
+        {complete + "sp Type battle\r\n", ""},
+        {complete + "sp Type \"battle\"\r\nsp Objective LEVEL_NAME\r\n", ""},
+        {"sp Type menu\r\n", ""},  // the menu's background needs nothing else
+        {complete, "level.qsc: Type is not set"},
+        {complete + "sp Type picnic\r\n", "level.qsc: Type 'picnic' is not a level type"},
+        {complete + "sp Type gather\r\n", "level.qsc: a gather level needs GoalNectar above 0"},
+        {complete + "sp Type gather\r\nsp GoalNectar 100\r\n", ""},
+        {complete + "sp Type defense\r\n", "level.qsc: a defense level needs DefenseTime above 0"},
+        {complete + "sp Type multirandom\r\nsp DefenseTime 0\r\n", "level.qsc: a multirandom level needs DefenseTime above 0"},
+        {complete + "sp Type rescue\r\nsp DefenseTime 120\r\n", ""},
+        {"sp Type battle\r\nsp NameText LEVEL_NAME\r\nsp Description LEVEL_DESC\r\nsp LoseText LEVEL_LOSE\r\nsp Music title\r\nsp PlayerBaseSize 10\r\n",
+         "level.qsc: WinText is not set"},
+        {complete + "sp Type battle\r\nsp Objective LEVEL_GONE\r\n", "level.qsc: Objective names the text id 'LEVEL_GONE'"},
+        {complete + "sp Type battle\r\nsp Music battle_99\r\n", "level.qsc: Music names 'music/battle_99', which is not baked"},
+        {complete + "sp Type battle\r\nsp PlayerBaseSize 8\r\n", "level.qsc: PlayerBaseSize must be 10"},
+    };
+    for (const cCase& entry : cases)
+    {
+        const cScriptProperties level = cContentRules::ReadProperties("level.qsc", entry.script);
+        const std::string problems = Joined(cContentRules::CheckLevel(level, KnownText, KnownMusic));
+        if (entry.problem[0] == 0)
+            EXPECT_EQ(problems, "") << entry.script;
+        else
+            EXPECT_NE(problems.find(entry.problem), std::string::npos) << entry.script << "got: " << problems;
+    }
+}
+
+TEST(ContentRules, CardsHaveAPriceAReloadAndDistinctPrioritiesWithTheAntFirst)
+{
+    auto card = [](const char* file, const char* script) { return cContentRules::ReadProperties(file, script); };
+    struct cCase
+    {
+        std::vector<cScriptProperties> cards;
+        const char* problem;
+    };
+    const cCase cases[] = {
+        {{card("ant.qsc", "sp Price 10\r\nsp Priority 0\r\nsp NameText ANT_NAME\r\n"),
+          card("bee.qsc", "sp Price 20\r\nsp ReloadTime 5\r\nsp Priority 1\r\nsp ButtonImage GUI/main/maingui_circle\r\n")},
+         ""},
+        {{card("ant.qsc", "sp Priority 0\r\n")}, "ant.qsc: Price is not set"},
+        {{card("ant.qsc", "sp Price 10\r\nsp ReloadTime 0\r\n")}, "ant.qsc: ReloadTime must be above 0"},
+        {{card("ant.qsc", "sp Price 10\r\nsp Priority 0\r\n"), card("bee.qsc", "sp Price 10\r\nsp Priority 0\r\n")},
+         "bee.qsc: Priority 0 is also the Priority of ant.qsc"},
+        {{card("ant.qsc", "sp Price 10\r\nsp Priority 2\r\n"), card("bee.qsc", "sp Price 10\r\nsp Priority 1\r\n")},
+         "bee.qsc: Priority 1 is below the ant's"},
+        {{card("ant.qsc", "sp Price 10\r\nsp DescText ANT_GONE\r\n")}, "ant.qsc: DescText names the text id 'ANT_GONE'"},
+        {{card("ant.qsc", "sp Price 10\r\nsp ButtonImage GUI/main/ant_face\r\n")},
+         "ant.qsc: ButtonImage names the texture 'GUI/main/ant_face', which is not baked"},
+    };
+    for (const cCase& entry : cases)
+    {
+        const std::string problems = Joined(cContentRules::CheckCards(entry.cards, KnownText, KnownTexture));
+        if (entry.problem[0] == 0)
+            EXPECT_EQ(problems, "");
+        else
+            EXPECT_NE(problems.find(entry.problem), std::string::npos) << "got: " << problems;
     }
 }
