@@ -222,9 +222,13 @@ TEST(ContentRules, LevelsSetWhatTheirTypeNeeds)
         const cScriptProperties level = cContentRules::ReadProperties("level.qsc", entry.script);
         const std::string problems = Joined(cContentRules::CheckLevel(level, KnownText, KnownMusic));
         if (entry.problem[0] == 0)
+        {
             EXPECT_EQ(problems, "") << entry.script;
+        }
         else
+        {
             EXPECT_NE(problems.find(entry.problem), std::string::npos) << entry.script << "got: " << problems;
+        }
     }
 }
 
@@ -254,8 +258,12 @@ TEST(ContentRules, CardsHaveAPriceAReloadAndDistinctPrioritiesWithTheAntFirst)
     {
         const std::string problems = Joined(cContentRules::CheckCards(entry.cards, KnownText, KnownTexture));
         if (entry.problem[0] == 0)
+        {
             EXPECT_EQ(problems, "");
+        }
         else
+        {
             EXPECT_NE(problems.find(entry.problem), std::string::npos) << "got: " << problems;
+        }
     }
 }
