@@ -3,6 +3,7 @@
 // bytes every time; the sounds decode through the engine's own decoder with
 // the length and the level they were made with.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -394,7 +396,14 @@ TEST(ContentCheck, MusicIsLongLoopsWithoutASeamAndIsEquallyLoud)
 TEST(ContentCheck, ABakeGivesTheSameBytesAsTheBuildsBake)
 {
     // Bake again into a scratch project holding only the fonts, then compare file by file.
-    const fs::path scratch = fs::temp_directory_path() / ("contentbake-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(std::rand()));
+    std::string pattern = (fs::temp_directory_path() / "contentbake-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path scratch = pattern;
+    // Removed however the test ends.
+    const std::unique_ptr<const fs::path, void (*)(const fs::path*)> cleanup(&scratch, [](const fs::path* folder) {
+        std::error_code ignored;
+        fs::remove_all(*folder, ignored);
+    });
     fs::create_directories(scratch / "Data/Textures");
     for (const char* input : {"Textures/Fonts", "FontMetrics"})
         fs::copy(kProject / "Data" / input, scratch / "Data" / input, fs::copy_options::recursive);
@@ -421,7 +430,6 @@ TEST(ContentCheck, ABakeGivesTheSameBytesAsTheBuildsBake)
         EXPECT_FALSE(built.empty()) << file << ": missing from the build's bake";
         EXPECT_TRUE(built == again) << file << ": a second bake gives other bytes";
     }
-    fs::remove_all(scratch);
 }
 
 namespace
