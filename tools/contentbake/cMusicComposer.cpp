@@ -1,5 +1,7 @@
 #include "tools/contentbake/cMusicComposer.h"
 
+#include "tools/contentbake/cSeededRandom.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "tools/contentbake/cSynth.h"
+#include "tools/contentbake/cSeededRandom.h"
 
 #include <algorithm>
 #include <cmath>
