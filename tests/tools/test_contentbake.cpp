@@ -267,3 +267,51 @@ TEST(ContentRules, CardsHaveAPriceAReloadAndDistinctPrioritiesWithTheAntFirst)
         }
     }
 }
+
+TEST(MusicComposer, StrongBeatsLandOnChordTonesAndTheBassOnTheRoot)
+{
+    for (const cMusicStyle& style : cMusicComposer::Styles())
+    {
+        const std::vector<cMusicNote> score = cMusicComposer::Score(style);
+        const int steps = cMusicComposer::BarCount(style) * 16;
+        int strongMelodyNotes = 0;
+        for (const cMusicNote& note : score)
+        {
+            ASSERT_TRUE(note.step >= 0 && note.step < steps) << style.name << ": a note outside the loop";
+            const int chord = style.chords[size_t(note.step / 16) % style.chords.size()];
+            const int fromChord = ((note.degree - chord) % 7 + 7) % 7;
+            if (note.voice == cMusicNote::kLead)
+            {
+                EXPECT_TRUE(note.degree >= cMusicComposer::kLowestMelodyDegree && note.degree <= cMusicComposer::kHighestMelodyDegree)
+                    << style.name << ": melody out of its range at step " << note.step;
+                if (note.step % 8 == 0)
+                {
+                    ++strongMelodyNotes;
+                    EXPECT_TRUE(fromChord == 0 || fromChord == 2 || fromChord == 4)
+                        << style.name << ": melody degree " << note.degree << " at step " << note.step << " is not in chord " << chord;
+                }
+            }
+            if (note.voice == cMusicNote::kBass && note.step % 8 == 0)
+            {
+                EXPECT_EQ(fromChord, 0) << style.name << ": bass off the root at step " << note.step;
+            }
+        }
+        EXPECT_GT(strongMelodyNotes, cMusicComposer::BarCount(style)) << style.name << ": hardly a melody";
+    }
+}
+
+TEST(MusicComposer, TheSeedDecidesTheTune)
+{
+    const cMusicStyle style = cMusicComposer::Styles().front();
+    cMusicStyle other = style;
+    other.seed += 1;
+    auto melody = [](const std::vector<cMusicNote>& score) {
+        std::vector<int> line;
+        for (const cMusicNote& note : score)
+            if (note.voice == cMusicNote::kLead)
+                line.push_back(note.step * 100 + note.degree);
+        return line;
+    };
+    EXPECT_EQ(melody(cMusicComposer::Score(style)), melody(cMusicComposer::Score(style)));
+    EXPECT_NE(melody(cMusicComposer::Score(style)), melody(cMusicComposer::Score(other)));
+}

@@ -135,47 +135,30 @@ int cMusicComposer::BarCount(const cMusicStyle& style)
     return bars;
 }
 
-std::vector<cSignal> cMusicComposer::Compose(const cMusicStyle& style)
+std::vector<cMusicNote> cMusicComposer::Score(const cMusicStyle& style)
 {
-    const float beat = 60.0f / style.tempo;
-    const int bars = BarCount(style);
-    // The length is a whole number of frames per step, so every bar lines up with the loop.
-    const size_t stepFrames = S::Frames(beat / 4.0f);
-    const size_t length = stepFrames * 16 * size_t(bars);
-    cSignal left(length, 0.0f);
-    cSignal right(length, 0.0f);
+    std::vector<cMusicNote> notes;
     cSeededRandom random(style.seed);
-    const float stepSeconds = float(stepFrames) / float(S::kRate);
+    const int bars = BarCount(style);
     const int root = style.keyFromA;
-
+    auto pitched = [&](cMusicNote::cVoice voice, int step, int length, int degree, int octave, float gain, float pan) {
+        notes.push_back({voice, step, length, degree, root + Degree(style, degree) + 12 * octave, gain, pan, 0});
+    };
     int melodyDegree = 7;
     for (int bar = 0; bar < bars; ++bar)
     {
         const int chord = style.chords[size_t(bar) % style.chords.size()];
-        const size_t barStart = size_t(bar) * 16 * stepFrames;
+        const int barStep = bar * 16;
         // Pad: the triad, spread across the sides.
         for (int voice = 0; voice < 3; ++voice)
-        {
-            const int semitone = root + Degree(style, chord + voice * 2) - 12;
-            const cSignal pad = Pad(Frequency(semitone), stepSeconds * 16);
-            AddWrapped(left, pad, barStart, 0.10f * (voice == 2 ? 0.6f : 1.0f));
-            AddWrapped(right, pad, barStart, 0.10f * (voice == 0 ? 0.6f : 1.0f));
-        }
+            pitched(cMusicNote::kPad, barStep, 16, chord + voice * 2, -1, 0.10f, 0.3f + 0.2f * float(voice));
         // Bass: root on beats 1 and 3, the fifth pushed before beat 3 now and then.
-        const int bassRoot = root + Degree(style, chord) - 24;
         for (int step : {0, 8})
-        {
-            const cSignal bass = Bass(Frequency(bassRoot), stepSeconds * 7);
-            AddWrapped(left, bass, barStart + size_t(step) * stepFrames, 0.32f);
-            AddWrapped(right, bass, barStart + size_t(step) * stepFrames, 0.32f);
-        }
+            pitched(cMusicNote::kBass, barStep + step, 7, chord, -2, 0.32f, 0.5f);
         if (random.Unit() < 0.5f)
-        {
-            const cSignal fifth = Bass(Frequency(bassRoot + 7), stepSeconds * 1.5f);
-            AddWrapped(left, fifth, barStart + 6 * stepFrames, 0.22f);
-            AddWrapped(right, fifth, barStart + 6 * stepFrames, 0.22f);
-        }
-        // Melody: eighth-note grid; strong beats take a chord tone, others walk the scale.
+            pitched(cMusicNote::kBass, barStep + 6, 2, chord + 4, -2, 0.22f, 0.5f);
+        // Melody: eighth-note grid; strong beats take the chord tone nearest to
+        // the line, the others walk the scale.
         const bool answer = bar % 4 == 3;  // every fourth bar breathes
         for (int step = 0; step < 16; step += 2)
         {
@@ -186,50 +169,69 @@ std::vector<cSignal> cMusicComposer::Compose(const cMusicStyle& style)
                 continue;
             if (strong)
             {
-                // The chord tone nearest to where the line is.
-                int best = chord;
-                for (int candidate = chord - 7; candidate <= chord + 14; candidate += 2)
-                    if ((candidate - chord) % 2 == 0 && std::abs(candidate - melodyDegree) < std::abs(best - melodyDegree))
-                        best = candidate;
+                int best = -100;
+                for (int octave = -1; octave <= 2; ++octave)
+                {
+                    for (int third : {0, 2, 4})
+                    {
+                        const int candidate = chord + octave * 7 + third;
+                        if (candidate >= kLowestMelodyDegree && candidate <= kHighestMelodyDegree &&
+                            std::abs(candidate - melodyDegree) < std::abs(best - melodyDegree))
+                            best = candidate;
+                    }
+                }
                 melodyDegree = best;
             }
             else
             {
-                melodyDegree += random.Below(5) - 2;
+                melodyDegree = std::clamp(melodyDegree + random.Below(5) - 2, kLowestMelodyDegree, kHighestMelodyDegree);
             }
-            melodyDegree = std::clamp(melodyDegree, 3, 13);
             const int length = strong && random.Unit() < 0.5f ? 4 : 2;
-            const cSignal note = Lead(Frequency(root + Degree(style, melodyDegree)), stepSeconds * float(length) * 0.9f);
-            const float pan = 0.5f + 0.2f * std::sin(float(bar) * 0.7f);
-            AddWrapped(left, note, barStart + size_t(step) * stepFrames, 0.16f * (1.2f - pan));
-            AddWrapped(right, note, barStart + size_t(step) * stepFrames, 0.16f * (0.2f + pan));
+            pitched(cMusicNote::kLead, barStep + step, length, melodyDegree, 0, 0.16f, 0.5f + 0.2f * std::sin(float(bar) * 0.7f));
         }
-        // Drums.
-        if (style.drums > 0.0f)
+        if (style.drums <= 0.0f)
+            continue;
+        for (int step = 0; step < 16; ++step)
         {
-            for (int step = 0; step < 16; ++step)
-            {
-                const size_t at = barStart + size_t(step) * stepFrames;
-                if (step % 8 == 0 || (step == 10 && style.drums > 0.8f))
-                {
-                    AddWrapped(left, Kick(), at, 0.45f * style.drums);
-                    AddWrapped(right, Kick(), at, 0.45f * style.drums);
-                }
-                if (step % 8 == 4)
-                {
-                    const cSignal snare = Snare(style.seed + uint32_t(step));
-                    AddWrapped(left, snare, at, 0.22f * style.drums);
-                    AddWrapped(right, snare, at, 0.22f * style.drums);
-                }
-                if (step % 2 == 0)
-                {
-                    const cSignal hat = Hat(style.seed + uint32_t(bar * 16 + step));
-                    const float accent = step % 4 == 0 ? 1.0f : 0.6f;
-                    AddWrapped(left, hat, at, 0.07f * accent * style.drums);
-                    AddWrapped(right, hat, at, 0.05f * accent * style.drums);
-                }
-            }
+            if (step % 8 == 0 || (step == 10 && style.drums > 0.8f))
+                notes.push_back({cMusicNote::kKick, barStep + step, 1, 0, 0, 0.45f * style.drums, 0.5f, 0});
+            if (step % 8 == 4)
+                notes.push_back({cMusicNote::kSnare, barStep + step, 1, 0, 0, 0.22f * style.drums, 0.5f, style.seed + uint32_t(step)});
+            if (step % 2 == 0)
+                notes.push_back({cMusicNote::kHat, barStep + step, 1, 0, 0, 0.06f * (step % 4 == 0 ? 1.0f : 0.6f) * style.drums, 0.58f,
+                                 style.seed + uint32_t(barStep + step)});
         }
+    }
+    return notes;
+}
+
+std::vector<cSignal> cMusicComposer::Compose(const cMusicStyle& style)
+{
+    const float beat = 60.0f / style.tempo;
+    // The length is a whole number of frames per step, so every bar lines up with the loop.
+    const size_t stepFrames = S::Frames(beat / 4.0f);
+    const size_t length = stepFrames * 16 * size_t(BarCount(style));
+    cSignal left(length, 0.0f);
+    cSignal right(length, 0.0f);
+    const float stepSeconds = float(stepFrames) / float(S::kRate);
+    for (const cMusicNote& note : Score(style))
+    {
+        const float seconds = stepSeconds * float(note.lengthSteps);
+        const float frequency = Frequency(note.semitone);
+        cSignal sound;
+        switch (note.voice)
+        {
+        case cMusicNote::kPad: sound = Pad(frequency, seconds); break;
+        case cMusicNote::kBass: sound = Bass(frequency, seconds); break;
+        case cMusicNote::kLead: sound = Lead(frequency, seconds * 0.9f); break;
+        case cMusicNote::kKick: sound = Kick(); break;
+        case cMusicNote::kSnare: sound = Snare(note.seed); break;
+        case cMusicNote::kHat: sound = Hat(note.seed); break;
+        }
+        const size_t at = size_t(note.step) * stepFrames;
+        // Equal-power-ish pan: 0.5 is the middle.
+        AddWrapped(left, sound, at, note.gain * std::min(1.0f, 2.0f * (1.0f - note.pan)));
+        AddWrapped(right, sound, at, note.gain * std::min(1.0f, 2.0f * note.pan));
     }
     Echo(left, right, stepFrames * 3, 0.28f);
 

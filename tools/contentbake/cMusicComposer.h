@@ -26,13 +26,41 @@ struct cMusicStyle
     float melodyDensity;        // chance of a note on an off step
 };
 
+// One note of a score, on a grid of sixteenth-note steps from the piece's start.
+struct cMusicNote
+{
+    enum cVoice
+    {
+        kPad,
+        kBass,
+        kLead,
+        kKick,
+        kSnare,
+        kHat
+    };
+
+    cVoice voice;
+    int step;
+    int lengthSteps;
+    int degree;    // scale degree from the key's root (pitched voices)
+    int semitone;  // pitch from A4 (pitched voices)
+    float gain;
+    float pan;      // 0 left, 0.5 middle, 1 right
+    uint32_t seed;  // the noise of a drum
+};
+
 class cMusicComposer
 {
 public:
+    static constexpr int kLowestMelodyDegree = 3;
+    static constexpr int kHighestMelodyDegree = 13;
+
     static constexpr float kLoudnessDecibels = -17.0f;  // RMS of every piece
     static constexpr float kLimitDecibels = -2.0f;       // peak after the soft limiter
 
     static std::vector<cMusicStyle> Styles();
+    // The notes of the piece, the same for the same style.
+    static std::vector<cMusicNote> Score(const cMusicStyle& style);
     // Left and right channels of the finished piece.
     static std::vector<cSignal> Compose(const cMusicStyle& style);
     static int BarCount(const cMusicStyle& style);
