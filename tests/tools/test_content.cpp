@@ -51,7 +51,8 @@ std::string Lower(std::string text)
 }
 
 // The file a name resolves to as the file layer resolves it: "\" as "/", each
-// part matched without regard to case. Empty when nothing matches.
+// part spelled exactly or else matched without regard to case. Empty when
+// nothing matches.
 fs::path Resolve(const fs::path& folder, std::string relative)
 {
     std::replace(relative.begin(), relative.end(), '\\', '/');
@@ -62,14 +63,14 @@ fs::path Resolve(const fs::path& folder, std::string relative)
         const size_t slash = relative.find('/', start);
         const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         std::error_code error;
-        fs::path found;
+        // The exact spelling first, as the engine's resolver does.
+        fs::path found = fs::exists(current / part, error) ? current / part : fs::path();
         for (const fs::directory_entry& entry : fs::directory_iterator(current, error))
         {
-            if (Lower(entry.path().filename().string()) == Lower(part))
-            {
-                found = entry.path();
+            if (!found.empty())
                 break;
-            }
+            if (Lower(entry.path().filename().string()) == Lower(part))
+                found = entry.path();
         }
         if (found.empty())
             return {};
