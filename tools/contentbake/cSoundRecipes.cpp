@@ -178,6 +178,73 @@ cSignal TimeRunsOut()
     return ticks;
 }
 
+// Attack sounds for the bug classes (their AttackSfx, AttackBSfx and ProjectileSfx).
+cSignal Bite()
+{
+    cSignal snap = S::Noise(0.12f, 61);
+    S::BandPass(snap, [](float t) { return 2500.0f - 8000.0f * t; }, 2.0f);
+    S::Shape(snap, [](float t) { return S::Pluck(t, 0.001f, 0.015f) + 0.6f * S::Pluck(t - 0.05f, 0.001f, 0.012f); });
+    cSignal crunch = S::Fm(0.12f, [](float) { return 320.0f; }, 2.3f, [](float t) { return 4.0f * std::exp(-t * 30); });
+    S::Shape(crunch, [](float t) { return S::Pluck(t, 0.001f, 0.02f); });
+    S::Add(snap, crunch, 0.0f, 0.6f);
+    return snap;
+}
+
+cSignal Sting()
+{
+    cSignal buzz = S::Fm(0.22f, [](float t) { return 520.0f + 300.0f * t; }, 1.01f, [](float) { return 3.0f; });
+    S::Shape(buzz, [](float t) { return S::Pluck(t, 0.01f, 0.06f); });
+    cSignal prick = S::Noise(0.05f, 63);
+    S::HighPass(prick, [](float) { return 4000.0f; });
+    S::Shape(prick, [](float t) { return S::Pluck(t, 0.001f, 0.008f); });
+    S::Add(buzz, prick, 0.08f, 0.8f);
+    return buzz;
+}
+
+cSignal Spit()
+{
+    cSignal splat = S::Noise(0.25f, 65);
+    S::LowPass(splat, [](float t) { return 3000.0f * std::exp(-t * 8.0f) + 300.0f; }, 1.5f);
+    S::Shape(splat, [](float t) { return S::Pluck(t, 0.005f, 0.05f); });
+    cSignal blob = S::Tone(0.25f, [](float t) { return 600.0f - 1600.0f * t; });
+    S::Shape(blob, [](float t) { return S::Pluck(t, 0.003f, 0.04f); });
+    S::Add(splat, blob, 0.0f, 0.5f);
+    return splat;
+}
+
+cSignal Web()
+{
+    cSignal twang = S::Fm(0.35f, [](float t) { return 180.0f + 40.0f * std::exp(-t * 10); }, 3.0f, [](float t) { return 2.0f * std::exp(-t * 8); });
+    S::Shape(twang, [](float t) { return S::Pluck(t, 0.002f, 0.1f); });
+    cSignal hiss = S::Noise(0.35f, 67);
+    S::BandPass(hiss, [](float) { return 5000.0f; }, 1.0f);
+    S::Shape(hiss, [](float t) { return 0.3f * S::Pluck(t, 0.02f, 0.08f); });
+    S::Add(twang, hiss, 0.0f, 1.0f);
+    return twang;
+}
+
+cSignal Bomb() { return Explosion(0.7f, 150.0f, 4000.0f, 69); }
+
+cSignal Charge()
+{
+    cSignal rumble = S::Noise(0.5f, 71);
+    S::LowPass(rumble, [](float t) { return 200.0f + 600.0f * t; }, 1.2f);
+    // Swells for the run-up, then dies away after the impact.
+    S::Shape(rumble, [](float t) { return t < 0.3f ? t / 0.3f : std::exp(-(t - 0.3f) / 0.08f); });
+    cSignal thud = S::Tone(0.5f, [](float t) { return 60.0f + 60.0f * std::exp(-t * 20); });
+    S::Shape(thud, [](float t) { return S::Pluck(t - 0.3f, 0.002f, 0.06f); });
+    S::Add(rumble, thud, 0.0f, 1.0f);
+    return rumble;
+}
+
+cSignal Projectile()
+{
+    cSignal whizz = S::Noise(0.3f, 73);
+    S::BandPass(whizz, [](float t) { return 4000.0f - 6000.0f * t; }, 4.0f);
+    S::Shape(whizz, [](float t) { return std::sin(3.14159f * std::min(1.0f, t / 0.3f)); });
+    return whizz;
+}
+
 // A meadow: wind in the grass, crickets and a bird now and then; the wind
 // swells and falls so the loop is quiet at its seam.
 cSignal AmbientField()
@@ -226,5 +293,12 @@ std::vector<cSoundRecipe> cSoundBaker::Recipes()
         {"sfx/lose_03", Lose},
         {"sfx/timerunsout", TimeRunsOut},
         {"sfx/ambient_field_01", AmbientField},
+        {"sfx/attack_bite_01", Bite},
+        {"sfx/attack_sting_01", Sting},
+        {"sfx/attack_spit_01", Spit},
+        {"sfx/attack_web_01", Web},
+        {"sfx/attack_bomb_01", Bomb},
+        {"sfx/attack_charge_01", Charge},
+        {"sfx/projectile_01", Projectile},
     };
 }

@@ -64,6 +64,7 @@ std::vector<cTextureRecipe> cTextureBaker::Recipes()
     AddMapRecipes(recipes);
     AddHelpRecipes(recipes);
     AddGizmoRecipes(recipes);
+    AddBugRecipes(recipes);
     return recipes;
 }
 

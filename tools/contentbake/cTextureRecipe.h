@@ -34,3 +34,4 @@ void AddMedalRecipes(std::vector<cTextureRecipe>& recipes);
 void AddMapRecipes(std::vector<cTextureRecipe>& recipes);
 void AddHelpRecipes(std::vector<cTextureRecipe>& recipes);
 void AddGizmoRecipes(std::vector<cTextureRecipe>& recipes);
+void AddBugRecipes(std::vector<cTextureRecipe>& recipes);
