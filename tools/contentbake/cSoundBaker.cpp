@@ -1,0 +1,75 @@
+#include "tools/contentbake/cSoundBaker.h"
+
+#include <atomic>
+#include <thread>
+
+#include "tools/contentbake/cMusicComposer.h"
+#include "tools/contentbake/cOggWriter.h"
+#include "tools/fontbake/cDataWriter.h"
+
+namespace
+{
+// Runs make(i) for i in 0..count on a few threads; each result is independent.
+template <typename cMake>
+void InParallel(size_t count, cMake make)
+{
+    std::atomic<size_t> next{0};
+    auto worker = [&]() {
+        for (size_t i = next++; i < count; i = next++)
+            make(i);
+    };
+    const unsigned threadCount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < threadCount; ++t)
+        threads.emplace_back(worker);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+bool WriteAll(const std::string& projectFolder, const std::vector<std::string>& names,
+              const std::vector<std::vector<uint8_t>>& files, std::string& error)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        if (files[i].empty())
+        {
+            error = "Cannot encode '" + names[i] + "'.";
+            return false;
+        }
+        const std::string path = projectFolder + "/" + cSoundBaker::OutputPath(names[i]);
+        if (!cDataWriter::WriteFile(path, files[i].data(), files[i].size(), error))
+            return false;
+    }
+    return true;
+}
+}
+
+cSignal cSoundBaker::Make(const cSoundRecipe& recipe)
+{
+    cSignal signal = recipe.maker();
+    cSynth::Normalise(signal, cSynth::DecibelsToGain(kPeakDecibels));
+    cSynth::FadeEnds(signal);
+    return signal;
+}
+
+bool cSoundBaker::BakeEffects(const std::string& projectFolder, std::string& error)
+{
+    const std::vector<cSoundRecipe> recipes = Recipes();
+    std::vector<std::vector<uint8_t>> files(recipes.size());
+    InParallel(recipes.size(), [&](size_t i) { files[i] = cOggWriter::Encode({Make(recipes[i])}, 0.5f); });
+    std::vector<std::string> names;
+    for (const cSoundRecipe& recipe : recipes)
+        names.push_back(recipe.name);
+    return WriteAll(projectFolder, names, files, error);
+}
+
+bool cSoundBaker::BakeMusic(const std::string& projectFolder, std::string& error)
+{
+    const std::vector<cMusicStyle> styles = cMusicComposer::Styles();
+    std::vector<std::vector<uint8_t>> files(styles.size());
+    InParallel(styles.size(), [&](size_t i) { files[i] = cOggWriter::Encode(cMusicComposer::Compose(styles[i]), 0.4f); });
+    std::vector<std::string> names;
+    for (const cMusicStyle& style : styles)
+        names.push_back(style.name);
+    return WriteAll(projectFolder, names, files, error);
+}
