@@ -7,7 +7,7 @@ packages=(
   g++ make cmake pkg-config
   libsdl2-dev libvorbis-dev libogg-dev libstb-dev
   libgl1-mesa-dri libegl-mesa0
-  libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev libbox2d-dev
   libfreetype-dev fonts-dejavu-core
   tcl xvfb clang libclang-rt-14-dev
 )

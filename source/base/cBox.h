@@ -22,7 +22,13 @@ struct cBox
 
     // True when on some axis one box's minimum lies strictly beyond the
     // other's maximum: boxes that only touch are not disjoint.
-    static bool IsDisjoint(const cBox& a, const cBox& b);
+    // All six comparisons without short cuts: one well-predicted branch in broad-phase loops
+    // instead of a coin toss on the first axis.
+    static bool IsDisjoint(const cBox& a, const cBox& b)
+    {
+        return bool(int(a.min.x > b.max.x) | int(b.min.x > a.max.x) | int(a.min.y > b.max.y) |
+                    int(b.min.y > a.max.y) | int(a.min.z > b.max.z) | int(b.min.z > a.max.z));
+    }
     static bool Overlaps(const cBox& a, const cBox& b) { return !IsDisjoint(a, b); }
 };
 

@@ -1,0 +1,239 @@
+// One physics step of a crowd of balls, ours against Box2D on the same scene: N spheres
+// (circles) of radius 1 and mass 1, spread uniformly over a square of side sqrt(400 N), with
+// velocities uniform in +-10 per plane axis, no gravity, friction 0, restitution 0.1, no
+// rotation. Ours lies at z = -50, in one layer of level-0 cells. A step is our
+// cPhysicsSpace::Step and then every entity's Update(0.01, 0), against
+// b2World::Step(0.01, 8, 3). Both scenes come from one seeded cRandom and run in the same
+// program; 20 warm-up steps, then at least 200 timed ones. The table after the run gives
+// milliseconds and steps per second, contacts per step and our step rate over Box2D's.
+#include "engine/physics/cPhysicsSpace.h"
+#include "engine/physics/cpSphere.h"
+#include "source/base/cRandom.h"
+
+#include <benchmark/benchmark.h>
+
+#if QORRIN_HAVE_BOX2D
+#include <box2d/box2d.h>
+#endif
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr float kStep = 0.01f;
+constexpr int kWarmUp = 20;
+const int kCounts[] = {1000, 10000, 50000};
+
+struct cBall
+{
+    float x, y, vx, vy;
+};
+
+std::vector<cBall> MakeScene(int count)
+{
+    cRandom random;
+    random.state = 20261218u;
+    float side = std::sqrt(400.0f * float(count));
+    std::vector<cBall> balls(static_cast<size_t>(count));
+    for (cBall& ball : balls)
+    {
+        ball.x = random.Range(0.0f, side);
+        ball.y = random.Range(0.0f, side);
+        ball.vx = random.Range(-10.0f, 10.0f);
+        ball.vy = random.Range(-10.0f, 10.0f);
+    }
+    return balls;
+}
+
+// Timed steps per size: the large scenes are slow enough for 200 to be a fair sample.
+int64_t StepsFor(int count)
+{
+    return count <= 1000 ? 2000 : (count <= 10000 ? 400 : 200);
+}
+
+struct cResult
+{
+    double msPerStep = 0.0;
+    double contactsPerStep = 0.0;
+};
+std::map<int, cResult> ours;
+std::map<int, cResult> theirs;
+
+void Record(std::map<int, cResult>& table, benchmark::State& state, int count, double contacts)
+{
+    double steps = double(state.iterations());
+    state.counters["contacts/step"] = contacts / steps;
+    state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    table[count].contactsPerStep = contacts / steps;
+}
+
+void OursStep(cPhysicsSpace& space)
+{
+    space.Step();
+    for (int i = 0; i < space.GetEntityCount(); ++i)
+    {
+        space.GetEntity(i)->Update(kStep, 0.0f);
+    }
+}
+
+void Ours(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::vector<std::unique_ptr<cpSphere>> spheres;
+    cPhysicsSpace space;
+    for (const cBall& ball : MakeScene(count))
+    {
+        auto sphere = std::make_unique<cpSphere>();
+        sphere->SetRadius(1.0f);
+        sphere->SetMass(1.0f);
+        sphere->SetFriction(0.0f);
+        sphere->SetRestitution(0.1f);
+        sphere->SetPosition(cVector{ball.x, ball.y, -50.0f});
+        sphere->Update(0.0f, 0.0f);  // bounds before the hash sees it
+        sphere->SetVelocity(cVector{ball.vx, ball.vy, 0.0f});
+        space.AddEntity(sphere.get());
+        spheres.push_back(std::move(sphere));
+    }
+    for (int step = 0; step < kWarmUp; ++step)
+    {
+        OursStep(space);
+    }
+    double contacts = 0.0;
+    for (auto _ : state)
+    {
+        OursStep(space);
+        contacts += space.GetLastContactCount();
+    }
+    Record(ours, state, count, contacts);
+    space.Clear();
+}
+
+#if QORRIN_HAVE_BOX2D
+int CountTouching(b2World& world)
+{
+    int touching = 0;
+    for (b2Contact* contact = world.GetContactList(); contact != nullptr; contact = contact->GetNext())
+    {
+        touching += contact->IsTouching() ? 1 : 0;
+    }
+    return touching;
+}
+
+void Box2D(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    b2World world(b2Vec2(0.0f, 0.0f));
+    b2CircleShape circle;
+    circle.m_radius = 1.0f;
+    b2FixtureDef fixture;
+    fixture.shape = &circle;
+    fixture.density = float(1.0 / M_PI);  // mass 1
+    fixture.friction = 0.0f;
+    fixture.restitution = 0.1f;
+    for (const cBall& ball : MakeScene(count))
+    {
+        b2BodyDef body;
+        body.type = b2_dynamicBody;
+        body.position.Set(ball.x, ball.y);
+        body.linearVelocity.Set(ball.vx, ball.vy);
+        body.fixedRotation = true;
+        world.CreateBody(&body)->CreateFixture(&fixture);
+    }
+    for (int step = 0; step < kWarmUp; ++step)
+    {
+        world.Step(kStep, 8, 3);
+    }
+    double contacts = 0.0;
+    for (auto _ : state)
+    {
+        world.Step(kStep, 8, 3);
+        state.PauseTiming();
+        contacts += CountTouching(world);
+        state.ResumeTiming();
+    }
+    Record(theirs, state, count, contacts);
+}
+#endif
+
+void Register()
+{
+    for (int count : kCounts)
+    {
+        benchmark::RegisterBenchmark("PhysicsStep/ours", Ours)
+            ->Arg(count)
+            ->Iterations(StepsFor(count))
+            ->Unit(benchmark::kMillisecond);
+#if QORRIN_HAVE_BOX2D
+        benchmark::RegisterBenchmark("PhysicsStep/box2d", Box2D)
+            ->Arg(count)
+            ->Iterations(StepsFor(count))
+            ->Unit(benchmark::kMillisecond);
+#endif
+    }
+}
+
+// Reads each run's real time per step into the table.
+class cStepReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            // "PhysicsStep/ours/10000/iterations:400"
+            std::string name = run.benchmark_name();
+            bool isOurs = name.find("/ours/") != std::string::npos;
+            size_t start = name.find('/', name.find('/') + 1) + 1;
+            int count = std::atoi(name.c_str() + start);
+            double ms = run.GetAdjustedRealTime();  // in the run's unit: milliseconds
+            (isOurs ? ours : theirs)[count].msPerStep = ms;
+        }
+    }
+};
+}
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    Register();
+    cStepReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%8s | %10s %10s %12s | %10s %10s %12s | %s\n", "N", "ours ms", "steps/s", "contacts", "box2d ms",
+                "steps/s", "contacts", "ours/box2d (step rate)");
+    for (int count : kCounts)
+    {
+        if (ours.count(count) == 0)
+        {
+            continue;
+        }
+        const cResult& a = ours[count];
+        std::printf("%8d | %10.3f %10.1f %12.1f |", count, a.msPerStep, 1000.0 / a.msPerStep, a.contactsPerStep);
+        if (theirs.count(count) != 0 && theirs[count].msPerStep > 0.0)
+        {
+            const cResult& b = theirs[count];
+            std::printf(" %10.3f %10.1f %12.1f | %.2fx\n", b.msPerStep, 1000.0 / b.msPerStep, b.contactsPerStep,
+                        b.msPerStep / a.msPerStep);
+        }
+        else
+        {
+            std::printf(" %10s %10s %12s | -\n", "-", "-", "-");
+        }
+    }
+#if !QORRIN_HAVE_BOX2D
+    std::printf("Box2D was not found when this was built (Debian: libbox2d-dev).\n");
+#endif
+    return 0;
+}

@@ -1,0 +1,50 @@
+#include "engine/physics/cBoundedObject.h"
+
+#include <atomic>
+
+#include "engine/core/cConsole.h"
+#include "engine/physics/cHashSpace.h"
+
+namespace
+{
+// Entities of a world being loaded are made on the job thread.
+std::atomic<uint64_t> nextSerial{1};
+}
+
+cBoundedObject::cBoundedObject() : serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
+{
+}
+
+cBoundedObject::~cBoundedObject()
+{
+    if (hashOwner != nullptr)
+    {
+        hashOwner->RemoveObject(this);
+    }
+    sections.Free();
+    neighbours.Free();
+    neighbourSlots.Free();
+    earlierSlots.Free();
+}
+
+void cBoundedObject::UpdateWorldBox()
+{
+    // The local translation (row 3).
+    cVector position{localMatrix.m[12], localMatrix.m[13], localMatrix.m[14]};
+    worldBox.min = localBox.min + position;
+    worldBox.max = localBox.max + position;
+}
+
+void cBoundedObject::ComputeBoundingSphere()
+{
+    ::Log("ComputeBoundingSphere function is not implemented.", 3, "BoundedObject", "");
+    boundingRadius = 0.0f;
+}
+
+void cBoundedObject::ComputeBox()
+{
+    float r = boundingRadius;
+    localBox.min = cVector{-r, -r, -r};
+    localBox.max = cVector{r, r, r};
+    cBoundedObject::UpdateWorldBox();
+}

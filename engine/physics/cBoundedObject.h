@@ -1,0 +1,80 @@
+#pragma once
+// A scene body with bounds: a bounding radius, a box relative to its position and
+// the same box in the world, plus what the spatial hash (cHashSpace) keeps inside
+// each object it holds: its cells, its range, its neighbours. Hash lists hold
+// objects by identity, so renaming an object never disturbs them. Every object
+// gets a creation serial that orders pairs reproducibly.
+#include <cstdint>
+
+#include "engine/graphics/cBody.h"
+#include "engine/physics/cHashRange.h"
+#include "source/base/cArray.h"
+#include "source/base/cBox.h"
+
+class cHashSection;
+class cHashSpace;
+class cPhysicsEntity;
+
+class cBoundedObject : public cBody
+{
+public:
+    cBoundedObject();
+    // Leaves the hash that still holds it, so no neighbour keeps a dangling entry.
+    ~cBoundedObject() override;
+
+    // World box := local box moved by the local translation.
+    virtual void UpdateWorldBox();
+    // The base logs that it is not implemented and sets the radius to 0.
+    virtual void ComputeBoundingSphere();
+    // Local box := the cube of the bounding radius; then the world box.
+    virtual void ComputeBox();
+
+    float GetBoundingRadius() const { return boundingRadius; }
+    const cBox& GetLocalBox() const { return localBox; }
+    const cBox& GetWorldBox() const { return worldBox; }
+    void SetLocalBox(const cBox& box) { localBox = box; }
+    void SetWorldBox(const cBox& box) { worldBox = box; }
+
+    bool IsStatic() const { return isStatic; }
+    void SetStatic(bool on) { isStatic = on; }
+    int32_t GetCellLimit() const { return cellLimit; }
+    void SetCellLimit(int32_t limit) { cellLimit = limit; }
+
+    // Unique and fixed for the object's life; lower means made earlier.
+    uint64_t GetSerial() const { return serial; }
+    // The physics entity this object is, or null for a plain bounded object.
+    cPhysicsEntity* GetEntity() const { return entity; }
+
+    // Kept by the hash.
+    const cHashRange& GetHashRange() const { return hashRange; }
+    const cArray<cHashSection*>& GetSections() const { return sections; }
+    const cArray<cBoundedObject*>& GetNeighbours() const { return neighbours; }
+    // The same neighbours as slots of the hash's broad-phase records, in the same order.
+    const cArray<int32_t>& GetNeighbourSlots() const { return neighbourSlots; }
+    // Those of them made before this object (lower serial), in the same order: the pairs
+    // this object tests, each pair being tested once, by its later object.
+    const cArray<int32_t>& GetEarlierSlots() const { return earlierSlots; }
+    int32_t GetHashSlot() const { return hashSlot; }
+
+protected:
+    friend class cHashSpace;
+
+    // Hot fields of the broad phase first, close together.
+    uint64_t serial;
+    cBox worldBox;
+    cPhysicsEntity* entity = nullptr;
+    cBox localBox;
+    float boundingRadius = 0.0f;
+    cHashRange hashRange;
+    cArray<cHashSection*> sections;
+    int32_t cellLimit = 8;
+    cArray<cBoundedObject*> neighbours;
+    cArray<int32_t> neighbourSlots;
+    cArray<int32_t> earlierSlots;
+    int32_t hashSlot = -1;
+    cHashSpace* hashOwner = nullptr;
+    bool isStatic = false;
+    // How the hash holds the object (cHashSpace's business).
+    uint8_t hashState = 0;
+    bool nonFiniteLogged = false;
+};

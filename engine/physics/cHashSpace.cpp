@@ -1,0 +1,368 @@
+#include "engine/physics/cHashSpace.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/cConsole.h"
+#include "engine/physics/PhysicsMath.h"
+
+namespace
+{
+bool IsFiniteBox(const cBox& box)
+{
+    return IsFiniteVector(box.min) && IsFiniteVector(box.max);
+}
+
+// floor(value / cell) with the quotient rounded to float first, held within the coordinate
+// limit; a quotient that is not a number (0 / 0 on a vanished cell) counts as 0.
+int64_t CellOf(float value, float cell)
+{
+    // A float quotient is the exact quotient rounded once, as the double one rounded to float.
+    float quotient = value / cell;
+    if (std::isnan(quotient))
+    {
+        return 0;
+    }
+    // +-2^30 is exact in float, and so is the floor of a float.
+    constexpr float limit = float(cHashSpace::kCoordinateLimit);
+    return int64_t(std::clamp(std::floor(quotient), -limit, limit));
+}
+
+int64_t SaturatingProduct(int64_t a, int64_t b)
+{
+    int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product))
+    {
+        return INT64_MAX;
+    }
+    return product;
+}
+}
+
+cHashSpace::cHashSpace(float baseCellSize) : baseCellSize(baseCellSize), table(kBucketCount)
+{
+}
+
+cHashSpace::~cHashSpace()
+{
+    ForgetObjects();
+    oversized.Free();
+    records.Free();
+    freeSlots.Free();
+}
+
+cHashRange cHashSpace::ComputeRange(int32_t level, const cBox& box) const
+{
+    // base * 0.5^level, exact in double.
+    float cell = float(std::ldexp(double(baseCellSize), -level));
+    cHashRange range;
+    range.x0 = CellOf(box.min.x, cell);
+    range.x1 = CellOf(box.max.x, cell);
+    range.y0 = CellOf(box.min.y, cell);
+    range.y1 = CellOf(box.max.y, cell);
+    range.z0 = CellOf(box.min.z, cell);
+    range.z1 = CellOf(box.max.z, cell);
+    int64_t spanX = std::max<int64_t>(0, range.x1 - range.x0 + 1);
+    int64_t spanY = std::max<int64_t>(0, range.y1 - range.y0 + 1);
+    int64_t spanZ = std::max<int64_t>(0, range.z1 - range.z0 + 1);
+    range.cellCount = SaturatingProduct(SaturatingProduct(spanX, spanY), spanZ);
+    range.level = level;
+    return range;
+}
+
+cHashSection* cHashSpace::GetSection(int32_t level, int32_t x, int32_t y, int32_t z, bool create)
+{
+    cHashSection* section = table.Find(level, x, y, z);
+    if (section != nullptr || !create)
+    {
+        return section;
+    }
+    cHashSection* parent = nullptr;
+    if (level > 0)
+    {
+        // An arithmetic shift halves toward minus infinity, so the parent always contains the cell.
+        parent = GetSection(level - 1, x >> 1, y >> 1, z >> 1, true);
+    }
+    section = QNEW cHashSection(level, x, y, z, parent);
+    if (parent != nullptr)
+    {
+        parent->children.Add(section);
+    }
+    table.Insert(section);
+    return section;
+}
+
+int64_t cHashSpace::CountObjects(const cHashRange& range) const
+{
+    int64_t total = 0;
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+    {
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            for (int64_t z = range.z0; z <= range.z1; ++z)
+            {
+                const cHashSection* section = table.Find(range.level, int32_t(x), int32_t(y), int32_t(z));
+                if (section != nullptr)
+                {
+                    total += section->GetObjectCount();
+                }
+            }
+        }
+    }
+    return total;
+}
+
+void cHashSpace::AddObject(cBoundedObject* object)
+{
+    if (Holds(object))
+    {
+        ::Log("Object already added to HashSpace.", 2, "HashSpace", "");
+        return;
+    }
+    cBroadRecord record;
+    record.box = object->worldBox;
+    record.object = object;
+    if (freeSlots.GetCount() > 0)
+    {
+        object->hashSlot = freeSlots[freeSlots.GetCount() - 1];
+        freeSlots.RemoveAt(-1);
+        records[object->hashSlot] = record;
+    }
+    else
+    {
+        object->hashSlot = records.Add(record);
+    }
+    object->hashOwner = this;
+    Insert(object);
+}
+
+void cHashSpace::Insert(cBoundedObject* object)
+{
+    const cBox& box = object->worldBox;
+    object->hashRange = cHashRange{};
+    if (!IsFiniteBox(box))
+    {
+        object->hashState = kParked;
+        if (!object->nonFiniteLogged)
+        {
+            object->nonFiniteLogged = true;
+            ::Log("Cannot place object '" + object->GetName() + "' in HashSpace. Its box is not finite.", 3,
+                  "HashSpace", "");
+        }
+        return;
+    }
+    if (baseCellSize == 0.0f)
+    {
+        float extent = std::max({box.SizeX(), box.SizeY(), box.SizeZ()});
+        // A point-sized (or unmeasurable) first object would leave no cell size at all.
+        baseCellSize = (extent > 0.0f && std::isfinite(extent)) ? extent : 1.0f;
+    }
+
+    cHashRange range = ComputeRange(0, box);
+    if (range.cellCount > kMaxCells)
+    {
+        object->hashState = kOversized;
+        object->hashRange = range;
+        oversized.Add(object);
+        return;
+    }
+    int32_t level = 0;
+    for (;;)
+    {
+        cHashRange finer = ComputeRange(level + 1, box);
+        bool tooManyCells = finer.cellCount > object->cellLimit && finer.cellCount > range.cellCount;
+        if (tooManyCells || finer.cellCount > kMaxCells)
+        {
+            break;
+        }
+        if (CountObjects(range) <= objectThreshold)
+        {
+            break;
+        }
+        level++;
+        range = finer;
+    }
+    object->hashState = kInCells;
+    InsertAt(object, range);
+}
+
+void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
+{
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+    {
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            for (int64_t z = range.z0; z <= range.z1; ++z)
+            {
+                cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+                section->objects.Add(object);
+                object->sections.Add(section);
+                for (cHashSection* above = section->parent; above != nullptr; above = above->parent)
+                {
+                    for (cBoundedObject* other : above->objects)
+                    {
+                        Link(object, other);
+                    }
+                }
+                LinkWithTree(object, section);
+            }
+        }
+    }
+    object->hashRange = range;
+}
+
+void cHashSpace::LinkWithTree(cBoundedObject* object, cHashSection* section)
+{
+    for (cBoundedObject* other : section->objects)
+    {
+        Link(object, other);
+    }
+    for (cHashSection* child : section->children)
+    {
+        LinkWithTree(object, child);
+    }
+}
+
+void cHashSpace::Link(cBoundedObject* a, cBoundedObject* b)
+{
+    if (a == b)
+    {
+        return;
+    }
+    // The relation is kept symmetric, so one list answers for both.
+    if (!a->neighbourSlots.Contains(b->hashSlot))
+    {
+        a->neighbours.Add(b);
+        a->neighbourSlots.Add(b->hashSlot);
+        b->neighbours.Add(a);
+        b->neighbourSlots.Add(a->hashSlot);
+        if (a->serial > b->serial)
+        {
+            a->earlierSlots.Add(b->hashSlot);
+        }
+        else
+        {
+            b->earlierSlots.Add(a->hashSlot);
+        }
+    }
+}
+
+void cHashSpace::Unlink(cBoundedObject* a, cBoundedObject* b)
+{
+    int index = a->neighbourSlots.FindLast(b->hashSlot);
+    if (index >= 0)
+    {
+        a->neighbours.RemoveAt(index);
+        a->neighbourSlots.RemoveAt(index);
+    }
+    if (a->serial > b->serial)
+    {
+        int earlier = a->earlierSlots.FindLast(b->hashSlot);
+        if (earlier >= 0)
+        {
+            a->earlierSlots.RemoveAt(earlier);
+        }
+    }
+}
+
+void cHashSpace::RemoveObject(cBoundedObject* object)
+{
+    if (!Holds(object))
+    {
+        return;
+    }
+    TakeOut(object);
+    records[object->hashSlot] = cBroadRecord{};
+    freeSlots.Add(object->hashSlot);
+    object->hashSlot = -1;
+    object->hashOwner = nullptr;
+}
+
+void cHashSpace::TakeOut(cBoundedObject* object)
+{
+    if (object->hashState == kOversized)
+    {
+        int index = oversized.FindLast(object);
+        if (index >= 0)
+        {
+            oversized.RemoveAt(index);
+        }
+    }
+    while (object->sections.GetCount() > 0)
+    {
+        cHashSection* section = object->sections[object->sections.GetCount() - 1];
+        int index = section->objects.FindLast(object);
+        if (index >= 0)
+        {
+            section->objects.RemoveAt(index);
+        }
+        object->sections.RemoveAt(-1);
+    }
+    for (cBoundedObject* neighbour : object->neighbours)
+    {
+        Unlink(neighbour, object);
+    }
+    object->neighbours.SetCount(0);
+    object->neighbourSlots.SetCount(0);
+    object->earlierSlots.SetCount(0);
+    object->hashRange = cHashRange{};
+    object->hashState = kOut;
+}
+
+void cHashSpace::UpdateObject(cBoundedObject* object)
+{
+    RefreshBox(object);
+    switch (object->hashState)
+    {
+    case kOut:
+        return;
+    case kParked:
+        if (IsFiniteBox(object->worldBox))
+        {
+            Insert(object);
+        }
+        return;
+    default:
+        break;
+    }
+    if (IsFiniteBox(object->worldBox))
+    {
+        cHashRange range = ComputeRange(object->hashRange.level, object->worldBox);
+        if (range.SameCells(object->hashRange))
+        {
+            return;
+        }
+    }
+    TakeOut(object);
+    Insert(object);
+}
+
+void cHashSpace::ForgetObjects()
+{
+    for (const cBroadRecord& record : records)
+    {
+        cBoundedObject* object = record.object;
+        if (object == nullptr)
+        {
+            continue;
+        }
+        object->sections.SetCount(0);
+        object->neighbours.SetCount(0);
+        object->neighbourSlots.SetCount(0);
+        object->earlierSlots.SetCount(0);
+        object->hashRange = cHashRange{};
+        object->hashState = kOut;
+        object->hashSlot = -1;
+        object->hashOwner = nullptr;
+    }
+}
+
+void cHashSpace::Reset()
+{
+    // Objects should have been removed; any still held are let go rather than left pointing here.
+    ForgetObjects();
+    oversized.SetCount(0);
+    records.SetCount(0);
+    freeSlots.SetCount(0);
+    table.Clear(kBucketCount);
+}

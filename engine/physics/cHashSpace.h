@@ -1,0 +1,99 @@
+#pragma once
+// The broad phase: a hierarchical spatial hash. Space is cut into cubic cells;
+// level 0 has the base cell size and every further level halves it. An object
+// lives at one level, in every cell its world box touches, and its neighbours
+// are the objects that share one of those cells or live in a cell above or below
+// one of them. Neighbour lists are built on insertion and taken apart on removal,
+// so an object that stays in its cells costs one range computation per step.
+// Everything is held by identity. Hostile boxes are contained: a box that is not
+// finite stays out of the cells (logged once per object) until it is finite
+// again, cell coordinates are held within +-2^30, and an object that would need
+// more than kMaxCells cells at level 0 goes to the oversized list, which the
+// physics space tests against every entity as it does statics.
+#include <cstdint>
+
+#include "engine/physics/cBoundedObject.h"
+#include "engine/physics/cBroadRecord.h"
+#include "engine/physics/cHashRange.h"
+#include "engine/physics/cSectionTable.h"
+#include "source/base/cArray.h"
+#include "source/base/cBox.h"
+
+class cHashSpace
+{
+public:
+    QORRIN_TRACKED_NEW
+
+    static constexpr int kBucketCount = 1024;
+    static constexpr int kObjectThreshold = 128;
+    static constexpr int64_t kMaxCells = 4096;
+    static constexpr int64_t kCoordinateLimit = int64_t(1) << 30;
+
+    explicit cHashSpace(float baseCellSize);
+    ~cHashSpace();
+    cHashSpace(const cHashSpace&) = delete;
+    cHashSpace& operator=(const cHashSpace&) = delete;
+
+    // Chooses a level and inserts; an object already held logs a warning and stays as it is.
+    void AddObject(cBoundedObject* object);
+    // Out of every section, neighbour list and the oversized list; unknown objects are fine.
+    void RemoveObject(cBoundedObject* object);
+    // Re-bins an object the hash holds when its range at its level changed.
+    void UpdateObject(cBoundedObject* object);
+    // Deletes every section; objects still held are let go first.
+    void Reset();
+
+    cHashRange ComputeRange(int32_t level, const cBox& box) const;
+    cHashSection* GetSection(int32_t level, int32_t x, int32_t y, int32_t z, bool create);
+    int64_t CountObjects(const cHashRange& range) const;
+
+    bool Holds(const cBoundedObject* object) const { return object->hashState != kOut; }
+    bool IsOversized(const cBoundedObject* object) const { return object->hashState == kOversized; }
+    // In its cells or in the oversized list (held, with a finite box).
+    bool IsBinned(const cBoundedObject* object) const
+    {
+        return object->hashState == kInCells || object->hashState == kOversized;
+    }
+    const cArray<cBoundedObject*>& GetOversized() const { return oversized; }
+    float GetBaseCellSize() const { return baseCellSize; }
+    void SetBaseCellSize(float size) { baseCellSize = size; }
+    int GetSectionCount() const { return table.GetCount(); }
+    // Each held object's record, at its slot; neighbour slots index this.
+    const cArray<cBroadRecord>& GetRecords() const { return records; }
+    // Copies the object's world box into its record (the detection reads the record).
+    void RefreshBox(const cBoundedObject* object)
+    {
+        if (object->hashSlot >= 0)
+        {
+            records[object->hashSlot].box = object->worldBox;
+        }
+    }
+    int32_t GetObjectThreshold() const { return objectThreshold; }
+    // 128 in every world; tests lower it to reach finer levels with few objects.
+    void SetObjectThreshold(int32_t threshold) { objectThreshold = threshold; }
+
+private:
+    enum : uint8_t
+    {
+        kOut = 0,        // not held
+        kInCells = 1,    // in its sections
+        kOversized = 2,  // in the oversized list
+        kParked = 3,     // held, but its box is not finite: in no cell until it is
+    };
+
+    void Insert(cBoundedObject* object);
+    void InsertAt(cBoundedObject* object, const cHashRange& range);
+    void LinkWithTree(cBoundedObject* object, cHashSection* section);
+    static void Link(cBoundedObject* a, cBoundedObject* b);
+    static void Unlink(cBoundedObject* a, cBoundedObject* b);
+    void TakeOut(cBoundedObject* object);
+    // Every held object out, without touching sections (they are about to go).
+    void ForgetObjects();
+
+    float baseCellSize;
+    cSectionTable table;
+    int32_t objectThreshold = kObjectThreshold;
+    cArray<cBoundedObject*> oversized;
+    cArray<cBroadRecord> records;
+    cArray<int32_t> freeSlots;
+};

@@ -1,0 +1,393 @@
+#include "engine/physics/cPhysicsSpace.h"
+
+#include <cmath>
+
+#include "engine/core/cConsole.h"
+#include "engine/physics/PhysicsMath.h"
+
+namespace
+{
+struct cSide
+{
+    cVectorD velocity;  // at the contact point; 0 for an unmovable body
+    cVectorD offset;    // contact point - position
+    double inverseMass = 0.0;
+    const cMatrix* response = nullptr;  // null: no angular response
+};
+
+cSide DescribeSide(const cPhysicsEntity* body, const cVector& point)
+{
+    cSide side;
+    side.offset = ToDouble(point) - ToDouble(body->GetPhysicsPosition());
+    if (body->IsMovable())
+    {
+        side.velocity = ToDouble(body->GetVelocity()) + CrossD(side.offset, ToDouble(body->GetAngularVelocity()));
+        side.inverseMass = double(float(1.0 / double(body->GetMass())));
+        if (body->IsRotating())
+        {
+            side.response = &body->GetAngularResponse();
+        }
+    }
+    return side;
+}
+
+double AngularTerm(const cSide& side, const cVectorD& direction)
+{
+    if (side.response == nullptr)
+    {
+        return 0.0;
+    }
+    cVectorD w = TransformPointD(CrossD(side.offset, direction), *side.response);
+    return DotD(CrossD(w, side.offset), direction);
+}
+
+double Response(const cSide& a, const cSide& b, const cVectorD& direction)
+{
+    return a.inverseMass + b.inverseMass + AngularTerm(a, direction) + AngularTerm(b, direction);
+}
+
+// -numerator / k, or no impulse at all where k leaves nothing sound to divide by
+// (two unmovable bodies give 0 / 0, a massless movable one an infinite k).
+double Impulse(double numerator, double k)
+{
+    if (k == 0.0 || !std::isfinite(k))
+    {
+        return 0.0;
+    }
+    return -numerator / k;
+}
+
+void Apply(cPhysicsEntity* body, const cVectorD& impulse, const cVectorD& offset)
+{
+    body->SetLinearMomentum(ToFloat(ToDouble(body->GetLinearMomentum()) + impulse));
+    body->SetAngularMomentum(ToFloat(ToDouble(body->GetAngularMomentum()) + CrossD(impulse, offset)));
+}
+
+void Push(cPhysicsEntity* body, const cVectorD& offset)
+{
+    body->SetPosition(ToFloat(ToDouble(body->GetPhysicsPosition()) + offset));
+}
+}
+
+cPhysicsSpace::cPhysicsSpace() : hash(kBaseCellSize)
+{
+}
+
+cPhysicsSpace::~cPhysicsSpace()
+{
+    Clear();
+    entities.Free();
+    contacts.Free();
+}
+
+int cPhysicsSpace::FindIndex(const cPhysicsEntity* entity) const
+{
+    uint64_t serial = entity->GetSerial();
+    int low = 0;
+    int high = entities.GetCount();
+    while (low < high)
+    {
+        int middle = low + (high - low) / 2;
+        if (entities[middle]->GetSerial() < serial)
+        {
+            low = middle + 1;
+        }
+        else
+        {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
+{
+    if (entity->space != nullptr)
+    {
+        ::Log("Cannot add entity '" + entity->GetName() + "'. Entity already in a PhysicsSpace.", 2,
+              "PhysicsSpace", "");
+        return;
+    }
+    // Entities mostly arrive in creation order, so this is nearly always an append.
+    int index = entities.GetCount();
+    if (index > 0 && entities[index - 1]->GetSerial() > entity->GetSerial())
+    {
+        index = FindIndex(entity);
+    }
+    entities.InsertAt(index, entity);
+    entity->space = this;
+    entity->ComputeBox();
+    if (!entity->IsStatic())
+    {
+        hash.AddObject(entity);
+    }
+}
+
+void cPhysicsSpace::RemoveEntity(cPhysicsEntity* entity)
+{
+    if (entity->space == this)
+    {
+        int index = FindIndex(entity);
+        if (index < entities.GetCount() && entities[index] == entity)
+        {
+            entities.RemoveAt(index);
+        }
+        entity->space = nullptr;
+    }
+    // Statics are never in the hash; asking costs nothing and covers a flag changed since.
+    hash.RemoveObject(entity);
+    for (cPhysicsEntity* other : entities)
+    {
+        if (other->KeepsContacts())
+        {
+            other->ForgetEntity(entity);
+        }
+    }
+    for (int i = contacts.GetCount() - 1; i >= 0; --i)
+    {
+        if (contacts[i].a == entity || contacts[i].b == entity)
+        {
+            contacts.RemoveAt(i);
+        }
+    }
+}
+
+void cPhysicsSpace::Clear()
+{
+    for (cPhysicsEntity* entity : entities)
+    {
+        hash.RemoveObject(entity);
+        entity->space = nullptr;
+    }
+    entities.SetCount(0);
+    hash.Reset();
+}
+
+void cPhysicsSpace::Step()
+{
+    // One pass: re-binning refreshes the boxes the detection reads.
+    for (cPhysicsEntity* entity : entities)
+    {
+        entity->ClearContacts();
+        if (!entity->IsStatic())
+        {
+            hash.UpdateObject(entity);
+        }
+    }
+    DetectPrepared();
+    ResolveContacts();
+}
+
+void cPhysicsSpace::DetectContacts()
+{
+    for (cPhysicsEntity* entity : entities)
+    {
+        entity->ClearContacts();
+        hash.RefreshBox(entity);
+    }
+    DetectPrepared();
+}
+
+void cPhysicsSpace::DetectPrepared()
+{
+    for (cPhysicsEntity* p : entities)
+    {
+        if (!p->IsCollidable())
+        {
+            continue;
+        }
+        if (p->IsStatic())
+        {
+            DetectStatic(p);
+        }
+        else if (hash.IsOversized(p))
+        {
+            DetectOversized(p);
+        }
+        else
+        {
+            DetectNeighbours(p);
+        }
+    }
+    lastContactCount = contacts.GetCount();
+}
+
+void cPhysicsSpace::DetectStatic(cPhysicsEntity* p)
+{
+    // Every entity, no box test; a static pair once (the later one tests), never p with itself.
+    for (cPhysicsEntity* r : entities)
+    {
+        if (r == p || !r->IsCollidable())
+        {
+            continue;
+        }
+        if (r->IsStatic() && r->GetSerial() > p->GetSerial())
+        {
+            continue;
+        }
+        if (!cPhysicsEntity::CanCollide(p, r))
+        {
+            continue;
+        }
+        cContact contact;
+        if (p->TestContact(contact, r, true))
+        {
+            if (p->KeepsContacts())
+            {
+                p->AddContact(contact);
+            }
+            if (r->KeepsContacts())
+            {
+                r->AddContact(contact);
+            }
+            contacts.Add(contact);
+        }
+    }
+}
+
+void cPhysicsSpace::DetectOversized(cPhysicsEntity* p)
+{
+    // Too large for the cells: tested against every moving entity as statics are, with the
+    // box test and the storing rule of neighbours, so the contacts are those the cells would give.
+    for (cPhysicsEntity* r : entities)
+    {
+        if (r == p || r->IsStatic() || !hash.IsBinned(r))
+        {
+            continue;
+        }
+        if (hash.IsOversized(r) && r->GetSerial() > p->GetSerial())
+        {
+            continue;
+        }
+        TestMoving(p, r);
+    }
+}
+
+void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
+{
+    const cBox box = p->GetWorldBox();
+    const cBroadRecord* records = hash.GetRecords().GetData();
+    // Each pair once: the later entity tests the earlier one. The packed records answer the
+    // box test without touching the neighbours themselves.
+    for (int32_t slot : p->GetEarlierSlots())
+    {
+        const cBroadRecord& record = records[slot];
+        if (cBox::IsDisjoint(box, record.box))
+        {
+            continue;
+        }
+        cPhysicsEntity* r = record.object->GetEntity();
+        if (r != nullptr)
+        {
+            TestMoving(p, r);
+        }
+    }
+}
+
+void cPhysicsSpace::TestMoving(cPhysicsEntity* p, cPhysicsEntity* r)
+{
+    if (!r->IsCollidable() || !cBox::Overlaps(p->GetWorldBox(), r->GetWorldBox()) ||
+        !cPhysicsEntity::CanCollide(p, r))
+    {
+        return;
+    }
+    cContact contact;
+    if (!p->TestContact(contact, r, true))
+    {
+        return;
+    }
+    bool sensed = false;
+    if (p->KeepsContacts())
+    {
+        p->AddContact(contact);
+        sensed = true;
+    }
+    if (r->KeepsContacts())
+    {
+        r->AddContact(contact);
+        sensed = true;
+    }
+    // Sensors are not pushed by other moving entities.
+    if (!sensed)
+    {
+        contacts.Add(contact);
+    }
+}
+
+void cPhysicsSpace::ResolveContacts()
+{
+    for (const cContact& contact : contacts)
+    {
+        Resolve(contact);
+    }
+    contacts.SetCount(0);
+}
+
+void cPhysicsSpace::Resolve(const cContact& contact)
+{
+    cPhysicsEntity* a = contact.a;
+    cPhysicsEntity* b = contact.b;
+    double mu = double(float(double(a->GetFriction()) * double(b->GetFriction())));
+    double e = double(float(1.0 - (1.0 - double(a->GetRestitution())) * (1.0 - double(b->GetRestitution()))));
+    bool respA = cPhysicsEntity::CanCollideWith(a, b);
+    bool respB = cPhysicsEntity::CanCollideWith(b, a);
+    if (!respA && !respB)
+    {
+        return;
+    }
+    cSide sideA = DescribeSide(a, contact.point);
+    cSide sideB = DescribeSide(b, contact.point);
+    // A movable body without a usable velocity (a massless sphere's singular inertia) takes
+    // no part: skipped here rather than through a comparison with NaN.
+    if (!IsFiniteD(sideA.velocity) || !IsFiniteD(sideB.velocity))
+    {
+        return;
+    }
+    cVectorD n = ToDouble(contact.normal);
+    cVectorD vrel = sideA.velocity - sideB.velocity;
+    double vn = DotD(vrel, n);
+    // vn >= 0: approaching or resting; a separating pair gets neither impulse nor push.
+    if (!(vn >= 0.0))
+    {
+        return;
+    }
+    cVectorD vt = vrel - n * vn;
+    double vtLength = LengthD(vt);
+    cVectorD t = vtLength != 0.0 ? vt * (1.0 / vtLength) : cVectorD{};
+
+    double jt = Impulse(vtLength, Response(sideA, sideB, t));
+    double jn = Impulse((1.0 + e) * vn, Response(sideA, sideB, n));
+    if (mu * jn > jt)
+    {
+        jt = mu * jn;  // both are 0 or negative: friction never exceeds mu times the normal impulse
+    }
+
+    cVectorD tangential = t * double(float(jt));
+    cVectorD normal = n * double(float(jn));
+    for (const cVectorD& impulse : {tangential, normal})
+    {
+        if (respA)
+        {
+            Apply(a, impulse, sideA.offset);
+        }
+        if (respB)
+        {
+            Apply(b, -impulse, sideB.offset);
+        }
+    }
+
+    double depth = std::fabs(double(contact.depth));
+    if (respA && respB)
+    {
+        Push(a, n * (-depth / 2.0));
+        Push(b, n * (depth / 2.0));
+    }
+    else if (respA)
+    {
+        Push(a, n * -depth);
+    }
+    else
+    {
+        Push(b, n * depth);
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+// engine/physics: rigid bodies, their contact tests, the spatial hash and the
+// physics space of one battle world.
+// - cBoundedObject adds bounds to a scene body; cPhysicsEntity adds the rigid body,
+//   collision switches, a group filter and a shape; cpSphere, cpPoint, cpPlane and
+//   cpLine are the shapes and their narrow-phase tests (cContact records).
+// - cHashSpace is the broad phase: a hierarchical grid whose neighbour lists name
+//   the pairs worth testing. cPhysicsSpace (below) owns one and, once per fixed
+//   step, re-bins moved entities, detects contacts and answers each with an
+//   impulse and a push. Each entity then integrates itself in its own Update.
+// Lists hold entities by identity in creation order, so renaming never disturbs
+// them and pair order is reproducible. Arithmetic is float storage with double
+// intermediates; this folder is built without floating-point contraction.
+// Main thread only; the job thread may build entities of a world not being stepped.
+// No locks. Nothing throws; hostile sizes and positions are contained and logged.
+#include <cstdint>
+
+#include "engine/physics/cContact.h"
+#include "engine/physics/cHashSpace.h"
+#include "engine/physics/cPhysicsEntity.h"
+#include "source/base/cArray.h"
+
+class cPhysicsSpace
+{
+public:
+    QORRIN_TRACKED_NEW
+
+    static constexpr float kBaseCellSize = 100.0f;
+
+    cPhysicsSpace();
+    // Clear: the entities stay alive, outside any space.
+    ~cPhysicsSpace();
+    cPhysicsSpace(const cPhysicsSpace&) = delete;
+    cPhysicsSpace& operator=(const cPhysicsSpace&) = delete;
+
+    // Into the list (creation order), ComputeBox, and unless static into the hash.
+    // An entity already in a space is refused with a warning.
+    void AddEntity(cPhysicsEntity* entity);
+    // Out of the list and the hash; every entity that keeps contacts forgets it.
+    void RemoveEntity(cPhysicsEntity* entity);
+    // Takes every entity out, then deletes the hash's sections.
+    void Clear();
+
+    // Re-bins moved entities, then detects and resolves contacts.
+    void Step();
+    void DetectContacts();
+    void ResolveContacts();
+
+    int GetEntityCount() const { return entities.GetCount(); }
+    cPhysicsEntity* GetEntity(int index) const { return entities[index]; }
+    bool Contains(const cPhysicsEntity* entity) const { return entity->space == this; }
+    cHashSpace& GetHashSpace() { return hash; }
+    const cArray<cContact>& GetContacts() const { return contacts; }
+    // Contacts the last detection queued for resolution.
+    int GetLastContactCount() const { return lastContactCount; }
+
+private:
+    int FindIndex(const cPhysicsEntity* entity) const;
+    // The detection once contact lists are empty and the hash's boxes are fresh.
+    void DetectPrepared();
+    void DetectStatic(cPhysicsEntity* p);
+    void DetectOversized(cPhysicsEntity* p);
+    void DetectNeighbours(cPhysicsEntity* p);
+    void TestMoving(cPhysicsEntity* p, cPhysicsEntity* r);
+    void Resolve(const cContact& contact);
+
+    cArray<cPhysicsEntity*> entities;  // ascending creation serial
+    cHashSpace hash;
+    cArray<cContact> contacts;
+    int lastContactCount = 0;
+};

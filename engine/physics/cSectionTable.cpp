@@ -1,0 +1,116 @@
+#include "engine/physics/cSectionTable.h"
+
+#include <cstring>
+
+#include "source/base/cMemHeap.h"
+
+namespace
+{
+int64_t PowerOfTwoAtLeast(int value)
+{
+    int64_t size = 16;
+    while (size < value)
+    {
+        size *= 2;
+    }
+    return size;
+}
+}
+
+cSectionTable::cSectionTable(int bucketCount)
+{
+    Clear(bucketCount);
+}
+
+cSectionTable::~cSectionTable()
+{
+    Clear(0);
+    MemFree(slots);
+}
+
+uint64_t cSectionTable::Hash(int32_t level, int32_t x, int32_t y, int32_t z)
+{
+    uint64_t h = uint64_t(uint32_t(x)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(uint32_t(y)) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+    h ^= uint64_t(uint32_t(z)) * 0x165667B19E3779F9ull + (h >> 31);
+    h ^= uint64_t(uint32_t(level)) * 0xD6E8FEB86659FD93ull;
+    h ^= h >> 32;
+    return h;
+}
+
+cHashSection* cSectionTable::Find(int32_t level, int32_t x, int32_t y, int32_t z) const
+{
+    if (capacity == 0)
+    {
+        return nullptr;
+    }
+    uint64_t mask = uint64_t(capacity - 1);
+    for (uint64_t i = Hash(level, x, y, z) & mask;; i = (i + 1) & mask)
+    {
+        cHashSection* section = slots[i];
+        if (section == nullptr)
+        {
+            return nullptr;
+        }
+        if (section->GetX() == x && section->GetY() == y && section->GetZ() == z && section->GetLevel() == level)
+        {
+            return section;
+        }
+    }
+}
+
+void cSectionTable::Place(cHashSection* section)
+{
+    uint64_t mask = uint64_t(capacity - 1);
+    uint64_t i = Hash(section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()) & mask;
+    while (slots[i] != nullptr)
+    {
+        i = (i + 1) & mask;
+    }
+    slots[i] = section;
+}
+
+void cSectionTable::Insert(cHashSection* section)
+{
+    if ((count + 1) * 2 > capacity)
+    {
+        Grow();
+    }
+    Place(section);
+    count++;
+}
+
+void cSectionTable::Grow()
+{
+    cHashSection** old = slots;
+    int64_t oldCapacity = capacity;
+    capacity = capacity > 0 ? capacity * 2 : 16;
+    slots = static_cast<cHashSection**>(MemAlloc(size_t(capacity) * sizeof(cHashSection*), __FILE__, __LINE__));
+    std::memset(slots, 0, size_t(capacity) * sizeof(cHashSection*));
+    for (int64_t i = 0; i < oldCapacity; ++i)
+    {
+        if (old[i] != nullptr)
+        {
+            Place(old[i]);
+        }
+    }
+    MemFree(old);
+}
+
+void cSectionTable::Clear(int bucketCount)
+{
+    for (int64_t i = 0; i < capacity; ++i)
+    {
+        delete slots[i];
+    }
+    MemFree(slots);
+    slots = nullptr;
+    count = 0;
+    capacity = 0;
+    if (bucketCount > 0)
+    {
+        capacity = PowerOfTwoAtLeast(bucketCount);
+        slots = static_cast<cHashSection**>(MemAlloc(size_t(capacity) * sizeof(cHashSection*), __FILE__, __LINE__));
+        std::memset(slots, 0, size_t(capacity) * sizeof(cHashSection*));
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The hash space's cells keyed by (level, x, y, z): open addressing over a
+// power-of-two table of section pointers, doubled when half full. Owns the
+// sections; Clear deletes them all.
+#include <cstdint>
+
+#include "engine/physics/cHashSection.h"
+
+class cSectionTable
+{
+public:
+    QORRIN_TRACKED_NEW
+
+    explicit cSectionTable(int bucketCount);
+    ~cSectionTable();
+    cSectionTable(const cSectionTable&) = delete;
+    cSectionTable& operator=(const cSectionTable&) = delete;
+
+    cHashSection* Find(int32_t level, int32_t x, int32_t y, int32_t z) const;
+    // The key must be missing.
+    void Insert(cHashSection* section);
+    // Deletes every section and sets the bucket count (a power of two is used).
+    void Clear(int bucketCount);
+    int GetCount() const { return count; }
+
+private:
+    static uint64_t Hash(int32_t level, int32_t x, int32_t y, int32_t z);
+    void Place(cHashSection* section);
+    void Grow();
+
+    cHashSection** slots = nullptr;
+    int64_t capacity = 0;
+    int64_t count = 0;
+};

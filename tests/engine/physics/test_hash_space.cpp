@@ -1,0 +1,379 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/physics/cHashSection.h"
+#include "engine/physics/cHashSpace.h"
+#include "source/base/cRandom.h"
+#include "tests/engine/physics/PhysicsTestSupport.h"
+
+namespace
+{
+class cHashSpaceTest : public cPhysicsTest
+{
+protected:
+    // Objects outlive the hash's lists of them; the hash is cleared before they go.
+    cBoundedObject* MakeObject(const cBox& box)
+    {
+        objects.push_back(std::make_unique<cBoundedObject>());
+        objects.back()->SetWorldBox(box);
+        return objects.back().get();
+    }
+
+    static cBox Cube(float min, float max) { return cBox::FromCorners({min, min, min}, {max, max, max}); }
+
+    static std::vector<std::string> SectionNames(const cBoundedObject* object)
+    {
+        std::vector<std::string> names;
+        for (const cHashSection* section : object->GetSections())
+        {
+            names.push_back(section->GetName().GetText());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void TearDown() override
+    {
+        for (auto& object : objects)
+        {
+            hash.RemoveObject(object.get());
+        }
+    }
+
+    cHashSpace hash{100.0f};
+    std::vector<std::unique_ptr<cBoundedObject>> objects;
+};
+
+TEST_F(cHashSpaceTest, SectionNamesAndParentsOfNegativeCells)
+{
+    struct cCase
+    {
+        int level, x, y, z;
+        const char* name;
+        const char* parent;  // null at level 0
+    };
+    const cCase cases[] = {
+        {1, -1, 0, 0, "1:-1,0,0", "0:-1,0,0"},
+        {1, 1, 0, 0, "1:1,0,0", "0:0,0,0"},
+        {1, -2, 3, -3, "1:-2,3,-3", "0:-1,1,-2"},
+        {2, -5, 0, 7, "2:-5,0,7", "1:-3,0,3"},
+        {0, -7, -1, 2, "0:-7,-1,2", nullptr},
+    };
+    for (const cCase& c : cases)
+    {
+        EXPECT_EQ(hash.GetSection(c.level, c.x, c.y, c.z, false), nullptr) << c.name;
+        cHashSection* section = hash.GetSection(c.level, c.x, c.y, c.z, true);
+        ASSERT_NE(section, nullptr);
+        EXPECT_STREQ(section->GetName().GetText(), c.name);
+        EXPECT_EQ(hash.GetSection(c.level, c.x, c.y, c.z, false), section) << c.name;
+        if (c.parent == nullptr)
+        {
+            EXPECT_EQ(section->GetParent(), nullptr);
+            continue;
+        }
+        ASSERT_NE(section->GetParent(), nullptr) << c.name;
+        EXPECT_STREQ(section->GetParent()->GetName().GetText(), c.parent);
+        EXPECT_TRUE(section->GetParent()->GetChildren().Contains(section)) << c.name;
+    }
+    // Every missing ancestor was made with its child: 2 + 2 + 2 + 3 + 1.
+    EXPECT_EQ(hash.GetSectionCount(), 10);
+    hash.Reset();
+    EXPECT_EQ(hash.GetSectionCount(), 0);
+    EXPECT_EQ(hash.GetSection(1, -1, 0, 0, false), nullptr);
+}
+
+TEST_F(cHashSpaceTest, ObjectsLiveInEveryCellTheirBoxTouches)
+{
+    cBoundedObject* inside = MakeObject(Cube(10.0f, 20.0f));
+    cBoundedObject* straddling = MakeObject(cBox::FromCorners({-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}));
+    cBoundedObject* corner = MakeObject(Cube(-1.0f, 1.0f));
+    hash.AddObject(inside);
+    hash.AddObject(straddling);
+    hash.AddObject(corner);
+    EXPECT_EQ(SectionNames(inside), (std::vector<std::string>{"0:0,0,0"}));
+    EXPECT_EQ(SectionNames(straddling), (std::vector<std::string>{"0:-1,0,0", "0:0,0,0"}));
+    EXPECT_EQ(SectionNames(corner).size(), 8u);
+    EXPECT_EQ(corner->GetHashRange().cellCount, 8);
+    // An object counts once in every cell it lives in: 8 + 2 + 1.
+    EXPECT_EQ(hash.CountObjects(hash.ComputeRange(0, Cube(-1.0f, 1.0f))), 11);
+    // Missing sections count 0 and are not made.
+    int sections = hash.GetSectionCount();
+    EXPECT_EQ(hash.CountObjects(hash.ComputeRange(2, Cube(-400.0f, -300.0f))), 0);
+    EXPECT_EQ(hash.GetSectionCount(), sections);
+}
+
+TEST_F(cHashSpaceTest, A130thObjectInOneCellGoesOneLevelFiner)
+{
+    for (int i = 0; i < 129; ++i)
+    {
+        hash.AddObject(MakeObject(Cube(10.0f, 20.0f)));
+        ASSERT_EQ(objects.back()->GetHashRange().level, 0) << "object " << i + 1;
+    }
+    cBoundedObject* last = MakeObject(Cube(10.0f, 20.0f));
+    hash.AddObject(last);
+    EXPECT_EQ(last->GetHashRange().level, 1);
+    EXPECT_EQ(SectionNames(last), (std::vector<std::string>{"1:0,0,0"}));
+    // Nested under the crowded cell: everyone's neighbour.
+    EXPECT_EQ(last->GetNeighbours().GetCount(), 129);
+    EXPECT_EQ(objects[0]->GetNeighbours().GetCount(), 129);
+}
+
+TEST_F(cHashSpaceTest, CellLimitKeepsALargeObjectCoarse)
+{
+    struct cCase
+    {
+        int32_t cellLimit;
+        int expectedLevel;
+    };
+    // Level 1 needs 8 cells for this box, level 2 needs 64.
+    const cCase cases[] = {{8, 1}, {7, 0}, {64, 1}};
+    for (const cCase& c : cases)
+    {
+        hash.SetObjectThreshold(128);
+        for (int i = 0; i < 129; ++i)
+        {
+            hash.AddObject(MakeObject(Cube(10.0f, 20.0f)));
+        }
+        cBoundedObject* big = MakeObject(Cube(10.0f, 90.0f));
+        big->SetCellLimit(c.cellLimit);
+        hash.AddObject(big);
+        EXPECT_EQ(big->GetHashRange().level, c.expectedLevel) << "limit " << c.cellLimit;
+        TearDown();
+        objects.clear();
+        hash.Reset();
+    }
+}
+
+TEST_F(cHashSpaceTest, SecondAddWarnsOnceAndChangesNothing)
+{
+    cBoundedObject* a = MakeObject(Cube(10.0f, 20.0f));
+    cBoundedObject* b = MakeObject(Cube(15.0f, 25.0f));
+    hash.AddObject(a);
+    hash.AddObject(b);
+    log.Clear();
+    hash.AddObject(a);
+    std::vector<cLoggedLine> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Object already added to HashSpace.");
+    EXPECT_EQ(lines[0].name, "HashSpace");
+    EXPECT_EQ(lines[0].level, 2);
+    EXPECT_EQ(a->GetSections().GetCount(), 1);
+    EXPECT_EQ(a->GetNeighbours().GetCount(), 1);
+    EXPECT_EQ(b->GetNeighbours().GetCount(), 1);
+    EXPECT_EQ(hash.GetSection(0, 0, 0, 0, false)->GetObjectCount(), 2);
+}
+
+TEST_F(cHashSpaceTest, UpdateRebinsOnlyWhenTheRangeChanges)
+{
+    cBoundedObject* a = MakeObject(Cube(10.0f, 20.0f));
+    cBoundedObject* b = MakeObject(Cube(110.0f, 120.0f));
+    hash.AddObject(a);
+    hash.AddObject(b);
+    EXPECT_EQ(a->GetNeighbours().GetCount(), 0);
+    const cHashSection* before = a->GetSections()[0];
+    a->SetWorldBox(Cube(30.0f, 99.0f));
+    hash.UpdateObject(a);
+    EXPECT_EQ(a->GetSections()[0], before);
+    a->SetWorldBox(Cube(95.0f, 105.0f));
+    hash.UpdateObject(a);
+    EXPECT_EQ(a->GetSections().GetCount(), 8);
+    EXPECT_TRUE(a->GetNeighbours().Contains(b));
+    EXPECT_TRUE(b->GetNeighbours().Contains(a));
+    hash.RemoveObject(a);
+    EXPECT_EQ(b->GetNeighbours().GetCount(), 0);
+    EXPECT_EQ(hash.GetSection(0, 0, 0, 0, false)->GetObjectCount(), 0);  // sections stay
+    // An object the hash does not hold is not put in by an update.
+    hash.UpdateObject(a);
+    EXPECT_EQ(a->GetSections().GetCount(), 0);
+}
+
+TEST_F(cHashSpaceTest, HostileBoxesAreContained)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Not finite: held but in no cell, logged once however often it is re-binned.
+    cBoundedObject* broken = MakeObject(cBox::FromCorners({nan, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}));
+    hash.AddObject(broken);
+    hash.UpdateObject(broken);
+    hash.UpdateObject(broken);
+    EXPECT_EQ(broken->GetSections().GetCount(), 0);
+    EXPECT_TRUE(hash.Holds(broken));
+    EXPECT_FALSE(hash.IsBinned(broken));
+    EXPECT_EQ(log.Lines().size(), 1u);
+    broken->SetWorldBox(Cube(1.0f, 2.0f));
+    hash.UpdateObject(broken);
+    EXPECT_EQ(SectionNames(broken), (std::vector<std::string>{"0:0,0,0"}));
+
+    // Far out: coordinates held at 2^30 on both ends.
+    cHashRange far = hash.ComputeRange(0, Cube(1e30f, 1e30f));
+    EXPECT_EQ(far.x0, cHashSpace::kCoordinateLimit);
+    EXPECT_EQ(far.x1, cHashSpace::kCoordinateLimit);
+    EXPECT_EQ(far.cellCount, 1);
+    cHashRange huge = hash.ComputeRange(0, Cube(-1e30f, 1e30f));
+    EXPECT_EQ(huge.x0, -cHashSpace::kCoordinateLimit);
+    EXPECT_EQ(huge.cellCount, INT64_MAX);
+
+    // Too many cells at level 0: the oversized list, no sections made.
+    int sectionsBefore = hash.GetSectionCount();
+    for (float radius : {1e6f, 1e30f, 3300.0f})
+    {
+        cBoundedObject* large = MakeObject(Cube(-radius, radius));
+        hash.AddObject(large);
+        EXPECT_TRUE(hash.IsOversized(large)) << radius;
+        EXPECT_EQ(large->GetSections().GetCount(), 0);
+    }
+    EXPECT_EQ(hash.GetSectionCount(), sectionsBefore);
+    EXPECT_EQ(hash.GetOversized().GetCount(), 3);
+    // Just within the limit: 16 x 16 x 16 cells.
+    cBoundedObject* fits = MakeObject(cBox::FromCorners({0.0f, 0.0f, 0.0f}, {1599.0f, 1599.0f, 1599.0f}));
+    hash.AddObject(fits);
+    EXPECT_FALSE(hash.IsOversized(fits));
+    EXPECT_EQ(fits->GetSections().GetCount(), 4096);
+    hash.RemoveObject(objects[1].get());
+    EXPECT_EQ(hash.GetOversized().GetCount(), 2);
+}
+
+TEST_F(cHashSpaceTest, DeletedOrResetObjectsLeaveNothingBehind)
+{
+    cBoundedObject* kept = MakeObject(Cube(10.0f, 20.0f));
+    hash.AddObject(kept);
+    {
+        cBoundedObject brief;
+        brief.SetWorldBox(Cube(12.0f, 14.0f));
+        hash.AddObject(&brief);
+        ASSERT_EQ(kept->GetNeighbours().GetCount(), 1);
+    }
+    EXPECT_EQ(kept->GetNeighbours().GetCount(), 0);
+    EXPECT_EQ(kept->GetEarlierSlots().GetCount(), 0);
+    EXPECT_EQ(hash.GetSection(0, 0, 0, 0, false)->GetObjectCount(), 1);
+
+    // A reset with objects still held lets them go instead of leaving them pointing at nothing.
+    cBoundedObject* other = MakeObject(Cube(15.0f, 25.0f));
+    hash.AddObject(other);
+    hash.Reset();
+    EXPECT_FALSE(hash.Holds(kept));
+    EXPECT_EQ(kept->GetSections().GetCount(), 0);
+    EXPECT_EQ(other->GetNeighbours().GetCount(), 0);
+    hash.AddObject(kept);
+    EXPECT_EQ(SectionNames(kept), (std::vector<std::string>{"0:0,0,0"}));
+    EXPECT_TRUE(log.Texts().empty());
+}
+
+TEST_F(cHashSpaceTest, ZeroBaseCellTakesTheFirstObjectsExtentOrOne)
+{
+    struct cCase
+    {
+        cBox first;
+        float base;
+    };
+    const cCase cases[] = {
+        {cBox::FromCorners({0.0f, 0.0f, 0.0f}, {2.0f, 7.0f, 3.0f}), 7.0f},
+        {Cube(5.0f, 5.0f), 1.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        cHashSpace zero(0.0f);
+        cBoundedObject object;
+        object.SetWorldBox(c.first);
+        zero.AddObject(&object);
+        EXPECT_FLOAT_EQ(zero.GetBaseCellSize(), c.base);
+        EXPECT_EQ(object.GetSections().GetCount(), c.base == 1.0f ? 1 : 2);
+        zero.RemoveObject(&object);
+    }
+}
+
+// The neighbour relation rebuilt from the ranges alone: two objects are neighbours when a
+// cell of one equals or contains (through halving) a cell of the other.
+bool CellsNest(const cHashRange& a, const cHashRange& b)
+{
+    const cHashRange& coarse = a.level <= b.level ? a : b;
+    const cHashRange& fine = a.level <= b.level ? b : a;
+    int shift = fine.level - coarse.level;
+    auto overlaps = [shift](int64_t c0, int64_t c1, int64_t f0, int64_t f1)
+    { return (f0 >> shift) <= c1 && (f1 >> shift) >= c0; };
+    return overlaps(coarse.x0, coarse.x1, fine.x0, fine.x1) && overlaps(coarse.y0, coarse.y1, fine.y0, fine.y1) &&
+           overlaps(coarse.z0, coarse.z1, fine.z0, fine.z1);
+}
+
+TEST_F(cHashSpaceTest, RandomisedNeighbourListsMatchTheBruteForceRelation)
+{
+    hash.SetObjectThreshold(2);  // several levels with few objects
+    cRandom random;
+    random.state = 12345;
+    std::vector<cBoundedObject*> held;
+    auto randomBox = [&random]()
+    {
+        cVector corner{random.Range(-150.0f, 150.0f), random.Range(-150.0f, 150.0f), random.Range(-40.0f, 40.0f)};
+        float size = random.Index(4) == 0 ? random.Range(20.0f, 150.0f) : random.Range(0.0f, 12.0f);
+        return cBox::FromCorners(corner, corner + cVector{size, size * 0.5f, size});
+    };
+    for (int operation = 0; operation < 400; ++operation)
+    {
+        int choice = random.Index(10);
+        if (held.size() < 8 || choice < 4)
+        {
+            cBoundedObject* object = MakeObject(randomBox());
+            hash.AddObject(object);
+            held.push_back(object);
+        }
+        else if (choice < 8)
+        {
+            cBoundedObject* object = held[size_t(random.Index(int(held.size())))];
+            object->SetWorldBox(randomBox());
+            hash.UpdateObject(object);
+        }
+        else
+        {
+            size_t index = size_t(random.Index(int(held.size())));
+            hash.RemoveObject(held[index]);
+            EXPECT_EQ(held[index]->GetNeighbours().GetCount(), 0);
+            held.erase(held.begin() + long(index));
+        }
+
+        for (cBoundedObject* a : held)
+        {
+            const cHashRange& range = a->GetHashRange();
+            ASSERT_TRUE(range.SameCells(hash.ComputeRange(range.level, a->GetWorldBox()))) << "op " << operation;
+            ASSERT_EQ(a->GetSections().GetCount(), range.cellCount);
+            std::set<const cBoundedObject*> listed(a->GetNeighbours().begin(), a->GetNeighbours().end());
+            ASSERT_EQ(listed.size(), size_t(a->GetNeighbours().GetCount())) << "duplicates, op " << operation;
+            std::set<const cBoundedObject*> expected;
+            for (cBoundedObject* b : held)
+            {
+                if (b != a && CellsNest(range, b->GetHashRange()))
+                {
+                    expected.insert(b);
+                }
+            }
+            ASSERT_EQ(listed, expected) << "op " << operation;
+            // The packed slots name the same objects in the same order.
+            ASSERT_EQ(a->GetNeighbourSlots().GetCount(), a->GetNeighbours().GetCount());
+            for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
+            {
+                const cBroadRecord& record = hash.GetRecords()[a->GetNeighbourSlots()[k]];
+                ASSERT_EQ(record.object, a->GetNeighbours()[k]) << "op " << operation;
+                ASSERT_EQ(record.box.min, record.object->GetWorldBox().min);
+            }
+            std::vector<int32_t> earlier;
+            for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
+            {
+                if (a->GetNeighbours()[k]->GetSerial() < a->GetSerial())
+                {
+                    earlier.push_back(a->GetNeighbourSlots()[k]);
+                }
+            }
+            ASSERT_EQ(std::vector<int32_t>(a->GetEarlierSlots().begin(), a->GetEarlierSlots().end()), earlier);
+        }
+    }
+    int deepest = 0;
+    for (cBoundedObject* a : held)
+    {
+        deepest = std::max(deepest, a->GetHashRange().level);
+    }
+    EXPECT_GE(deepest, 2) << "the oracle should reach nested levels";
+}
+}
