@@ -136,8 +136,8 @@ void ceActive::Steer(float step)
 void ceActive::LimitSpeed()
 {
     float speed = velocity.Length();
-    // At rest (or with a broken velocity) there is nothing to rescale; a negative target speed
-    // would otherwise divide 0 by 0 and carry NaN into the position and the hash.
+    // Mended: only a finite, non-zero velocity is rescaled. At rest a negative target speed
+    // divided 0 by 0 and carried NaN into the position and the hash.
     if (!(speed > targetSpeed) || !(speed > 0.0f) || !std::isfinite(speed))
     {
         return;

@@ -77,7 +77,8 @@ bool ceMouseRayCast::Cast(cVector& nearPoint)
     int width = renderer != nullptr ? renderer->GetScreenWidth() : 0;
     int height = renderer != nullptr ? renderer->GetScreenHeight() : 0;
     int virtualWidth = renderer != nullptr ? renderer->GetVirtualWidth() : 0;
-    // A missing or zero-sized back buffer would divide by zero below.
+    // Mended: no cast without a screen to measure; a missing or zero-sized back buffer divided
+    // by zero below.
     if (width <= 0 || height <= 0 || virtualWidth <= 0)
     {
         return false;
@@ -143,6 +144,7 @@ cPhysicsEntity* ceMouseRayCast::OtherSide(const cContact& contact) const
     return contact.a == this ? contact.b : contact.a;
 }
 
+// Mended: the hit goes with the contacts; it outlived its entity, even with a null layer.
 void ceMouseRayCast::ForgetEntity(const cBody* gone)
 {
     if (hit != nullptr && static_cast<const cBody*>(hit) == gone)

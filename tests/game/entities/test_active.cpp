@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/cProperty.h"
@@ -224,7 +225,9 @@ TEST_F(ceActiveTest, PropertiesReadAndWriteTheFields)
 {
     EXPECT_STREQ(mover.GetTag().GetText(), "ACTIVE");
     const std::vector<std::pair<const char*, int>> ids = {
-        {"Acceleration", 26}, {"DirectionFactor", 27}, {"ActiveMode", 28}, {"TargetSpeed", 29}, {"TargetDirection", 30}};
+        {"Acceleration", 26}, {"DirectionFactor", 27}, {"ActiveMode", 28},
+        {"TargetSpeed", 29},  {"TargetDirection", 30},
+    };
     for (const auto& [name, id] : ids)
     {
         ASSERT_NE(mover.FindProperty(name), nullptr) << name;
