@@ -1,0 +1,55 @@
+#pragma once
+// A sphere that steers itself: each step it turns its facing part of the way toward a
+// target direction, keeps the facing within a limited climb or dive, pushes forward with a
+// constant acceleration and holds its speed at or below a target speed. Its owner (the bug
+// unit) sets only the target direction and speed; the rigid body integrates. A non-zero
+// active mode switches the steering off and leaves a plain rigid sphere. Tag "ACTIVE";
+// never spawned by itself.
+#include <cstdint>
+
+#include "engine/physics/cpSphere.h"
+#include "source/base/cVector.h"
+
+class ceActive : public cpSphere
+{
+public:
+    static constexpr int kAcceleration = 26;
+    static constexpr int kDirectionFactor = 27;
+    static constexpr int kActiveMode = 28;
+    static constexpr int kTargetSpeed = 29;
+    static constexpr int kTargetDirection = 30;
+    // A facing's z is held within this before normalising.
+    static constexpr float kClimbLimit = 0.25f;
+
+    ceActive();
+
+    void ExecuteCommand(const cCommand& command) override;
+    void UpdateProperty(cProperty& property) override;
+    void CommitProperty(cProperty& property) override;
+    // Steering (while the mode is 0 and step is not 0), then the rigid-body step.
+    void Update(float step, float frameTime) override;
+    // The class's command table for its tag, once: "ConnectTo" and "DisconnectFrom". Each
+    // subclass registers its whole table (its rows, then these two) from its own constructor.
+    virtual void RegisterCommands();
+
+    int32_t GetActiveMode() const { return activeMode; }
+    void SetActiveMode(int32_t mode) { activeMode = mode; }
+    const cVector& GetTargetDirection() const { return targetDirection; }
+    void SetTargetDirection(const cVector& direction) { targetDirection = direction; }
+    float GetDirectionFactor() const { return directionFactor; }
+    void SetDirectionFactor(float factor) { directionFactor = factor; }
+    float GetTargetSpeed() const { return targetSpeed; }
+    void SetTargetSpeed(float speed) { targetSpeed = speed; }
+    float GetAcceleration() const { return acceleration; }
+    void SetAcceleration(float value) { acceleration = value; }
+
+private:
+    void Steer(float step);
+    void LimitSpeed();
+
+    int32_t activeMode = 0;
+    cVector targetDirection{0.0f, 1.0f, 0.0f};
+    float directionFactor = 20.0f;
+    float targetSpeed = 0.0f;
+    float acceleration = 500.0f;
+};
