@@ -2,12 +2,16 @@
 // (own working folder, user and runtime folders, editor socket): on the
 // offscreen driver it makes its OpenGL device, keeps answering while it draws
 // and ends cleanly; "screensize" and "reset" make a new display at the new
-// size; on the dummy driver, which has no OpenGL, it reports the failure and
-// still runs and ends cleanly. Generous timeouts only; a child still running
-// when a test fails is killed.
+// size; "quit" after seconds of unpaced frames still ends it promptly, for any
+// number of rasterizer threads; on the dummy driver, which has no OpenGL, it
+// reports the failure and still runs and ends cleanly. Generous timeouts only;
+// a child still running when a test fails is killed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/cGameProcessTest.h"
@@ -51,6 +55,19 @@ protected:
         std::vector<std::string> lines = LinesUntil(word, true);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), word);
+    }
+
+    // The rasterizer's thread count (none: its default, one per core).
+    void SetRasterizerThreads(const std::optional<std::string>& threads)
+    {
+        if (threads)
+        {
+            game.SetVariable("LP_NUM_THREADS", *threads);
+        }
+        else
+        {
+            game.RemoveVariable("LP_NUM_THREADS");
+        }
     }
 
     void QuitAndExpectCleanExit()
@@ -145,4 +162,35 @@ TEST_F(cMandiboDisplayTest, WithoutOpenGLTheFailureIsReportedAndTheGameStillRuns
     EXPECT_NE(ReadTextFile(folder / "game.err").find("Fatal Error! Cannot create window."), std::string::npos)
         << ReadTextFile(folder / "game.err");
 }
+// Presented without vertical sync, frames come far faster than one software
+// rasterizer thread draws them; were they let pile up, "quit" would wait for
+// all of them to be drawn (more than a minute after a few seconds of frames).
+class cMandiboQuitTest : public cMandiboDisplayTest, public ::testing::WithParamInterface<std::optional<std::string>>
+{
+};
+
+TEST_P(cMandiboQuitTest, QuitAfterSecondsOfFramesEndsTheGame)
+{
+    ASSERT_TRUE(editor.Start());
+    Prepare(game, "game", folder / "AppData");
+    SetRasterizerThreads(GetParam());
+    ASSERT_TRUE(game.Start(MANDIBO_BINARY, {}));
+    LinesUntil("start");
+    ExpectAnswer("drawing");
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // frames pile up meanwhile; nothing is timed
+    ExpectAnswer("still-drawing");
+
+    ASSERT_TRUE(editor.SendLine("quit"));
+    // Bounds only the hang: an ended game ends within about a second.
+    ASSERT_TRUE(game.Wait(20000)) << "the game did not end after quit";
+    EXPECT_TRUE(game.ExitedNormally()) << ReadTextFile(folder / "game.err");
+    EXPECT_EQ(game.GetExitCode(), 0) << ReadTextFile(folder / "game.err");
+}
+
+INSTANTIATE_TEST_SUITE_P(RasterizerThreads, cMandiboQuitTest,
+                         ::testing::Values(std::optional<std::string>("1"), std::optional<std::string>("0"),
+                                           std::optional<std::string>()),
+                         [](const ::testing::TestParamInfo<std::optional<std::string>>& info) {
+                             return info.param ? "Threads" + *info.param : std::string("DefaultThreads");
+                         });
 }  // namespace
