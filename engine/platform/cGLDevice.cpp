@@ -481,8 +481,9 @@ DeviceResult cGLDevice::Present()
 
 void cGLDevice::PaceFrames()
 {
-    // A swap need not flush (the offscreen driver's is empty) nor wait for anything: without this
-    // the game ran ahead of llvmpipe by thousands of frames, all drawn before "quit" could end it.
+    // A swap need not flush (the offscreen driver's does nothing) nor wait for anything: unpaced,
+    // the game runs thousands of frames ahead of a software rasterizer, and deleting the context
+    // at "quit" waits until every one of them is drawn.
     if (!gl.FenceSync) {
         glFinish();
         return;
