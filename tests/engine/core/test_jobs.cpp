@@ -242,8 +242,14 @@ TEST_F(cJobsTest, AWorkerMayBeDestroyedDuringItsOwnJob)
 {
     cJobHandler handler;
     auto* worker = new cSelfRemovingWorker(journal);
+    // Both jobs are queued before the first runs: unheld, it could delete the worker before
+    // the second is posted to it.
+    cGatedWorker gate;
+    handler.AddJob(&gate, 0, "Hold");
     handler.AddJob(worker, 1, "Die");
     handler.AddJob(worker, 2, "Never");
+    EXPECT_EQ(worker->GetPendingJobs(), 2);
+    gate.Open();
     // The job's end must not touch the destroyed worker (the sanitizer build sees it).
     ASSERT_TRUE(WaitFor([&] { return handler.GetQueuedJobCount() == 0; }));
     EXPECT_EQ(journal.Get(), std::vector<std::string>{"job 1"});
