@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 bash "$root/tools/install-deps.sh"
 
+# Leaks of system libraries only (the file names each); the test programs add
+# the same file themselves, this covers everything else the suites start.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
+
 status=0
 run_suite() {
   local dir=$1

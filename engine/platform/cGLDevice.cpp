@@ -14,6 +14,9 @@ namespace {
 // Caller's vertices up to this size are copied into one staging block before a draw.
 constexpr size_t kStagedVertexBytes = 16u << 10;
 
+// Present waits at most this long for the frame before: a driver that never signals cannot stop the game.
+constexpr GLuint64 kFrameWaitNanoseconds = 2000000000u;
+
 GLenum PrimitiveMode(PrimitiveType type)
 {
     switch (type) {
@@ -127,6 +130,8 @@ cGLDevice::cGLDevice(cGLWindow* window, void* context, const cGLFunctions& funct
 cGLDevice::~cGLDevice()
 {
     SDL_GL_MakeCurrent(window->GetSDLWindow(), static_cast<SDL_GLContext>(context));
+    if (previousFrame)
+        gl.DeleteSync(previousFrame);
     // Resources still alive keep their processor copies; their OpenGL objects go with the context.
     DetachResources();
     DestroyBackBuffer();
@@ -453,6 +458,7 @@ DeviceResult cGLDevice::Present()
     FlushDeletions();
     if (drawsIntoWindow) {
         SDL_GL_SwapWindow(window->GetSDLWindow());  // the pixels stay: the window is not double buffered
+        PaceFrames();
         return DeviceResult::Ok;
     }
     uint32_t windowWidth = 0, windowHeight = 0;
@@ -469,7 +475,26 @@ DeviceResult cGLDevice::Present()
     gl.BlitFramebuffer(0, 0, width, height, 0, static_cast<GLint>(windowHeight), static_cast<GLint>(windowWidth), 0,
                        GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window->GetSDLWindow());
+    PaceFrames();
     return DeviceResult::Ok;
+}
+
+void cGLDevice::PaceFrames()
+{
+    // A swap need not flush (the offscreen driver's does nothing) nor wait for anything: unpaced,
+    // the game runs thousands of frames ahead of a software rasterizer, and deleting the context
+    // at "quit" waits until every one of them is drawn.
+    if (!gl.FenceSync) {
+        glFinish();
+        return;
+    }
+    GLsync frame = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();  // the rasterizer starts on this frame while the next one is made
+    if (previousFrame) {
+        gl.ClientWaitSync(previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNanoseconds);
+        gl.DeleteSync(previousFrame);
+    }
+    previousFrame = frame;
 }
 
 DeviceResult cGLDevice::BeginScene()

@@ -7,6 +7,9 @@
 // made the device only; textures and buffers made on other threads get their OpenGL objects
 // there, at first use.
 // OpenGL never loses its device: TestCooperativeLevel is always Ok.
+// Frames are presented without vertical sync, so Present itself keeps the drawing at most one frame
+// behind: a software rasterizer would otherwise queue frames without end and draw them all before
+// its context could go.
 #include "engine/platform/cDeviceBase.h"
 #include "engine/platform/cGLFixedFunction.h"
 #include "engine/platform/cGLFunctions.h"
@@ -67,6 +70,8 @@ private:
     void ClearNewBackBuffer();
     void DestroyBackBuffer();
     void FlushDeletions();
+    // Sends the frame just presented to be drawn and waits until the one before it was.
+    void PaceFrames();
     // The stage's texture as this device's, or null; looked up again only after SetTexture.
     cGLTexture* StageTexture(uint32_t stage);
     void BindFramebuffer(GLuint framebuffer);
@@ -93,6 +98,7 @@ private:
     bool framebufferKnown = false;
     GLuint whiteTexture = 0;
     bool inScene = false;
+    GLsync previousFrame = nullptr;  // the fence after the last frame presented
     // OpenGL names of destroyed resources, deleted on the main thread; under the resource list's lock.
     std::vector<GLuint> deadTextures, deadBuffers, deadFramebuffers, deadRenderbuffers;
     std::atomic<bool> deletionsWaiting{false};  // set after a name was added, so draws need not lock

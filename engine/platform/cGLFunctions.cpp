@@ -48,5 +48,14 @@ bool cGLFunctions::Load()
     found &= Fetch(RenderbufferStorage, "glRenderbufferStorage");
     found &= Fetch(BlitFramebuffer, "glBlitFramebuffer");
     found &= Fetch(GenerateMipmap, "glGenerateMipmap");
+    FenceSync = nullptr;
+    ClientWaitSync = nullptr;
+    DeleteSync = nullptr;
+    if (major > 3 || (major == 3 && minor >= 2) || SDL_GL_ExtensionSupported("GL_ARB_sync")) {
+        bool fences = Fetch(FenceSync, "glFenceSync") && Fetch(ClientWaitSync, "glClientWaitSync") &&
+                      Fetch(DeleteSync, "glDeleteSync");
+        if (!fences)
+            FenceSync = nullptr;
+    }
     return found;
 }

@@ -27,6 +27,10 @@ struct cGLFunctions {
     void(APIENTRY* BlitFramebuffer)(GLint srcX0, GLint srcY0, GLint srcX1, GLint srcY1, GLint dstX0, GLint dstY0,
                                     GLint dstX1, GLint dstY1, GLbitfield mask, GLenum filter);
     void(APIENTRY* GenerateMipmap)(GLenum target);
+    // Fences (OpenGL 3.2 or ARB_sync); null without them.
+    GLsync(APIENTRY* FenceSync)(GLenum condition, GLbitfield flags);
+    GLenum(APIENTRY* ClientWaitSync)(GLsync sync, GLbitfield flags, GLuint64 timeout);
+    void(APIENTRY* DeleteSync)(GLsync sync);
 
     // Vertex colours can be read as blue, green, red, alpha bytes.
     bool bgraVertexColors;

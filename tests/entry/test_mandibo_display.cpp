@@ -2,13 +2,23 @@
 // (own working folder, user and runtime folders, editor socket): on the
 // offscreen driver it makes its OpenGL device, keeps answering while it draws
 // and ends cleanly; "screensize" and "reset" make a new display at the new
-// size; on the dummy driver, which has no OpenGL, it reports the failure and
-// still runs and ends cleanly; with no display to reach (and no headless
-// driver asked for) it says "No display" and fails instead of running unseen.
-// Generous timeouts only; a child still running when a test fails is killed.
+// size; "quit" after seconds of unpaced frames still ends it promptly, for any
+// number of rasterizer threads; on an X server of its own (Xvfb, when
+// installed) it draws into a real window and ends with exit code 0, in the
+// sanitizer build too; on the dummy driver, which has no OpenGL, it reports
+// the failure and still runs and ends cleanly; with no display to reach (and
+// no headless driver asked for) it says "No display" and fails instead of
+// running unseen. Generous timeouts only; a child still running when a test
+// fails is killed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/cGameProcessTest.h"
@@ -52,6 +62,19 @@ protected:
         std::vector<std::string> lines = LinesUntil(word, true);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), word);
+    }
+
+    // The rasterizer's thread count (none: its default, one per core).
+    void SetRasterizerThreads(const std::optional<std::string>& threads)
+    {
+        if (threads)
+        {
+            game.SetVariable("LP_NUM_THREADS", *threads);
+        }
+        else
+        {
+            game.RemoveVariable("LP_NUM_THREADS");
+        }
     }
 
     void QuitAndExpectCleanExit()
@@ -195,4 +218,115 @@ TEST_F(cMandiboDisplayTest, WithNoDisplayToReachItSaysNoDisplayAndFails)
         EXPECT_EQ(editor.GetConnectionCount(), 0);
     }
 }
+
+// Presented without vertical sync, frames come far faster than one software
+// rasterizer thread draws them; were they let pile up, "quit" would wait for
+// all of them to be drawn (more than a minute after a few seconds of frames).
+class cMandiboQuitTest : public cMandiboDisplayTest, public ::testing::WithParamInterface<std::optional<std::string>>
+{
+};
+
+TEST_P(cMandiboQuitTest, QuitAfterSecondsOfFramesEndsTheGame)
+{
+    ASSERT_TRUE(editor.Start());
+    Prepare(game, "game", folder / "AppData");
+    SetRasterizerThreads(GetParam());
+    ASSERT_TRUE(game.Start(MANDIBO_BINARY, {}));
+    LinesUntil("start");
+    ExpectAnswer("drawing");
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // frames pile up meanwhile; nothing is timed
+    ExpectAnswer("still-drawing");
+
+    ASSERT_TRUE(editor.SendLine("quit"));
+    // Bounds only the hang: an ended game ends within about a second.
+    ASSERT_TRUE(game.Wait(20000)) << "the game did not end after quit";
+    EXPECT_TRUE(game.ExitedNormally()) << ReadTextFile(folder / "game.err");
+    EXPECT_EQ(game.GetExitCode(), 0) << ReadTextFile(folder / "game.err");
+}
+
+// An X server of the test's own, so the game runs on SDL's X11 driver as on a
+// desktop (and SDL opens the session bus, as it does wherever a display is named).
+class cMandiboX11Test : public cMandiboDisplayTest
+{
+protected:
+    void TearDown() override
+    {
+        game.Kill();  // before its display goes
+        if (xserver.IsRunning() && xserver.Signal(SIGTERM) && !xserver.Wait(kWait))
+        {
+            xserver.Kill();
+        }
+    }
+
+    static std::string FindXvfb()
+    {
+        const char* path = std::getenv("PATH");
+        std::string folders = path != nullptr ? path : "/usr/bin";
+        for (size_t start = 0; start <= folders.size();)
+        {
+            size_t end = folders.find(':', start);
+            end = end == std::string::npos ? folders.size() : end;
+            std::string candidate = folders.substr(start, end - start) + "/Xvfb";
+            if (end > start && ::access(candidate.c_str(), X_OK) == 0)
+            {
+                return candidate;
+            }
+            start = end + 1;
+        }
+        return "";
+    }
+
+    // Starts the server on a free display it picks itself; the display's name, or empty.
+    std::string StartXServer(const std::string& program)
+    {
+        xserver.SetOutputFiles(folder / "xvfb.out", folder / "xvfb.err");
+        if (!xserver.Start(program, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}))
+        {
+            return "";
+        }
+        // The number is written once the server takes connections.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
+        while (std::chrono::steady_clock::now() < deadline && xserver.IsRunning())
+        {
+            std::string number = ReadTextFile(folder / "xvfb.out");
+            if (!number.empty() && number.back() == '\n')
+            {
+                return ":" + number.substr(0, number.size() - 1);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return "";
+    }
+
+    cChildProcess xserver;
+};
+
+TEST_F(cMandiboX11Test, OnAnXServerTheGameDrawsInAWindowAndEndsWithExitCodeZero)
+{
+    std::string program = FindXvfb();
+    if (program.empty())
+    {
+        GTEST_SKIP() << "Xvfb is not installed";
+    }
+    std::string display = StartXServer(program);
+    ASSERT_FALSE(display.empty()) << ReadTextFile(folder / "xvfb.err");
+    ASSERT_TRUE(editor.Start());
+    Prepare(game, "game", folder / "AppData", "x11");
+    game.SetVariable("DISPLAY", display);
+    ASSERT_TRUE(game.Start(MANDIBO_BINARY, {}));
+
+    std::vector<std::string> lines = LinesUntil("start");
+    EXPECT_EQ(Count(lines, kDeviceCreated), 1);
+    EXPECT_EQ(Count(lines, kDeviceInitialised), 1);
+    ExpectAnswer("on-x11");
+    // In the sanitizer build a leak report would end the game with exit code 1 here.
+    QuitAndExpectCleanExit();
+}
+
+INSTANTIATE_TEST_SUITE_P(RasterizerThreads, cMandiboQuitTest,
+                         ::testing::Values(std::optional<std::string>("1"), std::optional<std::string>("0"),
+                                           std::optional<std::string>()),
+                         [](const ::testing::TestParamInfo<std::optional<std::string>>& info) {
+                             return info.param ? "Threads" + *info.param : std::string("DefaultThreads");
+                         });
 }  // namespace

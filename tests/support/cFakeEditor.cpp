@@ -304,7 +304,7 @@ bool cFakeEditor::SendRaw(const void* data, size_t size)
             continue;
         else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
-            if (!cUnixSocket::WaitWritable(mConnection, 5000))
+            if (!cUnixSocket::WaitWritable(mConnection, 30000)) // generous: the engine may be busy under load
                 return false;
         }
         else

@@ -392,8 +392,9 @@ TEST_F(cConsoleTest, ReturnRunsTheLineThroughTheInterpreterAfterTheJobs)
         console.OnChar(c);
     }
     console.OnChar(13);
-    opener.join();
+    // Read before the join: after it the job may have finished whether or not the line waited.
     EXPECT_TRUE(worker.finished.load());  // the line waited for the running job
+    opener.join();
     EXPECT_EQ(jobs.GetQueuedJobCount(), 0);
     EXPECT_EQ(TextOf(console.GetLine(3)), "*Root>echo hello");
     EXPECT_EQ(TextOf(console.GetLine(2)), "hello");

@@ -13,6 +13,7 @@
 
 #include "engine/core/cJob.h"
 #include "engine/core/cWorker.h"
+#include "tests/support/cGatedWorker.h"
 #include "tests/support/cHeapLeakCheck.h"
 
 namespace
@@ -118,14 +119,20 @@ TEST_F(cJobsTest, JobsRunInPostingOrderWithTheirParsedCommand)
     ASSERT_TRUE(handler.HasThread());
     EXPECT_FALSE(handler.IsJobThread());
     cRecordingWorker worker(journal);
+    // The gate's job holds the queue, so the counts are read before any job of worker ran.
+    cGatedWorker gate;
+    handler.AddJob(&gate, 100, "Hold");
+    ASSERT_TRUE(WaitFor([&] { return gate.running.load(); }));
 
     handler.AddJob(&worker, 0, "LoadWorld Meadow");
     handler.AddJob(&worker, 1, "LoadWorldSave \"Profile 1\"");
     handler.AddJob(&worker, 7, "SetBugClass ant");
     handler.AddJob(nullptr, 9, "ignored");
     EXPECT_EQ(worker.GetPendingJobs(), 3);
-    EXPECT_EQ(handler.GetQueuedJobCount(), 3);
+    EXPECT_EQ(handler.GetQueuedJobCount(), 4);
+    EXPECT_TRUE(journal.Get().empty());
 
+    gate.Open();
     ASSERT_TRUE(WaitFor([&] { return handler.GetQueuedJobCount() == 0; }));
     EXPECT_EQ(worker.GetPendingJobs(), 0);
     EXPECT_TRUE(worker.onThread);
@@ -235,8 +242,14 @@ TEST_F(cJobsTest, AWorkerMayBeDestroyedDuringItsOwnJob)
 {
     cJobHandler handler;
     auto* worker = new cSelfRemovingWorker(journal);
+    // Both jobs are queued before the first runs: unheld, it could delete the worker before
+    // the second is posted to it.
+    cGatedWorker gate;
+    handler.AddJob(&gate, 0, "Hold");
     handler.AddJob(worker, 1, "Die");
     handler.AddJob(worker, 2, "Never");
+    EXPECT_EQ(worker->GetPendingJobs(), 2);
+    gate.Open();
     // The job's end must not touch the destroyed worker (the sanitizer build sees it).
     ASSERT_TRUE(WaitFor([&] { return handler.GetQueuedJobCount() == 0; }));
     EXPECT_EQ(journal.Get(), std::vector<std::string>{"job 1"});

@@ -463,7 +463,7 @@ TEST(SoundManagerOnSdl, TheDummyDriverPlaysAnEffect)
         cSoundChannel* channel = manager.PlaySound("sfx/smoke", 1, 0, 1, false);
         ASSERT_NE(channel, nullptr);
         EXPECT_FALSE(channel->IsIdle());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // generous: only a hang fails
         while (channel->GetPlayCursor() == 0 && std::chrono::steady_clock::now() < deadline)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

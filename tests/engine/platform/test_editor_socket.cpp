@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr int kWait = 5000; // ms; generous, the tests never measure time
+constexpr int kWait = 30000; // ms; generous, the tests never measure time
 
 class EditorLinkTest : public ::testing::Test
 {
@@ -247,6 +247,8 @@ TEST_F(EditorLinkTest, StalledEditorDropsTheLinkInsteadOfBlocking)
 TEST_F(EditorLinkTest, SendsFromTwoThreadsStayWhole)
 {
     ConnectLink();
+    // Two megabytes through the socket: under load the editor's thread may fall behind for a while.
+    mLink.SetSendTimeout(kWait);
     constexpr int kEach = 200;
     auto sender = [this](const char* name, char fill) {
         for (int i = 0; i < kEach; ++i)

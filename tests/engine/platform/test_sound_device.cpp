@@ -55,7 +55,7 @@ private:
 template <typename Condition>
 bool WaitFor(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // generous: only a hang fails
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
