@@ -104,6 +104,8 @@ TEST_F(cArrowTest, ASideOneArrowGrowsTowardsFiftyAndAShrinkFollowsTheRemainingDi
     EXPECT_NEAR(arrow.GetSize(), 50.0f, 0.01f);
     EXPECT_NEAR(arrow.GetSprite()->GetWidth(), 25.0f, 0.01f);
     EXPECT_NEAR(arrow.GetSprite()->GetHeight(), 25.0f, 0.01f);
+    // The physics update with no mass and no velocity leaves it where the gate put it.
+    ExpectNear(arrow.GetPosition(), {-5.0f, 0.0f, -10.0f});
 
     arrow.SetState(1);
     driver.Run(arrow, 5.0f);
