@@ -587,6 +587,17 @@ cModule* cGame::GetLevelModule() const
     return level;
 }
 
+bool cGame::IsLevelReversed() const
+{
+    // "IsReversed" comes with the level's properties; a level without it is not reversed.
+    return level != nullptr && level->HasProperty("IsReversed") && level->GetProperty("IsReversed") != 0.0f;
+}
+
+bool cGame::IsLevelSavedGame() const
+{
+    return level != nullptr && level->IsSavedGame();
+}
+
 bool cGame::IsLoadPending() const
 {
     // The loads are this worker's only jobs.

@@ -131,6 +131,8 @@ public:
     bool IsTwoPlayer() const override { return twoPlayer; }
     const cSearchableList& GetUnlockedBugs(int slot) const override;
     cModule* GetLevelModule() const override;
+    bool IsLevelReversed() const override;
+    bool IsLevelSavedGame() const override;
     int32_t GetState() const override { return currentState.load(); }
     // Requested differs from current, or a load is queued or running.
     bool IsLoadPending() const override;

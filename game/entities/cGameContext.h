@@ -28,6 +28,10 @@ public:
     // The current level as a module (its "Type", "IsReversed" and the other level
     // properties), or null before the first level.
     virtual cModule* GetLevelModule() const = 0;
+    // The current level swaps the two sides (false without a level).
+    virtual bool IsLevelReversed() const = 0;
+    // The current level was read back from a saved game (false without a level).
+    virtual bool IsLevelSavedGame() const = 0;
     // The top-level state: 0 start, 1 world running, 3 loading screen, 4 quitting.
     virtual int32_t GetState() const = 0;
     // A load is requested, queued or running: results and saves wait for its end.

@@ -2,11 +2,73 @@
 
 #include "engine/core/cInterpreter.h"
 #include "game/entities/GameNames.h"
+#include "game/entities/cGameContext.h"
 
 ceBugInfo::ceBugInfo()
 {
     SetTag("BUGINFO");
     SetName("BugInfo");
+    RegisterCommands();
+    RegisterStringProperty("ButtonImage", kButtonImage, "GUI/main/maingui_circle", 0);
+    RegisterStringProperty("NameText", kNameText, "", 0);
+    RegisterStringProperty("StatText", kStatText, "", 0);
+    RegisterStringProperty("DescText", kDescText, "", 0);
+    RegisterProperty("Price", kPrice, 0.0f, 0);
+    RegisterProperty("ReloadTime", kReloadTime, 10.0f, 0);
+    RegisterProperty("Priority", kPriority, 0.0f, 0);
+}
+
+void ceBugInfo::UpdateProperty(cProperty& property)
+{
+    // The card's own properties hold their values themselves.
+    if (property.GetId() >= kNameText && property.GetId() <= kDescText)
+    {
+        return;
+    }
+    cBody::UpdateProperty(property);
+}
+
+void ceBugInfo::CommitProperty(cProperty& property)
+{
+    if (property.GetId() == kReloadTime)
+    {
+        const cGameContext* context = cGameContext::Get();
+        if (context != nullptr && context->IsTwoPlayer())
+        {
+            property.SetValue(0, property.GetValue(0) / 2.0f);
+        }
+        return;
+    }
+    if (property.GetId() >= kNameText && property.GetId() <= kDescText)
+    {
+        return;
+    }
+    cBody::CommitProperty(property);
+}
+
+void ceBugInfo::Init()
+{
+    AddToGroup("BugInfos");
+}
+
+void ceBugInfo::Update(float step, float frameTime)
+{
+    if (reloadTimer != 0.0f)
+    {
+        reloadTimer -= step;
+        if (!(reloadTimer > 0.0f))
+        {
+            reloadTimer = 0.0f;
+        }
+    }
+    cBody::Update(step, frameTime);
+}
+
+cBody* ceBugInfo::Spawn(const cString& spawnName)
+{
+    ceBugInfo* spawned = QNEW ceBugInfo();
+    spawned->SetName(spawnName);
+    return spawned;
 }
 
 void ceBugInfo::Load(const cString& name)
@@ -21,4 +83,30 @@ void ceBugInfo::Load(const cString& name)
         interpreter->RunScript(cString(kFolder) + name, this);
     }
     typeName = name;
+}
+
+float ceBugInfo::GetReloadTime() const
+{
+    cProperty* property = FindProperty("ReloadTime");
+    return property != nullptr ? property->GetValue(0) : 0.0f;
+}
+
+void ceBugInfo::StartReload()
+{
+    SetReloadTimer(GetReloadTime());
+}
+
+void ceBugInfo::SetReloadTimer(float seconds)
+{
+    reloadTimer = seconds > 0.0f ? seconds : 0.0f;
+}
+
+float ceBugInfo::GetReloadProgress() const
+{
+    float reloadTime = GetReloadTime();
+    if (!(reloadTime > 0.0f))
+    {
+        return 1.0f;
+    }
+    return (reloadTime - reloadTimer) / reloadTime;
 }

@@ -27,6 +27,8 @@ public:
     bool IsTwoPlayer() const override { return twoPlayer; }
     const cSearchableList& GetUnlockedBugs(int slot) const override { return unlocked[slot == 1 ? 1 : 0]; }
     cModule* GetLevelModule() const override { return level; }
+    bool IsLevelReversed() const override { return levelReversed; }
+    bool IsLevelSavedGame() const override { return levelSavedGame; }
     int32_t GetState() const override { return state; }
     bool IsLoadPending() const override { return loadPending; }
     bool IsMenuLevel() const override { return menuLevel; }
@@ -39,6 +41,8 @@ public:
     bool twoPlayer = false;
     cSearchableList unlocked[2];  // owned entries
     cModule* level = nullptr;     // not owned
+    bool levelReversed = false;
+    bool levelSavedGame = false;
     int32_t state = 1;
     bool loadPending = false;
     bool menuLevel = false;

@@ -421,4 +421,31 @@ TEST_F(cGameStateTest, MenuLevelAndMedalRuleFollowTheLevelTypeStateAndPlayers)
         EXPECT_EQ(context->GetUnlockedBugs(1).GetCount(), 0);
     }
 }
+
+// The level values a start gate asks for its side swap.
+TEST_F(cGameStateTest, ReversedAndSavedGameFollowTheCurrentLevel)
+{
+    cGame game;
+    StartGame(game);
+    const cGameContext& context = game;
+    EXPECT_FALSE(context.IsLevelReversed());
+    EXPECT_FALSE(context.IsLevelSavedGame());
+
+    // A level without the property is not reversed.
+    auto* plain = QNEW cLevel();
+    game.AdoptLevel(plain);
+    EXPECT_FALSE(context.IsLevelReversed());
+
+    auto* reversed = QNEW cLevel();
+    reversed->RegisterProperty("IsReversed", 40, 1.0f, 0);
+    game.AdoptLevel(reversed);
+    EXPECT_TRUE(context.IsLevelReversed());
+    EXPECT_FALSE(context.IsLevelSavedGame());
+
+    auto* saved = QNEW cLevel();
+    saved->Load("profile1_level", true);
+    game.AdoptLevel(saved);
+    EXPECT_TRUE(context.IsLevelSavedGame());
+    EXPECT_FALSE(context.IsLevelReversed());
+}
 }  // namespace
