@@ -1,5 +1,6 @@
 #include "source/base/cMemPool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,29 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     slots = spaces.slots;
     records = spaces.records;
     slotLimit = spaces.slotLimit;
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    // Pages of the tables are made as they are first touched.
+    constexpr int64_t kSanitizedSlots = int64_t(1) << 22;
+    slotLimit = std::min(slotLimit, kSanitizedSlots);
+    size_t recordBytes = sizeof(cMemSlotRecord) * size_t(slotLimit);
+    tableBytes = recordBytes + sizeof(char*) * size_t(slotLimit);
+    void* tables = mmap(nullptr, tableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (tables == MAP_FAILED)
+    {
+        OutOfMemory(tableBytes);
+    }
+    records = static_cast<cMemSlotRecord*>(tables);
+    slotBlocks = reinterpret_cast<char**>(static_cast<char*>(tables) + recordBytes);
+#endif
+}
+
+void cMemPool::Unreserve()
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    munmap(records, tableBytes);
+    records = nullptr;
+    slotBlocks = nullptr;
+#endif
 }
 
 // The reserved spaces are the heap's to give back; here go the C-heap parts.
@@ -72,17 +96,14 @@ void cMemPool::Release()
     {
         std::free(slotBlocks[i]);
     }
-    std::free(slotBlocks);
-    std::free(records);
-    slotBlocks = nullptr;
-    records = nullptr;
 #endif
     std::free(freeSlots);
     std::free(freeWords);
     freeSlots = nullptr;
     freeWords = nullptr;
-    slotCount = 0;
+    slotCount.store(0, std::memory_order_release);
     liveCount = 0;
+    takenCount = 0;
     nextFree = 0;
     bytesInUse = 0;
     slotBytesCommitted = 0;
@@ -97,10 +118,10 @@ void cMemPool::Grow()
     GrowSlots(newCount);
     for (int i = oldCount; i < newCount; ++i)
     {
-        freeSlots[i >> 6] |= uint64_t(1) << (i & 63);
-        freeWords[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
+        MarkFree(i);
+        records[i].Set(-1, -1, -1, 0);
     }
-    slotCount = newCount;
+    slotCount.store(newCount, std::memory_order_release);
     if (nextFree >= newCount)
     {
         nextFree = 0;
@@ -123,8 +144,6 @@ void cMemPool::GrowBitmaps(int newCount)
 void cMemPool::GrowSlots(int newCount)
 {
     size_t elementBytes = size_t(1) << elementShift;
-    records = static_cast<cMemSlotRecord*>(CheckedRealloc(records, sizeof(cMemSlotRecord) * newCount));
-    slotBlocks = static_cast<char**>(CheckedRealloc(slotBlocks, sizeof(char*) * newCount));
     for (int i = slotCount; i < newCount; ++i)
     {
         slotBlocks[i] = static_cast<char*>(CheckedRealloc(nullptr, sizeof(cMemBlockTail) + elementBytes));

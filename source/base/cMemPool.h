@@ -2,7 +2,9 @@
 // One size class of the tracked heap: a growing run of equal slots, and beside
 // them a dense table of what each slot in use records: its requested size and the
 // file, line and serial of its owner. A release reads that table and two bitmaps,
-// never the block itself. The heap's lock guards it.
+// never the block itself. The heap's lock guards it; a thread cache of the heap
+// writes the records of the slots it holds without the lock.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,13 +20,24 @@
 class cMemHeap;
 
 // What a pool remembers about a slot in use. 16 bytes: four to a cache line, and
-// a release and the next allocation of the slot touch the same line.
+// a release and the next allocation of the slot touch the same line. The fields
+// are atomic because a thread that holds a slot in its cache writes them without
+// the heap's lock while a report may read them under it; size is written last.
 struct cMemSlotRecord
 {
-    int32_t size;     // requested bytes (the largest class is 64 MiB)
-    int32_t file;     // index into the heap's file-name table
-    int32_t line;
-    uint32_t serial;  // allocation number of the block's first owner, for leak reports
+    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB); -1 while not in use
+    std::atomic<int32_t> file;     // index into the heap's file-name table
+    std::atomic<int32_t> line;
+    std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
+
+    int32_t GetSize() const { return size.load(std::memory_order_acquire); }
+    void Set(int32_t newSize, int32_t newFile, int32_t newLine, uint32_t newSerial)
+    {
+        file.store(newFile, std::memory_order_relaxed);
+        line.store(newLine, std::memory_order_relaxed);
+        serial.store(newSerial, std::memory_order_relaxed);
+        size.store(newSize, std::memory_order_release);
+    }
 };
 static_assert(sizeof(cMemSlotRecord) == 16, "records pack four to a cache line");
 
@@ -45,8 +58,8 @@ class alignas(64) cMemPool
 {
 public:
     int GetElementSize() const { return 1 << elementShift; }
-    int GetSlotCount() const { return slotCount; }
-    int GetLiveCount() const { return liveCount; }
+    int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
+    int GetLiveCount() const { return liveCount; }  // without what thread caches made and freed
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
     bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
@@ -66,6 +79,7 @@ private:
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
     void Release();
+    void Unreserve();  // gives back what Init reserved; the heap's own spans are the heap's
     // Whether the reserved spaces hold twice the slots (1 for an empty pool).
     bool CanGrow() const { return (slotCount == 0 ? 1 : int64_t(slotCount) * 2) <= slotLimit; }
     // Doubles the slot count (to 1 for an empty pool). Needs CanGrow.
@@ -73,14 +87,18 @@ private:
     void GrowBitmaps(int newCount);
     void GrowSlots(int newCount);
     inline void MarkUsed(int index);
+    inline void MarkFree(int index);
     // The first free slot at or after next free, wrapping to 0. Needs a free slot to exist.
     inline int FindFree() const;
     // The same when it lies in next free's word of the bitmap or the next; -1 when the search goes further.
     inline int FindFreeNear() const;
     int FindWordWithFree(int fromWord) const;
 
-    int slotCount = 0;
-    int liveCount = 0;
+    // Written under the lock after the slots and records exist; read without it by a
+    // thread cache checking that a released pointer names a slot.
+    std::atomic<int> slotCount{0};
+    int liveCount = 0;   // blocks in use, less those thread caches account for
+    int takenCount = 0;  // slots marked used: in use, or held by a thread cache
     int nextFree = 0;
     int elementShift = 5;
     int64_t bytesInUse = 0;
@@ -99,8 +117,11 @@ private:
     cMemHeap* heap = nullptr;
     int index = 0;
 #if defined(QORRIN_ADDRESS_SANITIZER)
-    // Under the sanitizer each slot is a C-heap block of its own, with red zones between.
+    // Under the sanitizer each slot is a C-heap block of its own, with red zones between;
+    // the tables of those blocks and of the records are reserved once, so they never
+    // move under a thread cache that reads them without the lock.
     char** slotBlocks = nullptr;
+    size_t tableBytes = 0;
 #endif
 };
 
@@ -120,6 +141,12 @@ inline void cMemPool::MarkUsed(int index)
     freeSlots[w] = word;
     // Branch-free: which pool a request hits is as random as its size.
     freeWords[w >> 6] &= ~(uint64_t(word == 0) << (w & 63));
+}
+
+inline void cMemPool::MarkFree(int index)
+{
+    freeSlots[index >> 6] |= uint64_t(1) << (index & 63);
+    freeWords[index >> 12] |= uint64_t(1) << ((index >> 6) & 63);
 }
 
 inline int cMemPool::FindFreeNear() const
