@@ -8,6 +8,7 @@
 
 #if defined(QORRIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define QORRIN_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #else
 #define QORRIN_POISON(address, bytes) ((void)(address), (void)(bytes))
@@ -76,12 +77,15 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     }
     records = static_cast<cMemSlotRecord*>(tables);
     slotBlocks = reinterpret_cast<char**>(static_cast<char*>(tables) + recordBytes);
+    // The leak checker looks for pointers to the slots in here too.
+    __lsan_register_root_region(tables, tableBytes);
 #endif
 }
 
 void cMemPool::Unreserve()
 {
 #if defined(QORRIN_ADDRESS_SANITIZER)
+    __lsan_unregister_root_region(records, tableBytes);
     munmap(records, tableBytes);
     records = nullptr;
     slotBlocks = nullptr;
