@@ -185,7 +185,6 @@ void cMemHeap::ReturnCache(cMemThreadCache* cache)
         cMemThreadCache::cClass& entry = cache->classes[poolIndex];
         Flush(*cache, poolIndex, entry.count);
         pools[poolIndex].liveCount += int(entry.live.load(std::memory_order_relaxed));
-        pools[poolIndex].bytesInUse += entry.bytes.load(std::memory_order_relaxed);
     }
     cache->Forget();
     cMemThreadCache** link = &caches;
@@ -225,14 +224,24 @@ int64_t SlotLimit(int pool, int spanShift)
     return shift < 0 ? 0 : std::min(kMostSlots, int64_t(1) << shift);
 }
 
-// Pool i's records, after those of the pools before it; each starts on a page of its own.
+size_t WholePages(size_t bytes)
+{
+    return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+}
+
+// Pool i's records and then its in-use map, each on pages of its own.
+size_t RecordBytes(int pool, int spanShift)
+{
+    return WholePages(sizeof(cMemSlotRecord) * size_t(SlotLimit(pool, spanShift)));
+}
+
+// Pool i's tables, after those of the pools before it.
 size_t RecordOffset(int pool, int spanShift)
 {
     size_t offset = 0;
     for (int i = 0; i < pool; ++i)
     {
-        size_t bytes = sizeof(cMemSlotRecord) * size_t(SlotLimit(i, spanShift));
-        offset += (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+        offset += RecordBytes(i, spanShift) + WholePages(size_t(SlotLimit(i, spanShift)));
     }
     return offset;
 }
@@ -270,11 +279,13 @@ void cMemHeap::ReserveSpace()
 #endif
     for (int i = 0; i < kPoolCount; ++i)
     {
-        cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
+        cMemPool::cSpaces spaces{nullptr, nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
+            char* tables = space + pooledBytes + RecordOffset(i, spanShift);
             spaces.slots = space + (size_t(i) << spanShift);
-            spaces.records = reinterpret_cast<cMemSlotRecord*>(space + pooledBytes + RecordOffset(i, spanShift));
+            spaces.records = reinterpret_cast<cMemSlotRecord*>(tables);
+            spaces.inUse = reinterpret_cast<std::atomic<uint8_t>*>(tables + RecordBytes(i, spanShift));
             spaces.slotLimit = SlotLimit(i, spanShift);
         }
 #if !defined(QORRIN_ADDRESS_SANITIZER)
@@ -398,14 +409,13 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
     }
     const cMemPool& pool = pools[place.pool];
     const cMemSlotRecord& record = pool.records[place.slot];
-    int32_t size = record.GetSize();
     uint32_t serial = record.serial.load(std::memory_order_relaxed);
-    if (pool.IsFree(place.slot) || size < 0)  // free, or held by a thread cache
+    if (!pool.IsLive(place.slot))  // free, or held by a thread cache
     {
         return {-1, -1, -1, serial, place.slot, place.pool};
     }
-    return {size, record.file.load(std::memory_order_relaxed), record.line.load(std::memory_order_relaxed), serial,
-            place.slot, place.pool};
+    return {record.GetSize(), record.file.load(std::memory_order_relaxed), record.line.load(std::memory_order_relaxed),
+            serial, place.slot, place.pool};
 }
 
 cMemBlockHeader cMemHeap::GetHeader(const void* block)
@@ -508,6 +518,7 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     pool.takenCount++;
     pool.bytesInUse += int64_t(size);
     pool.records[slot].Set(int32_t(size), file, line, serial);
+    pool.inUse[slot].store(1, std::memory_order_release);
     char* block = pool.GetBlock(slot);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
@@ -626,12 +637,11 @@ bool cMemHeap::FreeLocked(cPlace place)
         return false;
     }
     // An exchange: a thread cache may be releasing the same block without the lock.
-    int32_t size = pool.records[place.slot].size.exchange(-1, std::memory_order_acq_rel);
-    if (size < 0)
+    if (pool.inUse[place.slot].exchange(0, std::memory_order_acq_rel) == 0)
     {
         return false;  // free already, and held by a thread cache
     }
-    ReleaseSlot(pool, place.slot, size);
+    ReleaseSlot(pool, place.slot, pool.records[place.slot].GetSize());
     return true;
 }
 
@@ -836,14 +846,16 @@ int cMemHeap::GetPoolNextFree(int pool) const
     return value;
 }
 
+// Thread caches do not count bytes, so a release need not read the block's record:
+// with caches, the bytes of a cached class are added up from the records here.
 int64_t cMemHeap::GetPoolBytesInUse(int pool) const
 {
     Lock();
     int64_t value = pools[pool].bytesInUse;
-    for (const cMemThreadCache* cache = caches; cache != nullptr && pool < cMemThreadCache::kCachedPools;
-         cache = cache->nextOfHeap)
+    if (threadCaches && pool < cMemThreadCache::kCachedPools)
     {
-        value += cache->classes[pool].bytes.load(std::memory_order_relaxed);
+        value = 0;
+        ForEachLive([&](const void*, const cMemBlockHeader& header) { value += header.pool == pool ? header.size : 0; });
     }
     Unlock();
     return value;
@@ -877,6 +889,15 @@ int64_t cMemHeap::GetLiveCount() const
 
 int64_t cMemHeap::GetBytesInUse() const
 {
+    if (threadCaches)
+    {
+        // One pass over the records instead of one for each cached class.
+        Lock();
+        int64_t bytes = 0;
+        ForEachLive([&](const void*, const cMemBlockHeader& header) { bytes += header.size; });
+        Unlock();
+        return bytes;
+    }
     int64_t bytes = GetDirectBytes();
     for (int pool = 0; pool < kPoolCount; ++pool)
     {
@@ -939,10 +960,9 @@ void cMemHeap::ForEachLive(Visit visit) const
             {
                 int slot = word * 64 + __builtin_ctzll(used);
                 used &= used - 1;
-                cMemBlockHeader header = HeaderAt({p, slot});
-                if (header.size >= 0)
+                if (pool.IsLive(slot))
                 {
-                    visit(pool.GetBlock(slot), header);
+                    visit(pool.GetBlock(slot), HeaderAt({p, slot}));
                 }
             }
         }
@@ -966,9 +986,15 @@ int cMemHeap::GetLiveBlocksSince(uint32_t mark, cMemBlockInfo* out, int capacity
         cMemBlockInfo info;
     };
     std::vector<cFound> found;  // from the C heap, which takes no lock of ours
+    int count = 0;
     Lock();
     ForEachLive([&](const void* block, const cMemBlockHeader& header) {
-        if (IsNewSince(header.serial, mark))
+        if (!IsNewSince(header.serial, mark))
+        {
+            return;
+        }
+        ++count;
+        if (capacity > 0)  // a bare count, as a leak check takes after every test, lists nothing
         {
             found.push_back({header.serial - mark, {block, header.size, GetFileName(header.file), header.line, header.pool}});
         }
@@ -979,7 +1005,7 @@ int cMemHeap::GetLiveBlocksSince(uint32_t mark, cMemBlockInfo* out, int capacity
     {
         out[i] = found[i].info;
     }
-    return int(found.size());
+    return count;
 }
 
 // ---- The thread caches
@@ -997,9 +1023,9 @@ QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, int poolIndex, si
     int slot = entry.slots[--entry.count];
     cMemPool& pool = pools[poolIndex];
     pool.records[slot].Set(int32_t(size), file, line, serial);
-    // Only this thread writes its counts: no read-modify-write is needed.
+    pool.inUse[slot].store(1, std::memory_order_release);
+    // Only this thread writes its count: no read-modify-write is needed.
     entry.live.store(entry.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    entry.bytes.store(entry.bytes.load(std::memory_order_relaxed) + int64_t(size), std::memory_order_relaxed);
     char* block = pool.GetBlock(slot);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
@@ -1109,19 +1135,22 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     {
         return false;
     }
-    // A load and a store, not an exchange: the record is usually a cache miss, and an
-    // exchange would stall on it. Releasing one block on two threads at once is the
-    // caller's race, as with free; a release of a free block is still caught here.
-    cMemSlotRecord& record = pool.records[place.slot];
-    int32_t size = record.size.load(std::memory_order_relaxed);
-    if (size < 0)
+    // A load and a store of the dense in-use map, not an exchange, and not the record:
+    // a release then touches no line that is likely to be cold. Releasing one block on
+    // two threads at once is the caller's race, as with free; a release of a free
+    // block is still caught here.
+    std::atomic<uint8_t>& inUse = pool.inUse[place.slot];
+    if (inUse.load(std::memory_order_relaxed) == 0)
     {
         return false;
     }
-    record.size.store(-1, std::memory_order_relaxed);
+    inUse.store(0, std::memory_order_relaxed);
+    // The slot is now the one the next request of its class takes: start fetching
+    // the lines that request writes, its record and the block's first bytes.
+    __builtin_prefetch(pool.records + place.slot, 1);
+    __builtin_prefetch(block, 1);
     entry.slots[entry.count++] = place.slot;
     entry.live.store(entry.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    entry.bytes.store(entry.bytes.load(std::memory_order_relaxed) - size, std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
     return true;
 }
@@ -1141,7 +1170,7 @@ void cMemHeap::FreeCachedSlow(void* block)
         return;
     }
     cMemThreadCache::cClass& entry = cache->classes[place.pool];
-    if (pools[place.pool].records[place.slot].GetSize() < 0)
+    if (pools[place.pool].inUse[place.slot].load(std::memory_order_acquire) == 0)
     {
         ReportDoubleFree(block);
         return;
@@ -1170,11 +1199,11 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
     }
     cMemPool& pool = pools[place.pool];
     cMemSlotRecord& record = pool.records[place.slot];
-    int32_t old = record.GetSize();
-    if (old < 0)
+    if (pool.inUse[place.slot].load(std::memory_order_acquire) == 0)
     {
         return AllocHot(size, file, line);  // a freed block holds nothing to keep
     }
+    int32_t old = record.GetSize();
     size_t capacity = size_t(1) << pool.elementShift;
     if (size > capacity)
     {
@@ -1187,8 +1216,6 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
     // The block is the caller's: no other thread writes its record meanwhile.
     int fileIndex = FileIndexFor(*cache, file);
     record.Set(int32_t(size), fileIndex, line, record.serial.load(std::memory_order_relaxed));
-    cMemThreadCache::cClass& entry = cache->classes[place.pool];
-    entry.bytes.store(entry.bytes.load(std::memory_order_relaxed) + int64_t(size) - old, std::memory_order_relaxed);
     ExposeBytes(block, size, capacity);
     return block;
 }

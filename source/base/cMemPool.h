@@ -19,13 +19,14 @@
 
 class cMemHeap;
 
-// What a pool remembers about a slot in use. 16 bytes: four to a cache line, and
-// a release and the next allocation of the slot touch the same line. The fields
-// are atomic because a thread that holds a slot in its cache writes them without
-// the heap's lock while a report may read them under it; size is written last.
+// What a pool remembers about the block of a slot: its last owner's request.
+// 16 bytes, four to a cache line. Whether the block is in use is kept apart, in a
+// byte a slot (cMemPool::inUse), so a release reads and writes only that dense map
+// and never this line. The fields are atomic because a thread that holds a slot in
+// its cache writes them without the heap's lock while a report may read them under it.
 struct cMemSlotRecord
 {
-    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB); -1 while not in use
+    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB)
     std::atomic<int32_t> file;     // index into the heap's file-name table
     std::atomic<int32_t> line;
     std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
@@ -63,6 +64,8 @@ public:
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
     bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
+    // In use by an owner: marked used and not held free by a thread cache.
+    bool IsLive(int index) const { return !IsFree(index) && inUse[index].load(std::memory_order_acquire) != 0; }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
     char* GetBlock(int index) const;
 
@@ -75,6 +78,7 @@ private:
     {
         char* slots;
         cMemSlotRecord* records;
+        std::atomic<uint8_t>* inUse;
         int64_t slotLimit;  // slots the spaces can hold
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
@@ -109,10 +113,13 @@ private:
     // These two stay put for the life of the heap, so a release may find a
     // slot's record before it takes the lock.
     cMemSlotRecord* records = nullptr;
+    // 1 while slot i's block is in use; 0 while it is free in the pool or in a thread cache.
+    std::atomic<uint8_t>* inUse = nullptr;
     char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
     size_t slotBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
+    size_t inUseBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
     int index = 0;

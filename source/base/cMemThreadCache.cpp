@@ -25,7 +25,6 @@ void cMemThreadCache::Forget()
     {
         entry.count = 0;
         entry.live.store(0, std::memory_order_relaxed);
-        entry.bytes.store(0, std::memory_order_relaxed);
     }
     std::memset(files, 0, sizeof(files));
     serialNext = serialEnd = 0;

@@ -4,7 +4,8 @@
 // a run of allocation serials, and the file names it has met. The lock is taken
 // once a batch: to refill an empty class, to flush half of a full one, and when
 // the thread ends, which returns every slot it holds. The counts of what the thread
-// made and freed stay here and are added up by the heap under its lock.
+// made and freed stay here and are added up by the heap under its lock (bytes are
+// not counted here: the heap adds them up from its records when asked).
 // Only cMemHeap touches a cache; its thread owns it and is the only writer.
 #include <atomic>
 #include <cstdint>
@@ -30,10 +31,9 @@ private:
     {
         int count = 0;
         int capacity = 0;
-        // What this thread made minus what it freed, in blocks and requested bytes: may be
-        // negative when it frees blocks that other threads made. Read by the heap under its lock.
+        // Blocks this thread made minus those it freed: negative when it frees blocks
+        // that other threads made. Read by the heap under its lock.
         std::atomic<int64_t> live{0};
-        std::atomic<int64_t> bytes{0};
         int32_t slots[kMostSlots];  // a stack: the slot freed last is taken first
     };
     struct cFileEntry
