@@ -260,7 +260,7 @@ QORRIN_THREAD_BENCHMARKS(cMimalloc, "mimalloc");
 #endif
 
 // Bytes beyond the request that a live block costs, over the churn's sizes: the
-// tracked heap's whole slot and record, glibc's usable size and chunk header,
+// tracked heap's whole slot and its records, glibc's usable size and chunk header,
 // mimalloc's usable size (its page headers are shared by many blocks and left out).
 void ReportOverhead()
 {
@@ -273,7 +273,8 @@ void ReportOverhead()
     {
         size_t size = size_t(plan.sizes[i]);
         requested += double(size);
-        tracked += double((size_t(32) << cMemHeap::PoolIndexFor(size)) + sizeof(cMemSlotRecord) - size);
+        // The slot, its record and its byte in the in-use map (the free-slot bitmaps add an eighth of a byte).
+        tracked += double((size_t(32) << cMemHeap::PoolIndexFor(size)) + sizeof(cMemSlotRecord) + 1 - size);
         if (cSystemHeap::systemUsable != nullptr)
         {
             void* block = cSystemHeap::Alloc(size);
