@@ -185,9 +185,11 @@ private:
     void ReturnCache(cMemThreadCache* cache);
     void LetCachesGo();
 
-    mutable std::mutex heapLock;
-    const bool threadCaches;
-    std::atomic<uint32_t> nextSerial{1};
+    // Each on a cache line of its own: the lock and the serial counter are written by
+    // every thread that takes them, while the fields below are read on every request.
+    alignas(64) mutable std::mutex heapLock;
+    alignas(64) std::atomic<uint32_t> nextSerial{1};
+    alignas(64) const bool threadCaches;
     // Each mark starts a generation; a thread cache whose serials predate it fetches new ones.
     mutable std::atomic<uint32_t> serialGeneration{0};
     cMemThreadCache* caches = nullptr;  // changed under the registry's lock and this heap's

@@ -54,7 +54,7 @@ struct cMemBlockTail
 };
 static_assert(sizeof(cMemBlockTail) == 16, "the tail keeps blocks 16-byte aligned");
 
-// Its first cache line holds everything an allocation or a release touches.
+// Its first cache line holds what the lock-free paths read; the second what the lock guards.
 class alignas(64) cMemPool
 {
 public:
@@ -98,24 +98,27 @@ private:
     inline int FindFreeNear() const;
     int FindWordWithFree(int fromWord) const;
 
-    // Written under the lock after the slots and records exist; read without it by a
-    // thread cache checking that a released pointer names a slot.
+    // The first cache line: what every release and allocation of a thread cache reads
+    // without the lock, changed only when the pool grows, so threads share it unhindered.
+    // Written under the lock after the slots and records exist.
     std::atomic<int> slotCount{0};
-    int liveCount = 0;   // blocks in use, less those thread caches account for
+    int elementShift = 5;
+    // These stay put for the life of the heap, so a release may find a slot's record
+    // and in-use byte before, or without, taking the lock.
+    cMemSlotRecord* records = nullptr;
+    // 1 while slot i's block is in use; 0 while it is free in the pool or in a thread cache.
+    std::atomic<uint8_t>* inUse = nullptr;
+    char* slots = nullptr;  // slot i is at slots + (i << elementShift)
+
+    // What the lock guards, on a line of its own: refills and flushes write it.
+    alignas(64) int liveCount = 0;  // blocks in use, less those thread caches account for
     int takenCount = 0;  // slots marked used: in use, or held by a thread cache
     int nextFree = 0;
-    int elementShift = 5;
     int64_t bytesInUse = 0;
     // Mirrors of which slots are free, so the circular search for a free slot
     // steps 64 slots at a time. A slot is free exactly when its bit is set.
     uint64_t* freeSlots = nullptr;  // bit i: slot i is free
     uint64_t* freeWords = nullptr;  // bit w: word w of freeSlots has a free slot
-    // These two stay put for the life of the heap, so a release may find a
-    // slot's record before it takes the lock.
-    cMemSlotRecord* records = nullptr;
-    // 1 while slot i's block is in use; 0 while it is free in the pool or in a thread cache.
-    std::atomic<uint8_t>* inUse = nullptr;
-    char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
     size_t slotBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
