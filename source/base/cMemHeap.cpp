@@ -1,12 +1,15 @@
 #include "source/base/cMemHeap.h"
 
+#include "source/base/cMemThreadCache.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
-#include <thread>
+#include <vector>
 
 #if defined(QORRIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
@@ -49,20 +52,94 @@ void ExposeBytes(void* block, size_t requested, size_t capacity)
     (void)block, (void)requested, (void)capacity;
 }
 
-void CpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 bool IsNewSince(uint32_t serial, uint32_t mark)
 {
     return int32_t(serial - mark) >= 0;
 }
 }  // namespace
 
-cMemHeap::cMemHeap()
+// A thread's caches, one for each heap it has used. The registry's lock orders the
+// making and ending of caches against the end of heaps; it is taken before a heap's lock.
+class cMemThreadCacheRegistry
+{
+public:
+    ~cMemThreadCacheRegistry();
+    // This thread's cache of the heap, made on first use; null once the thread is ending.
+    static cMemThreadCache* Find(cMemHeap* heap);
+
+private:
+    cMemThreadCache* first = nullptr;
+};
+
+namespace
+{
+std::mutex gRegistryLock;
+// The cache the thread used last: the one the allocation paths look at. Both stay
+// readable while the thread ends, so releases by later destructors take the lock.
+thread_local cMemThreadCache* tlsCache = nullptr;
+thread_local bool tlsCachesEnded = false;
+}  // namespace
+
+cMemThreadCache* cMemThreadCacheRegistry::Find(cMemHeap* heap)
+{
+    if (tlsCachesEnded)
+    {
+        return nullptr;
+    }
+    static thread_local cMemThreadCacheRegistry registry;
+    cMemThreadCache** link = &registry.first;
+    while (*link != nullptr)
+    {
+        cMemThreadCache* cache = *link;
+        cMemHeap* owner = cache->heap.load(std::memory_order_acquire);
+        if (owner == nullptr)
+        {
+            // Its heap has ended and let it go: nothing refers to it any more.
+            *link = cache->nextOfThread;
+            cache->~cMemThreadCache();
+            std::free(cache);
+            continue;
+        }
+        if (owner == heap)
+        {
+            tlsCache = cache;
+            return cache;
+        }
+        link = &cache->nextOfThread;
+    }
+    void* memory = std::malloc(sizeof(cMemThreadCache));
+    if (memory == nullptr)
+    {
+        return nullptr;  // the heap serves this thread under its lock
+    }
+    auto* cache = new (memory) cMemThreadCache(heap);
+    heap->AddCache(cache);
+    cache->nextOfThread = registry.first;
+    registry.first = cache;
+    tlsCache = cache;
+    return cache;
+}
+
+// The thread is ending: every slot it holds goes back to its heap, with its counts.
+cMemThreadCacheRegistry::~cMemThreadCacheRegistry()
+{
+    tlsCachesEnded = true;
+    tlsCache = nullptr;
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    while (first != nullptr)
+    {
+        cMemThreadCache* cache = first;
+        first = cache->nextOfThread;
+        if (cMemHeap* heap = cache->heap.load(std::memory_order_acquire))
+        {
+            heap->ReturnCache(cache);
+        }
+        cache->~cMemThreadCache();
+        std::free(cache);
+    }
+}
+
+cMemHeap::cMemHeap(cMemCaching caching) : threadCaches(caching == cMemCaching::kPerThread)
 {
     std::memset(fileCache, 0, sizeof(fileCache));
     ReserveSpace();
@@ -80,6 +157,7 @@ cMemHeap::cMemHeap()
 
 cMemHeap::~cMemHeap()
 {
+    LetCachesGo();
     Shutdown();
     ReleaseSpace();
     for (std::atomic<cMemHeap*>& entry : gHeaps)
@@ -87,6 +165,54 @@ cMemHeap::~cMemHeap()
         cMemHeap* self = this;
         entry.compare_exchange_strong(self, nullptr);
     }
+}
+
+void cMemHeap::AddCache(cMemThreadCache* cache)
+{
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    Lock();
+    cache->nextOfHeap = caches;
+    caches = cache;
+    Unlock();
+}
+
+// Called with the registry's lock held, by the cache's thread as it ends.
+void cMemHeap::ReturnCache(cMemThreadCache* cache)
+{
+    Lock();
+    for (int poolIndex = 0; poolIndex < cMemThreadCache::kCachedPools; ++poolIndex)
+    {
+        cMemThreadCache::cClass& entry = cache->classes[poolIndex];
+        Flush(*cache, poolIndex, entry.count);
+        pools[poolIndex].liveCount += int(entry.live.load(std::memory_order_relaxed));
+    }
+    cache->Forget();
+    cMemThreadCache** link = &caches;
+    while (*link != nullptr && *link != cache)
+    {
+        link = &(*link)->nextOfHeap;
+    }
+    if (*link != nullptr)
+    {
+        *link = cache->nextOfHeap;
+    }
+    Unlock();
+}
+
+// The heap is ending: its caches stay with their threads, which free them.
+void cMemHeap::LetCachesGo()
+{
+    std::lock_guard<std::mutex> guard(gRegistryLock);
+    Lock();
+    for (cMemThreadCache* cache = caches; cache != nullptr;)
+    {
+        cMemThreadCache* next = cache->nextOfHeap;
+        cache->nextOfHeap = nullptr;
+        cache->heap.store(nullptr, std::memory_order_release);
+        cache = next;
+    }
+    caches = nullptr;
+    Unlock();
 }
 
 namespace
@@ -98,14 +224,24 @@ int64_t SlotLimit(int pool, int spanShift)
     return shift < 0 ? 0 : std::min(kMostSlots, int64_t(1) << shift);
 }
 
-// Pool i's records, after those of the pools before it; each starts on a page of its own.
+size_t WholePages(size_t bytes)
+{
+    return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+}
+
+// Pool i's records and then its in-use map, each on pages of its own.
+size_t RecordBytes(int pool, int spanShift)
+{
+    return WholePages(sizeof(cMemSlotRecord) * size_t(SlotLimit(pool, spanShift)));
+}
+
+// Pool i's tables, after those of the pools before it.
 size_t RecordOffset(int pool, int spanShift)
 {
     size_t offset = 0;
     for (int i = 0; i < pool; ++i)
     {
-        size_t bytes = sizeof(cMemSlotRecord) * size_t(SlotLimit(i, spanShift));
-        offset += (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+        offset += RecordBytes(i, spanShift) + WholePages(size_t(SlotLimit(i, spanShift)));
     }
     return offset;
 }
@@ -143,11 +279,13 @@ void cMemHeap::ReserveSpace()
 #endif
     for (int i = 0; i < kPoolCount; ++i)
     {
-        cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
+        cMemPool::cSpaces spaces{nullptr, nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
+            char* tables = space + pooledBytes + RecordOffset(i, spanShift);
             spaces.slots = space + (size_t(i) << spanShift);
-            spaces.records = reinterpret_cast<cMemSlotRecord*>(space + pooledBytes + RecordOffset(i, spanShift));
+            spaces.records = reinterpret_cast<cMemSlotRecord*>(tables);
+            spaces.inUse = reinterpret_cast<std::atomic<uint8_t>*>(tables + RecordBytes(i, spanShift));
             spaces.slotLimit = SlotLimit(i, spanShift);
         }
 #if !defined(QORRIN_ADDRESS_SANITIZER)
@@ -166,45 +304,10 @@ void cMemHeap::ReleaseSpace()
     {
         munmap(space, spaceBytes);
     }
-}
-
-// Uncontended, taking the lock is one exchange. A plain load first keeps waiting
-// threads from pulling the lock's cache line to and fro.
-QORRIN_HOT bool cMemHeap::TryLock() const
-{
-    return !locked.load(std::memory_order_relaxed) && !locked.exchange(true, std::memory_order_acquire);
-}
-
-void cMemHeap::Lock() const
-{
-    if (!TryLock())
+    for (cMemPool& pool : pools)
     {
-        WaitForLock();
+        pool.Unreserve();
     }
-}
-
-void cMemHeap::WaitForLock() const
-{
-    do
-    {
-        int spins = 0;
-        while (locked.load(std::memory_order_relaxed))
-        {
-            if (++spins < 64)
-            {
-                CpuRelax();
-            }
-            else
-            {
-                std::this_thread::yield();
-            }
-        }
-    } while (locked.exchange(true, std::memory_order_acquire));
-}
-
-QORRIN_HOT void cMemHeap::Unlock() const
-{
-    locked.store(false, std::memory_order_release);
 }
 
 int cMemHeap::PoolIndexFor(size_t size)
@@ -229,7 +332,7 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
         place.pool = int(offset >> spanShift);
         place.slot = int((offset & spanMask) >> pools[place.pool].elementShift);
         const cMemPool& pool = pools[place.pool];
-        return place.slot < pool.slotCount && pool.GetBlock(place.slot) == block;
+        return place.slot < pool.GetSlotCount() && pool.GetBlock(place.slot) == block;
     }
     for (const std::atomic<cMemHeap*>& entry : gHeaps)
     {
@@ -259,8 +362,42 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
     {
         return place.slot >= 0 && place.slot < directCount && direct[place.slot].tail == tail;
     }
-    return place.pool < kPoolCount && place.slot >= 0 && place.slot < pools[place.pool].slotCount &&
+    return place.pool < kPoolCount && place.slot >= 0 && place.slot < pools[place.pool].GetSlotCount() &&
            pools[place.pool].GetBlock(place.slot) == block;
+}
+
+// The same, without the lock, for a block of a class that thread caches hold: the
+// pools' spans, slot tables and records never move, and the slot count only grows
+// while the heap lives.
+QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) const
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    if (block == nullptr || reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t) != 0)
+    {
+        return false;
+    }
+    auto* tail = static_cast<const cMemBlockTail*>(block) - 1;
+    if (__asan_region_is_poisoned(const_cast<cMemBlockTail*>(tail), sizeof(cMemBlockTail)) != nullptr ||
+        tail->heap != this || tail->pool < 0 || tail->pool >= cMemThreadCache::kCachedPools)
+    {
+        return false;
+    }
+    place = {tail->pool, tail->index};
+    const cMemPool& pool = pools[place.pool];
+    return place.slot >= 0 && place.slot < pool.GetSlotCount() && pool.GetBlock(place.slot) == block;
+#else
+    size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
+    size_t poolIndex = offset >> spanShift;
+    if (offset >= pooledBytes || poolIndex >= size_t(cMemThreadCache::kCachedPools))
+    {
+        return false;
+    }
+    const cMemPool& pool = pools[poolIndex];
+    size_t inSpan = offset & spanMask;
+    size_t slot = inSpan >> pool.elementShift;
+    place = {int(poolIndex), int(slot)};
+    return (slot << pool.elementShift) == inSpan && slot < size_t(pool.GetSlotCount());
+#endif
 }
 
 cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
@@ -272,11 +409,13 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
     }
     const cMemPool& pool = pools[place.pool];
     const cMemSlotRecord& record = pool.records[place.slot];
-    if (pool.IsFree(place.slot))
+    uint32_t serial = record.serial.load(std::memory_order_relaxed);
+    if (!pool.IsLive(place.slot))  // free, or held by a thread cache
     {
-        return {-1, -1, -1, record.serial, place.slot, place.pool};
+        return {-1, -1, -1, serial, place.slot, place.pool};
     }
-    return {record.size, record.file, record.line, record.serial, place.slot, place.pool};
+    return {record.GetSize(), record.file.load(std::memory_order_relaxed), record.line.load(std::memory_order_relaxed),
+            serial, place.slot, place.pool};
 }
 
 cMemBlockHeader cMemHeap::GetHeader(const void* block)
@@ -306,33 +445,47 @@ void* cMemHeap::Alloc(size_t size, const char* file, int line)
     return AllocHot(size, file, line);
 }
 
-// The common case, with no call in it: the lock is free, the file name was seen
-// before and the pool has a free slot near next free. Anything else goes the
-// whole way round in AllocSlow.
+// The common case, with no call and no lock in it: the thread has a cache of this
+// heap with a free slot of the class, knows the file name and has serials left.
+// Anything else goes the whole way round in AllocSlow.
 QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
 {
-    int poolIndex = PoolIndexFor(size);
     file = file != nullptr ? file : kUnknownFileName;
-    if (__builtin_expect(poolIndex >= 0 && TryLock(), true))
+    if (__builtin_expect(threadCaches, true))
     {
-        cMemPool& pool = pools[poolIndex];
-        const cFileCacheEntry& cached = CacheEntryFor(file);
-        int slot = pool.FindFreeNear();
-        if (__builtin_expect(slot >= 0 && cached.name == file, true))
+        int poolIndex = PoolIndexFor(size);
+        cMemThreadCache* cache = CacheOfThisThread();
+        if (__builtin_expect(cache != nullptr && unsigned(poolIndex) < unsigned(cMemThreadCache::kCachedPools), true))
         {
-            void* block = TakeSlot(pool, slot, size, cached.index, line, nextSerial++);
-            Unlock();
-            return block;
+            const cMemThreadCache::cFileEntry& named = cache->FileEntryFor(file);
+            bool ready = cache->classes[poolIndex].count > 0 && named.name == file &&
+                         cache->serialNext != cache->serialEnd &&
+                         cache->generation == serialGeneration.load(std::memory_order_relaxed);
+            if (__builtin_expect(ready, true))
+            {
+                return AllocCached(*cache, poolIndex, size, named.index, line, cache->serialNext++);
+            }
         }
-        Unlock();
     }
-    return AllocSlow(size, file, line);
+    return AllocSlow(size, file, line, kNewSerial);
 }
 
-void* cMemHeap::AllocSlow(size_t size, const char* file, int line)
+// serial is kNewSerial for a new block, or the serial a moving block keeps.
+void* cMemHeap::AllocSlow(size_t size, const char* file, int line, uint32_t serial)
 {
+    file = file != nullptr ? file : kUnknownFileName;
+    int poolIndex = PoolIndexFor(size);
+    if (threadCaches && unsigned(poolIndex) < unsigned(cMemThreadCache::kCachedPools))
+    {
+        cMemThreadCache* cache = CacheOfThisThread();
+        cache = cache != nullptr ? cache : cMemThreadCacheRegistry::Find(this);
+        if (cache != nullptr)
+        {
+            return AllocCachedSlow(*cache, poolIndex, size, file, line, serial);
+        }
+    }
     Lock();
-    void* block = AllocLocked(size, InternLocked(file), line, nextSerial++);
+    void* block = AllocLocked(size, InternLocked(file), line, serial == kNewSerial ? NextSerial() : serial);
     Unlock();
     return block;
 }
@@ -345,7 +498,7 @@ void* cMemHeap::AllocLocked(size_t size, int file, int line, uint32_t serial)
         return AllocDirect(size, file, line, serial);
     }
     cMemPool& pool = pools[poolIndex];
-    if (pool.liveCount == pool.slotCount)
+    if (pool.takenCount == pool.GetSlotCount())
     {
         if (!pool.CanGrow())
         {
@@ -362,8 +515,10 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     pool.nextFree = slot;
     pool.MarkUsed(slot);
     pool.liveCount++;
+    pool.takenCount++;
     pool.bytesInUse += int64_t(size);
-    pool.records[slot] = {int32_t(size), file, line, serial};
+    pool.records[slot].Set(int32_t(size), file, line, serial);
+    pool.inUse[slot].store(1, std::memory_order_release);
     char* block = pool.GetBlock(slot);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
@@ -414,7 +569,14 @@ void cMemHeap::FreeDirect(int index)
 
 void cMemHeap::ReportForeign(const void* block) const
 {
+    refusedFrees.fetch_add(1, std::memory_order_relaxed);
     std::fprintf(stderr, "Tracked heap: ignored the release of %p, which is no block of this heap\n", block);
+}
+
+void cMemHeap::ReportDoubleFree(const void* block) const
+{
+    refusedFrees.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "Tracked heap: ignored the release of %p, which was already free\n", block);
 }
 
 void cMemHeap::Free(void* block)
@@ -422,33 +584,20 @@ void cMemHeap::Free(void* block)
     FreeHot(block);
 }
 
-// The common case, with no call in it: a block of the pools, the lock free. Null,
-// blocks from the C heap, double frees and strangers go to FreeSlow.
+// The common case, with no call and no lock in it: a block of a cached class goes
+// onto this thread's stack of its class, which has room. Null, blocks of large
+// classes or from the C heap, double frees and strangers go the slow way.
 QORRIN_HOT void cMemHeap::FreeHot(void* block)
 {
-    size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
-    if (__builtin_expect(offset < pooledBytes, true))
+    if (__builtin_expect(threadCaches, true))
     {
-        // The address gives the pool and slot, and the records never move: the
-        // record's cache line is on its way while the lock is taken. So is the
-        // block's, for the request that is likely to take this slot next.
-        cMemPool& pool = pools[offset >> spanShift];
-        size_t inSpan = offset & spanMask;
-        size_t slot = inSpan >> pool.elementShift;
-        __builtin_prefetch(pool.records + slot);
-        __builtin_prefetch(block);
-        if (__builtin_expect(TryLock(), true))
+        cMemThreadCache* cache = CacheOfThisThread();
+        if (__builtin_expect(cache != nullptr && FreeCached(*cache, block), true))
         {
-            bool inUse = slot < size_t(pool.slotCount) && (slot << pool.elementShift) == inSpan &&
-                         !pool.IsFree(int(slot));
-            if (__builtin_expect(inUse, true))
-            {
-                ReleaseSlot(pool, int(slot));
-                Unlock();
-                return;
-            }
-            Unlock();
+            return;
         }
+        FreeCachedSlow(block);
+        return;
     }
     FreeSlow(block);
 }
@@ -462,43 +611,46 @@ void cMemHeap::FreeSlow(void* block)
     Lock();
     cPlace place{};
     bool known = FindPlace(block, place);
-    if (known)
-    {
-        FreeLocked(place);
-    }
+    bool wasLive = known && FreeLocked(place);
     Unlock();
     if (!known)
     {
         ReportForeign(block);
     }
+    else if (!wasLive)
+    {
+        ReportDoubleFree(block);
+    }
 }
 
-void cMemHeap::FreeLocked(cPlace place)
+// Whether the block was in use (freeing a free block changes nothing).
+bool cMemHeap::FreeLocked(cPlace place)
 {
     if (place.pool < 0)
     {
         FreeDirect(place.slot);
+        return true;
     }
-    else
+    cMemPool& pool = pools[place.pool];
+    if (pool.IsFree(place.slot))
     {
-        FreePooled(pools[place.pool], place.slot);
+        return false;
     }
+    // An exchange: a thread cache may be releasing the same block without the lock.
+    if (pool.inUse[place.slot].exchange(0, std::memory_order_acq_rel) == 0)
+    {
+        return false;  // free already, and held by a thread cache
+    }
+    ReleaseSlot(pool, place.slot, pool.records[place.slot].GetSize());
+    return true;
 }
 
-void cMemHeap::FreePooled(cMemPool& pool, int slot)
+QORRIN_HOT void cMemHeap::ReleaseSlot(cMemPool& pool, int slot, int32_t size)
 {
-    if (!pool.IsFree(slot))  // freeing a free block changes nothing
-    {
-        ReleaseSlot(pool, slot);
-    }
-}
-
-QORRIN_HOT void cMemHeap::ReleaseSlot(cMemPool& pool, int slot)
-{
-    pool.freeSlots[slot >> 6] |= uint64_t(1) << (slot & 63);
-    pool.freeWords[slot >> 12] |= uint64_t(1) << ((slot >> 6) & 63);
+    pool.MarkFree(slot);
     pool.liveCount--;
-    pool.bytesInUse -= pool.records[slot].size;
+    pool.takenCount--;
+    pool.bytesInUse -= size;
     // The search starts at the slot just freed: a free followed by an allocation
     // of the same class gets the same block.
     pool.nextFree = slot;
@@ -511,19 +663,28 @@ void* cMemHeap::Realloc(void* block, size_t size, const char* file, int line)
     {
         return Alloc(size, file, line);
     }
+    if (threadCaches)
+    {
+        return ReallocCached(block, size, file, line);
+    }
+    return ReallocLocked(block, size, file, line);
+}
+
+void* cMemHeap::ReallocLocked(void* block, size_t size, const char* file, int line)
+{
     Lock();
     int fileIndex = InternLocked(file);
     cPlace place{};
     bool known = FindPlace(block, place);
     void* result = block;
-    if (!known || (place.pool >= 0 && pools[place.pool].IsFree(place.slot)))
+    cMemBlockHeader old = known ? HeaderAt(place) : cMemBlockHeader{-1, -1, -1, 0, -1, -1};
+    if (old.size < 0)
     {
         // A freed block holds nothing to keep, and neither does a pointer that is no block.
-        result = AllocLocked(size, fileIndex, line, nextSerial++);
+        result = AllocLocked(size, fileIndex, line, NextSerial());
     }
     else
     {
-        cMemBlockHeader old = HeaderAt(place);
         size_t capacity = place.pool < 0 ? direct[place.slot].capacity : size_t(1) << pools[place.pool].elementShift;
         if (capacity < size)
         {
@@ -543,11 +704,8 @@ void* cMemHeap::Realloc(void* block, size_t size, const char* file, int line)
         else
         {
             cMemPool& pool = pools[place.pool];
-            cMemSlotRecord& record = pool.records[place.slot];
-            pool.bytesInUse += int64_t(size) - record.size;
-            record.size = int32_t(size);
-            record.file = fileIndex;
-            record.line = line;
+            pool.bytesInUse += int64_t(size) - old.size;
+            pool.records[place.slot].Set(int32_t(size), fileIndex, line, old.serial);
             ExposeBytes(block, size, capacity);
         }
     }
@@ -562,6 +720,10 @@ void* cMemHeap::Realloc(void* block, size_t size, const char* file, int line)
 void cMemHeap::Shutdown()
 {
     Lock();
+    for (cMemThreadCache* cache = caches; cache != nullptr; cache = cache->nextOfHeap)
+    {
+        cache->Forget();
+    }
     for (cMemPool& pool : pools)
     {
         pool.Release();
@@ -657,17 +819,23 @@ int cMemHeap::GetFileCount() const
 int cMemHeap::GetPoolSlotCount(int pool) const
 {
     Lock();
-    int value = pools[pool].slotCount;
+    int value = pools[pool].GetSlotCount();
     Unlock();
     return value;
 }
 
+// What the threads' caches made and freed is added to what the pool counted itself.
 int cMemHeap::GetPoolLiveCount(int pool) const
 {
     Lock();
-    int value = pools[pool].liveCount;
+    int64_t value = pools[pool].liveCount;
+    for (const cMemThreadCache* cache = caches; cache != nullptr && pool < cMemThreadCache::kCachedPools;
+         cache = cache->nextOfHeap)
+    {
+        value += cache->classes[pool].live.load(std::memory_order_relaxed);
+    }
     Unlock();
-    return value;
+    return int(value);
 }
 
 int cMemHeap::GetPoolNextFree(int pool) const
@@ -678,10 +846,17 @@ int cMemHeap::GetPoolNextFree(int pool) const
     return value;
 }
 
+// Thread caches do not count bytes, so a release need not read the block's record:
+// with caches, the bytes of a cached class are added up from the records here.
 int64_t cMemHeap::GetPoolBytesInUse(int pool) const
 {
     Lock();
     int64_t value = pools[pool].bytesInUse;
+    if (threadCaches && pool < cMemThreadCache::kCachedPools)
+    {
+        value = 0;
+        ForEachLive([&](const void*, const cMemBlockHeader& header) { value += header.pool == pool ? header.size : 0; });
+    }
     Unlock();
     return value;
 }
@@ -704,51 +879,91 @@ int64_t cMemHeap::GetDirectBytes() const
 
 int64_t cMemHeap::GetLiveCount() const
 {
-    Lock();
-    int64_t count = directCount;
-    for (const cMemPool& pool : pools)
+    int64_t count = GetDirectCount();
+    for (int pool = 0; pool < kPoolCount; ++pool)
     {
-        count += pool.liveCount;
+        count += GetPoolLiveCount(pool);
     }
-    Unlock();
     return count;
 }
 
 int64_t cMemHeap::GetBytesInUse() const
 {
-    Lock();
-    int64_t bytes = directBytes;
-    for (const cMemPool& pool : pools)
+    if (threadCaches)
     {
-        bytes += pool.bytesInUse;
+        // One pass over the records instead of one for each cached class.
+        Lock();
+        int64_t bytes = 0;
+        ForEachLive([&](const void*, const cMemBlockHeader& header) { bytes += header.size; });
+        Unlock();
+        return bytes;
     }
-    Unlock();
+    int64_t bytes = GetDirectBytes();
+    for (int pool = 0; pool < kPoolCount; ++pool)
+    {
+        bytes += GetPoolBytesInUse(pool);
+    }
     return bytes;
 }
 
+int cMemHeap::GetThreadCacheCount() const
+{
+    Lock();
+    int count = 0;
+    for (const cMemThreadCache* cache = caches; cache != nullptr; cache = cache->nextOfHeap)
+    {
+        ++count;
+    }
+    Unlock();
+    return count;
+}
+
+// Slots marked used that hold no live block sit in some thread's cache.
+int cMemHeap::GetCachedSlotCount(int pool) const
+{
+    int live = GetPoolLiveCount(pool);
+    Lock();
+    int taken = pools[pool].takenCount;
+    Unlock();
+    return taken - live;
+}
+
+int64_t cMemHeap::GetRefusedFreeCount() const
+{
+    return refusedFrees.load(std::memory_order_relaxed);
+}
+
+// Every block made after the mark has a serial at or above it: the mark starts a
+// generation, and a thread cache fetches serials above the mark when it sees one.
 uint32_t cMemHeap::Mark() const
 {
     Lock();
-    uint32_t mark = nextSerial;
+    uint32_t mark = nextSerial.load(std::memory_order_relaxed);
+    serialGeneration.fetch_add(1, std::memory_order_release);
     Unlock();
     return mark;
 }
 
+// Slots held by thread caches are marked used but record no size: they are passed over.
 template <typename Visit>
 void cMemHeap::ForEachLive(Visit visit) const
 {
     for (int p = 0; p < kPoolCount; ++p)
     {
         const cMemPool& pool = pools[p];
-        for (int word = 0; word * 64 < pool.slotCount && pool.liveCount > 0; ++word)
+        int slotCount = pool.GetSlotCount();
+        for (int word = 0; word * 64 < slotCount && pool.takenCount > 0; ++word)
         {
-            int slotsHere = std::min(64, pool.slotCount - word * 64);
+            int slotsHere = std::min(64, slotCount - word * 64);
             uint64_t used = ~pool.freeSlots[word] & (~uint64_t(0) >> (64 - slotsHere));
             while (used != 0)
             {
                 int slot = word * 64 + __builtin_ctzll(used);
                 used &= used - 1;
-                visit(pool.GetBlock(slot), HeaderAt({p, slot}));
+                if (pool.IsLive(slot))
+                {
+                    visit(pool.GetBlock(slot), HeaderAt({p, slot}));
+                }
             }
         }
     }
@@ -765,21 +980,244 @@ int cMemHeap::CountLiveSince(uint32_t mark) const
 
 int cMemHeap::GetLiveBlocksSince(uint32_t mark, cMemBlockInfo* out, int capacity) const
 {
+    struct cFound
+    {
+        uint32_t age;  // serial counted from the mark, so the order survives a wrap
+        cMemBlockInfo info;
+    };
+    std::vector<cFound> found;  // from the C heap, which takes no lock of ours
+    int count = 0;
     Lock();
-    int found = 0;
     ForEachLive([&](const void* block, const cMemBlockHeader& header) {
         if (!IsNewSince(header.serial, mark))
         {
             return;
         }
-        if (found < capacity)
+        ++count;
+        if (capacity > 0)  // a bare count, as a leak check takes after every test, lists nothing
         {
-            out[found] = {block, header.size, GetFileName(header.file), header.line, header.pool};
+            found.push_back({header.serial - mark, {block, header.size, GetFileName(header.file), header.line, header.pool}});
         }
-        ++found;
     });
     Unlock();
-    return found;
+    std::sort(found.begin(), found.end(), [](const cFound& a, const cFound& b) { return a.age < b.age; });
+    for (int i = 0; i < capacity && i < int(found.size()); ++i)
+    {
+        out[i] = found[i].info;
+    }
+    return count;
+}
+
+// ---- The thread caches
+
+QORRIN_HOT cMemThreadCache* cMemHeap::CacheOfThisThread() const
+{
+    cMemThreadCache* cache = tlsCache;
+    return cache != nullptr && cache->heap.load(std::memory_order_relaxed) == this ? cache : nullptr;
+}
+
+QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, int poolIndex, size_t size, int file, int line,
+                                       uint32_t serial)
+{
+    cMemThreadCache::cClass& entry = cache.classes[poolIndex];
+    int slot = entry.slots[--entry.count];
+    cMemPool& pool = pools[poolIndex];
+    pool.records[slot].Set(int32_t(size), file, line, serial);
+    pool.inUse[slot].store(1, std::memory_order_release);
+    // Only this thread writes its count: no read-modify-write is needed.
+    entry.live.store(entry.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    char* block = pool.GetBlock(slot);
+    ExposeBytes(block, size, size_t(1) << pool.elementShift);
+    return block;
+}
+
+void* cMemHeap::AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t size, const char* file, int line,
+                                uint32_t serial)
+{
+    int fileIndex = FileIndexFor(cache, file);
+    serial = serial == kNewSerial ? CachedSerial(cache) : serial;
+    if (cache.classes[poolIndex].count == 0 && !Refill(cache, poolIndex))
+    {
+        Lock();  // the class is out of address space: the C heap serves it
+        void* block = AllocLocked(size, fileIndex, line, serial);
+        Unlock();
+        return block;
+    }
+    return AllocCached(cache, poolIndex, size, fileIndex, line, serial);
+}
+
+int cMemHeap::FileIndexFor(cMemThreadCache& cache, const char* file)
+{
+    cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
+    if (named.name != file)
+    {
+        Lock();
+        int index = InternLocked(file);
+        Unlock();
+        named = {file, index};
+    }
+    return named.index;
+}
+
+uint32_t cMemHeap::CachedSerial(cMemThreadCache& cache)
+{
+    // Acquiring the generation orders the fetch after the mark that started it.
+    uint32_t generation = serialGeneration.load(std::memory_order_acquire);
+    if (cache.generation != generation || cache.serialNext == cache.serialEnd)
+    {
+        cache.generation = generation;
+        cache.serialNext = nextSerial.fetch_add(cMemThreadCache::kSerialBatch, std::memory_order_relaxed);
+        cache.serialEnd = cache.serialNext + cMemThreadCache::kSerialBatch;
+    }
+    return cache.serialNext++;
+}
+
+// Takes half a stack of free slots by the pool's circular scan, growing the pool
+// when it has none; false when the class can grow no more.
+bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
+{
+    cMemThreadCache::cClass& entry = cache.classes[poolIndex];
+    cMemPool& pool = pools[poolIndex];
+    int found[cMemThreadCache::kMostSlots];
+    int count = 0;
+    Lock();
+    while (count < entry.capacity / 2)
+    {
+        if (pool.takenCount == pool.GetSlotCount())
+        {
+            if (count > 0 || !pool.CanGrow())
+            {
+                break;
+            }
+            pool.Grow();
+        }
+        int slot = pool.FindFree();
+        pool.MarkUsed(slot);
+        pool.nextFree = slot;
+        pool.takenCount++;
+        found[count++] = slot;
+    }
+    Unlock();
+    // The first slot the scan found is taken first.
+    for (int i = count - 1; i >= 0; --i)
+    {
+        entry.slots[entry.count++] = found[i];
+    }
+    return count > 0;
+}
+
+// Under the lock: the count slots at the bottom of the stack, freed longest ago, go back to the pool.
+void cMemHeap::Flush(cMemThreadCache& cache, int poolIndex, int count)
+{
+    cMemThreadCache::cClass& entry = cache.classes[poolIndex];
+    cMemPool& pool = pools[poolIndex];
+    for (int i = 0; i < count; ++i)
+    {
+        pool.MarkFree(entry.slots[i]);
+        pool.takenCount--;
+    }
+    std::memmove(entry.slots, entry.slots + count, sizeof(entry.slots[0]) * size_t(entry.count - count));
+    entry.count -= count;
+}
+
+// False leaves the release to FreeCachedSlow: not a block of a cached class, a full
+// stack, or a block that is free already.
+QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
+{
+    cPlace place{};
+    if (!FindCachedPlace(block, place))
+    {
+        return false;
+    }
+    cMemThreadCache::cClass& entry = cache.classes[place.pool];
+    cMemPool& pool = pools[place.pool];
+    if (entry.count == entry.capacity)
+    {
+        return false;
+    }
+    // A load and a store of the dense in-use map, not an exchange, and not the record:
+    // a release then touches no line that is likely to be cold. Releasing one block on
+    // two threads at once is the caller's race, as with free; a release of a free
+    // block is still caught here.
+    std::atomic<uint8_t>& inUse = pool.inUse[place.slot];
+    if (inUse.load(std::memory_order_relaxed) == 0)
+    {
+        return false;
+    }
+    inUse.store(0, std::memory_order_relaxed);
+    // The slot is now the one the next request of its class takes: start fetching
+    // the lines that request writes, its record and the block's first bytes.
+    __builtin_prefetch(pool.records + place.slot, 1);
+    __builtin_prefetch(block, 1);
+    entry.slots[entry.count++] = place.slot;
+    entry.live.store(entry.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    QORRIN_POISON(block, size_t(1) << pool.elementShift);
+    return true;
+}
+
+void cMemHeap::FreeCachedSlow(void* block)
+{
+    if (block == nullptr)
+    {
+        return;
+    }
+    cMemThreadCache* cache = CacheOfThisThread();
+    cache = cache != nullptr ? cache : cMemThreadCacheRegistry::Find(this);
+    cPlace place{};
+    if (cache == nullptr || !FindCachedPlace(block, place))
+    {
+        FreeSlow(block);  // large classes, C-heap blocks, strangers; a thread that is ending
+        return;
+    }
+    cMemThreadCache::cClass& entry = cache->classes[place.pool];
+    if (pools[place.pool].inUse[place.slot].load(std::memory_order_acquire) == 0)
+    {
+        ReportDoubleFree(block);
+        return;
+    }
+    if (entry.count == entry.capacity)
+    {
+        Lock();
+        Flush(*cache, place.pool, entry.capacity / 2);
+        Unlock();
+    }
+    if (!FreeCached(*cache, block))
+    {
+        ReportDoubleFree(block);  // another thread released it meanwhile
+    }
+}
+
+void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int line)
+{
+    file = file != nullptr ? file : kUnknownFileName;
+    cMemThreadCache* cache = CacheOfThisThread();
+    cache = cache != nullptr ? cache : cMemThreadCacheRegistry::Find(this);
+    cPlace place{};
+    if (cache == nullptr || !FindCachedPlace(block, place))
+    {
+        return ReallocLocked(block, size, file, line);
+    }
+    cMemPool& pool = pools[place.pool];
+    cMemSlotRecord& record = pool.records[place.slot];
+    if (pool.inUse[place.slot].load(std::memory_order_acquire) == 0)
+    {
+        return AllocHot(size, file, line);  // a freed block holds nothing to keep
+    }
+    int32_t old = record.GetSize();
+    size_t capacity = size_t(1) << pool.elementShift;
+    if (size > capacity)
+    {
+        // The moved block keeps its first owner's serial: growing is not a new allocation.
+        void* moved = AllocSlow(size, file, line, record.serial.load(std::memory_order_relaxed));
+        std::memcpy(moved, block, size_t(old));
+        FreeHot(block);
+        return moved;
+    }
+    // The block is the caller's: no other thread writes its record meanwhile.
+    int fileIndex = FileIndexFor(*cache, file);
+    record.Set(int32_t(size), fileIndex, line, record.serial.load(std::memory_order_relaxed));
+    ExposeBytes(block, size, capacity);
+    return block;
 }
 
 namespace
@@ -790,7 +1228,7 @@ __attribute__((noinline)) cMemHeap& MakeGlobalHeap()
 {
     // Built in static storage and never destroyed: blocks freed at exit still find their pools.
     alignas(cMemHeap) static unsigned char storage[sizeof(cMemHeap)];
-    static cMemHeap* heap = new (storage) cMemHeap();
+    static cMemHeap* heap = new (storage) cMemHeap(cMemCaching::kPerThread);
     gGlobalHeap.store(heap, std::memory_order_release);
     return *heap;
 }
@@ -815,7 +1253,7 @@ void* MemAlloc(size_t size, const char* file, int line)
 
 void* MemRealloc(void* block, size_t size, const char* file, int line)
 {
-    return MemGlobalHeap().Realloc(block, size, file, line);
+    return GlobalHeap().Realloc(block, size, file, line);
 }
 
 void MemFree(void* block)

@@ -6,7 +6,10 @@
 // for it, so a test can list what it left behind (tests/support/cHeapLeakCheck.h).
 // The records sit in dense tables beside each pool, found from the block's address
 // (each pool fills its own stretch of address space), so a release never reads the block.
-// One lock guards the heap; it is always the innermost lock of the program.
+// One lock guards the heap; it is always the innermost lock of the program. The
+// process-wide heap gives each thread a cache of free slots of the small classes
+// (cMemThreadCache.h), so most allocations and releases take no lock at all; the
+// counts and the leak report still add up every block exactly.
 //
 // Use: MemAlloc/MemRealloc/MemFree (or QALLOC/QREALLOC, which pass the caller's
 // file and line) for raw buffers; engine classes are made with QNEW through the
@@ -15,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "source/base/cMemPool.h"
 
@@ -39,6 +43,18 @@ struct cMemBlockHeader
     int32_t pool;       // size class, -1 for a block straight from the C heap
 };
 
+class cMemThreadCache;
+
+// Whether the threads using a heap keep caches of free slots. Without them every
+// request takes the lock and a pool hands out exactly the slot its circular scan
+// finds; with them a thread takes the slot of the class it freed last, and refills
+// from that scan in batches.
+enum class cMemCaching
+{
+    kNone,
+    kPerThread,
+};
+
 class cMemHeap
 {
 public:
@@ -49,8 +65,8 @@ public:
     static constexpr int kFileNameBytes = 256;  // names are kept and compared over 255 bytes
     static constexpr int kFileTableFull = kFileTableSize;  // file index of a name that found no room
 
-    cMemHeap();
-    ~cMemHeap();  // Shutdown
+    explicit cMemHeap(cMemCaching caching = cMemCaching::kNone);
+    ~cMemHeap();  // Shutdown; the threads' caches of this heap are let go
     cMemHeap(const cMemHeap&) = delete;
     cMemHeap& operator=(const cMemHeap&) = delete;
 
@@ -59,11 +75,12 @@ public:
     void* Alloc(size_t size, const char* file, int line);
     // Moves a block only when it outgrows its size class; a shrinking request keeps it.
     void* Realloc(void* block, size_t size, const char* file, int line);
-    // Null is ignored; freeing a free pooled block changes nothing. A block above the
+    // Null is ignored; freeing a free pooled block changes nothing but a report. A block above the
     // largest class goes back to the C heap at once: freeing it twice is an error, as with free.
     // So does a block of a class whose share of the heap's address space was used up.
     void Free(void* block);
     // Releases every slot and pool at once, whether or not the owners freed them.
+    // No other thread may use the heap meanwhile; the slots thread caches held are forgotten.
     void Shutdown();
     int InternFileName(const char* file);
 
@@ -81,6 +98,9 @@ public:
     int64_t GetBytesInUse() const;
     int GetFileCount() const;
     const char* GetFileName(int index) const;  // "?" for kFileTableFull or out of range
+    int GetThreadCacheCount() const;  // threads holding a cache of this heap
+    int GetCachedSlotCount(int pool) const;  // free slots of the class that thread caches hold
+    int64_t GetRefusedFreeCount() const;  // releases reported and ignored: double, foreign
 
     // Record of a live block, or of a freed pooled one (size, file and line -1), of
     // any heap alive in the process. An unknown pointer reports pool -1 and size -1.
@@ -90,12 +110,16 @@ public:
     // A mark names "now"; blocks first allocated after it count as new.
     uint32_t Mark() const;
     int CountLiveSince(uint32_t mark) const;
-    // Copies up to capacity of the blocks made since the mark into out; returns how many there are.
+    // Copies up to capacity of the blocks made since the mark into out, in the order they
+    // were made (by serial); returns how many there are. While other threads allocate,
+    // their newest blocks may or may not be listed.
     int GetLiveBlocksSince(uint32_t mark, cMemBlockInfo* out, int capacity) const;
 
 private:
     friend void* MemAlloc(size_t size, const char* file, int line);
+    friend void* MemRealloc(void* block, size_t size, const char* file, int line);
     friend void MemFree(void* block);
+    friend class cMemThreadCacheRegistry;
 
     struct cDirectBlock
     {
@@ -112,28 +136,29 @@ private:
         int pool;  // -1: the direct-block table
         int slot;
     };
+    static constexpr uint32_t kNewSerial = 0;  // a block of its own, not one that moved
 
-    inline bool TryLock() const;
-    void Lock() const;
-    void WaitForLock() const;
-    inline void Unlock() const;
+    void Lock() const { heapLock.lock(); }
+    void Unlock() const { heapLock.unlock(); }
     void ReserveSpace();
     void ReleaseSpace();
     inline bool InPooledSpace(const void* block) const;
     bool FindPlace(const void* block, cPlace& place) const;
+    inline bool FindCachedPlace(const void* block, cPlace& place) const;
     cMemBlockHeader HeaderAt(cPlace place) const;
     inline void* AllocHot(size_t size, const char* file, int line);
-    void* AllocSlow(size_t size, const char* file, int line);
+    void* AllocSlow(size_t size, const char* file, int line, uint32_t serial);
     void* AllocLocked(size_t size, int file, int line, uint32_t serial);
     inline void* TakeSlot(cMemPool& pool, int slot, size_t size, int file, int line, uint32_t serial);
     inline void FreeHot(void* block);
     void FreeSlow(void* block);
-    void FreeLocked(cPlace place);
-    void FreePooled(cMemPool& pool, int slot);
-    inline void ReleaseSlot(cMemPool& pool, int slot);
+    bool FreeLocked(cPlace place);
+    inline void ReleaseSlot(cMemPool& pool, int slot, int32_t size);
     void* AllocDirect(size_t size, int file, int line, uint32_t serial);
     void FreeDirect(int index);
+    void* ReallocLocked(void* block, size_t size, const char* file, int line);
     void ReportForeign(const void* block) const;
+    void ReportDoubleFree(const void* block) const;
     struct cFileCacheEntry;
     inline int InternLocked(const char* file);
     int InternSlow(const char* file, cFileCacheEntry& cached);
@@ -143,9 +168,32 @@ private:
         return fileCache[((key >> 4) ^ (key >> 12)) % kFileCacheSize];
     }
     template <typename Visit> void ForEachLive(Visit visit) const;
+    uint32_t NextSerial() { return nextSerial.fetch_add(1, std::memory_order_relaxed); }
 
-    mutable std::atomic<bool> locked{false};
-    uint32_t nextSerial = 1;
+    // The thread caches' side.
+    inline cMemThreadCache* CacheOfThisThread() const;
+    inline void* AllocCached(cMemThreadCache& cache, int poolIndex, size_t size, int file, int line, uint32_t serial);
+    void* AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t size, const char* file, int line, uint32_t serial);
+    inline bool FreeCached(cMemThreadCache& cache, void* block);
+    void FreeCachedSlow(void* block);
+    void* ReallocCached(void* block, size_t size, const char* file, int line);
+    int FileIndexFor(cMemThreadCache& cache, const char* file);
+    uint32_t CachedSerial(cMemThreadCache& cache);
+    bool Refill(cMemThreadCache& cache, int poolIndex);
+    void Flush(cMemThreadCache& cache, int poolIndex, int count);
+    void AddCache(cMemThreadCache* cache);
+    void ReturnCache(cMemThreadCache* cache);
+    void LetCachesGo();
+
+    // Each on a cache line of its own: the lock and the serial counter are written by
+    // every thread that takes them, while the fields below are read on every request.
+    alignas(64) mutable std::mutex heapLock;
+    alignas(64) std::atomic<uint32_t> nextSerial{1};
+    alignas(64) const bool threadCaches;
+    // Each mark starts a generation; a thread cache whose serials predate it fetches new ones.
+    mutable std::atomic<uint32_t> serialGeneration{0};
+    cMemThreadCache* caches = nullptr;  // changed under the registry's lock and this heap's
+    mutable std::atomic<int64_t> refusedFrees{0};
     // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);
     // the pools' records follow the last span. So a block's pool and slot follow from
     // its address alone. Set once for the life of the heap.

@@ -1,5 +1,6 @@
 #include "source/base/cMemPool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #if defined(QORRIN_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define QORRIN_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #else
 #define QORRIN_POISON(address, bytes) ((void)(address), (void)(bytes))
@@ -61,7 +63,37 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     elementShift = 5 + poolIndex;
     slots = spaces.slots;
     records = spaces.records;
+    inUse = spaces.inUse;
     slotLimit = spaces.slotLimit;
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    // Pages of the tables are made as they are first touched.
+    constexpr int64_t kSanitizedSlots = int64_t(1) << 22;
+    slotLimit = std::min(slotLimit, kSanitizedSlots);
+    size_t recordBytes = sizeof(cMemSlotRecord) * size_t(slotLimit);
+    size_t inUseBytes = sizeof(std::atomic<uint8_t>) * size_t(slotLimit);
+    tableBytes = recordBytes + inUseBytes + sizeof(char*) * size_t(slotLimit);
+    void* tables = mmap(nullptr, tableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (tables == MAP_FAILED)
+    {
+        OutOfMemory(tableBytes);
+    }
+    records = static_cast<cMemSlotRecord*>(tables);
+    inUse = reinterpret_cast<std::atomic<uint8_t>*>(static_cast<char*>(tables) + recordBytes);
+    slotBlocks = reinterpret_cast<char**>(static_cast<char*>(tables) + recordBytes + inUseBytes);
+    // The leak checker looks for pointers to the slots in here too.
+    __lsan_register_root_region(tables, tableBytes);
+#endif
+}
+
+void cMemPool::Unreserve()
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    __lsan_unregister_root_region(records, tableBytes);
+    munmap(records, tableBytes);
+    records = nullptr;
+    inUse = nullptr;
+    slotBlocks = nullptr;
+#endif
 }
 
 // The reserved spaces are the heap's to give back; here go the C-heap parts.
@@ -72,21 +104,19 @@ void cMemPool::Release()
     {
         std::free(slotBlocks[i]);
     }
-    std::free(slotBlocks);
-    std::free(records);
-    slotBlocks = nullptr;
-    records = nullptr;
 #endif
     std::free(freeSlots);
     std::free(freeWords);
     freeSlots = nullptr;
     freeWords = nullptr;
-    slotCount = 0;
+    slotCount.store(0, std::memory_order_release);
     liveCount = 0;
+    takenCount = 0;
     nextFree = 0;
     bytesInUse = 0;
     slotBytesCommitted = 0;
     recordBytesCommitted = 0;
+    inUseBytesCommitted = 0;
 }
 
 void cMemPool::Grow()
@@ -97,10 +127,11 @@ void cMemPool::Grow()
     GrowSlots(newCount);
     for (int i = oldCount; i < newCount; ++i)
     {
-        freeSlots[i >> 6] |= uint64_t(1) << (i & 63);
-        freeWords[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
+        MarkFree(i);
+        records[i].Set(-1, -1, -1, 0);
+        inUse[i].store(0, std::memory_order_relaxed);
     }
-    slotCount = newCount;
+    slotCount.store(newCount, std::memory_order_release);
     if (nextFree >= newCount)
     {
         nextFree = 0;
@@ -123,8 +154,6 @@ void cMemPool::GrowBitmaps(int newCount)
 void cMemPool::GrowSlots(int newCount)
 {
     size_t elementBytes = size_t(1) << elementShift;
-    records = static_cast<cMemSlotRecord*>(CheckedRealloc(records, sizeof(cMemSlotRecord) * newCount));
-    slotBlocks = static_cast<char**>(CheckedRealloc(slotBlocks, sizeof(char*) * newCount));
     for (int i = slotCount; i < newCount; ++i)
     {
         slotBlocks[i] = static_cast<char*>(CheckedRealloc(nullptr, sizeof(cMemBlockTail) + elementBytes));
@@ -139,6 +168,7 @@ void cMemPool::GrowSlots(int newCount)
 {
     CommitUpTo(slots, slotBytesCommitted, size_t(newCount) << elementShift);
     CommitUpTo(records, recordBytesCommitted, sizeof(cMemSlotRecord) * size_t(newCount));
+    CommitUpTo(inUse, inUseBytesCommitted, sizeof(std::atomic<uint8_t>) * size_t(newCount));
 }
 #endif
 

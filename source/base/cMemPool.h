@@ -2,7 +2,9 @@
 // One size class of the tracked heap: a growing run of equal slots, and beside
 // them a dense table of what each slot in use records: its requested size and the
 // file, line and serial of its owner. A release reads that table and two bitmaps,
-// never the block itself. The heap's lock guards it.
+// never the block itself. The heap's lock guards it; a thread cache of the heap
+// writes the records of the slots it holds without the lock.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,14 +19,26 @@
 
 class cMemHeap;
 
-// What a pool remembers about a slot in use. 16 bytes: four to a cache line, and
-// a release and the next allocation of the slot touch the same line.
+// What a pool remembers about the block of a slot: its last owner's request.
+// 16 bytes, four to a cache line. Whether the block is in use is kept apart, in a
+// byte a slot (cMemPool::inUse), so a release reads and writes only that dense map
+// and never this line. The fields are atomic because a thread that holds a slot in
+// its cache writes them without the heap's lock while a report may read them under it.
 struct cMemSlotRecord
 {
-    int32_t size;     // requested bytes (the largest class is 64 MiB)
-    int32_t file;     // index into the heap's file-name table
-    int32_t line;
-    uint32_t serial;  // allocation number of the block's first owner, for leak reports
+    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB)
+    std::atomic<int32_t> file;     // index into the heap's file-name table
+    std::atomic<int32_t> line;
+    std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
+
+    int32_t GetSize() const { return size.load(std::memory_order_acquire); }
+    void Set(int32_t newSize, int32_t newFile, int32_t newLine, uint32_t newSerial)
+    {
+        file.store(newFile, std::memory_order_relaxed);
+        line.store(newLine, std::memory_order_relaxed);
+        serial.store(newSerial, std::memory_order_relaxed);
+        size.store(newSize, std::memory_order_release);
+    }
 };
 static_assert(sizeof(cMemSlotRecord) == 16, "records pack four to a cache line");
 
@@ -40,16 +54,18 @@ struct cMemBlockTail
 };
 static_assert(sizeof(cMemBlockTail) == 16, "the tail keeps blocks 16-byte aligned");
 
-// Its first cache line holds everything an allocation or a release touches.
+// Its first cache line holds what the lock-free paths read; the second what the lock guards.
 class alignas(64) cMemPool
 {
 public:
     int GetElementSize() const { return 1 << elementShift; }
-    int GetSlotCount() const { return slotCount; }
-    int GetLiveCount() const { return liveCount; }
+    int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
+    int GetLiveCount() const { return liveCount; }  // without what thread caches made and freed
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
     bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
+    // In use by an owner: marked used and not held free by a thread cache.
+    bool IsLive(int index) const { return !IsFree(index) && inUse[index].load(std::memory_order_acquire) != 0; }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
     char* GetBlock(int index) const;
 
@@ -62,10 +78,12 @@ private:
     {
         char* slots;
         cMemSlotRecord* records;
+        std::atomic<uint8_t>* inUse;
         int64_t slotLimit;  // slots the spaces can hold
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
     void Release();
+    void Unreserve();  // gives back what Init reserved; the heap's own spans are the heap's
     // Whether the reserved spaces hold twice the slots (1 for an empty pool).
     bool CanGrow() const { return (slotCount == 0 ? 1 : int64_t(slotCount) * 2) <= slotLimit; }
     // Doubles the slot count (to 1 for an empty pool). Needs CanGrow.
@@ -73,34 +91,47 @@ private:
     void GrowBitmaps(int newCount);
     void GrowSlots(int newCount);
     inline void MarkUsed(int index);
+    inline void MarkFree(int index);
     // The first free slot at or after next free, wrapping to 0. Needs a free slot to exist.
     inline int FindFree() const;
     // The same when it lies in next free's word of the bitmap or the next; -1 when the search goes further.
     inline int FindFreeNear() const;
     int FindWordWithFree(int fromWord) const;
 
-    int slotCount = 0;
-    int liveCount = 0;
-    int nextFree = 0;
+    // The first cache line: what every release and allocation of a thread cache reads
+    // without the lock, changed only when the pool grows, so threads share it unhindered.
+    // Written under the lock after the slots and records exist.
+    std::atomic<int> slotCount{0};
     int elementShift = 5;
+    // These stay put for the life of the heap, so a release may find a slot's record
+    // and in-use byte before, or without, taking the lock.
+    cMemSlotRecord* records = nullptr;
+    // 1 while slot i's block is in use; 0 while it is free in the pool or in a thread cache.
+    std::atomic<uint8_t>* inUse = nullptr;
+    char* slots = nullptr;  // slot i is at slots + (i << elementShift)
+
+    // What the lock guards, on a line of its own: refills and flushes write it.
+    alignas(64) int liveCount = 0;  // blocks in use, less those thread caches account for
+    int takenCount = 0;  // slots marked used: in use, or held by a thread cache
+    int nextFree = 0;
     int64_t bytesInUse = 0;
     // Mirrors of which slots are free, so the circular search for a free slot
     // steps 64 slots at a time. A slot is free exactly when its bit is set.
     uint64_t* freeSlots = nullptr;  // bit i: slot i is free
     uint64_t* freeWords = nullptr;  // bit w: word w of freeSlots has a free slot
-    // These two stay put for the life of the heap, so a release may find a
-    // slot's record before it takes the lock.
-    cMemSlotRecord* records = nullptr;
-    char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
     size_t slotBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
+    size_t inUseBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
     int index = 0;
 #if defined(QORRIN_ADDRESS_SANITIZER)
-    // Under the sanitizer each slot is a C-heap block of its own, with red zones between.
+    // Under the sanitizer each slot is a C-heap block of its own, with red zones between;
+    // the tables of those blocks and of the records are reserved once, so they never
+    // move under a thread cache that reads them without the lock.
     char** slotBlocks = nullptr;
+    size_t tableBytes = 0;
 #endif
 };
 
@@ -120,6 +151,12 @@ inline void cMemPool::MarkUsed(int index)
     freeSlots[w] = word;
     // Branch-free: which pool a request hits is as random as its size.
     freeWords[w >> 6] &= ~(uint64_t(word == 0) << (w & 63));
+}
+
+inline void cMemPool::MarkFree(int index)
+{
+    freeSlots[index >> 6] |= uint64_t(1) << (index & 63);
+    freeWords[index >> 12] |= uint64_t(1) << ((index >> 6) & 63);
 }
 
 inline int cMemPool::FindFreeNear() const

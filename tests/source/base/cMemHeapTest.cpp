@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,6 +18,7 @@
 
 #include <sys/resource.h>
 
+#include "source/base/cMemThreadCache.h"
 #include "source/base/cTracked.h"
 #include "tests/support/cHeapLeakCheck.h"
 
@@ -440,6 +444,359 @@ TEST_F(cMemHeapTest, TwoThreadsShareTheHeap)
     EXPECT_EQ(damaged.load(), 0);
     EXPECT_EQ(heap->GetLiveCount(), 0);
     EXPECT_EQ(heap->GetBytesInUse(), 0);
+}
+
+// A thread of its own that runs one task at a time for the test, so a test can
+// order exactly what two threads do with a heap. Run returns once the task is done.
+class cHeapThread
+{
+public:
+    cHeapThread() : thread([this] { Serve(); }) {}
+    ~cHeapThread() { End(); }
+    void Run(std::function<void()> work)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        task = std::move(work);
+        changed.notify_all();
+        changed.wait(guard, [this] { return !task; });
+    }
+    // The thread ends, and with it its caches.
+    void End()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ending = true;
+            changed.notify_all();
+        }
+        if (thread.joinable())
+        {
+            thread.join();
+        }
+    }
+
+private:
+    void Serve()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        while (true)
+        {
+            changed.wait(guard, [this] { return ending || task; });
+            if (!task)
+            {
+                return;
+            }
+            task();
+            task = nullptr;
+            changed.notify_all();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::function<void()> task;
+    bool ending = false;
+    std::thread thread;  // last: it starts once the rest is built
+};
+
+// A heap whose threads keep caches of free slots, as the process-wide heap does.
+class cCachedHeapTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<cMemHeap> heap = std::make_unique<cMemHeap>(cMemCaching::kPerThread);
+
+    int CachedSlots() const
+    {
+        int slots = 0;
+        for (int pool = 0; pool < cMemHeap::kPoolCount; ++pool)
+        {
+            slots += heap->GetCachedSlotCount(pool);
+        }
+        return slots;
+    }
+};
+
+// A block made on one thread and freed on another goes into the freeing thread's
+// cache: the counts stay exact and that thread's next request of the class reuses it.
+TEST_F(cCachedHeapTest, ABlockFreedByAnotherThreadIsReusedAndCounted)
+{
+    cHeapThread maker;
+    std::vector<void*> made;
+    maker.Run([&] {
+        for (int i = 0; i < 100; ++i)
+        {
+            made.push_back(heap->Alloc(40, "maker.cpp", i));
+        }
+    });
+    EXPECT_EQ(heap->GetPoolLiveCount(1), 100);
+    EXPECT_EQ(heap->GetPoolBytesInUse(1), 4000);
+    for (void* block : made)
+    {
+        heap->Free(block);  // every one a release from another thread
+    }
+    EXPECT_EQ(heap->GetPoolLiveCount(1), 0);
+    EXPECT_EQ(heap->GetPoolBytesInUse(1), 0);
+    EXPECT_EQ(cMemHeap::GetRecordedSize(made.back()), -1);
+
+    // The slot freed last comes back first, recorded for its new owner.
+    void* again = heap->Alloc(50, "user.cpp", 7);
+    EXPECT_EQ(again, made.back());
+    cMemBlockHeader header = cMemHeap::GetHeader(again);
+    EXPECT_EQ(header.size, 50);
+    EXPECT_EQ(header.line, 7);
+    EXPECT_STREQ(heap->GetFileName(header.file), "user.cpp");
+    // Freeing more than a stack holds sent the surplus back to the pool in batches.
+    EXPECT_EQ(heap->GetPoolLiveCount(1), 1);
+    EXPECT_GT(heap->GetCachedSlotCount(1), 0);
+    EXPECT_LE(heap->GetCachedSlotCount(1), 2 * cMemThreadCache::CapacityOf(1));
+    heap->Free(again);
+    maker.End();
+    EXPECT_EQ(heap->GetThreadCacheCount(), 1);
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+}
+
+// Blocks made by several threads, with slots sitting in their caches, are all listed
+// by the leak report, each thread's in the order it made them whatever their class,
+// and a mark splits them exactly: a thread holding serials from before the mark
+// takes new ones above it. (Across threads serials come in runs, so the report
+// orders two threads' blocks by run, not by time.)
+TEST_F(cCachedHeapTest, TheLeakReportIsCompleteAndInOrderWhileCachesHoldSlots)
+{
+    cHeapThread first;
+    cHeapThread second;
+    std::vector<void*> kept;
+    auto make = [&](cHeapThread& thread, int line, size_t size) {
+        thread.Run([&, line, size] {
+            void* dropped = heap->Alloc(size, "drop.cpp", line);  // leaves a slot in the cache
+            kept.push_back(heap->Alloc(size, "kept.cpp", line));
+            heap->Free(dropped);
+        });
+    };
+    make(first, 1, 24);
+    make(second, 2, 24);
+    uint32_t mark = heap->Mark();
+    // By class the first thread's blocks would come as 5, 7, 3 and the second's as 6, 4, 8.
+    const size_t sizes[] = {3000, 100, 24, 24, 100, 3000};
+    for (int i = 0; i < 6; ++i)
+    {
+        make(i % 2 == 0 ? first : second, i + 3, sizes[i]);
+    }
+    kept.push_back(heap->Alloc(200, "kept.cpp", 9));
+    EXPECT_GT(CachedSlots(), 0);
+
+    cMemBlockInfo blocks[16];
+    ASSERT_EQ(heap->GetLiveBlocksSince(mark, blocks, 16), 7);
+    std::vector<int> firstLines;
+    std::vector<int> secondLines;
+    std::vector<bool> seen(10, false);
+    for (int i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(i);
+        int line = blocks[i].line;
+        ASSERT_TRUE(line >= 3 && line <= 9);
+        EXPECT_FALSE(seen[line]);
+        seen[line] = true;
+        EXPECT_EQ(blocks[i].block, kept[line - 1]);
+        EXPECT_EQ(blocks[i].size, line == 9 ? 200 : int64_t(sizes[line - 3]));
+        EXPECT_STREQ(blocks[i].file, "kept.cpp");
+        if (line < 9)
+        {
+            (line % 2 == 1 ? firstLines : secondLines).push_back(line);
+        }
+    }
+    EXPECT_EQ(firstLines, (std::vector<int>{3, 5, 7}));
+    EXPECT_EQ(secondLines, (std::vector<int>{4, 6, 8}));
+    EXPECT_EQ(heap->GetLiveBlocksSince(0, blocks, 16), 9);
+    // A capacity below the count lists the oldest: blocks made before the mark come first.
+    cMemBlockInfo oldest[2];
+    EXPECT_EQ(heap->GetLiveBlocksSince(0, oldest, 2), 9);
+    EXPECT_LE(oldest[0].line, 2);
+    EXPECT_LE(oldest[1].line, 2);
+    for (void* block : kept)
+    {
+        heap->Free(block);
+    }
+    EXPECT_EQ(heap->CountLiveSince(0), 0);
+}
+
+// A thread that ends gives back every slot its caches held, and the blocks it left
+// alive stay counted and listed until someone frees them.
+TEST_F(cCachedHeapTest, AThreadThatEndsReturnsItsCachedSlots)
+{
+    std::vector<void*> left;
+    {
+        cHeapThread worker;
+        worker.Run([&] {
+            std::mt19937 random(5);
+            std::vector<void*> live;
+            for (int step = 0; step < 5000; ++step)
+            {
+                if (live.size() < 200 && random() % 2 == 0)
+                {
+                    live.push_back(heap->Alloc(1 + random() % 5000, "worker.cpp", step));
+                }
+                else if (!live.empty())
+                {
+                    size_t which = random() % live.size();
+                    heap->Free(live[which]);
+                    live[which] = live.back();
+                    live.pop_back();
+                }
+            }
+            left = live;
+        });
+        EXPECT_EQ(heap->GetThreadCacheCount(), 1);
+        EXPECT_GT(CachedSlots(), 0);
+    }
+    EXPECT_EQ(heap->GetThreadCacheCount(), 0);
+    EXPECT_EQ(CachedSlots(), 0);
+    EXPECT_EQ(heap->GetLiveCount(), int64_t(left.size()));
+    EXPECT_EQ(heap->CountLiveSince(0), int(left.size()));
+    int64_t bytes = 0;
+    for (void* block : left)
+    {
+        bytes += cMemHeap::GetRecordedSize(block);
+    }
+    EXPECT_EQ(heap->GetBytesInUse(), bytes);
+    for (void* block : left)
+    {
+        heap->Free(block);
+    }
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+    EXPECT_EQ(heap->GetBytesInUse(), 0);
+}
+
+// Freeing a free block is reported and changes nothing, wherever its slot is:
+// in this thread's cache, in another thread's, or back in the pool.
+TEST_F(cCachedHeapTest, ADoubleFreeThroughTheCacheIsReported)
+{
+    struct Case
+    {
+        const char* where;
+        bool freedElsewhere;
+        bool slotBackInThePool;
+    };
+    const Case cases[] = {{"this thread's cache", false, false},
+                          {"another thread's cache", true, false},
+                          {"the pool, after that thread ended", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        void* block = heap->Alloc(64, "double.cpp", 1);
+        void* other = heap->Alloc(64, "double.cpp", 2);
+        cHeapThread elsewhere;
+        if (c.freedElsewhere)
+        {
+            elsewhere.Run([&] { heap->Free(block); });
+        }
+        else
+        {
+            heap->Free(block);
+        }
+        if (c.slotBackInThePool)
+        {
+            elsewhere.End();
+        }
+        int64_t refused = heap->GetRefusedFreeCount();
+        ::testing::internal::CaptureStderr();
+        heap->Free(block);
+        std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(heap->GetRefusedFreeCount(), refused + 1);
+        EXPECT_NE(report.find("already free"), std::string::npos) << report;
+        EXPECT_EQ(heap->GetLiveCount(), 1);
+        EXPECT_EQ(heap->GetBytesInUse(), 64);
+        // The slot was not taken back twice: two requests get two blocks.
+        void* first = heap->Alloc(60, "double.cpp", 3);
+        void* second = heap->Alloc(60, "double.cpp", 4);
+        EXPECT_NE(first, second);
+        EXPECT_NE(first, other);
+        EXPECT_NE(second, other);
+        heap->Free(first);
+        heap->Free(second);
+        heap->Free(other);
+        EXPECT_EQ(heap->GetLiveCount(), 0);
+    }
+}
+
+// Four threads each make blocks and hand every one to the next thread to free, with
+// growing in between: no block is lost or shared, and the counts end at zero.
+TEST_F(cCachedHeapTest, ThreadsFreeingEachOthersBlocksKeepTheHeapExact)
+{
+    constexpr int kThreads = 4;
+    struct cMailbox
+    {
+        std::mutex lock;
+        std::vector<std::pair<unsigned char*, size_t>> blocks;
+    };
+    cMailbox boxes[kThreads];
+    std::atomic<int> damaged{0};
+    auto work = [&](int self) {
+        std::mt19937 random(unsigned(self) + 11);
+        for (int step = 0; step < 20000; ++step)
+        {
+            size_t size = 1 + random() % (step % 7 == 0 ? 40000 : 300);
+            auto* block = static_cast<unsigned char*>(heap->Alloc(size, "mail.cpp", step));
+            std::memset(block, self + 1, size);
+            if (step % 5 == 0)
+            {
+                size += 1 + random() % 700;
+                block = static_cast<unsigned char*>(heap->Realloc(block, size, "mail.cpp", step));
+                std::memset(block, self + 1, size);
+            }
+            {
+                std::lock_guard<std::mutex> guard(boxes[(self + 1) % kThreads].lock);
+                boxes[(self + 1) % kThreads].blocks.push_back({block, size});
+            }
+            std::vector<std::pair<unsigned char*, size_t>> mine;
+            {
+                std::lock_guard<std::mutex> guard(boxes[self].lock);
+                mine.swap(boxes[self].blocks);
+            }
+            for (auto& [given, bytes] : mine)
+            {
+                unsigned char expected = static_cast<unsigned char>((self + kThreads - 1) % kThreads + 1);
+                damaged += given[0] == expected && given[bytes - 1] == expected ? 0 : 1;
+                heap->Free(given);
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+    {
+        threads.emplace_back(work, i);
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    for (cMailbox& box : boxes)
+    {
+        for (auto& [given, bytes] : box.blocks)
+        {
+            heap->Free(given);
+        }
+    }
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+    EXPECT_EQ(heap->GetBytesInUse(), 0);
+    EXPECT_LE(heap->GetThreadCacheCount(), 1);  // at most this thread's, from the last frees
+    EXPECT_EQ(heap->GetRefusedFreeCount(), 0);
+}
+
+// A heap that ends lets its threads' caches go; a heap built after it, even at
+// the same address, starts with none, and the old caches are freed by their threads.
+TEST(cCachedHeapEndTest, AnEndedHeapLeavesNoCacheBehind)
+{
+    cHeapThread worker;
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        auto heap = std::make_unique<cMemHeap>(cMemCaching::kPerThread);
+        EXPECT_EQ(heap->GetThreadCacheCount(), 0);
+        worker.Run([&] { heap->Free(heap->Alloc(10, "end.cpp", round)); });
+        heap->Free(heap->Alloc(10, "end.cpp", round));
+        EXPECT_EQ(heap->GetThreadCacheCount(), 2);
+        EXPECT_EQ(heap->GetLiveCount(), 0);
+    }
 }
 
 #if !defined(QORRIN_ADDRESS_SANITIZER)  // the sanitizer's heap reserves no address space of its own

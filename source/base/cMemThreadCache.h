@@ -1,0 +1,64 @@
+#pragma once
+// One thread's share of one tracked heap: per small size class a short stack of
+// free slots that the thread takes from and gives back to without the heap's lock,
+// a run of allocation serials, and the file names it has met. The lock is taken
+// once a batch: to refill an empty class, to flush half of a full one, and when
+// the thread ends, which returns every slot it holds. The counts of what the thread
+// made and freed stay here and are added up by the heap under its lock (bytes are
+// not counted here: the heap adds them up from its records when asked).
+// Only cMemHeap touches a cache; its thread owns it and is the only writer.
+#include <atomic>
+#include <cstdint>
+
+class cMemHeap;
+
+class cMemThreadCache
+{
+public:
+    // Classes up to 32 KiB are cached; larger blocks are few and each holds much memory.
+    static constexpr int kCachedPools = 11;
+    static constexpr int kMostSlots = 64;
+    static constexpr uint32_t kSerialBatch = 256;
+
+    // Free slots a class may hold: fewer in large classes, so a thread keeps little memory idle.
+    static int CapacityOf(int pool);
+
+private:
+    friend class cMemHeap;
+    friend class cMemThreadCacheRegistry;
+
+    struct cClass
+    {
+        int count = 0;
+        int capacity = 0;
+        // Blocks this thread made minus those it freed: negative when it frees blocks
+        // that other threads made. Read by the heap under its lock.
+        std::atomic<int64_t> live{0};
+        int32_t slots[kMostSlots];  // a stack: the slot freed last is taken first
+    };
+    struct cFileEntry
+    {
+        const char* name;
+        int index;
+    };
+    static constexpr int kFileEntries = 64;
+
+    explicit cMemThreadCache(cMemHeap* owner);
+    cFileEntry& FileEntryFor(const char* file)
+    {
+        uintptr_t key = reinterpret_cast<uintptr_t>(file);
+        return files[((key >> 4) ^ (key >> 12)) % kFileEntries];
+    }
+    void Forget();  // empties every class and count, as after the heap's shutdown
+
+    std::atomic<cMemHeap*> heap;  // null once the heap is gone
+    cMemThreadCache* nextOfHeap = nullptr;
+    cMemThreadCache* nextOfThread = nullptr;
+    // Serials serialNext up to serialEnd are this thread's to hand out; a mark of the
+    // heap (a new generation) makes the thread fetch a fresh run above it.
+    uint32_t serialNext = 0;
+    uint32_t serialEnd = 0;
+    uint32_t generation = 0;
+    cClass classes[kCachedPools];
+    cFileEntry files[kFileEntries];
+};
