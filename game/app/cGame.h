@@ -40,6 +40,27 @@ class ceBugInfo;
 class cGame : public cQorrin, public cGameContext
 {
 public:
+    // One level's high-score table, named after the level: five rows, best
+    // first, in descending order of score; unused rows are ("-", 0).
+    class cHighScores : public cSearchable
+    {
+    public:
+        static constexpr int kRows = 5;
+        static constexpr const char* kNoPlayer = "-";
+
+        cHighScores();
+        // The rank the score takes (equal scores go below), kRows when not placed.
+        int RankOf(float score) const;
+        // Places the row at its rank, the last row dropping out; the rank.
+        int Add(const cString& player, float score);
+        const cString& GetPlayer(int rank) const { return players[rank]; }
+        float GetScore(int rank) const { return scores[rank]; }
+
+    private:
+        cString players[kRows];
+        float scores[kRows] = {};
+    };
+
     // Game command ids, beside the engine's 101 to 109.
     enum eGameCommand
     {
@@ -102,10 +123,19 @@ public:
     void LoadWorld(const cString& name, bool savedGame);
     void SaveWorld(const cString& name);
     void LoadLevel(const cString& name);
-    // Loads the profile file of that name into slot 0 or 1.
+    // Loads the profile file of that name into a fresh profile in slot 0 or 1
+    // (the old one is deleted); slot 0's volumes and cursor setting apply; then
+    // the configuration is rewritten.
     void SetProfile(int slot, const cString& name);
-    // The rank of the new row in the level's table, 5 when not placed.
+    // The rank of the new row in the level's table (made when missing), 5 when
+    // not placed. A negative or non-finite score is refused and logged.
     int AddHighScore(const cString& level, const cString& player, float score);
+    // AddHighScore with the current level's name and slot 0's "PlayerName".
+    int AddHighScoreForProfile(float score);
+    // Rewrites "config.qsc" (display, high scores, volumes, last profile), then
+    // copies the settings into slot 0's profile and saves it. False, logged and
+    // the old files kept, when a write did not reach the disk.
+    bool WriteConfig();
     // The current level becomes level (owned; the previous one is deleted).
     void AdoptLevel(cLevel* level);
 
@@ -159,6 +189,11 @@ private:
     // The owned objects and list entries (also for the destructor).
     void DeleteContent();
     void LastProfile(const cString& name);
+    cString BuildConfigText() const;
+    // The volumes as they are now: the sound manager's, else the stored ones.
+    void CurrentVolumes(float& effects, float& music) const;
+    // Slot 0's volumes and cursor setting take effect.
+    void ApplyProfileSettings(cProfile& profile);
 
     cSearchableList highScores;
     cSearchableList levels;

@@ -4,6 +4,13 @@
 #include "engine/core/cQorrin.h"
 #include "game/entities/GameNames.h"
 
+namespace
+{
+constexpr cInterpreter::cPrototype kLevelCommands[] = {
+    {cLevel::kUnlockLevel, "UnlockLevel null"},
+};
+}  // namespace
+
 cLevel::cLevel()
 {
     SetTag("LEVEL");
@@ -13,14 +20,34 @@ cLevel::cLevel()
     RegisterProperty("MapX", kPropertyMapX, 0.0f, 0);
     RegisterProperty("MapY", kPropertyMapY, 0.0f, 0);
     RegisterStringProperty("Type", kPropertyType, "", 0);
+    RegisterStringProperty("RescueBug", kPropertyRescueBug, "", 0);
     RegisterStringProperty("OriginalName", kPropertyOriginalName, "", 0);
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
+    {
+        interpreter->AddCommands(this, kLevelCommands);
+    }
     Reset();
+}
+
+void cLevel::ExecuteCommand(const cCommand& command)
+{
+    switch (command.GetId())
+    {
+    case kUnlockLevel:
+        prerequisites.push_back(command.GetArg(0).GetText());
+        break;
+    default:
+        cModule::ExecuteCommand(command);
+        break;
+    }
 }
 
 void cLevel::Reset()
 {
     random.state = cQorrin::GetTickCount();
     savedGame = false;
+    prerequisites.clear();
 }
 
 void cLevel::Load(const cString& name, bool asSavedGame)

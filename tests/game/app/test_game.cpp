@@ -209,8 +209,18 @@ TEST_F(cGameTest, LastProfileLoadsAnExistingProfileAndRefusesPathNames)
             }
             EXPECT_EQ(game.GetProfile(1), nullptr);
         }
-        // Nothing was written into the user folder beside the files made here.
-        EXPECT_EQ(ReadTextFile(folder / "AppData/TovrelGames/Mandibo/config.qsc"), std::string(testCase.line) + "\r\n");
+        // A loaded profile rewrites the configuration, ending in its own line;
+        // otherwise nothing was written. No file appears beside the ones made here.
+        std::string config = ReadTextFile(folder / "AppData/TovrelGames/Mandibo/config.qsc");
+        if (testCase.loaded != nullptr)
+        {
+            EXPECT_EQ(config.rfind("screensize ", 0), 0u);
+            EXPECT_TRUE(config.ends_with("\r\nLastProfile profile3\r\n")) << config;
+        }
+        else
+        {
+            EXPECT_EQ(config, std::string(testCase.line) + "\r\n");
+        }
         std::vector<std::string> names;
         for (const cDiskEntry& entry : cDiskFolder::List((folder / "AppData/TovrelGames/Mandibo/*").c_str()))
         {
