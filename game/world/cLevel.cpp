@@ -43,6 +43,31 @@ void cLevel::ExecuteCommand(const cCommand& command)
     }
 }
 
+namespace
+{
+bool IsLevelProperty(const cProperty& property)
+{
+    return property.GetId() >= cLevel::kPropertyWorld && property.GetId() <= cLevel::kLastProperty;
+}
+}  // namespace
+
+void cLevel::UpdateProperty(cProperty& property)
+{
+    // The live mission timer and base counter come with the battle code.
+    if (!IsLevelProperty(property))
+    {
+        cModule::UpdateProperty(property);
+    }
+}
+
+void cLevel::CommitProperty(cProperty& property)
+{
+    if (!IsLevelProperty(property))
+    {
+        cModule::CommitProperty(property);
+    }
+}
+
 void cLevel::Reset()
 {
     random.state = cQorrin::GetTickCount();

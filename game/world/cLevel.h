@@ -29,7 +29,8 @@ public:
         kPropertyMapY = 5,
         kPropertyType = 6,
         kPropertyRescueBug = 8,
-        kPropertyOriginalName = 22
+        kPropertyOriginalName = 22,
+        kLastProperty = 51
     };
 
     enum eCommand
@@ -41,6 +42,9 @@ public:
     cLevel();
 
     void ExecuteCommand(const cCommand& command) override;
+    // Level properties (ids 1-51) live in the property store; the rest is the module's.
+    void UpdateProperty(cProperty& property) override;
+    void CommitProperty(cProperty& property) override;
 
     // A new level runs "Scripts/Levels/" + name and records the name as
     // "OriginalName"; a saved game runs the user-folder script of that name and

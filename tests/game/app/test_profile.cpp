@@ -255,6 +255,11 @@ TEST_F(cProfileTest, ARescueLevelUnlocksItsBugWithThePass)
         EXPECT_EQ(ProfileText(name).find("UnlockBug \"\""), std::string::npos);
     }
     game.AdoptLevel(nullptr);
+    // The level's properties are read from its store, without complaint.
+    for (const std::string& line : ShownLines(game.GetConsole()))
+    {
+        EXPECT_NE(line.rfind("Level[LEVEL]: Warning", 0), 0u) << line;
+    }
 }
 
 // Reset clears progress and totals but keeps the player's own settings.
