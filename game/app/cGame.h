@@ -13,6 +13,15 @@
 // reverse order; a display reset runs both again, so both run any number of
 // times: the state fields survive, the lists are rebuilt.
 //
+// The configuration file "config.qsc" runs before InitApplication and again in
+// every display reset, after ShutdownApplication emptied the tables and slots:
+// its "HighScore" lines rebuild the tables and its last line, "LastProfile",
+// loads slot 0, which rewrites the file with the same text. WriteConfig
+// rewrites it whole through the file system's safe rewrite and then saves
+// slot 0's profile; neither needs the world, the menu or the sound manager.
+// A profile slot's object is replaced by every SetProfile: read it through
+// GetProfile each time.
+//
 // Each frame UpdateApplication steps the top-level state machine (0 start,
 // 1 world running, 3 loading screen, 4 quitting), whose switches hide behind
 // the GUI root's middle fader (quitting behind the top fader), and while a

@@ -279,6 +279,41 @@ TEST_F(cConfigTest, OnlySlotZeroAppliesItsSettingsAndEitherSlotRewritesTheFile)
     EXPECT_EQ(cCursor::GetDisplayCount(), -1);
 }
 
+// A damaged profile's volumes never reach the mixer as they are.
+TEST_F(cConfigTest, AProfilesVolumesAreKeptWithinZeroToOne)
+{
+    cSoundDevice device;
+    device.OpenFake();
+    MakeUserFolder();
+    const struct
+    {
+        const char* effects;
+        const char* music;
+        float appliedEffects;
+        float appliedMusic;
+    } cases[] = {
+        {"5", "-2", 1.0f, 0.0f},
+        {"-0.5", "0.5", 0.0f, 0.5f},
+        {"0.25", "1e30", 0.25f, 1.0f},
+    };
+    cGame game;
+    Prepare(game, false);
+    game.SetSoundDevice(&device);
+    game.Start();
+    int number = 0;
+    for (const auto& testCase : cases)
+    {
+        const std::string name = "profile" + std::to_string(++number);
+        SCOPED_TRACE(name);
+        WriteScript("AppData/TovrelGames/Mandibo/" + name + ".qsc",
+                    {std::string("sp \"SFXVolume\" ") + testCase.effects,
+                     std::string("sp \"MusicVolume\" ") + testCase.music});
+        game.SetProfile(0, name.c_str());
+        EXPECT_FLOAT_EQ(game.GetSoundManager()->GetSoundVolume(), testCase.appliedEffects);
+        EXPECT_FLOAT_EQ(game.GetSoundManager()->GetMusicVolume(), testCase.appliedMusic);
+    }
+}
+
 TEST_F(cConfigTest, AScoreForTheProfileTakesTheCurrentLevelAndThePlayerName)
 {
     cGame game;

@@ -170,6 +170,7 @@ TEST_F(cGameTest, LastProfileLoadsAnExistingProfileAndRefusesPathNames)
     MakeUserFolder();
     WriteScript("AppData/TovrelGames/Mandibo/profile3.qsc", {});
     WriteScript("AppData/TovrelGames/x.qsc", {});
+    WriteScript("AppData/TovrelGames/profile0.qsc", {});
     MakeFolder(UserFolder() + "/a");
     WriteScript("AppData/TovrelGames/Mandibo/a/b.qsc", {});
     const struct
@@ -181,6 +182,8 @@ TEST_F(cGameTest, LastProfileLoadsAnExistingProfileAndRefusesPathNames)
         {"LastProfile profile3", "profile3", nullptr},
         {"LastProfile profile4", nullptr, nullptr},
         {"LastProfile ../x", nullptr, "Game[GAME]: Warning: Cannot use profile name '../x'. Name not allowed."},
+        {"LastProfile ../profile0", nullptr,
+         "Game[GAME]: Warning: Cannot use profile name '../profile0'. Name not allowed."},
         {"LastProfile a/b", nullptr, "Game[GAME]: Warning: Cannot use profile name 'a/b'. Name not allowed."},
         {"LastProfile C:x", nullptr, "Game[GAME]: Warning: Cannot use profile name 'C:x'. Name not allowed."},
     };
