@@ -115,7 +115,8 @@ int cGame::AddHighScoreForProfile(float score)
         Log("Cannot add high score. No level or no profile.", 2);
         return cHighScores::kRows;
     }
-    return AddHighScore(level->GetName(), profile->GetStringProperty("PlayerName"), score);
+    // The loaded level's name: the current level object keeps its module name.
+    return AddHighScore(level->GetLevelName(), profile->GetStringProperty("PlayerName"), score);
 }
 
 void cGame::CurrentVolumes(float& effects, float& music) const

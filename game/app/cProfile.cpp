@@ -1,6 +1,7 @@
 #include "game/app/cProfile.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"

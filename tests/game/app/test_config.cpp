@@ -322,8 +322,11 @@ TEST_F(cConfigTest, AScoreForTheProfileTakesTheCurrentLevelAndThePlayerName)
     EXPECT_EQ(game.AddHighScoreForProfile(5.0f), 5);
     game.SetProfile(0, "profile1");
     game.GetProfile(0)->SetStringProperty("PlayerName", "3 4");
+    MakeFolder(folder / "Data/Scripts");
+    MakeFolder(folder / "Data/Scripts/Levels");
+    WriteScript("Data/Scripts/Levels/challenge_02.qsc", {"sp \"Type\" \"challenge\""});
     auto* current = QNEW cLevel();
-    current->SetName("challenge_02");
+    current->Load("challenge_02", false);
     game.AdoptLevel(current);
     EXPECT_EQ(game.AddHighScoreForProfile(5.0f), 0);
     EXPECT_EQ(Rows(game, "challenge_02")[0], (cRow{"3 4", 5.0f}));
