@@ -530,30 +530,6 @@ void cGame::LoadLevel(const cString& name)
     // The level loader comes with the loading code.
 }
 
-void cGame::SetProfile(int slot, const cString& name)
-{
-    if (slot != 0 && slot != 1)
-    {
-        Log("Cannot set profile" + cString::FromInt(slot, 1) + ". No such slot.", 2);
-        return;
-    }
-    if (!CheckGameName(name, eGameName::kFile, "profile", this))
-    {
-        return;
-    }
-    Log("Setting profile" + cString::FromInt(slot, 1) + " to '" + name + "'.", 0);
-    delete profileSlots[slot];
-    profileSlots[slot] = QNEW cProfile();
-    profileSlots[slot]->Load(name);
-    // The volumes, the cursor and the configuration rewrite come with the configuration code.
-}
-
-int cGame::AddHighScore(const cString&, const cString&, float)
-{
-    // The tables come with the configuration code; until then nothing is placed.
-    return 5;
-}
-
 void cGame::AdoptLevel(cLevel* newLevel)
 {
     if (newLevel == level)

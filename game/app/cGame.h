@@ -13,6 +13,15 @@
 // reverse order; a display reset runs both again, so both run any number of
 // times: the state fields survive, the lists are rebuilt.
 //
+// The configuration file "config.qsc" runs before InitApplication and again in
+// every display reset, after ShutdownApplication emptied the tables and slots:
+// its "HighScore" lines rebuild the tables and its last line, "LastProfile",
+// loads slot 0, which rewrites the file with the same text. WriteConfig
+// rewrites it whole through the file system's safe rewrite and then saves
+// slot 0's profile; neither needs the world, the menu or the sound manager.
+// A profile slot's object is replaced by every SetProfile: read it through
+// GetProfile each time.
+//
 // Each frame UpdateApplication steps the top-level state machine (0 start,
 // 1 world running, 3 loading screen, 4 quitting), whose switches hide behind
 // the GUI root's middle fader (quitting behind the top fader), and while a
@@ -40,6 +49,27 @@ class ceBugInfo;
 class cGame : public cQorrin, public cGameContext
 {
 public:
+    // One level's high-score table, named after the level: five rows, best
+    // first, in descending order of score; unused rows are ("-", 0).
+    class cHighScores : public cSearchable
+    {
+    public:
+        static constexpr int kRows = 5;
+        static constexpr const char* kNoPlayer = "-";
+
+        cHighScores();
+        // The rank the score takes (equal scores go below), kRows when not placed.
+        int RankOf(float score) const;
+        // Places the row at its rank, the last row dropping out; the rank.
+        int Add(const cString& player, float score);
+        const cString& GetPlayer(int rank) const { return players[rank]; }
+        float GetScore(int rank) const { return scores[rank]; }
+
+    private:
+        cString players[kRows];
+        float scores[kRows] = {};
+    };
+
     // Game command ids, beside the engine's 101 to 109.
     enum eGameCommand
     {
@@ -102,10 +132,19 @@ public:
     void LoadWorld(const cString& name, bool savedGame);
     void SaveWorld(const cString& name);
     void LoadLevel(const cString& name);
-    // Loads the profile file of that name into slot 0 or 1.
+    // Loads the profile file of that name into a fresh profile in slot 0 or 1
+    // (the old one is deleted); slot 0's volumes and cursor setting apply; then
+    // the configuration is rewritten.
     void SetProfile(int slot, const cString& name);
-    // The rank of the new row in the level's table, 5 when not placed.
+    // The rank of the new row in the level's table (made when missing), 5 when
+    // not placed. A negative or non-finite score is refused and logged.
     int AddHighScore(const cString& level, const cString& player, float score);
+    // AddHighScore with the current level's name and slot 0's "PlayerName".
+    int AddHighScoreForProfile(float score);
+    // Rewrites "config.qsc" (display, high scores, volumes, last profile), then
+    // copies the settings into slot 0's profile and saves it. False, logged and
+    // the old files kept, when a write did not reach the disk.
+    bool WriteConfig();
     // The current level becomes level (owned; the previous one is deleted).
     void AdoptLevel(cLevel* level);
 
@@ -161,6 +200,11 @@ private:
     // The owned objects and list entries (also for the destructor).
     void DeleteContent();
     void LastProfile(const cString& name);
+    cString BuildConfigText() const;
+    // The volumes as they are now: the sound manager's, else the stored ones.
+    void CurrentVolumes(float& effects, float& music) const;
+    // Slot 0's volumes and cursor setting take effect.
+    void ApplyProfileSettings(cProfile& profile);
 
     cSearchableList highScores;
     cSearchableList levels;

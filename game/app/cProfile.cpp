@@ -1,24 +1,321 @@
 #include "game/app/cProfile.h"
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/cFS_File.h"
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
+#include "game/app/cGame.h"
 #include "game/entities/GameNames.h"
+#include "game/world/cLevel.h"
+#include "source/base/FloatMath.h"
+
+namespace
+{
+constexpr cInterpreter::cPrototype kProfileCommands[] = {
+    {cProfile::kUnlockLevelCommand, "UnlockLevel null"},
+    {cProfile::kUnlockBugCommand, "UnlockBug null"},
+    {cProfile::kCompleteLevelCommand, "CompleteLevel null"},
+    {cProfile::kMissionInProgressCommand, "MissionInProgress 0"},
+    {cProfile::kAddMedalCommand, "AddMedal 0 0"},
+};
+
+constexpr const char* kStarterBugs[] = {"ant", "bee", "littlebeetle"};
+constexpr const char* kStarterLevels[] = {"level_01", "multi_01"};
+// The totals Reset clears; the settings after them survive it.
+constexpr const char* kTotals[] = {"TotalEssence",     "TotalWins",        "TotalLosses", "TotalWinsMulti",
+                                   "TotalLossesMulti", "CurrentWinsMulti", "PlayTime"};
+constexpr int kLastStoreOnlyId = cProfile::kCustomCursors;
+
+void AppendQuotedLines(cString& out, const char* command, const cSearchableList& list)
+{
+    for (const cSearchable* entry : list)
+    {
+        out += command;
+        out += " \"";
+        out += entry->GetName();
+        out += "\"\r\n";
+    }
+}
+}  // namespace
 
 cProfile::cProfile()
 {
     SetTag("PROFILE");
     SetName("Profile");
+    RegisterStringProperty("PlayerName", kPlayerName, "", 0);
+    RegisterProperty("TotalEssence", kTotalEssence, 0.0f, 0);
+    RegisterProperty("TotalWins", kTotalWins, 0.0f, 0);
+    RegisterProperty("TotalLosses", kTotalLosses, 0.0f, 0);
+    RegisterProperty("TotalWinsMulti", kTotalWinsMulti, 0.0f, 0);
+    RegisterProperty("TotalLossesMulti", kTotalLossesMulti, 0.0f, 0);
+    RegisterProperty("CurrentWinsMulti", kCurrentWinsMulti, 0.0f, 0);
+    RegisterProperty("PlayTime", kPlayTime, 0.0f, 0);
+    RegisterProperty("SFXVolume", kSFXVolume, 1.0f, 0);
+    RegisterProperty("MusicVolume", kMusicVolume, 0.8f, 0);
+    RegisterProperty("CustomCursors", kCustomCursors, 1.0f, 0);
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
+    {
+        interpreter->AddCommands(this, kProfileCommands);
+    }
+    Reset();
 }
 
 cProfile::~cProfile()
 {
-    unlockedBugs.DeleteAll();
+    Reset();
+}
+
+void cProfile::ExecuteCommand(const cCommand& command)
+{
+    switch (command.GetId())
+    {
+    case kUnlockLevelCommand:
+        UnlockLevel(command.GetArg(0).GetText());
+        break;
+    case kUnlockBugCommand:
+        UnlockBug(command.GetArg(0).GetText());
+        break;
+    case kCompleteLevelCommand:
+        CompleteLevel(command.GetArg(0).GetText(), false);
+        break;
+    case kMissionInProgressCommand:
+        missionInProgress = command.GetArg(0).GetFloat() != 0.0f;
+        break;
+    case kAddMedalCommand:
+        // Saturating: a file's 1e20 must not be undefined behaviour.
+        AddMedal(TruncateToInt(command.GetArg(0).GetFloat()), TruncateToInt(command.GetArg(1).GetFloat()));
+        break;
+    default:
+        cModule::ExecuteCommand(command);
+        break;
+    }
+}
+
+void cProfile::UpdateProperty(cProperty& property)
+{
+    if (property.GetId() >= 0 && property.GetId() <= kLastStoreOnlyId)
+    {
+        return;
+    }
+    cModule::UpdateProperty(property);
+}
+
+void cProfile::CommitProperty(cProperty& property)
+{
+    if (property.GetId() >= 0 && property.GetId() <= kLastStoreOnlyId)
+    {
+        return;
+    }
+    cModule::CommitProperty(property);
 }
 
 void cProfile::Load(const cString& name)
 {
+    Reset();
     if (!CheckGameName(name, eGameName::kFile, "profile", this))
     {
         return;
     }
     fileName = name;
     SetName(name);
+    cString scriptName = cString(kFolder) + name;
+    bool exists = false;
+    if (cFileSystem* fileSystem = cFileSystem::Get())
+    {
+        cFS_File* file = fileSystem->Open(scriptName + ".qsc");
+        exists = file->Exists();
+        // Closed before the run: the script's own lines may rewrite the file.
+        fileSystem->Close(file);
+    }
+    if (exists)
+    {
+        if (cInterpreter* interpreter = cInterpreter::Get())
+        {
+            interpreter->RunScript(scriptName, this);
+        }
+        // What the file unlocked is not new.
+        ClearNewUnlocks();
+    }
+    else
+    {
+        SetStarterUnlocks();
+        SaveFile(false);
+    }
+    SetProperty("CurrentWinsMulti", 0.0f);
+}
+
+cString cProfile::BuildFileText()
+{
+    cString out = missionInProgress ? "MissionInProgress 1\r\n" : "MissionInProgress 0\r\n";
+    AppendQuotedLines(out, "CompleteLevel", completedLevels);
+    AppendQuotedLines(out, "UnlockLevel", unlockedLevels);
+    AppendQuotedLines(out, "UnlockBug", unlockedBugs);
+    for (int index = 0; index < kMedalCount; ++index)
+    {
+        if (medals[index] != 0)
+        {
+            out += "AddMedal " + cString::FromInt(index) + " " + cString::FromInt(medals[index]) + "\r\n";
+        }
+    }
+    out += Save("", false);
+    out += "\r\n";
+    return out;
+}
+
+bool cProfile::SaveFile(bool inProgress)
+{
+    missionInProgress = inProgress;
+    cFileSystem* fileSystem = cFileSystem::Get();
+    bool saved = false;
+    if (fileSystem != nullptr && !fileName.IsEmpty())
+    {
+        cString text = BuildFileText();
+        cFS_File* file = fileSystem->Open(cString(kFolder) + fileName + ".qsc");
+        saved = file->Empty() && file->Write(text.GetText(), text.GetLength());
+        // Closed either way; the rewrite reaches the disk only here.
+        saved = fileSystem->Close(file) && saved;
+    }
+    if (!saved)
+    {
+        Log("Cannot save profile '" + fileName + "'. The file was not written.", 3);
+        return false;
+    }
+    Log("Profile '" + fileName + "' = '" + GetStringProperty("PlayerName") + "' saved.", 0);
+    return true;
+}
+
+bool cProfile::AddName(cSearchableList& list, const cString& name)
+{
+    // Mended: an empty name would save a line that reads back as "null".
+    if (name.IsEmpty() || list.Find(name) != nullptr)
+    {
+        return false;
+    }
+    auto* entry = QNEW cSearchable();
+    entry->SetName(name);
+    list.Add(entry);
+    return true;
+}
+
+void cProfile::UnlockBug(const cString& name)
+{
+    AddName(unlockedBugs, name);
+}
+
+void cProfile::UnlockLevel(const cString& name)
+{
+    if (AddName(unlockedLevels, name))
+    {
+        AddName(newLevels, name);
+    }
+}
+
+void cProfile::CompleteLevel(const cString& name, bool unlockPass)
+{
+    if (AddName(completedLevels, name))
+    {
+        lastCompletedLevel = name;
+    }
+    if (!unlockPass)
+    {
+        return;
+    }
+    RunUnlockPass();
+    // The current level decides, not the name given.
+    auto* game = dynamic_cast<cGame*>(cQorrin::Get());
+    cLevel* current = game != nullptr ? game->GetLevel() : nullptr;
+    if (current != nullptr && current->GetStringProperty("Type") == "rescue")
+    {
+        UnlockBug(current->GetStringProperty("RescueBug"));
+    }
+    SaveFile(false);
+}
+
+void cProfile::RunUnlockPass()
+{
+    auto* game = dynamic_cast<cGame*>(cQorrin::Get());
+    if (game == nullptr)
+    {
+        return;
+    }
+    for (const cSearchable* entry : game->GetLevels())
+    {
+        const auto* mission = static_cast<const cLevel*>(entry);
+        const std::vector<cString>& prerequisites = mission->GetPrerequisites();
+        // Every entry counts, duplicates too, matched exactly.
+        size_t completed = 0;
+        for (const cString& prerequisite : prerequisites)
+        {
+            if (completedLevels.Find(prerequisite) != nullptr)
+            {
+                completed++;
+            }
+        }
+        if (completed != 0 && completed == prerequisites.size())
+        {
+            UnlockLevel(mission->GetName());
+        }
+    }
+}
+
+void cProfile::AddMedal(int index, int count)
+{
+    if (index < 0 || index >= kMedalCount)
+    {
+        return;
+    }
+    int64_t sum = int64_t(medals[index]) + int64_t(count);
+    if (sum > INT32_MAX)
+    {
+        sum = INT32_MAX;
+    }
+    else if (sum < INT32_MIN)
+    {
+        sum = INT32_MIN;
+    }
+    medals[index] = int32_t(sum);
+}
+
+int32_t cProfile::GetMedal(int index) const
+{
+    return index >= 0 && index < kMedalCount ? medals[index] : 0;
+}
+
+void cProfile::ClearNewUnlocks()
+{
+    newLevels.DeleteAll();
+    lastCompletedLevel = "";
+}
+
+void cProfile::Reset()
+{
+    missionInProgress = false;
+    completedLevels.DeleteAll();
+    unlockedBugs.DeleteAll();
+    unlockedLevels.DeleteAll();
+    newLevels.DeleteAll();
+    for (const char* total : kTotals)
+    {
+        SetProperty(total, 0.0f);
+    }
+    for (int32_t& medal : medals)
+    {
+        medal = 0;
+    }
+}
+
+void cProfile::SetStarterUnlocks()
+{
+    for (const char* bug : kStarterBugs)
+    {
+        UnlockBug(bug);
+    }
+    for (const char* mission : kStarterLevels)
+    {
+        UnlockLevel(mission);
+    }
 }

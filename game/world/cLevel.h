@@ -6,8 +6,11 @@
 // current level. This is its first form: the properties the application and
 // the menu read ("World", "NameText", "MapX", "MapY", "Type", "OriginalName"),
 // the load of a new level or a saved one, its random state seeded from the
-// tick count, and an empty per-frame step. The level commands, the timed
-// script, waves, hints, lighting and saving come with the level Parts.
+// tick count, the "UnlockLevel" prerequisites the profile's unlock pass reads,
+// and an empty per-frame step. The other level commands, the timed script,
+// waves, hints, lighting and saving come with the level Parts.
+#include <vector>
+
 #include "engine/core/cModule.h"
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
@@ -25,11 +28,23 @@ public:
         kPropertyMapX = 4,
         kPropertyMapY = 5,
         kPropertyType = 6,
-        kPropertyOriginalName = 22
+        kPropertyRescueBug = 8,
+        kPropertyOriginalName = 22,
+        kLastProperty = 51
     };
 
-    // Tag "LEVEL", name "Level".
+    enum eCommand
+    {
+        kUnlockLevel = 0
+    };
+
+    // Tag "LEVEL", name "Level"; the level commands on the first construction.
     cLevel();
+
+    void ExecuteCommand(const cCommand& command) override;
+    // Level properties (ids 1-51) live in the property store; the rest is the module's.
+    void UpdateProperty(cProperty& property) override;
+    void CommitProperty(cProperty& property) override;
 
     // A new level runs "Scripts/Levels/" + name and records the name as
     // "OriginalName"; a saved game runs the user-folder script of that name and
@@ -42,6 +57,9 @@ public:
     const cString& GetLevelName() const { return levelName; }
     bool IsSavedGame() const { return savedGame; }
     const cRandom& GetRandom() const { return random; }
+    // The level names of the script's "UnlockLevel" lines, in script order
+    // (duplicates kept): completing all of them unlocks this level.
+    const std::vector<cString>& GetPrerequisites() const { return prerequisites; }
 
 private:
     void Reset();
@@ -49,4 +67,5 @@ private:
     cString levelName;
     bool savedGame = false;
     cRandom random;
+    std::vector<cString> prerequisites;
 };

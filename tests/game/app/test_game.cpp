@@ -170,6 +170,7 @@ TEST_F(cGameTest, LastProfileLoadsAnExistingProfileAndRefusesPathNames)
     MakeUserFolder();
     WriteScript("AppData/TovrelGames/Mandibo/profile3.qsc", {});
     WriteScript("AppData/TovrelGames/x.qsc", {});
+    WriteScript("AppData/TovrelGames/profile0.qsc", {});
     MakeFolder(UserFolder() + "/a");
     WriteScript("AppData/TovrelGames/Mandibo/a/b.qsc", {});
     const struct
@@ -181,6 +182,8 @@ TEST_F(cGameTest, LastProfileLoadsAnExistingProfileAndRefusesPathNames)
         {"LastProfile profile3", "profile3", nullptr},
         {"LastProfile profile4", nullptr, nullptr},
         {"LastProfile ../x", nullptr, "Game[GAME]: Warning: Cannot use profile name '../x'. Name not allowed."},
+        {"LastProfile ../profile0", nullptr,
+         "Game[GAME]: Warning: Cannot use profile name '../profile0'. Name not allowed."},
         {"LastProfile a/b", nullptr, "Game[GAME]: Warning: Cannot use profile name 'a/b'. Name not allowed."},
         {"LastProfile C:x", nullptr, "Game[GAME]: Warning: Cannot use profile name 'C:x'. Name not allowed."},
     };
@@ -209,8 +212,18 @@ TEST_F(cGameTest, LastProfileLoadsAnExistingProfileAndRefusesPathNames)
             }
             EXPECT_EQ(game.GetProfile(1), nullptr);
         }
-        // Nothing was written into the user folder beside the files made here.
-        EXPECT_EQ(ReadTextFile(folder / "AppData/TovrelGames/Mandibo/config.qsc"), std::string(testCase.line) + "\r\n");
+        // A loaded profile rewrites the configuration, ending in its own line;
+        // otherwise nothing was written. No file appears beside the ones made here.
+        std::string config = ReadTextFile(folder / "AppData/TovrelGames/Mandibo/config.qsc");
+        if (testCase.loaded != nullptr)
+        {
+            EXPECT_EQ(config.rfind("screensize ", 0), 0u);
+            EXPECT_TRUE(config.ends_with("\r\nLastProfile profile3\r\n")) << config;
+        }
+        else
+        {
+            EXPECT_EQ(config, std::string(testCase.line) + "\r\n");
+        }
         std::vector<std::string> names;
         for (const cDiskEntry& entry : cDiskFolder::List((folder / "AppData/TovrelGames/Mandibo/*").c_str()))
         {

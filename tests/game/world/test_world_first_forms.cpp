@@ -1,7 +1,8 @@
 // The first forms of the level and the battle world: the level runs its script
 // (from the levels folder, or a saved game's from the user folder) with itself
 // as the context, refuses names that would leave the folder, and both seed
-// their random state from the application's tick count.
+// their random state from the application's tick count; the level keeps its
+// "UnlockLevel" prerequisites and its properties in the store without complaint.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +64,29 @@ TEST_F(cLevelTest, ANewLevelRunsItsScriptOnItselfAndRemembersItsName)
     EXPECT_EQ(level.GetStringProperty("OriginalName"), "campaign/level_03");
     EXPECT_EQ(level.GetLevelName(), "campaign/level_03");
     EXPECT_FALSE(level.IsSavedGame());
+}
+
+// The prerequisites in script order, duplicates kept, emptied by the next load;
+// reading and writing the level's properties logs nothing.
+TEST_F(cLevelTest, UnlockLevelLinesAreThePrerequisitesOfTheLastLoad)
+{
+    WriteScript("Data/Scripts/Levels/level_04.qsc", {"UnlockLevel \"level_02\"", "UnlockLevel \"Level_01\"",
+                                                     "UnlockLevel \"level_02\"", "sp \"RescueBug\" \"wasp\"",
+                                                     "sp \"Type\" \"rescue\""});
+    WriteScript("Data/Scripts/Levels/level_05.qsc", {"UnlockLevel"});
+    cLevel level;
+    level.Load("level_04", false);
+    EXPECT_EQ(level.GetPrerequisites(), (std::vector<cString>{"level_02", "Level_01", "level_02"}));
+    EXPECT_EQ(level.GetStringProperty("RescueBug"), "wasp");
+    EXPECT_EQ(level.GetStringProperty("Type"), "rescue");
+    level.Load("level_05", false);
+    EXPECT_EQ(level.GetPrerequisites(), (std::vector<cString>{"null"}));
+    level.Load("missing", false);
+    EXPECT_TRUE(level.GetPrerequisites().empty());
+    for (const cLoggedLine& line : log.Lines())
+    {
+        EXPECT_NE(line.tag, "LEVEL") << line.text;
+    }
 }
 
 TEST_F(cLevelTest, ASavedGameRunsTheUserFolderScriptAndTakesItsNameFromIt)

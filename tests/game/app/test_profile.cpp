@@ -1,0 +1,317 @@
+// The player profile on a started game's interpreter and file system: the file
+// a new profile writes, what reading a file restores (and what it must not:
+// new unlocks, the two-player streak), the medal counters against hostile
+// numbers, the unlock pass over the application's levels, and a failed
+// rewrite that keeps the old file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/platform/cDiskFile.h"
+#include "engine/platform/cSafeWriter.h"
+#include "game/app/cGame.h"
+#include "game/app/cProfile.h"
+#include "game/world/cLevel.h"
+#include "tests/game/app/GameTestSupport.h"
+
+namespace
+{
+std::vector<std::string> Names(const cSearchableList& list)
+{
+    std::vector<std::string> names;
+    for (cSearchable* item : list)
+    {
+        names.push_back(item->GetName().GetText());
+    }
+    return names;
+}
+
+// The eleven property lines of a profile with these values, as the module save writes them.
+std::string PropertyLines(const std::string& playerName, const std::string& musicVolume = "0.8000000119")
+{
+    return "sp \"CurrentWinsMulti\" 0.0000000000\r\n"
+           "sp \"CustomCursors\" 1.0000000000\r\n"
+           "sp \"MusicVolume\" " +
+           musicVolume +
+           "\r\n"
+           "sp \"PlayTime\" 0.0000000000\r\n"
+           "sp \"PlayerName\" \"" +
+           playerName +
+           "\"\r\n"
+           "sp \"SFXVolume\" 1.0000000000\r\n"
+           "sp \"TotalEssence\" 0.0000000000\r\n"
+           "sp \"TotalLosses\" 0.0000000000\r\n"
+           "sp \"TotalLossesMulti\" 0.0000000000\r\n"
+           "sp \"TotalWins\" 0.0000000000\r\n"
+           "sp \"TotalWinsMulti\" 0.0000000000\r\n";
+}
+
+class cProfileTest : public cGameTest
+{
+protected:
+    void StartGame()
+    {
+        Prepare(game, false);
+        game.Start();
+    }
+
+    std::string ProfileText(const std::string& name) const
+    {
+        return ReadTextFile(folder / ("AppData/TovrelGames/Mandibo/" + name + ".qsc"));
+    }
+    void WriteProfile(const std::string& name, const std::vector<std::string>& lines)
+    {
+        WriteScript("AppData/TovrelGames/Mandibo/" + name + ".qsc", lines);
+    }
+
+    cGame game;
+};
+
+TEST_F(cProfileTest, AMissingFileGivesTheStarterUnlocksAndIsWrittenAtOnce)
+{
+    StartGame();
+    cProfile profile;
+    profile.Load("profile1");
+    EXPECT_EQ(profile.GetFileName(), "profile1");
+    EXPECT_EQ(profile.GetName(), "profile1");
+    EXPECT_EQ(ProfileText("profile1"), "MissionInProgress 0\r\n"
+                                       "UnlockLevel \"level_01\"\r\n"
+                                       "UnlockLevel \"multi_01\"\r\n"
+                                       "UnlockBug \"ant\"\r\n"
+                                       "UnlockBug \"bee\"\r\n"
+                                       "UnlockBug \"littlebeetle\"\r\n" +
+                                           PropertyLines("") + "\r\n");
+    EXPECT_EQ(Names(profile.GetNewLevels()), (std::vector<std::string>{"level_01", "multi_01"}));
+    EXPECT_EQ(Names(profile.GetUnlockedBugs()), (std::vector<std::string>{"ant", "bee", "littlebeetle"}));
+    EXPECT_TRUE(ConsoleHas(game, "profile1[PROFILE]: Profile 'profile1' = '' saved."));
+}
+
+// Reading back what was written restores everything and writes the same bytes;
+// what the file unlocked is not new, and the two-player streak starts at 0.
+TEST_F(cProfileTest, AnExistingFileRestoresTheProfileAndSavesTheSameBytes)
+{
+    StartGame();
+    WriteProfile("profile2", {"MissionInProgress 0.5", "CompleteLevel \"level_01\"", "UnlockLevel \"level_01\"",
+                              "UnlockLevel \"level_02\"", "UnlockBug \"ant\"", "UnlockBug \"wasp\"", "AddMedal 3 2",
+                              "AddMedal 3 2", "AddMedal 9 1", "sp \"PlayerName\" \"12 7 3\"",
+                              "sp \"CurrentWinsMulti\" 6", "sp \"TotalWins\" 4", "sp \"MusicVolume\" 0.3"});
+    cProfile profile;
+    profile.Load("profile2");
+    EXPECT_TRUE(profile.IsMissionInProgress());
+    EXPECT_TRUE(profile.GetNewLevels().GetCount() == 0);
+    EXPECT_TRUE(profile.GetLastCompletedLevel().IsEmpty());
+    EXPECT_EQ(profile.GetProperty("CurrentWinsMulti"), 0.0f);
+    EXPECT_EQ(profile.GetProperty("TotalWins"), 4.0f);
+    EXPECT_EQ(profile.GetStringProperty("PlayerName"), "12 7 3");
+    EXPECT_EQ(profile.GetMedal(3), 4);
+    EXPECT_EQ(Names(profile.GetCompletedLevels()), (std::vector<std::string>{"level_01"}));
+    EXPECT_EQ(Names(profile.GetUnlockedLevels()), (std::vector<std::string>{"level_01", "level_02"}));
+    EXPECT_EQ(Names(profile.GetUnlockedBugs()), (std::vector<std::string>{"ant", "wasp"}));
+
+    ASSERT_TRUE(profile.SaveFile(true));
+    std::string written = ProfileText("profile2");
+    std::string properties = PropertyLines("12 7 3", "0.3000000119");
+    properties.replace(properties.find("TotalWins\" 0"), 12, "TotalWins\" 4");
+    EXPECT_EQ(written, "MissionInProgress 1\r\n"
+                       "CompleteLevel \"level_01\"\r\n"
+                       "UnlockLevel \"level_01\"\r\n"
+                       "UnlockLevel \"level_02\"\r\n"
+                       "UnlockBug \"ant\"\r\n"
+                       "UnlockBug \"wasp\"\r\n"
+                       "AddMedal 3 4\r\n"
+                       "AddMedal 9 1\r\n" +
+                           properties + "\r\n");
+    // Loading the written file again and saving it changes nothing.
+    cProfile again;
+    again.Load("profile2");
+    ASSERT_TRUE(again.SaveFile(again.IsMissionInProgress()));
+    EXPECT_EQ(ProfileText("profile2"), written);
+}
+
+// Hostile numbers and names from a file: saturated, ignored or refused, never
+// undefined behaviour or a line that reads back differently.
+TEST_F(cProfileTest, HostileLinesAreSaturatedIgnoredOrRefused)
+{
+    StartGame();
+    WriteProfile("profile3", {"AddMedal 3 1e20", "AddMedal 3 5", "AddMedal 12 1", "AddMedal -1 1",
+                              "AddMedal 1e20 1", "AddMedal nan 2", "AddMedal 4 -1e20", "AddMedal 4 -1e20",
+                              "UnlockBug", "UnlockLevel \"\"", "CompleteLevel", "sp \"Name\" \"../evil\""});
+    cProfile profile;
+    profile.Load("profile3");
+    EXPECT_EQ(profile.GetMedal(3), INT32_MAX);
+    // NaN truncates to 0: index 0 counts.
+    EXPECT_EQ(profile.GetMedal(0), 2);
+    EXPECT_EQ(profile.GetMedal(4), INT32_MIN);
+    for (int index : {1, 2, 5, 6, 7, 8, 9})
+    {
+        EXPECT_EQ(profile.GetMedal(index), 0) << index;
+    }
+    // The prototype's "null" is a name; the empty one is not.
+    EXPECT_EQ(Names(profile.GetUnlockedBugs()), (std::vector<std::string>{"null"}));
+    EXPECT_EQ(Names(profile.GetUnlockedLevels()), std::vector<std::string>{});
+    EXPECT_EQ(Names(profile.GetCompletedLevels()), (std::vector<std::string>{"null"}));
+    // "Name" does not rename the profile: its file stays its own.
+    EXPECT_EQ(profile.GetName(), "profile3");
+
+    for (const char* name : {"../profile0", "a/b", ""})
+    {
+        SCOPED_TRACE(name);
+        cProfile refused;
+        refused.Load(name);
+        EXPECT_TRUE(refused.GetFileName().IsEmpty());
+        EXPECT_EQ(refused.GetUnlockedBugs().GetCount(), 0);
+    }
+    EXPECT_FALSE(cDiskFile::Exists((folder / "AppData/TovrelGames/profile0.qsc").c_str()));
+}
+
+TEST_F(cProfileTest, ACompleteLevelLineUnlocksNothingAndWritesNothing)
+{
+    MakeFolder(folder / "Data/Scripts");
+    MakeFolder(folder / "Data/Scripts/Levels");
+    WriteScript("Data/Scripts/Levels/level_02.qsc", {"UnlockLevel \"level_01\""});
+    StartGame();
+    const std::string text = "CompleteLevel \"level_01\"\r\n";
+    WriteTextFile(folder / "AppData/TovrelGames/Mandibo/profile4.qsc", text);
+    cProfile profile;
+    profile.Load("profile4");
+    EXPECT_EQ(Names(profile.GetCompletedLevels()), (std::vector<std::string>{"level_01"}));
+    EXPECT_EQ(profile.GetUnlockedLevels().GetCount(), 0);
+    EXPECT_EQ(ProfileText("profile4"), text);
+}
+
+// The unlock pass over the application's levels: every prerequisite (duplicates
+// counted, exact case) must be completed; a level without any is never unlocked.
+TEST_F(cProfileTest, TheUnlockPassOpensLevelsWhosePrerequisitesAreAllCompleted)
+{
+    MakeFolder(folder / "Data/Scripts");
+    MakeFolder(folder / "Data/Scripts/Levels");
+    WriteScript("Data/Scripts/Levels/a.qsc", {});
+    WriteScript("Data/Scripts/Levels/b.qsc", {});
+    WriteScript("Data/Scripts/Levels/both.qsc", {"UnlockLevel \"a\"", "UnlockLevel \"b\""});
+    WriteScript("Data/Scripts/Levels/twice.qsc", {"UnlockLevel \"a\"", "UnlockLevel \"a\""});
+    WriteScript("Data/Scripts/Levels/upper.qsc", {"UnlockLevel \"A\""});
+    StartGame();
+    cProfile profile;
+    profile.Load("profile5");
+    profile.ClearNewUnlocks();
+
+    profile.CompleteLevel("a", true);
+    EXPECT_EQ(profile.GetLastCompletedLevel(), "a");
+    EXPECT_EQ(Names(profile.GetNewLevels()), (std::vector<std::string>{"twice"}));
+    EXPECT_EQ(Names(profile.GetUnlockedLevels()), (std::vector<std::string>{"level_01", "multi_01", "twice"}));
+
+    profile.CompleteLevel("b", true);
+    EXPECT_EQ(profile.GetLastCompletedLevel(), "b");
+    EXPECT_EQ(Names(profile.GetNewLevels()), (std::vector<std::string>{"both", "twice"}));
+    EXPECT_NE(ProfileText("profile5").find("UnlockLevel \"both\"\r\n"), std::string::npos);
+
+    // Completing again: the pass runs and saves, the last completed level stays.
+    profile.ClearNewUnlocks();
+    profile.CompleteLevel("b", false);
+    profile.CompleteLevel("a", false);
+    EXPECT_TRUE(profile.GetLastCompletedLevel().IsEmpty());
+    profile.CompleteLevel("x", false);
+    EXPECT_EQ(profile.GetLastCompletedLevel(), "x");
+    WriteTextFile(folder / "AppData/TovrelGames/Mandibo/profile5.qsc", "stale");
+    profile.CompleteLevel("a", true);
+    EXPECT_EQ(profile.GetLastCompletedLevel(), "x");
+    EXPECT_EQ(profile.GetNewLevels().GetCount(), 0);
+    EXPECT_NE(ProfileText("profile5").find("CompleteLevel \"x\"\r\n"), std::string::npos);
+    EXPECT_EQ(profile.GetUnlockedLevels().Find("upper"), nullptr);
+}
+
+// The rescue unlock reads the application's current level, not the name passed.
+TEST_F(cProfileTest, ARescueLevelUnlocksItsBugWithThePass)
+{
+    StartGame();
+    const struct
+    {
+        const char* type;
+        const char* rescueBug;
+        std::vector<std::string> bugs;
+    } cases[] = {
+        {"rescue", "wasp", {"ant", "bee", "littlebeetle", "wasp"}},
+        {"battle", "wasp", {"ant", "bee", "littlebeetle"}},
+        {"rescue", "", {"ant", "bee", "littlebeetle"}},
+    };
+    int number = 0;
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(std::string(testCase.type) + "/" + testCase.rescueBug);
+        const std::string name = "rescue" + std::to_string(number++);
+        auto* current = QNEW cLevel();
+        current->SetStringProperty("Type", testCase.type);
+        current->SetStringProperty("RescueBug", testCase.rescueBug);
+        game.AdoptLevel(current);
+        cProfile profile;
+        profile.Load(name.c_str());
+        profile.CompleteLevel("somewhere_else", false);
+        EXPECT_EQ(Names(profile.GetUnlockedBugs()).size(), 3u);
+        profile.CompleteLevel("somewhere_else", true);
+        EXPECT_EQ(Names(profile.GetUnlockedBugs()), testCase.bugs);
+        EXPECT_EQ(ProfileText(name).find("UnlockBug \"\""), std::string::npos);
+    }
+    game.AdoptLevel(nullptr);
+    // The level's properties are read from its store, without complaint.
+    for (const std::string& line : ShownLines(game.GetConsole()))
+    {
+        EXPECT_NE(line.rfind("Level[LEVEL]: Warning", 0), 0u) << line;
+    }
+}
+
+// Reset clears progress and totals but keeps the player's own settings.
+TEST_F(cProfileTest, ResetKeepsTheNameVolumesCursorAndLastCompletedLevel)
+{
+    StartGame();
+    cProfile profile;
+    profile.Load("profile7");
+    profile.SetStringProperty("PlayerName", "5 6");
+    profile.SetProperty("SFXVolume", 0.25f);
+    profile.SetProperty("MusicVolume", 0.5f);
+    profile.SetProperty("CustomCursors", 0.0f);
+    profile.SetProperty("TotalEssence", 300.0f);
+    profile.SetProperty("PlayTime", 99.0f);
+    profile.AddMedal(2, 3);
+    profile.CompleteLevel("level_01", false);
+    profile.SaveFile(true);
+    profile.Reset();
+    EXPECT_FALSE(profile.IsMissionInProgress());
+    EXPECT_EQ(profile.GetStringProperty("PlayerName"), "5 6");
+    EXPECT_EQ(profile.GetProperty("SFXVolume"), 0.25f);
+    EXPECT_EQ(profile.GetProperty("MusicVolume"), 0.5f);
+    EXPECT_EQ(profile.GetProperty("CustomCursors"), 0.0f);
+    EXPECT_EQ(profile.GetLastCompletedLevel(), "level_01");
+    EXPECT_EQ(profile.GetProperty("TotalEssence"), 0.0f);
+    EXPECT_EQ(profile.GetProperty("PlayTime"), 0.0f);
+    EXPECT_EQ(profile.GetMedal(2), 0);
+    EXPECT_EQ(profile.GetCompletedLevels().GetCount() + profile.GetUnlockedLevels().GetCount() +
+                  profile.GetUnlockedBugs().GetCount() + profile.GetNewLevels().GetCount(),
+              0);
+}
+
+// A rewrite that fails at any stage keeps the old file, returns false and
+// never claims to have saved.
+TEST_F(cProfileTest, AFailedRewriteKeepsTheOldFileAndSaysSo)
+{
+    StartGame();
+    cProfile profile;
+    profile.Load("profile8");
+    const std::string before = ProfileText("profile8");
+    for (cSafeWriter::eStage failing : {cSafeWriter::eStage::Write, cSafeWriter::eStage::Rename})
+    {
+        cSafeWriter::SetFaultHook([failing](cSafeWriter::eStage stage, const std::string&) { return stage == failing; });
+        profile.AddMedal(1, 1);
+        EXPECT_FALSE(profile.SaveFile(true));
+        cSafeWriter::SetFaultHook(nullptr);
+        EXPECT_EQ(ProfileText("profile8"), before);
+    }
+    EXPECT_TRUE(ConsoleHas(game, "profile8[PROFILE]: Warning: Cannot save profile 'profile8'. The file was not written."));
+    std::vector<std::string> shown = ShownLines(game.GetConsole());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "profile8[PROFILE]: Profile 'profile8' = '' saved."), 1);
+    // The file system tells the user too.
+    EXPECT_FALSE(Boxes().empty());
+}
+}  // namespace
