@@ -1,5 +1,7 @@
 #include "engine/graphics/ImageDecoder.h"
 
+#include <cstring>
+
 // The decoder's functions stay private to this file, so they never meet the system library's.
 // Mended: only the formats images are shipped in are read; this decoder version overruns its
 // buffers on 16-bit PNM files, and the other formats are nothing the game needs.
@@ -10,6 +12,9 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
+// Mended: the decoder's long reasons, which are all fixed texts; its short one for an unknown
+// PNG chunk was the chunk's own bytes in a shared buffer (empty when the first byte is 0).
+#define STBI_FAILURE_USERMSG
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
@@ -22,6 +27,13 @@
 namespace
 {
 constexpr int kMaxHuffmanCodes = 256;
+
+// The decoder's reason for its last failure, or the fallback where it gave none.
+const char* FailureReason(const char* fallback)
+{
+    const char* reason = stbi_failure_reason();
+    return reason != nullptr && reason[0] != '\0' ? reason : fallback;
+}
 
 int Byte(const uint8_t* bytes, int size, int at)
 {
@@ -49,7 +61,45 @@ bool TablesFit(const uint8_t* bytes, int size, int at, int length)
     }
     return true;
 }
+uint32_t BigEndian32(const uint8_t* bytes, int size, int at)
+{
+    return uint32_t(Byte(bytes, size, at)) << 24 | uint32_t(Byte(bytes, size, at + 1)) << 16 |
+           uint32_t(Byte(bytes, size, at + 2)) << 8 | uint32_t(Byte(bytes, size, at + 3));
+}
+
+// Mended: an empty image data chunk before any data made the decoder copy zero bytes to a null
+// buffer, which compilers may take as proof that the buffer exists; such a PNG is refused.
+bool PngDataChunksFit(const uint8_t* bytes, int size)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0)
+    {
+        return true;
+    }
+    bool seenData = false;
+    int64_t at = 8;
+    while (at + 8 <= size)
+    {
+        uint32_t length = BigEndian32(bytes, size, int(at));
+        uint32_t type = BigEndian32(bytes, size, int(at) + 4);
+        if (type == 0x49454E44)  // IEND
+        {
+            return true;
+        }
+        if (type == 0x49444154)  // IDAT
+        {
+            if (length == 0 && !seenData)
+            {
+                return false;
+            }
+            seenData = true;
+        }
+        at += 12 + int64_t(length);
+    }
+    return true;
+}
 }  // namespace
+
 
 // Mended: the decoder of this version writes past its Huffman tables when a table's counts add
 // up to more than 256. The segments are walked as the decoder meets them (markers and lengths,
@@ -107,12 +157,17 @@ bool DecodeImage(const uint8_t* bytes, int size, uint32_t largestSide, DecodedIm
         reason = "a JPEG Huffman table has more than 256 codes";
         return false;
     }
+    if (!PngDataChunksFit(bytes, size))
+    {
+        reason = "a PNG image data chunk is empty";
+        return false;
+    }
     int width = 0;
     int height = 0;
     int components = 0;
     if (!stbi_info_from_memory(bytes, size, &width, &height, &components))
     {
-        reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "it is no image";
+        reason = FailureReason("it is no image");
         return false;
     }
     if (width <= 0 || height <= 0 || uint32_t(width) > largestSide || uint32_t(height) > largestSide)
@@ -125,7 +180,7 @@ bool DecodeImage(const uint8_t* bytes, int size, uint32_t largestSide, DecodedIm
         uint32_t(height) > largestSide)
     {
         stbi_image_free(pixels);
-        reason = stbi_failure_reason() != nullptr ? stbi_failure_reason() : "it is damaged";
+        reason = FailureReason("it is damaged");
         return false;
     }
     image.pixels = pixels;

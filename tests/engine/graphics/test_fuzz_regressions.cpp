@@ -139,6 +139,95 @@ TEST(ImageDecoderTest, JpegHuffmanTablesOfMoreThan256CodesAreRefused)
     }
 }
 
+// A PNG chunk: 32-bit big-endian length, type, body, and a CRC the decoder does not check.
+std::vector<uint8_t> PngChunk(const std::string& type, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+    {
+        bytes.push_back(uint8_t(body.size() >> shift));
+    }
+    for (char letter : type)
+    {
+        bytes.push_back(uint8_t(letter));
+    }
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    bytes.resize(bytes.size() + 4, 0);
+    return bytes;
+}
+
+// The reason for an unknown critical PNG chunk was made of the chunk's own bytes: empty when
+// its type began with a zero byte, the file's bytes otherwise.
+TEST(ImageDecoderTest, UnknownPngChunksAreRefusedWithAFixedReason)
+{
+    using namespace std::string_literals;
+    const std::vector<uint8_t> header = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    // 7 x 5, 8-bit grey.
+    const std::vector<uint8_t> size = {0, 0, 0, 7, 0, 0, 0, 5, 8, 0, 0, 0, 0};
+    for (const std::string& type : {"\0QRZ"s, "QRZT"s, "\x01\x02\x03\x04"s})
+    {
+        std::vector<uint8_t> bytes = header;
+        for (const auto& chunk : {PngChunk("IHDR", size), PngChunk(type, {1, 2, 3}), PngChunk("IEND", {})})
+        {
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        }
+        DecodedImage image;
+        const char* reason = nullptr;
+        EXPECT_FALSE(DecodeImage(bytes.data(), int(bytes.size()), 4096, image, reason));
+        EXPECT_EQ(image.pixels, nullptr);
+        EXPECT_STREQ(reason, "PNG not supported: unknown PNG chunk type");
+    }
+}
+
+// A first image data chunk of no bytes made the decoder copy nothing to a null buffer (undefined
+// behaviour that lets a compiler drop its later null checks).
+TEST(ImageDecoderTest, EmptyPngDataBeforeAnyDataIsRefused)
+{
+    const std::vector<uint8_t> header = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const std::vector<uint8_t> size = {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0};  // 1 x 1, 8-bit grey
+    const std::vector<uint8_t> pixel = {0x78, 0x9C, 0x63, 0x68, 0x00, 0x00, 0x00, 0x82, 0x00, 0x81};  // 0x80
+    const struct
+    {
+        const char* what;
+        std::vector<std::vector<uint8_t>> data;
+        bool decodes;
+    } cases[] = {
+        {"an empty chunk first", {{}, pixel}, false},
+        {"only an empty chunk", {{}}, false},
+        {"an empty chunk after the data", {pixel, {}}, true},
+        {"one chunk", {pixel}, true},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> bytes = header;
+        std::vector<std::vector<uint8_t>> chunks = {PngChunk("IHDR", size)};
+        for (const auto& data : c.data)
+        {
+            chunks.push_back(PngChunk("IDAT", data));
+        }
+        chunks.push_back(PngChunk("IEND", {}));
+        for (const auto& chunk : chunks)
+        {
+            bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+        }
+        DecodedImage image;
+        const char* reason = nullptr;
+        EXPECT_EQ(DecodeImage(bytes.data(), int(bytes.size()), 4096, image, reason), c.decodes) << c.what;
+        if (c.decodes)
+        {
+            ASSERT_NE(image.pixels, nullptr) << c.what;
+            EXPECT_EQ(image.width, 1) << c.what;
+            EXPECT_EQ(image.pixels[0], 0x80) << c.what;
+            FreeImage(image);
+        }
+        else
+        {
+            EXPECT_EQ(image.pixels, nullptr) << c.what;
+            EXPECT_STREQ(reason, "a PNG image data chunk is empty") << c.what;
+        }
+    }
+}
+
 class ImageImportTest : public cResourceTest
 {
 };
