@@ -37,7 +37,7 @@ TEST(GraphicsFuzzRegressionTest, KeptInputsRunClean)
     };
     // Each harness lives only while its inputs run: it owns the working folder meanwhile.
     const Target targets[] = {
-        {"fuzz_image", [] { return Make<cImageFuzz>(); }},
+        {"fuzz_image", [] { return Make<cImageFuzz>(1u); }},  // every kept image imported too
         {"fuzz_texture_file", [] { return Make<cTextureFileFuzz>(); }},
         {"fuzz_model_text", [] { return Make<cModelFuzz>(cModelFuzz::eForm::Text); }},
         {"fuzz_model", [] { return Make<cModelFuzz>(cModelFuzz::eForm::Compiled); }},
