@@ -61,20 +61,23 @@ bool TablesFit(const uint8_t* bytes, int size, int at, int length)
     }
     return true;
 }
+
 uint32_t BigEndian32(const uint8_t* bytes, int size, int at)
 {
     return uint32_t(Byte(bytes, size, at)) << 24 | uint32_t(Byte(bytes, size, at + 1)) << 16 |
            uint32_t(Byte(bytes, size, at + 2)) << 8 | uint32_t(Byte(bytes, size, at + 3));
 }
 
-// Mended: an empty image data chunk before any data made the decoder copy zero bytes to a null
-// buffer, which compilers may take as proof that the buffer exists; such a PNG is refused.
-bool PngDataChunksFit(const uint8_t* bytes, int size)
+// What is wrong with a PNG's image data chunks, or null. Mended: the decoder grows its data
+// buffer to a chunk's declared length before it reads the chunk, so a few bytes could ask for
+// gigabytes; and an empty data chunk before any data made it copy nothing to a null buffer,
+// which compilers may take as proof that the buffer exists.
+const char* PngDataChunksProblem(const uint8_t* bytes, int size)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0)
     {
-        return true;
+        return nullptr;
     }
     bool seenData = false;
     int64_t at = 8;
@@ -84,19 +87,23 @@ bool PngDataChunksFit(const uint8_t* bytes, int size)
         uint32_t type = BigEndian32(bytes, size, int(at) + 4);
         if (type == 0x49454E44)  // IEND
         {
-            return true;
+            return nullptr;
         }
         if (type == 0x49444154)  // IDAT
         {
+            if (int64_t(length) > size - (at + 8))
+            {
+                return "a PNG image data chunk runs past the end of the file";
+            }
             if (length == 0 && !seenData)
             {
-                return false;
+                return "a PNG image data chunk is empty";
             }
             seenData = true;
         }
         at += 12 + int64_t(length);
     }
-    return true;
+    return nullptr;
 }
 }  // namespace
 
@@ -157,9 +164,9 @@ bool DecodeImage(const uint8_t* bytes, int size, uint32_t largestSide, DecodedIm
         reason = "a JPEG Huffman table has more than 256 codes";
         return false;
     }
-    if (!PngDataChunksFit(bytes, size))
+    if (const char* problem = PngDataChunksProblem(bytes, size))
     {
-        reason = "a PNG image data chunk is empty";
+        reason = problem;
         return false;
     }
     int width = 0;

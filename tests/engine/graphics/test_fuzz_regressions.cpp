@@ -179,32 +179,36 @@ TEST(ImageDecoderTest, UnknownPngChunksAreRefusedWithAFixedReason)
     }
 }
 
-// A first image data chunk of no bytes made the decoder copy nothing to a null buffer (undefined
-// behaviour that lets a compiler drop its later null checks).
-TEST(ImageDecoderTest, EmptyPngDataBeforeAnyDataIsRefused)
+// Image data chunks the decoder mishandled: one declaring more bytes than the file holds grew its
+// buffer to that size first (two gigabytes from 80 bytes), and a first one of no bytes made it
+// copy nothing to a null buffer (undefined behaviour that lets a compiler drop later null checks).
+TEST(ImageDecoderTest, PngDataChunksThatCannotBeRightAreRefused)
 {
     const std::vector<uint8_t> header = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const std::vector<uint8_t> size = {0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0};  // 1 x 1, 8-bit grey
     const std::vector<uint8_t> pixel = {0x78, 0x9C, 0x63, 0x68, 0x00, 0x00, 0x00, 0x82, 0x00, 0x81};  // 0x80
+    // A data chunk that declares 2 GiB and holds the pixel.
+    std::vector<uint8_t> oversized = {0x7F, 0xFF, 0xFF, 0xF0, 'I', 'D', 'A', 'T'};
+    oversized.insert(oversized.end(), pixel.begin(), pixel.end());
     const struct
     {
         const char* what;
-        std::vector<std::vector<uint8_t>> data;
-        bool decodes;
+        std::vector<std::vector<uint8_t>> chunks;
+        const char* refusal;  // null: decodes
     } cases[] = {
-        {"an empty chunk first", {{}, pixel}, false},
-        {"only an empty chunk", {{}}, false},
-        {"an empty chunk after the data", {pixel, {}}, true},
-        {"one chunk", {pixel}, true},
+        {"an empty chunk first", {PngChunk("IDAT", {}), PngChunk("IDAT", pixel)}, "a PNG image data chunk is empty"},
+        {"only an empty chunk", {PngChunk("IDAT", {})}, "a PNG image data chunk is empty"},
+        {"more than the file holds", {oversized}, "a PNG image data chunk runs past the end of the file"},
+        {"a chunk after the data that is longer", {PngChunk("IDAT", pixel), oversized},
+         "a PNG image data chunk runs past the end of the file"},
+        {"an empty chunk after the data", {PngChunk("IDAT", pixel), PngChunk("IDAT", {})}, nullptr},
+        {"one chunk", {PngChunk("IDAT", pixel)}, nullptr},
     };
     for (const auto& c : cases)
     {
         std::vector<uint8_t> bytes = header;
         std::vector<std::vector<uint8_t>> chunks = {PngChunk("IHDR", size)};
-        for (const auto& data : c.data)
-        {
-            chunks.push_back(PngChunk("IDAT", data));
-        }
+        chunks.insert(chunks.end(), c.chunks.begin(), c.chunks.end());
         chunks.push_back(PngChunk("IEND", {}));
         for (const auto& chunk : chunks)
         {
@@ -212,8 +216,8 @@ TEST(ImageDecoderTest, EmptyPngDataBeforeAnyDataIsRefused)
         }
         DecodedImage image;
         const char* reason = nullptr;
-        EXPECT_EQ(DecodeImage(bytes.data(), int(bytes.size()), 4096, image, reason), c.decodes) << c.what;
-        if (c.decodes)
+        EXPECT_EQ(DecodeImage(bytes.data(), int(bytes.size()), 4096, image, reason), c.refusal == nullptr) << c.what;
+        if (c.refusal == nullptr)
         {
             ASSERT_NE(image.pixels, nullptr) << c.what;
             EXPECT_EQ(image.width, 1) << c.what;
@@ -223,7 +227,7 @@ TEST(ImageDecoderTest, EmptyPngDataBeforeAnyDataIsRefused)
         else
         {
             EXPECT_EQ(image.pixels, nullptr) << c.what;
-            EXPECT_STREQ(reason, "a PNG image data chunk is empty") << c.what;
+            EXPECT_STREQ(reason, c.refusal) << c.what;
         }
     }
 }
