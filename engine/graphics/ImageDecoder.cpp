@@ -1,5 +1,6 @@
 #include "engine/graphics/ImageDecoder.h"
 
+#include <cstdlib>
 #include <cstring>
 
 // The decoder's functions stay private to this file, so they never meet the system library's.
@@ -15,6 +16,27 @@
 // Mended: the decoder's long reasons, which are all fixed texts; its short one for an unknown
 // PNG chunk was the chunk's own bytes in a shared buffer (empty when the first byte is 0).
 #define STBI_FAILURE_USERMSG
+// Mended: the decoder's blocks start zeroed, and so do the bytes a block grows by. A JPEG whose
+// scans leave a component undecoded made pixels of whatever the freed memory held, different on
+// every load.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(block, size) std::realloc(block, size)
+#define STBI_REALLOC_SIZED(block, oldSize, newSize) ZeroedRealloc(block, oldSize, newSize)
+#define STBI_FREE(block) std::free(block)
+
+namespace
+{
+void* ZeroedRealloc(void* block, size_t oldSize, size_t newSize)
+{
+    void* grown = std::realloc(block, newSize);
+    if (grown != nullptr && newSize > oldSize)
+    {
+        std::memset(static_cast<char*>(grown) + oldSize, 0, newSize - oldSize);
+    }
+    return grown;
+}
+}  // namespace
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"

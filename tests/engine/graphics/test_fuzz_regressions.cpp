@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -230,6 +232,47 @@ TEST(ImageDecoderTest, PngDataChunksThatCannotBeRightAreRefused)
             EXPECT_STREQ(reason, c.refusal) << c.what;
         }
     }
+}
+
+// The C heap's freed blocks filled with one byte, so that a decoder reading memory it never wrote
+// reads that byte.
+void DirtyFreedMemory(uint8_t dirt)
+{
+    std::vector<void*> blocks;
+    for (size_t size = 16; size <= 8192; size += 16)
+    {
+        blocks.push_back(std::malloc(size));
+        std::memset(blocks.back(), dirt, size);
+    }
+    for (void* block : blocks)
+    {
+        std::free(block);
+    }
+}
+
+// A JPEG whose scans leave a component undecoded gave pixels of whatever freed memory held.
+TEST(ImageDecoderTest, PixelsNeverComeFromFreedMemory)
+{
+    auto inputs = ReadFuzzInputs(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/fuzz_image");
+    auto kept = std::find_if(inputs.begin(), inputs.end(),
+                             [](const auto& input) { return input.first == "jpeg-component-left-undecoded"; });
+    ASSERT_NE(kept, inputs.end());
+    const std::string& bytes = kept->second;
+    std::vector<std::vector<uint8_t>> decoded;
+    for (uint8_t dirt : {0xA5, 0x5A, 0x00})
+    {
+        DirtyFreedMemory(dirt);
+        DecodedImage image;
+        const char* reason = nullptr;
+        ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), 4096, image, reason))
+            << reason;
+        ASSERT_EQ(image.width, 7);
+        ASSERT_EQ(image.height, 5);
+        decoded.emplace_back(image.pixels, image.pixels + 7 * 5 * 4);
+        FreeImage(image);
+    }
+    EXPECT_EQ(decoded[0], decoded[1]);
+    EXPECT_EQ(decoded[0], decoded[2]);
 }
 
 class ImageImportTest : public cResourceTest
