@@ -135,11 +135,18 @@ const char* PngDataChunksProblem(const uint8_t* bytes, int size)
 // then the entropy-coded data up to the next marker) and such a file is refused before decoding.
 bool JpegHuffmanTablesFit(const uint8_t* bytes, int size)
 {
-    if (bytes == nullptr || size < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    // Mended: the decoder takes any run of fill bytes before the start-of-image marker, so the
+    // walk does too (a file starting "FF FF D8" hid its tables from it).
+    int at = 0;
+    while (bytes != nullptr && at < size && bytes[at] == 0xFF)
+    {
+        at++;
+    }
+    if (at == 0 || at >= size || bytes[at] != 0xD8)
     {
         return true;
     }
-    int at = 2;
+    at++;
     while (at + 1 < size)
     {
         if (bytes[at] != 0xFF)

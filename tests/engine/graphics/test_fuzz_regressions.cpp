@@ -117,6 +117,10 @@ TEST(ImageDecoderTest, JpegHuffmanTablesOfMoreThan256CodesAreRefused)
     // Bytes that read as a DHT marker with huge counts, inside a comment: not a table.
     std::vector<uint8_t> comment = {0xFF, 0xC4, 0x01, 0x20, 0x00};
     comment.insert(comment.end(), 16, 0xFF);
+    // The decoder skips any number of 0xFF bytes before the start-of-image marker.
+    std::vector<uint8_t> filled = {0xFF, 0xFF, 0xFF};
+    std::vector<uint8_t> overlong = Jpeg({Segment(0xC4, HuffmanTable(257))});
+    filled.insert(filled.end(), overlong.begin(), overlong.end());
     const Case cases[] = {
         {"256 codes", Jpeg({Segment(0xC4, HuffmanTable(256))}), true},
         {"257 codes", Jpeg({Segment(0xC4, HuffmanTable(257))}), false},
@@ -126,6 +130,8 @@ TEST(ImageDecoderTest, JpegHuffmanTablesOfMoreThan256CodesAreRefused)
          false},
         {"marker bytes inside a comment", Jpeg({Segment(0xFE, comment), Segment(0xC4, HuffmanTable(20))}), true},
         {"no JPEG", {'B', 'M', 0xFF, 0xC4, 0x00, 0x20, 0x00, 0xFF, 0xFF}, true},
+        {"fill bytes before the start of image", filled, false},
+        {"fill bytes and no start of image", {0xFF, 0xFF, 0xFF, 0xC4, 0x01, 0x20, 0x00, 0xFF}, true},
     };
     for (const Case& c : cases)
     {
