@@ -5,15 +5,14 @@
 // kLargestSide, so a header may not ask for more (larger ones are refused
 // from the header, as the device's limit is): a decoded image has sides
 // within the cap and every one of its pixel bytes can be read; a refused one
-// has no pixels and a reason. A decoded image is then imported into a
-// texture, but only one input in importShare (chosen by the input's hash, so
-// a reproducer does the same), since every import makes a mipmapped texture
-// of at least 1024 texels each way; such an input that the decoder refused
-// (not for its size) must be refused by the importer too, leaving no texture.
-// A texture that loads is "argb32",
-// "mipmapped", at least 1024 texels each way, holds the image in its used
-// part (its first row the decoded pixels with red and blue swapped), and is
-// opaque white outside it.
+// has no pixels and a reason. One input in importShare (chosen by the input's
+// hash, so a reproducer does the same) is also imported into a texture, since
+// every import makes a mipmapped texture of at least 1024 texels each way. A
+// texture that loads is "argb32", "mipmapped", at least 1024 texels each way,
+// holds the image in its used part (its first row the decoded pixels with red
+// and blue swapped: the same bytes decode the same), and is opaque white
+// outside it; an input the decoder refused (not for its size) must be refused
+// by the importer too, leaving no texture.
 #include <algorithm>
 #include <cstring>
 #include <string>
