@@ -16,9 +16,9 @@
 // Mended: the decoder's long reasons, which are all fixed texts; its short one for an unknown
 // PNG chunk was the chunk's own bytes in a shared buffer (empty when the first byte is 0).
 #define STBI_FAILURE_USERMSG
-// Mended: the decoder's blocks start zeroed, and so do the bytes a block grows by. A JPEG whose
-// scans leave a component undecoded made pixels of whatever the freed memory held, different on
-// every load.
+// Mended: the decoder's blocks start zeroed, and so do the bytes a block grows by (its locals are
+// zeroed by this file's build options). A JPEG whose scans leave a component undecoded made
+// pixels of whatever the freed memory held, different on every load.
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC(block, size) std::realloc(block, size)
 #define STBI_REALLOC_SIZED(block, oldSize, newSize) ZeroedRealloc(block, oldSize, newSize)

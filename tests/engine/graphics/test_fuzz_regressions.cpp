@@ -256,29 +256,46 @@ void DirtyFreedMemory(uint8_t dirt)
     }
 }
 
-// A JPEG whose scans leave a component undecoded gave pixels of whatever freed memory held.
-TEST(ImageDecoderTest, PixelsNeverComeFromFreedMemory)
+// A stack region filled with one byte, where the next call's locals will lie.
+[[gnu::noinline]] void DirtyStack(uint8_t dirt)
+{
+    volatile uint8_t region[32768];
+    for (size_t index = 0; index < sizeof(region); ++index)
+    {
+        region[index] = dirt;
+    }
+}
+
+// Images whose pixels came from memory the decoder never wrote: a JPEG whose scans leave a
+// component undecoded (freed heap blocks), a BMP whose pixels index past its short palette (the
+// decoder's own locals). Each must decode the same whatever that memory held.
+TEST(ImageDecoderTest, PixelsNeverComeFromMemoryTheDecoderDidNotWrite)
 {
     auto inputs = ReadFuzzInputs(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/fuzz_image");
-    auto kept = std::find_if(inputs.begin(), inputs.end(),
-                             [](const auto& input) { return input.first == "jpeg-component-left-undecoded"; });
-    ASSERT_NE(kept, inputs.end());
-    const std::string& bytes = kept->second;
-    std::vector<std::vector<uint8_t>> decoded;
-    for (uint8_t dirt : {0xA5, 0x5A, 0x00})
+    for (const char* name : {"jpeg-component-left-undecoded", "bmp-palette-shorter-than-its-indices"})
     {
-        DirtyFreedMemory(dirt);
-        DecodedImage image;
-        const char* reason = nullptr;
-        ASSERT_TRUE(DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), 4096, image, reason))
-            << reason;
-        ASSERT_EQ(image.width, 7);
-        ASSERT_EQ(image.height, 5);
-        decoded.emplace_back(image.pixels, image.pixels + 7 * 5 * 4);
-        FreeImage(image);
+        SCOPED_TRACE(name);
+        auto kept = std::find_if(inputs.begin(), inputs.end(), [&](const auto& input) { return input.first == name; });
+        ASSERT_NE(kept, inputs.end());
+        const std::string& bytes = kept->second;
+        std::vector<std::vector<uint8_t>> decoded;
+        for (uint8_t dirt : {0xA5, 0x5A, 0x00})
+        {
+            DirtyFreedMemory(dirt);
+            DirtyStack(dirt);
+            DecodedImage image;
+            const char* reason = nullptr;
+            ASSERT_TRUE(
+                DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), 4096, image, reason))
+                << reason;
+            ASSERT_EQ(image.width, 7);
+            ASSERT_EQ(image.height, 5);
+            decoded.emplace_back(image.pixels, image.pixels + 7 * 5 * 4);
+            FreeImage(image);
+        }
+        EXPECT_EQ(decoded[0], decoded[1]);
+        EXPECT_EQ(decoded[0], decoded[2]);
     }
-    EXPECT_EQ(decoded[0], decoded[1]);
-    EXPECT_EQ(decoded[0], decoded[2]);
 }
 
 class ImageImportTest : public cResourceTest
