@@ -2,8 +2,9 @@
 # fuzz.sh [seconds-per-target]: builds the libFuzzer targets with clang into
 # build-fuzz and runs every target for that long (default 60), several at once,
 # each growing its corpus in build-fuzz/corpus/<target> from the generated
-# seeds in build-fuzz/seeds/<target>. Prints per target the inputs run and the
-# coverage reached (libFuzzer's cov: and ft:); exits non-zero when a target
+# seeds in build-fuzz/seeds/<target>. Prints per target the inputs run, the
+# inputs run per second and the coverage reached (libFuzzer's cov: and ft:);
+# exits non-zero when a target
 # found a crash, leak or timeout, naming the reproducer.
 # fuzz.sh --regressions: runs every committed input of tests/fuzz/regressions/
 # once through its target instead.
@@ -98,15 +99,16 @@ for name in "${targets[@]}"; do
   log=$dir/logs/$name.log
   code=$(cat "$dir/logs/$name.status" 2>/dev/null || echo 1)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   coverage=$(grep -E '^#[0-9]+' "$log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+')
   if [ "$code" = 0 ]; then
-    printf '%-18s ok       runs: %-10s %s\n' "$name" "${runs:-?}" "${coverage:-cov: ? ft: ?}"
+    printf '%-20s ok       runs: %-10s inputs/s: %-7s %s\n' "$name" "${runs:-?}" "${rate:-?}" "${coverage:-cov: ? ft: ?}"
     passed=$((passed + 1))
   else
     status=1
     failed=$((failed + 1))
     reproducer=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
-    printf '%-18s FINDING  runs: %-10s %s\n' "$name" "${runs:-?}" "${coverage:-cov: ? ft: ?}"
+    printf '%-20s FINDING  runs: %-10s inputs/s: %-7s %s\n' "$name" "${runs:-?}" "${rate:-?}" "${coverage:-cov: ? ft: ?}"
     echo "  reproducer: ${reproducer:-none written} (log: $log)"
     grep -m1 -E 'ERROR: |runtime error|Fuzz check failed|Tracked heap' "$log" | sed 's/^/  /'
   fi

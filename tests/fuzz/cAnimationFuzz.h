@@ -31,12 +31,14 @@ public:
 
     explicit cAnimationFuzz(eForm form) : form(form)
     {
-        cFuzzFolder::Write("Data/Models/rig.q3dt", RigText());
-        cFuzzGraphics graphics;
-        cAnimatedObject rig;
-        rig.LoadModel(1.0f, 0xFFFFFFFFu, "rig");
-        QORRIN_FUZZ_CHECK(rig.GetPartCount() == 4 && !cFuzzFolder::Exists("Data/Models/rig.q3dt"),
-                          "the rig does not compile");
+        engine.Run([&] {
+            cFuzzFolder::Remove("Data/Models/rig.q3d");
+            cFuzzFolder::Write("Data/Models/rig.q3dt", RigText());
+            cAnimatedObject rig;
+            rig.LoadModel(1.0f, 0xFFFFFFFFu, "rig");
+            QORRIN_FUZZ_CHECK(rig.GetPartCount() == 4 && !cFuzzFolder::Exists("Data/Models/rig.q3dt"),
+                              "the rig does not compile");
+        });
     }
 
     // The rig as the exporter writes it.
@@ -68,33 +70,36 @@ public:
         bool loop = (data[0] & 4) != 0;
         float divisor = kDivisors[(data[0] >> 3) % 4];
         std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
-        cFuzzFolder::Remove(kTextFile);
-        cFuzzFolder::Remove(kCompiledFile);
-        cFuzzFolder::Write(form == eForm::Text ? kTextFile : kCompiledFile, file);
-        cFuzzGraphics graphics;
-        cAnimatedObject object;
-        object.LoadModel(1.0f, 0xFFFFFFFFu, "rig");
-        object.LoadAnimation(slot, loop, divisor, "fuzz");
-        bool inTable = slot < cBone::kMaxSlots;
-        QORRIN_FUZZ_CHECK(inTable || object.GetPart(0)->GetTrackCount() == 0, "a slot outside the table made a track");
-        if (!inTable)
-        {
-            return;
-        }
-        CheckTracks(object, slot);
-        int other = (slot + 1) % cBone::kMaxSlots;
-        if (form == eForm::Text && !cFuzzFolder::Exists(kTextFile))
-        {
-            QORRIN_FUZZ_CHECK(cFuzzFolder::Exists(kCompiledFile), "the text went without a compiled file");
-            object.LoadAnimation(other, loop, divisor, "fuzz");
-            for (int index = 0; index < object.GetPartCount(); ++index)
+        engine.Run([&] {
+            // Written in the run: a text that compiles is gone after it.
+            cFuzzFolder::Remove(kTextFile);
+            cFuzzFolder::Remove(kCompiledFile);
+            cFuzzFolder::Write(form == eForm::Text ? kTextFile : kCompiledFile, file);
+            cAnimatedObject object;
+            object.LoadModel(1.0f, 0xFFFFFFFFu, "rig");
+            object.LoadAnimation(slot, loop, divisor, "fuzz");
+            bool inTable = slot < cBone::kMaxSlots;
+            QORRIN_FUZZ_CHECK(inTable || object.GetPart(0)->GetTrackCount() == 0,
+                              "a slot outside the table made a track");
+            if (!inTable)
             {
-                QORRIN_FUZZ_CHECK(Keys(object.GetPart(index)->GetTrack(slot)) ==
-                                      Keys(object.GetPart(index)->GetTrack(other)),
-                                  "the compiled file gives other keys to part " + std::to_string(index));
+                return;
             }
-        }
-        Play(object, slot, other);
+            CheckTracks(object, slot);
+            int other = (slot + 1) % cBone::kMaxSlots;
+            if (form == eForm::Text && !cFuzzFolder::Exists(kTextFile))
+            {
+                QORRIN_FUZZ_CHECK(cFuzzFolder::Exists(kCompiledFile), "the text went without a compiled file");
+                object.LoadAnimation(other, loop, divisor, "fuzz");
+                for (int index = 0; index < object.GetPartCount(); ++index)
+                {
+                    QORRIN_FUZZ_CHECK(Keys(object.GetPart(index)->GetTrack(slot)) ==
+                                          Keys(object.GetPart(index)->GetTrack(other)),
+                                      "the compiled file gives other keys to part " + std::to_string(index));
+                }
+            }
+            Play(object, slot, other);
+        });
     }
 
 private:
@@ -147,4 +152,5 @@ private:
 
     eForm form;
     cFuzzGraphicsFolder folder;
+    cFuzzGraphics engine;
 };

@@ -17,28 +17,31 @@ public:
     {
         std::string file(reinterpret_cast<const char*>(data), size);
         cFuzzFolder::Write("Data/FontMetrics/fuzz.qfm", file);
-        cFuzzGraphics graphics;
-        {
-            cFont font;
-            font.Load("fuzz");
-            cFont again;
-            again.Load("fuzz");
-            QORRIN_FUZZ_CHECK(font.GetTexture() != nullptr && again.GetTexture() == font.GetTexture(),
-                              "the atlas is not shared");
-            for (int glyph = -2; glyph < cFont::kGlyphCount + 2; ++glyph)
+        engine.Run([&] {
             {
-                float expected = 1.0f;
-                if (glyph >= 0 && glyph < cFont::kMeasuredGlyphs && size_t(2 * glyph + 1) < size)
+                cFont font;
+                font.Load("fuzz");
+                cFont again;
+                again.Load("fuzz");
+                QORRIN_FUZZ_CHECK(font.GetTexture() != nullptr && again.GetTexture() == font.GetTexture(),
+                                  "the atlas is not shared");
+                for (int glyph = -2; glyph < cFont::kGlyphCount + 2; ++glyph)
                 {
-                    expected = float(uint8_t(file[size_t(2 * glyph)]) | uint8_t(file[size_t(2 * glyph + 1)]) << 8) / 64.0f;
+                    float expected = 1.0f;
+                    if (glyph >= 0 && glyph < cFont::kMeasuredGlyphs && size_t(2 * glyph + 1) < size)
+                    {
+                        expected =
+                            float(uint8_t(file[size_t(2 * glyph)]) | uint8_t(file[size_t(2 * glyph + 1)]) << 8) / 64.0f;
+                    }
+                    QORRIN_FUZZ_CHECK(font.GetWidth(glyph) == expected && again.GetWidth(glyph) == expected,
+                                      "width of glyph " + std::to_string(glyph));
                 }
-                QORRIN_FUZZ_CHECK(font.GetWidth(glyph) == expected && again.GetWidth(glyph) == expected,
-                                  "width of glyph " + std::to_string(glyph));
             }
-        }
-        graphics.Resources().DestroyTexture("Fonts/fuzz");
+            engine.Resources().DestroyTexture("Fonts/fuzz");
+        });
     }
 
 private:
     cFuzzGraphicsFolder folder;
+    cFuzzGraphics engine;
 };

@@ -1,17 +1,28 @@
 #pragma once
-// What the harnesses of the graphics and GUI loaders share: for one input, a
-// console as the log target, an interpreter for material scripts, a file
-// system and a renderer with its resource manager on the headless device (no
-// window, no GL), all made after the heap's mark and gone again before the
-// check, so the tracked heap must be exactly where it was; no file may be
-// left open. The harness keeps a cFuzzGraphicsFolder for its whole life: the
-// scratch working folder with the folders the loaders read.
+// What the harnesses of the graphics and GUI loaders share: one engine for the
+// harness's whole life (a console as the log target, an interpreter for
+// material scripts, a file system and a renderer with its resource manager on
+// the headless device: no window, no GL), made once because making it was
+// most of an input's time. Run takes one input and resets what an input can
+// change: the console's lines are cleared and the textures, materials and
+// generators the input registered are destroyed. Then no file may be open and
+// the tracked heap may hold no block the input made (RunLeavingNothing: an
+// input that leaves blocks runs twice). When the engine goes, the heap must
+// be exactly where it was before it came. The harness keeps a
+// cFuzzGraphicsFolder for its whole life: the scratch working folder with
+// the folders the loaders read, made before the engine.
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
+#include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
+#include "engine/graphics/cTexture.h"
+#include "engine/graphics/cTextureGenerator.h"
 #include "tests/fuzz/cFuzzLogTarget.h"
 #include "tests/fuzz/cFuzzSupport.h"
 #include "tests/support/cHeadlessDisplay.h"
@@ -36,6 +47,11 @@ public:
         fileSystem->Init();
         display = new cHeadlessDisplay();
         display->Open(320, 240);
+        cResourceManager& resources = Resources();
+        textures = Listed(resources.GetTextures());
+        materials = Listed(resources.GetMaterials());
+        generators = Listed(resources.GetGenerators());
+        logTarget->Clear();
     }
     ~cFuzzGraphics()
     {
@@ -53,10 +69,69 @@ public:
 
     cResourceManager& Resources() { return *display->Renderer().GetResourceManager(); }
 
+    // One input: input() does its work on the shared engine; see the top of the file.
+    template <class Input>
+    void Run(Input&& input)
+    {
+        RunLeavingNothing([&] {
+            input();
+            Forget();
+            QORRIN_FUZZ_CHECK(fileSystem->GetOpenFileCount() == 0, "a loader left a file open");
+        });
+    }
+
 private:
+    static std::vector<const cSearchable*> Listed(const cSearchableList& list)
+    {
+        return std::vector<const cSearchable*>(list.begin(), list.end());
+    }
+    static bool Kept(const std::vector<const cSearchable*>& kept, const cSearchable* object)
+    {
+        return std::find(kept.begin(), kept.end(), object) != kept.end();
+    }
+    // The first object of the list the engine did not start with, or null.
+    static cSearchable* Added(const cSearchableList& list, const std::vector<const cSearchable*>& kept)
+    {
+        for (cSearchable* object : list)
+        {
+            if (!Kept(kept, object))
+            {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+
+    // Everything an input registered goes, so the next input finds the engine as the first did.
+    void Forget()
+    {
+        cResourceManager& resources = Resources();
+        while (cSearchable* generator = Added(resources.GetGenerators(), generators))
+        {
+            resources.Despawn(static_cast<cTextureGenerator*>(generator));
+        }
+        while (cSearchable* material = Added(resources.GetMaterials(), materials))
+        {
+            QORRIN_FUZZ_CHECK(resources.DestroyMaterial(static_cast<cMaterial*>(material), true),
+                              "an input's material cannot be destroyed");
+        }
+        while (cSearchable* texture = Added(resources.GetTextures(), textures))
+        {
+            resources.RemoveTexture(static_cast<cTexture*>(texture));
+        }
+        QORRIN_FUZZ_CHECK(resources.GetTextures().GetCount() == int(textures.size()) &&
+                              resources.GetMaterials().GetCount() == int(materials.size()) &&
+                              resources.GetGenerators().GetCount() == int(generators.size()),
+                          "an input destroyed a resource the engine started with");
+        logTarget->Clear();
+    }
+
     cFuzzHeapCheck heap;  // first: everything below is made after the mark
     cFuzzLogTarget* logTarget = QNEW cFuzzLogTarget();
     cInterpreter* interpreter = QNEW cInterpreter();
     cFileSystem* fileSystem = QNEW cFileSystem();
     cHeadlessDisplay* display = nullptr;
+    std::vector<const cSearchable*> textures;
+    std::vector<const cSearchable*> materials;
+    std::vector<const cSearchable*> generators;
 };

@@ -1,22 +1,31 @@
 #pragma once
 // A console of its own as the log target for the life of the object, made
 // where the harness makes it (after the heap's mark, so what one input logs
-// is counted with it); the previous target comes back afterwards.
+// is counted with it); the previous target comes back afterwards. A target
+// that outlives an input clears its lines after it: every line's text goes,
+// so what the input logged leaves no block behind. The ring is short, so an
+// input's lines wrap around it as a long session's do and clearing it after
+// every input stays cheap.
 #include "engine/core/cConsole.h"
 #include "source/base/cTracked.h"
 
 class cFuzzLogTarget : public cTracked
 {
 public:
+    static constexpr int kLineCount = 64;
+
     cFuzzLogTarget()
     {
         console.Init();
+        console.Resize(kLineCount);
         previous = cConsole::GetLogTarget();
         cConsole::SetLogTarget(&console);
     }
     ~cFuzzLogTarget() { cConsole::SetLogTarget(previous); }
     cFuzzLogTarget(const cFuzzLogTarget&) = delete;
     cFuzzLogTarget& operator=(const cFuzzLogTarget&) = delete;
+
+    void Clear() { console.Clear(); }
 
 private:
     cConsole console;

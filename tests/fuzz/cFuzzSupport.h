@@ -177,6 +177,24 @@ private:
     uint32_t mark;
 };
 
+// One input that may leave no block of the tracked heap behind. Engine objects
+// that outlive inputs keep the capacity their registries grew to, so an input
+// that leaves blocks runs once more: growth happens only the first time, a
+// leak every time, and the second run must leave nothing.
+template <class Input>
+void RunLeavingNothing(Input&& input)
+{
+    uint32_t mark = MemGlobalHeap().Mark();
+    input();
+    if (MemGlobalHeap().CountLiveSince(mark) == 0)
+    {
+        return;
+    }
+    cFuzzHeapCheck again;
+    input();
+    again.Check();
+}
+
 // Reads numbers and texts from fuzz bytes; past the end everything reads 0 or empty.
 class cFuzzReader
 {

@@ -5,6 +5,8 @@
 // tables from nothing), every string of the table is looked up as a text id
 // and the first character codes as glyphs. The character script may run
 // scripts too; the same limit as for the interpreter keeps one input short.
+// The interpreter and file system are made for each input, the console once
+// (it forgets its lines after each).
 #include <string>
 #include <vector>
 
@@ -38,7 +40,6 @@ public:
 
         cFuzzHeapCheck heap;
         {
-            cFuzzLogTarget logTarget;
             auto* fileSystem = QNEW cFileSystem();
             auto* interpreter = QNEW cInterpreter();
 
@@ -78,9 +79,11 @@ public:
             delete interpreter;
             delete fileSystem;
         }
+        logTarget.Clear();  // everything else was made for this input: a block left is a leak
         heap.Check();
     }
 
 private:
     cFuzzFolder folder;
+    cFuzzLogTarget logTarget;
 };

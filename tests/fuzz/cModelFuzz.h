@@ -42,26 +42,29 @@ public:
         float scale = kScales[data[0] % 4];
         uint32_t colour = (data[0] & 4) != 0 ? 0xFF4080C0u : 0xFFFFFFFFu;
         std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
-        cFuzzFolder::Remove(kTextFile);
-        cFuzzFolder::Remove(kCompiledFile);
-        cFuzzFolder::Write(form == eForm::Text ? kTextFile : kCompiledFile, file);
-        cFuzzGraphics graphics;
-        cAnimatedObject object;
-        object.LoadModel(scale, colour, "fuzz");
-        if (form == eForm::Text && !cFuzzFolder::Exists(kTextFile))
-        {
-            QORRIN_FUZZ_CHECK(cFuzzFolder::Exists(kCompiledFile), "the text went without a compiled file");
-            cAnimatedObject compiled;
-            compiled.LoadModel(scale, colour, "fuzz");
-            std::string fromText = Describe(object);
-            std::string fromFile = Describe(compiled);
-            QORRIN_FUZZ_CHECK(fromFile == fromText, "the compiled file gives another object: " + Difference(fromText, fromFile));
-        }
-        if (form == eForm::Compiled)
-        {
-            CheckRewrite(file, object.GetPartCount());
-        }
-        Exercise(object);
+        engine.Run([&] {
+            // Written in the run: a text that compiles is gone after it.
+            cFuzzFolder::Remove(kTextFile);
+            cFuzzFolder::Remove(kCompiledFile);
+            cFuzzFolder::Write(form == eForm::Text ? kTextFile : kCompiledFile, file);
+            cAnimatedObject object;
+            object.LoadModel(scale, colour, "fuzz");
+            if (form == eForm::Text && !cFuzzFolder::Exists(kTextFile))
+            {
+                QORRIN_FUZZ_CHECK(cFuzzFolder::Exists(kCompiledFile), "the text went without a compiled file");
+                cAnimatedObject compiled;
+                compiled.LoadModel(scale, colour, "fuzz");
+                std::string fromText = Describe(object);
+                std::string fromFile = Describe(compiled);
+                QORRIN_FUZZ_CHECK(fromFile == fromText,
+                                  "the compiled file gives another object: " + Difference(fromText, fromFile));
+            }
+            if (form == eForm::Compiled)
+            {
+                CheckRewrite(file, object.GetPartCount());
+            }
+            Exercise(object);
+        });
     }
 
     // Everything a load gives an object, as bytes: two loads compare in one check.
@@ -187,4 +190,5 @@ private:
 
     eForm form;
     cFuzzGraphicsFolder folder;
+    cFuzzGraphics engine;
 };

@@ -3,10 +3,11 @@
 // apart at kMarker: "main" in Data (run first), "Scripts/a" in Data, "#b" in
 // User and "@c" in the application-data folder, so that scripts can run each
 // other through every folder prefix. The module tree is built anew for each
-// input: the root "Application" with the interpreter, the file system and a
-// few cFuzzModules below it. After the run the whole tree is saved, the
-// modules, interpreter and file system are deleted, and nothing may be left
-// in the tracked heap.
+// input, since scripts may rename, lock or delete any module in it: the root
+// "Application" with the interpreter, the file system and a few cFuzzModules
+// below it. After the run the whole tree is saved, the modules, interpreter
+// and file system are deleted, the console (made once) forgets its lines, and
+// nothing may be left in the tracked heap.
 //
 // "run" nests at most eight deep, but a file that runs itself twice already
 // makes 2^8 runs: inputs whose files hold more than kMaxRunLines lines that
@@ -103,7 +104,6 @@ private:
     {
         cFuzzHeapCheck heap;
         {
-            cFuzzLogTarget logTarget;
             auto* fileSystem = QNEW cFileSystem();
             fileSystem->Init();
             auto* interpreter = QNEW cInterpreter();
@@ -135,8 +135,10 @@ private:
             delete interpreter;
             delete fileSystem;
         }
+        logTarget.Clear();  // everything else was made for this input: a block left is a leak
         heap.Check();
     }
 
     cFuzzFolder folder;
+    cFuzzLogTarget logTarget;
 };

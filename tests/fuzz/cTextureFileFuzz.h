@@ -6,8 +6,8 @@
 // and, where it can be locked, exactly the file's texels with what a short
 // file lacks as zeros; its planes hold the same bytes over 256. The channel
 // operations then run on it, and it is destroyed again. Headers the device
-// takes but of more than kMaxTexels texels are skipped, so one input stays
-// quick (the refusals of larger ones stay reachable).
+// takes but of more than kMaxTexels texels (64 x 64) are skipped, so one
+// input stays quick (the refusals of larger ones stay reachable).
 #include <cmath>
 #include <string>
 
@@ -18,7 +18,7 @@ class cTextureFileFuzz
 {
 public:
     static constexpr int kHeaderBytes = 16;
-    static constexpr uint64_t kMaxTexels = uint64_t(1) << 18;
+    static constexpr uint64_t kMaxTexels = uint64_t(1) << 12;
 
     void Run(const uint8_t* data, size_t size)
     {
@@ -37,9 +37,8 @@ public:
             return;
         }
         cFuzzFolder::Write("Data/Textures/fuzz.qtx", file);
-        {
-            cFuzzGraphics graphics;
-            cResourceManager& resources = graphics.Resources();
+        engine.Run([&] {
+            cResourceManager& resources = engine.Resources();
             cTexture* texture = resources.LoadTexture("fuzz", "fuzz", usage, planes);
             QORRIN_FUZZ_CHECK(texture != nullptr && resources.GetTexture("fuzz", false) == texture,
                               "a valid usage gave no registered texture");
@@ -48,7 +47,9 @@ public:
                 CheckLoaded(*texture, file, usage, planes);
             }
             resources.DestroyTexture("fuzz");
-        }
+            QORRIN_FUZZ_CHECK(resources.GetTexture("fuzz", false) == nullptr,
+                              "a destroyed texture is still registered");
+        });
     }
 
 private:
@@ -118,4 +119,5 @@ private:
     }
 
     cFuzzGraphicsFolder folder;
+    cFuzzGraphics engine;
 };

@@ -1,9 +1,24 @@
-// libFuzzer entry of the font metrics reader; the harness is cFontMetricsFuzz.h.
+// libFuzzer entry of the font metrics reader; the harness is cFontMetricsFuzz.h,
+// made once before the first input.
 #include "tests/fuzz/cFontMetricsFuzz.h"
+
+namespace
+{
+cFontMetricsFuzz& Harness()
+{
+    static cFontMetricsFuzz fuzz;
+    return fuzz;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Harness();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cFontMetricsFuzz fuzz;
-    fuzz.Run(data, size);
+    Harness().Run(data, size);
     return 0;
 }

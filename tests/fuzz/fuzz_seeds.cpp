@@ -130,6 +130,10 @@ std::vector<std::string> FileImageSeeds()
     };
 }
 
+// Real streams from libvorbisenc: mono and stereo, low to high rates and qualities, from less
+// than one block to three seconds (several pages of audio), with and without comments; each also
+// cut at the first page that starts past its middle, or in the middle where none does. The
+// decoder reads past the headers into the audio of every whole one.
 std::vector<std::string> VorbisSeeds()
 {
     std::vector<std::string> seeds;
@@ -139,16 +143,27 @@ std::vector<std::string> VorbisSeeds()
         int channels;
         int rate;
         float quality;
+        std::vector<std::string> comments;
     };
-    const cTone tones[] = {{2000, 1, 8000, 0.0f}, {4410, 2, 22050, 0.1f}, {300, 2, 44100, 0.4f}};
+    const cTone tones[] = {
+        {2000, 1, 8000, 0.0f, {}},
+        {4410, 2, 22050, 0.1f, {}},
+        {300, 2, 44100, 0.4f, {}},
+        {96000, 1, 48000, -0.1f, {"TITLE=Long tone", "ARTIST=Qorrin"}},
+        {88200, 2, 44100, 0.3f, {"TITLE=Two seconds"}},
+        {66150, 1, 22050, 0.0f, {}},
+        {11025, 2, 11025, 1.0f, {"ENCODER=fuzz_seeds", "COMMENT=" + std::string(300, 'x'), "EMPTY=", "NOEQUALS"}},
+        {30000, 2, 32000, 0.6f, {"TRACKNUMBER=7"}},
+    };
     for (const cTone& tone : tones)
     {
         std::vector<uint8_t> stream = cVorbisFixture::Encode(
             cVorbisFixture::MakeTone(tone.frames, tone.channels, tone.rate, 440.0), tone.channels, tone.rate,
-            tone.quality);
+            tone.quality, tone.comments);
         std::string bytes(stream.begin(), stream.end());
         seeds.push_back(bytes);
-        seeds.push_back(bytes.substr(0, bytes.size() / 2));  // cut in the middle of the audio
+        size_t page = bytes.find("OggS", bytes.size() / 2);
+        seeds.push_back(bytes.substr(0, page != std::string::npos ? page : bytes.size() / 2));
     }
     return seeds;
 }

@@ -33,9 +33,10 @@ public:
         return pcm;
     }
 
-    // The Ogg Vorbis stream of interleaved PCM at VBR quality 0..1; empty on failure.
+    // The Ogg Vorbis stream of interleaved PCM at VBR quality 0..1, with the comment header's
+    // "TAG=value" entries; empty on failure.
     static std::vector<uint8_t> Encode(const std::vector<int16_t>& pcm, int channelCount, int rate,
-                                       float quality = 0.4f)
+                                       float quality = 0.4f, const std::vector<std::string>& comments = {})
     {
         std::vector<uint8_t> stream;
         vorbis_info info;
@@ -47,6 +48,8 @@ public:
         }
         vorbis_comment comment;
         vorbis_comment_init(&comment);
+        for (const std::string& entry : comments)
+            vorbis_comment_add(&comment, entry.c_str());
         vorbis_dsp_state dsp;
         vorbis_analysis_init(&dsp, &info);
         vorbis_block block;
