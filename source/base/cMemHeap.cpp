@@ -37,6 +37,22 @@ constexpr size_t kPageBytes = 4096;
 // Every heap alive, so a bare pointer can be traced to its heap.
 constexpr int kMostHeaps = 256;
 std::atomic<cMemHeap*> gHeaps[kMostHeaps];
+// Entries at and above this index have never held a heap, so the searches for a
+// pointer's heap stop here instead of reading all 256 entries on every foreign free.
+std::atomic<int> gHeapsInUse{0};
+
+void NoteHeapEntryUsed(int index)
+{
+    int used = gHeapsInUse.load(std::memory_order_relaxed);
+    while (used <= index && !gHeapsInUse.compare_exchange_weak(used, index + 1, std::memory_order_release))
+    {
+    }
+}
+
+int HeapEntriesInUse()
+{
+    return gHeapsInUse.load(std::memory_order_acquire);
+}
 
 [[noreturn]] void OutOfMemory(size_t bytes, const char* file, int line)
 {
@@ -143,11 +159,12 @@ cMemHeap::cMemHeap(cMemCaching caching) : threadCaches(caching == cMemCaching::k
 {
     std::memset(fileCache, 0, sizeof(fileCache));
     ReserveSpace();
-    for (std::atomic<cMemHeap*>& entry : gHeaps)
+    for (int index = 0; index < kMostHeaps; ++index)
     {
         cMemHeap* empty = nullptr;
-        if (entry.compare_exchange_strong(empty, this))
+        if (gHeaps[index].compare_exchange_strong(empty, this))
         {
+            NoteHeapEntryUsed(index);
             return;
         }
     }
@@ -334,9 +351,9 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
         const cMemPool& pool = pools[place.pool];
         return place.slot < pool.GetSlotCount() && pool.GetBlock(place.slot) == block;
     }
-    for (const std::atomic<cMemHeap*>& entry : gHeaps)
+    for (int index = 0, used = HeapEntriesInUse(); index < used; ++index)
     {
-        const cMemHeap* other = entry.load(std::memory_order_acquire);
+        const cMemHeap* other = gHeaps[index].load(std::memory_order_acquire);
         if (other != nullptr && other != this && other->InPooledSpace(block))
         {
             return false;  // in another heap's pools, where nothing sits in front of a block
@@ -420,9 +437,9 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
 
 cMemBlockHeader cMemHeap::GetHeader(const void* block)
 {
-    for (const std::atomic<cMemHeap*>& entry : gHeaps)
+    for (int index = 0, used = HeapEntriesInUse(); index < used; ++index)
     {
-        const cMemHeap* heap = entry.load(std::memory_order_acquire);
+        const cMemHeap* heap = gHeaps[index].load(std::memory_order_acquire);
         if (heap == nullptr)
         {
             continue;
