@@ -23,6 +23,8 @@ struct cNumberedName
 
 // Textures, looked up as "Textures/" + name + ".qtx".
 inline constexpr std::string_view kTextures[] = {
+    // Resource manager: the water material's reflection
+    "water_reflection_01",
     // GUI root: the mouse pointer
     "GUI/gizmos/cursor_v1_a",
     "GUI/gizmos/cursor_v1_b",

@@ -65,6 +65,7 @@ std::vector<cTextureRecipe> cTextureBaker::Recipes()
     AddHelpRecipes(recipes);
     AddGizmoRecipes(recipes);
     AddBugRecipes(recipes);
+    AddWorldRecipes(recipes);
     return recipes;
 }
 

@@ -35,3 +35,4 @@ void AddMapRecipes(std::vector<cTextureRecipe>& recipes);
 void AddHelpRecipes(std::vector<cTextureRecipe>& recipes);
 void AddGizmoRecipes(std::vector<cTextureRecipe>& recipes);
 void AddBugRecipes(std::vector<cTextureRecipe>& recipes);
+void AddWorldRecipes(std::vector<cTextureRecipe>& recipes);
