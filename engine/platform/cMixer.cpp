@@ -26,11 +26,12 @@
 
 namespace
 {
-// The sum is kept in 32 bits over chunks small enough to live on the stack.
-constexpr int32_t kChunkFrames = 256;
+// The sum is kept in 32 bits over chunks small enough to live on the stack (8 KiB)
+// and long enough that each voice reads a long stretch of its buffer at a time.
+constexpr int32_t kChunkFrames = 1024;
 constexpr int32_t kUnity = cMixer::kUnityGain;
-// How far ahead of a voice's reading the vector paths prefetch: about one chunk at the rate.
-constexpr int32_t kPrefetchBytes = 1024;
+// How far ahead of a voice's reading the vector paths prefetch: about a chunk of frames.
+constexpr int32_t kPrefetchBytes = 2048;
 
 inline int32_t Interpolate(int32_t first, int32_t second, uint64_t position)
 {
