@@ -4,16 +4,21 @@
 // compiled form; and skinning 100 such models per frame while all of their bones animate.
 // The text model and its animation are generated here, into a scratch "Data" folder, on the
 // headless device (device buffers are processor copies there as everywhere). Prints how many
-// times faster the compiled load is and how many vertices per second are skinned.
+// times faster the compiled load is, beside it how many times faster the compiled read alone is
+// than the parse alone (from memory, and from a file whose pages were dropped from the cache),
+// and how many vertices per second are skinned.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +26,9 @@
 #include "bench/cCounterReporter.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/graphics/cAnimatedObject.h"
+#include "engine/graphics/cBone.h"
+#include "engine/graphics/cModelFile.h"
+#include "engine/graphics/cModelTextParser.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cSkin.h"
 #include "engine/platform/cGraphicsSystem.h"
@@ -180,6 +188,7 @@ public:
     void WriteModelText() const { WriteFile(std::string("Data/Models/") + kModel + ".q3dt", modelText); }
     bool IsReady() const { return ready; }
     size_t GetTextBytes() const { return modelText.size(); }
+    const std::string& GetModelText() const { return modelText; }
 
 private:
     std::string folder;
@@ -231,6 +240,172 @@ void BM_CompiledLoadOverTextLoad(benchmark::State& state)
 }
 BENCHMARK(BM_CompiledLoadOverTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- The parse against the compiled read ----------------------------------------------------
+
+constexpr int kPairs = 21;
+const char* const kCompiledPath = "Data/Models/bench/creature.q3d";
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Pages of the file in the page cache, by mincore over a mapping of it; -1 when it cannot tell.
+long ResidentPages(int descriptor, size_t bytes)
+{
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, descriptor, 0);
+    if (mapped == MAP_FAILED)
+        return -1;
+    const long pageBytes = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((bytes + size_t(pageBytes) - 1) / size_t(pageBytes));
+    long count = -1;
+    if (::mincore(mapped, bytes, resident.data()) == 0)
+    {
+        count = 0;
+        for (unsigned char page : resident)
+            count += page & 1;
+    }
+    ::munmap(mapped, bytes);
+    return count;
+}
+
+// Drops the compiled file's pages from the cache, written back first so that the kernel lets
+// them go; returns the pages still cached after (-1 when it cannot tell).
+long DropCompiledPages()
+{
+    const int descriptor = ::open(kCompiledPath, O_RDONLY);
+    if (descriptor < 0)
+        return -1;
+    long resident = -1;
+    struct stat info;
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0)
+    {
+        ::fsync(descriptor);
+        ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_DONTNEED);
+        resident = ResidentPages(descriptor, size_t(info.st_size));
+    }
+    ::close(descriptor);
+    return resident;
+}
+
+// The whole compiled file through read(2); empty when it cannot be read.
+std::vector<char> ReadCompiledFile()
+{
+    std::vector<char> bytes;
+    const int descriptor = ::open(kCompiledPath, O_RDONLY);
+    if (descriptor < 0)
+        return bytes;
+    struct stat info;
+    if (::fstat(descriptor, &info) == 0 && info.st_size > 0)
+    {
+        bytes.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < bytes.size())
+        {
+            const ssize_t got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
+        bytes.resize(done);
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+// The compiled image into a fresh object's parts: what LoadCompiled does before the shared steps.
+bool ReadParts(const std::vector<char>& compiled)
+{
+    cAnimatedObject object;
+    cArray<cBone*> parts;
+    cString reason;
+    const bool read = cModelFile::Read(object, parts, compiled.data(), int(compiled.size()), reason);
+    benchmark::DoNotOptimize(parts.GetCount());
+    parts.Free();
+    return read;
+}
+
+// The text into a fresh object's parts: what LoadText does before it compiles.
+int ParseParts(const std::string& text)
+{
+    cAnimatedObject object;
+    cArray<cBone*> parts;
+    int count = 0;
+    {
+        cModelTextParser parser(object, parts, kModel, text.data(), int(text.size()));
+        parser.Parse();
+        count = parser.HasErrors() ? -1 : parts.GetCount();
+    }
+    parts.Free();
+    return count;
+}
+
+// Interleaved, the order turned every pair: the parse from memory, the compiled read from
+// memory, and the compiled read from a file with its pages dropped (the read counted in).
+void BM_ParseOverCompiledRead(benchmark::State& state)
+{
+    using cClock = std::chrono::steady_clock;
+    const std::string& text = world->GetModelText();
+    const std::vector<char> compiled = ReadCompiledFile();
+    if (compiled.empty() || !ReadParts(compiled) || ParseParts(text) <= 0)
+    {
+        state.SkipWithError("the compiled file or the text does not read");
+        return;
+    }
+    std::vector<double> parseTimes, readTimes, coldTimes;
+    long residentMost = -1;
+    for (auto _ : state)
+    {
+        for (int pair = 0; pair < kPairs; ++pair)
+        {
+            for (int turn = 0; turn < 3; ++turn)
+            {
+                const int way = (turn + pair) % 3;
+                long resident = 0;
+                double seconds = 0;
+                if (way == 2)
+                {
+                    // The drop is outside the time; the read and the build are inside.
+                    resident = DropCompiledPages();
+                    const cClock::time_point start = cClock::now();
+                    const std::vector<char> fromDisk = ReadCompiledFile();
+                    const bool read = ReadParts(fromDisk);
+                    seconds = std::chrono::duration<double>(cClock::now() - start).count();
+                    if (!read)
+                    {
+                        state.SkipWithError("the compiled file did not read back");
+                        return;
+                    }
+                    coldTimes.push_back(seconds);
+                    residentMost = std::max(residentMost, resident);
+                }
+                else
+                {
+                    const cClock::time_point start = cClock::now();
+                    if (way == 0)
+                        benchmark::DoNotOptimize(ParseParts(text));
+                    else
+                        benchmark::DoNotOptimize(ReadParts(compiled));
+                    seconds = std::chrono::duration<double>(cClock::now() - start).count();
+                    (way == 0 ? parseTimes : readTimes).push_back(seconds);
+                }
+            }
+        }
+    }
+    const double parse = Median(parseTimes), read = Median(readTimes), cold = Median(coldTimes);
+    state.counters["parse_ms"] = parse * 1000.0;
+    state.counters["read_ms"] = read * 1000.0;
+    state.counters["cold_read_ms"] = cold * 1000.0;
+    state.counters["ratio"] = parse / read;
+    state.counters["cold_ratio"] = parse / cold;
+    state.counters["pairs"] = double(parseTimes.size());
+    // Pages still cached right after a drop, at most; 0 means every cold read went to the disk.
+    state.counters["resident_pages"] = double(residentMost);
+    state.counters["compiled_bytes"] = double(compiled.size());
+}
+BENCHMARK(BM_ParseOverCompiledRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
 void BM_LoadCompiled(benchmark::State& state)
 {
     for (auto _ : state)
@@ -277,7 +452,7 @@ void BM_Skin100Objects(benchmark::State& state)
 }
 BENCHMARK(BM_Skin100Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The two figures the targets are about, after the console report.
+// The figures the targets are about, after the console report.
 void PrintSummary(const cCounterReporter& reporter, size_t textBytes)
 {
     double loadRatio = reporter.Counter("CompiledLoadOverTextLoad", "ratio");
@@ -285,6 +460,21 @@ void PrintSummary(const cCounterReporter& reporter, size_t textBytes)
     if (loadRatio > 0)
         std::printf("Compiled load: %.1f x faster than the text load of %zu bytes (target: at least 10)\n",
                     loadRatio, textBytes);
+    const double parseRatio = reporter.Counter("ParseOverCompiledRead", "ratio");
+    if (parseRatio > 0)
+    {
+        std::printf("Parse alone %.3f ms, compiled read alone %.3f ms from memory, %.3f ms from a cold file "
+                    "(%.0f bytes; %.0f pages left cached after the drop)\n",
+                    reporter.Counter("ParseOverCompiledRead", "parse_ms"),
+                    reporter.Counter("ParseOverCompiledRead", "read_ms"),
+                    reporter.Counter("ParseOverCompiledRead", "cold_read_ms"),
+                    reporter.Counter("ParseOverCompiledRead", "compiled_bytes"),
+                    reporter.Counter("ParseOverCompiledRead", "resident_pages"));
+        std::printf("Compiled read: %.1f x faster than the parse, %.1f x from a cold file (median of %.0f "
+                    "interleaved runs)\n",
+                    parseRatio, reporter.Counter("ParseOverCompiledRead", "cold_ratio"),
+                    reporter.Counter("ParseOverCompiledRead", "pairs"));
+    }
     if (skinnedPerSecond > 0)
         std::printf("Skinning %d objects of %d vertices: %.1f million vertices per second\n", kObjects,
                     kGrid * kGrid, skinnedPerSecond / 1e6);

@@ -2,10 +2,11 @@
 // looping effects of different lengths, pitches and pans, ticked as the
 // application root does, for a minute of output; it must run at least 500
 // times faster than real time on one core. Streaming: one piece of music
-// through the music channel, against a bare ov_read loop over the same file;
-// per decoded byte it may cost at most 1.1 times the bare loop.
+// through the music channel, against a bare ov_read loop over the same file,
+// in interleaved pairs; per decoded byte it may cost at most 1.1 times the bare loop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -95,12 +96,14 @@ BENCHMARK(BM_Mix32ChannelsThroughTheManager)->Unit(benchmark::kMillisecond)->Use
 
 // A minute of the piece through the music channel: the first fill and every
 // half refill, with the channel's one voice mixed so its cursor moves.
-// Returns the bytes the channel decoded.
+// Returns the bytes the channel decoded, as it counts them.
 int64_t StreamOneMinute(cSoundManager& manager, cSoundDevice& device)
 {
     manager.PlayMusic("music/elsewhere", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);  // so the next is new
+    cSoundChannel* music = manager.GetMusicChannel();
+    const int64_t before = music->GetDecodedBytes();
     manager.PlayMusic(kMusicName, 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
-    if (!manager.GetMusicChannel()->IsStreaming())
+    if (!music->IsStreaming())
         return 0;
     const int32_t framesPerRun = kSecondsMixed * kRate;
     for (int32_t done = 0; done < framesPerRun; done += kCallbackFrames)
@@ -108,9 +111,7 @@ int64_t StreamOneMinute(cSoundManager& manager, cSoundDevice& device)
         device.MixFrames(nullptr, kCallbackFrames);
         manager.Update(kTickSeconds);
     }
-    // The first fill, then one half each time the cursor crossed into the other half.
-    const int64_t halfBytes = cSoundChannel::kMusicBufferBytes / 2;
-    return cSoundChannel::kMusicBufferBytes + int64_t(framesPerRun) * 4 / halfBytes * halfBytes;
+    return music->GetDecodedBytes() - before;
 }
 
 // The bare libvorbisfile loop over the whole file: the floor streaming is held to.
@@ -168,9 +169,18 @@ void BM_DecodeMusicBare(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeMusicBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Both in turn within each iteration, so that a machine whose speed drifts
-// (others share it) slows both alike: the cost per decoded byte, streaming
-// over bare.
+// Both in turn, kPairs times in one run and the order swapped every pair, so
+// that a machine whose speed drifts (others share it) slows both alike: the
+// median over the pairs of the cost per decoded byte, streaming over bare,
+// each side's bytes as it counted them.
+constexpr int kPairs = 21;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 void BM_StreamingOverBareDecode(benchmark::State& state)
 {
     cSoundDevice device;
@@ -178,26 +188,41 @@ void BM_StreamingOverBareDecode(benchmark::State& state)
     cSoundManager manager(device);
     manager.SetMusicVolume(1.0f);
     using cClock = std::chrono::steady_clock;
-    double bareSeconds = 0, streamSeconds = 0;
+    std::vector<double> ratios, bareTimes, streamTimes;
     int64_t bareBytes = 0, streamBytes = 0;
     for (auto _ : state)
     {
-        const cClock::time_point start = cClock::now();
-        bareBytes += DecodeBare();
-        const cClock::time_point middle = cClock::now();
-        streamBytes += StreamOneMinute(manager, device);
-        const cClock::time_point end = cClock::now();
-        bareSeconds += std::chrono::duration<double>(middle - start).count();
-        streamSeconds += std::chrono::duration<double>(end - middle).count();
+        for (int pair = 0; pair < kPairs; ++pair)
+        {
+            double seconds[2] = {0, 0};  // bare, streaming
+            int64_t bytes[2] = {0, 0};
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                const int side = (turn + pair) % 2;
+                const cClock::time_point start = cClock::now();
+                bytes[side] = side == 0 ? DecodeBare() : StreamOneMinute(manager, device);
+                seconds[side] = std::chrono::duration<double>(cClock::now() - start).count();
+            }
+            if (bytes[0] == 0 || bytes[1] == 0)
+            {
+                state.SkipWithError("the music did not decode");
+                return;
+            }
+            bareBytes += bytes[0];
+            streamBytes += bytes[1];
+            bareTimes.push_back(seconds[0] / double(bytes[0]));
+            streamTimes.push_back(seconds[1] / double(bytes[1]));
+            ratios.push_back(streamTimes.back() / bareTimes.back());
+        }
     }
-    if (bareBytes == 0 || streamBytes == 0)
-    {
-        state.SkipWithError("the music did not decode");
-        return;
-    }
-    state.counters["ratio"] = (streamSeconds / double(streamBytes)) / (bareSeconds / double(bareBytes));
+    state.counters["ratio"] = Median(ratios);
+    state.counters["pairs"] = double(ratios.size());
+    state.counters["bare_ns_per_kb"] = 1e9 * 1024 * Median(bareTimes);
+    state.counters["stream_ns_per_kb"] = 1e9 * 1024 * Median(streamTimes);
+    state.counters["bare_bytes"] = double(bareBytes);
+    state.counters["stream_bytes"] = double(streamBytes);
 }
-BENCHMARK(BM_StreamingOverBareDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StreamingOverBareDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The two figures the targets are about, after the console report.
 void PrintSummary(const cCounterReporter& reporter)
@@ -207,8 +232,16 @@ void PrintSummary(const cCounterReporter& reporter)
     if (mixRealtime > 0)
         std::printf("32 busy channels through the manager: %.0f x real time (target: at least 500)\n", mixRealtime);
     if (streamingRatio > 0)
-        std::printf("Music streaming per decoded byte: %.3f x the bare decode (target: at most 1.1)\n",
-                    streamingRatio);
+    {
+        std::printf("Music streaming per decoded KiB: %.0f ns, bare decode %.0f ns (decoded %.0f and %.0f bytes)\n",
+                    reporter.Counter("StreamingOverBareDecode", "stream_ns_per_kb"),
+                    reporter.Counter("StreamingOverBareDecode", "bare_ns_per_kb"),
+                    reporter.Counter("StreamingOverBareDecode", "stream_bytes"),
+                    reporter.Counter("StreamingOverBareDecode", "bare_bytes"));
+        std::printf("Music streaming per decoded byte: %.3f x the bare decode (median of %.0f pairs; target: at "
+                    "most 1.1)\n",
+                    streamingRatio, reporter.Counter("StreamingOverBareDecode", "pairs"));
+    }
 }
 }
 

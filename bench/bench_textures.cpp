@@ -87,7 +87,7 @@ void GetTextureByName(benchmark::State& state)
 }
 BENCHMARK(GetTextureByName)->Arg(100)->Arg(2000);
 
-// Between levels: every texture unheld.
+// Between levels: every texture unheld, at sizes that show how the purge grows.
 void PurgeUnused(benchmark::State& state)
 {
     int count = int(state.range(0));
@@ -103,8 +103,11 @@ void PurgeUnused(benchmark::State& state)
         Resources().PurgeUnused();
     }
     state.SetItemsProcessed(state.iterations() * count);
+    // Flat across the rows when the purge is linear in the textures it destroys.
+    state.counters["per_texture"] = benchmark::Counter(double(state.iterations()) * count,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(PurgeUnused)->Arg(100)->Arg(2000);
+BENCHMARK(PurgeUnused)->Arg(100)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

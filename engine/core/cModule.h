@@ -64,6 +64,9 @@ public:
     void Attach(cModule* newParent, const cString& newName);
     // Removes this very child from the list and clears its parent field.
     void RemoveChild(cModule* child);
+    // Removes every child pick(child) chooses in one pass and clears their parent fields.
+    template <typename tPick>
+    void RemoveChildrenIf(tPick pick);
     // Turns on the children's priority view (descending), sorts it, and the same below.
     void SortChildren();
     // Names from just below the ancestor down to this module (null: from the root).
@@ -119,3 +122,20 @@ private:
     cSearchableList groups;
     bool saveable = true;
 };
+
+template <typename tPick>
+void cModule::RemoveChildrenIf(tPick pick)
+{
+    children.RemoveIf([&](cSearchable* object) {
+        auto* child = static_cast<cModule*>(object);
+        if (!pick(child))
+        {
+            return false;
+        }
+        if (child->parent == this)
+        {
+            child->parent = nullptr;
+        }
+        return true;
+    });
+}

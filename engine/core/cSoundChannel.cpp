@@ -491,7 +491,7 @@ bool cSoundChannel::FillHalfFromStream(bool secondHalf)
     }
     halfStreamStart[secondHalf ? 1 : 0] = stream->GetPosition();
     // A failed read leaves silence after what it decoded; the next refill reads on.
-    stream->Fill(data, locked, nullptr);
+    decodedBytes += stream->Fill(data, locked, nullptr);
     buffer->Unlock();
     return true;
 }

@@ -48,6 +48,8 @@ public:
     bool IsFading() const { return fadeRate != 0.0f; }
     bool IsLooping() const { return loop; }
     bool IsStreaming() const { return streaming; }
+    // Bytes the music stream has decoded into this channel's buffer, all pieces together.
+    int64_t GetDecodedBytes() const { return decodedBytes; }
 
     void SetMasterVolume(float volume);
     float GetMasterVolume() const { return masterVolume; }
@@ -146,6 +148,7 @@ private:
     cString musicPath;
     int64_t halfStreamStart[2] = {0, 0};  // the piece's byte at the start of each half
     int32_t stoppedStreamPosition = 0;
+    int64_t decodedBytes = 0;
 
     bool fillSecondHalf = false;  // the half refilled next
     bool busy = false;

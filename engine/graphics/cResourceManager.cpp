@@ -12,6 +12,7 @@
 #include "engine/graphics/cTextureGenerator.h"
 #include "source/base/FloatMath.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -600,14 +601,27 @@ void cResourceManager::PurgeUnused()
             index--;
         }
     }
-    for (int index = 0; index < textures.GetCount(); ++index)
+    // The unused textures leave the registry and the child list in one pass each, then go in
+    // name order: removing them one at a time shifted and searched both lists every time.
+    std::vector<cTexture*> unused;
+    for (cSearchable* listed : textures)
     {
-        auto* texture = static_cast<cTexture*>(textures.Get(index));
+        auto* texture = static_cast<cTexture*>(listed);
         if (!texture->IsHeld() && !texture->IsKept())
         {
-            RemoveTexture(texture);
-            index--;
+            unused.push_back(texture);
         }
+    }
+    if (unused.empty())
+    {
+        return;
+    }
+    const std::unordered_set<const cSearchable*> doomed(unused.begin(), unused.end());
+    textures.RemoveIf([&](cSearchable* object) { return doomed.count(object) != 0; });
+    RemoveChildrenIf([&](cModule* child) { return child->GetParent() == this && doomed.count(child) != 0; });
+    for (cTexture* texture : unused)
+    {
+        delete texture;
     }
 }
 

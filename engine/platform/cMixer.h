@@ -21,6 +21,18 @@ public:
     // voice into out, replacing what out held, and advances the voices. out
     // may be null to advance the voices only.
     static void Mix(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount);
+    // The code paths Mix may take; each gives the same samples bit for bit.
+    enum class ePath
+    {
+        kScalar,  // one frame at a time, any machine
+        kVector,  // four frames at a time, SSE2
+        kWide,    // mono at under twice the rate eight frames at a time, AVX2 (when the processor has it)
+    };
+    // Whether this build and processor can run the path.
+    static bool HasPath(ePath path);
+    // Mix on that path (the scalar one when it cannot run here), for tests and the benchmark.
+    static void MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount,
+                          ePath path);
 
     // 2.14 gain of an attenuation in hundredths of a decibel (0 = kUnityGain).
     static int32_t GainFromAttenuation(int32_t centibels);
@@ -33,7 +45,7 @@ public:
     static uint64_t StepFromFrequency(int32_t frequency);
 
 private:
-    static void MixVoice(cSoundVoice& voice, int32_t* sum, int32_t frameCount);
-    static int32_t MixRun(cSoundVoice& voice, int32_t* sum, int32_t frameCount);
+    static void MixVoice(cSoundVoice& voice, int32_t* sum, int32_t frameCount, ePath path);
+    static int32_t MixRun(cSoundVoice& voice, int32_t* sum, int32_t frameCount, ePath path);
     static void MixEdgeFrame(cSoundVoice& voice, int32_t* sum);
 };

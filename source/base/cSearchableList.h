@@ -35,6 +35,10 @@ public:
     void Remove(cSearchable* object);
     void RemoveByName(const char* name);
     void RemoveByName(const cString& name) { RemoveByName(name.GetText()); }
+    // Removes every object pick(object) chooses in one pass over each view, the rest keeping
+    // their order: many removals in linear time where Remove would shift the list each time.
+    template <typename tPick>
+    int RemoveIf(tPick pick);
     // Counts to 0; storage and the priority view's state stay.
     void Clear();
     // Deletes every object through its virtual destructor, then Clear.
@@ -65,6 +69,36 @@ private:
     bool priorityEnabled = false;
     bool prioritySorted = false;
 };
+
+template <typename tPick>
+int cSearchableList::RemoveIf(tPick pick)
+{
+    int kept = 0;
+    for (int index = 0; index < byName.GetCount(); ++index)
+    {
+        cSearchable* object = byName.Get(index);
+        if (!pick(object))
+        {
+            byName.Get(kept++) = object;
+        }
+    }
+    const int removed = byName.GetCount() - kept;
+    byName.SetCount(kept);
+    if (removed > 0 && priorityEnabled)
+    {
+        int keptByPriority = 0;
+        for (int index = 0; index < byPriority.GetCount(); ++index)
+        {
+            cSearchable* object = byPriority.Get(index);
+            if (!pick(object))
+            {
+                byPriority.Get(keptByPriority++) = object;
+            }
+        }
+        byPriority.SetCount(keptByPriority);
+    }
+    return removed;
+}
 
 template <typename tOrder>
 int cSearchableList::FindIndexBy(tOrder order) const

@@ -239,6 +239,28 @@ TEST_F(SoundMusic, TheStreamPositionStaysWithinThePieceAndResumesIt)
     EXPECT_TRUE(MatchesPiece(Run(2.0), title, 22050));
 }
 
+// The count the streaming benchmark weighs its time by: the first fill, then one
+// half per refill, always ahead of what has played and never a buffer beyond it,
+// across the piece's loop (2 s) and a switch to another piece.
+TEST_F(SoundMusic, DecodedBytesCountWhatTheStreamWroteAhead)
+{
+    ASSERT_TRUE(WriteSweep("music/counted", 88200, 2));
+    ASSERT_TRUE(WriteSweep("music/next", 396900, 2));
+    EXPECT_EQ(Music()->GetDecodedBytes(), 0);
+    const int64_t half = cSoundChannel::kMusicBufferBytes / 2;
+    manager->PlayMusic("music/counted", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
+    EXPECT_EQ(Music()->GetDecodedBytes(), 2 * half);
+    Run(7.0);
+    const int64_t played = 7 * kRate * kBytesPerFrame;
+    EXPECT_EQ(Music()->GetDecodedBytes() % half, 0);
+    EXPECT_GE(Music()->GetDecodedBytes(), played);
+    EXPECT_LE(Music()->GetDecodedBytes(), played + 2 * half);
+
+    const int64_t before = Music()->GetDecodedBytes();
+    manager->PlayMusic("music/next", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
+    EXPECT_EQ(Music()->GetDecodedBytes(), before + 2 * half);
+}
+
 TEST_F(SoundMusic, AMissingPieceLeavesTheChannelSilentAndIdle)
 {
     manager->PlayMusic("music/none", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);

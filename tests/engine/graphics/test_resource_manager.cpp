@@ -424,6 +424,9 @@ TEST_F(ResourceManagerTest, PurgeKeepsWhatIsHeldOrKeptAndBuiltIn)
     for (const TextureCase& c : textureCases)
     {
         EXPECT_EQ(Texture(c.name) != nullptr, c.kept) << c.name;
+        // A purged texture leaves the child list too; a kept one stays filed there.
+        const cSearchable* child = Manager().GetChildren().Find(c.name);
+        EXPECT_EQ(child != nullptr && child == Texture(c.name), c.kept) << c.name;
     }
     EXPECT_EQ(MaterialNames().size(), 14u + 2u);  // every built-in, "SYSTEM/custom" and "held"
 

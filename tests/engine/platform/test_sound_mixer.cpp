@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/platform/cMixer.h"
@@ -258,5 +260,102 @@ TEST(SoundMixer, OutputDoesNotDependOnHowManyFramesEachCallMixes)
             EXPECT_EQ(pieces[v].position, whole[v].position) << "voice " << v;
             EXPECT_EQ(pieces[v].playing, whole[v].playing) << "voice " << v;
         }
+    }
+}
+
+TEST(SoundMixer, EveryPathGivesTheScalarPathsSamples)
+{
+    // Full-scale noise (both extremes included) through every shape of voice: the
+    // four- and eight-at-a-time paths must match the scalar code sample for
+    // sample, and leave each voice where the scalar code leaves it.
+    uint32_t noise = 2024;
+    auto next = [&noise] {
+        noise = noise * 1664525u + 1013904223u;
+        return int16_t(noise >> 16);
+    };
+    struct Case
+    {
+        int32_t channels;
+        int32_t bufferFrames;  // odd and tiny lengths put the edges inside a four-frame block
+        int32_t frequency;
+        int32_t volume;
+        int32_t pan;
+        bool looping;
+        int32_t mixFrames;
+    };
+    const Case cases[] = {
+        {1, 3001, 44100, 0, 0, true, 4099},         {1, 3001, 22050, -300, 2500, true, 5001},
+        {1, 1777, 30011, -1200, -6000, false, 2001}, {1, 5, 44100, 0, 0, true, 1023},
+        {1, 2, 7919, 0, -10000, true, 257},          {1, 999, 199999, -50, 10000, true, 3333},
+        {1, 1000, 88200, 0, 0, false, 601},          {1, 4097, 1, 0, 0, true, 511},
+        {2, 1777, 44100, 0, 0, true, 4099},          {2, 1777, 22050, -1000, 700, true, 2047},
+        {2, 3, 199999, 0, -10000, true, 1031},       {2, 1001, 50000, -6000, 0, false, 3001},
+        {2, 64, 65537, 0, 333, true, 77},            {2, 2049, 43999, -2000, -1, false, 4095},
+    };
+    std::vector<std::vector<int16_t>> buffers;
+    for (const Case& c : cases)
+    {
+        std::vector<int16_t> samples(size_t(c.channels) * size_t(c.bufferFrames));
+        for (int16_t& sample : samples)
+            sample = next();
+        samples[0] = -32768;
+        samples[samples.size() - 1] = 32767;
+        buffers.push_back(std::move(samples));
+    }
+    auto makeVoice = [&](size_t index) {
+        const Case& c = cases[index];
+        return MakeVoice(buffers[index], c.channels, c.looping, c.frequency, c.volume, c.pan);
+    };
+    std::vector<cMixer::ePath> paths;
+    for (cMixer::ePath path : {cMixer::ePath::kVector, cMixer::ePath::kWide})
+    {
+        if (cMixer::HasPath(path))
+            paths.push_back(path);
+    }
+    ASSERT_FALSE(paths.empty()) << "no vector path to compare on this machine";
+    for (cMixer::ePath path : paths)
+    {
+        SCOPED_TRACE("path " + std::to_string(int(path)));
+        for (size_t index = 0; index < std::size(cases); ++index)
+        {
+            cSoundVoice vector = makeVoice(index);
+            cSoundVoice scalar = makeVoice(index);
+            cSoundVoice* vectorVoices[] = {&vector};
+            cSoundVoice* scalarVoices[] = {&scalar};
+            std::vector<int16_t> fromVector(size_t(2 * cases[index].mixFrames));
+            std::vector<int16_t> fromScalar(fromVector.size());
+            cMixer::MixOnPath(vectorVoices, 1, fromVector.data(), cases[index].mixFrames, path);
+            cMixer::MixOnPath(scalarVoices, 1, fromScalar.data(), cases[index].mixFrames, cMixer::ePath::kScalar);
+            ASSERT_EQ(fromVector, fromScalar) << "case " << index;
+            EXPECT_NE(std::count(fromVector.begin(), fromVector.end(), int16_t(0)), std::ptrdiff_t(fromVector.size()))
+                << "case " << index << " mixed nothing";
+            EXPECT_EQ(vector.position, scalar.position) << "case " << index;
+            EXPECT_EQ(vector.playing, scalar.playing) << "case " << index;
+        }
+
+        // All of them at once, loud enough to clamp, and part of one buffer locked.
+        std::vector<cSoundVoice> vectors, scalars;
+        for (size_t index = 0; index < std::size(cases); ++index)
+        {
+            vectors.push_back(makeVoice(index));
+            scalars.push_back(makeVoice(index));
+        }
+        vectors[0].lockedFirst = scalars[0].lockedFirst = 100;
+        vectors[0].lockedEnd = scalars[0].lockedEnd = 900;
+        std::vector<cSoundVoice*> vectorPointers, scalarPointers;
+        for (size_t index = 0; index < vectors.size(); ++index)
+        {
+            vectorPointers.push_back(&vectors[index]);
+            scalarPointers.push_back(&scalars[index]);
+        }
+        constexpr int32_t kFrames = 6007;
+        std::vector<int16_t> fromVector(2 * kFrames), fromScalar(2 * kFrames);
+        cMixer::MixOnPath(vectorPointers.data(), int32_t(vectorPointers.size()), fromVector.data(), kFrames, path);
+        cMixer::MixOnPath(scalarPointers.data(), int32_t(scalarPointers.size()), fromScalar.data(), kFrames,
+                          cMixer::ePath::kScalar);
+        ASSERT_EQ(fromVector, fromScalar);
+        EXPECT_NE(std::find(fromVector.begin(), fromVector.end(), int16_t(32767)), fromVector.end());
+        for (size_t index = 0; index < vectors.size(); ++index)
+            EXPECT_EQ(vectors[index].position, scalars[index].position) << "voice " << index;
     }
 }

@@ -267,4 +267,57 @@ TEST_F(cSearchableListTest, PriorityViewIsSortedWhenAskedFor)
     EXPECT_STREQ(low.GetName().GetText(), "renamed");
     EXPECT_EQ(list.GetPriorityView().GetCount(), 1);
 }
+TEST_F(cSearchableListTest, RemoveIfMatchesRemovingOneAtATime)
+{
+    // Each mask picks objects 0..5 by bit; both views must end as Remove leaves them.
+    const unsigned masks[] = {0x00, 0x3f, 0x01, 0x20, 0x15, 0x2a, 0x0c, 0x33};
+    for (unsigned mask : masks)
+    {
+        for (bool priority : {false, true})
+        {
+            cNamed objects[] = {cNamed("f", 3), cNamed("b", 8), cNamed("d", 1),
+                                cNamed("a", 5), cNamed("e", 8), cNamed("c", 0)};
+            cSearchableList bulk;
+            cSearchableList single;
+            if (priority)
+            {
+                bulk.EnablePriorityOrder();
+                single.EnablePriorityOrder();
+            }
+            for (cNamed& object : objects)
+            {
+                bulk.Add(&object);
+                single.Add(&object);
+            }
+            int picked = 0;
+            for (int i = 0; i < 6; ++i)
+            {
+                if (mask & (1u << i))
+                {
+                    single.Remove(&objects[i]);
+                    ++picked;
+                }
+            }
+            const int removed = bulk.RemoveIf([&](cSearchable* object) {
+                const auto index = static_cast<cNamed*>(object) - objects;
+                return (mask & (1u << index)) != 0;
+            });
+            EXPECT_EQ(removed, picked) << mask;
+            EXPECT_EQ(Names(bulk), Names(single)) << mask;
+            ASSERT_EQ(bulk.GetPriorityView().GetCount(), single.GetPriorityView().GetCount()) << mask;
+            for (int i = 0; i < single.GetPriorityView().GetCount(); ++i)
+            {
+                EXPECT_EQ(bulk.GetPriorityView().Get(i), single.GetPriorityView().Get(i)) << mask;
+            }
+            if (priority && bulk.GetCount() > 0)
+            {
+                EXPECT_EQ(bulk.GetByPriority(0), single.GetByPriority(0)) << mask;
+            }
+            for (cNamed& object : objects)
+            {
+                EXPECT_EQ(bulk.Find(object.GetName()) == &object, single.Find(object.GetName()) == &object);
+            }
+        }
+    }
+}
 }  // namespace
