@@ -138,6 +138,17 @@ inline constexpr std::string_view kFonts[] = {
     "menufont_02",
 };
 
+// Bug types that code names, each of which needs a card
+// ("Scripts/BugInfos/" + name + ".qsc"): the status page's roster of every
+// type a player can own, in its order, which holds the new profile's starter
+// types ("ant", "bee", "littlebeetle"), the two-player extras ("stinkbug",
+// "rhinobeetle") and the three heroes of the hero offer.
+inline constexpr std::string_view kBugTypeCards[] = {
+    "ant", "militant", "bee", "wildbee", "littlebeetle", "rhinobeetle", "stagbeetle", "stinkbug", "toxicbug", "spider",
+    "caterpillar", "poisonpillar", "bigbangbug", "wasp", "bomberbee", "waterbeetle", "giantwaterbeetle", "beetlehero",
+    "toxichero", "wasphero",
+};
+
 // Text ids looked up in the language table.
 inline constexpr std::string_view kTextIds[] = {
     "GAME_LEGAL", "GUI_WELCOME", "GUI_WELCOMEX", "GUI_PLAYSTORY", "GUI_PLAYSTORYB", "GUI_2PLAYER", "GUI_OPTIONS",

@@ -475,9 +475,10 @@ TEST(ContentCheck, LevelScriptsSetWhatTheirTypeNeeds)
 TEST(ContentCheck, CardScriptsHavePricesReloadsAndDistinctPriorities)
 {
     const std::vector<cScriptProperties> cards = ScriptsIn("Scripts/BugInfos");
-    if (cards.empty())
-        GTEST_SKIP() << "no bug type cards in Data/Scripts/BugInfos yet";
     auto textureExists = [](const std::string& name) { return !Resolve(kProject / "Data", "Textures/" + name + ".qtx").empty(); };
     for (const std::string& problem : cContentRules::CheckCards(cards, TextIdExists, textureExists))
+        ADD_FAILURE() << problem;
+    const std::vector<std::string> types(std::begin(ContentNames::kBugTypeCards), std::end(ContentNames::kBugTypeCards));
+    for (const std::string& problem : cContentRules::CheckCardTypes(cards, types))
         ADD_FAILURE() << problem;
 }

@@ -234,24 +234,45 @@ TEST(ContentRules, LevelsSetWhatTheirTypeNeeds)
 
 TEST(ContentRules, CardsHaveAPriceAReloadAndDistinctPrioritiesWithTheAntFirst)
 {
-    auto card = [](const char* file, const char* script) { return cContentRules::ReadProperties(file, script); };
+    auto card = [](const char* file, const std::string& script) { return cContentRules::ReadProperties(file, script); };
+    // Every card sets all seven; each case below changes or adds what it is about.
+    const std::string texts = "sp NameText ANT_NAME\r\nsp StatText ANT_NAME\r\nsp DescText ANT_NAME\r\n";
+    const std::string rest = texts + "sp ButtonImage GUI/main/maingui_circle\r\nsp ReloadTime 5\r\n";
     struct cCase
     {
         std::vector<cScriptProperties> cards;
         const char* problem;
     };
     const cCase cases[] = {
-        {{card("ant.qsc", "sp Price 10\r\nsp Priority 0\r\nsp NameText ANT_NAME\r\n"),
-          card("bee.qsc", "sp Price 20\r\nsp ReloadTime 5\r\nsp Priority 1\r\nsp ButtonImage GUI/main/maingui_circle\r\n")},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority 0\r\n"),
+          card("bee.qsc", rest + "sp Price 20\r\nsp Priority 1\r\n")},
          ""},
-        {{card("ant.qsc", "sp Priority 0\r\n")}, "ant.qsc: Price is not set"},
-        {{card("ant.qsc", "sp Price 10\r\nsp ReloadTime 0\r\n")}, "ant.qsc: ReloadTime must be above 0"},
-        {{card("ant.qsc", "sp Price 10\r\nsp Priority 0\r\n"), card("bee.qsc", "sp Price 10\r\nsp Priority 0\r\n")},
+        // The form a saved card has: quoted names and values.
+        {{card("ant.qsc", "sp \"NameText\" \"ANT_NAME\"\r\nsp \"StatText\" \"ANT_NAME\"\r\nsp \"DescText\" \"ANT_NAME\"\r\n"
+                          "sp \"ButtonImage\" \"GUI/main/maingui_circle\"\r\nsp \"Price\" 10\r\nsp \"ReloadTime\" 3\r\n"
+                          "sp \"Priority\" 0\r\n")},
+         ""},
+        {{card("ant.qsc", rest + "sp Priority 0\r\n")}, "ant.qsc: Price is not set"},
+        {{card("ant.qsc", rest + "sp Price ten\r\nsp Priority 0\r\n")}, "ant.qsc: Price must be a number"},
+        {{card("ant.qsc", texts + "sp ButtonImage GUI/main/maingui_circle\r\nsp Price 10\r\nsp ReloadTime 0\r\nsp Priority 0\r\n")},
+         "ant.qsc: ReloadTime must be above 0"},
+        {{card("ant.qsc", texts + "sp ButtonImage GUI/main/maingui_circle\r\nsp Price 10\r\nsp Priority 0\r\n")},
+         "ant.qsc: ReloadTime is not set"},
+        {{card("ant.qsc", rest + "sp Price 10\r\n")}, "ant.qsc: Priority is not set"},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority first\r\n")}, "ant.qsc: Priority must be a number"},
+        {{card("ant.qsc", "sp ButtonImage GUI/main/maingui_circle\r\nsp StatText ANT_NAME\r\nsp DescText ANT_NAME\r\n"
+                          "sp ReloadTime 5\r\nsp Price 10\r\nsp Priority 0\r\n")},
+         "ant.qsc: NameText is not set"},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority 0\r\nsp StatText \"\"\r\n")}, "ant.qsc: StatText is not set"},
+        {{card("ant.qsc", texts + "sp ReloadTime 5\r\nsp Price 10\r\nsp Priority 0\r\n")}, "ant.qsc: ButtonImage is not set"},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority 0\r\nsp Prise 12\r\n")}, "ant.qsc: 'Prise' is not a property of a card"},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority 0\r\n"), card("bee.qsc", rest + "sp Price 10\r\nsp Priority 0\r\n")},
          "bee.qsc: Priority 0 is also the Priority of ant.qsc"},
-        {{card("ant.qsc", "sp Price 10\r\nsp Priority 2\r\n"), card("bee.qsc", "sp Price 10\r\nsp Priority 1\r\n")},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority 2\r\n"), card("bee.qsc", rest + "sp Price 10\r\nsp Priority 1\r\n")},
          "bee.qsc: Priority 1 is below the ant's"},
-        {{card("ant.qsc", "sp Price 10\r\nsp DescText ANT_GONE\r\n")}, "ant.qsc: DescText names the text id 'ANT_GONE'"},
-        {{card("ant.qsc", "sp Price 10\r\nsp ButtonImage GUI/main/ant_face\r\n")},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority 0\r\nsp DescText ANT_GONE\r\n")},
+         "ant.qsc: DescText names the text id 'ANT_GONE'"},
+        {{card("ant.qsc", rest + "sp Price 10\r\nsp Priority 0\r\nsp ButtonImage GUI/main/ant_face\r\n")},
          "ant.qsc: ButtonImage names the texture 'GUI/main/ant_face', which is not baked"},
     };
     for (const cCase& entry : cases)
@@ -263,9 +284,21 @@ TEST(ContentRules, CardsHaveAPriceAReloadAndDistinctPrioritiesWithTheAntFirst)
         }
         else
         {
-            EXPECT_NE(problems.find(entry.problem), std::string::npos) << "got: " << problems;
+            EXPECT_NE(problems.find(entry.problem), std::string::npos) << "want: " << entry.problem << "\ngot: " << problems;
         }
     }
+}
+
+TEST(ContentRules, EveryBugTypeCodeNamesHasACardSpelledExactly)
+{
+    auto card = [](const char* file) { return cContentRules::ReadProperties(file, ""); };
+    const std::vector<cScriptProperties> cards = {card("Data/Scripts/BugInfos/ant.qsc"),
+                                                  card("Data/Scripts/BugInfos/Stinkbug.qsc")};
+    EXPECT_EQ(Joined(cContentRules::CheckCardTypes(cards, {"ant"})), "");
+    // The application lists cards by their exact file names, so "Stinkbug" is not found as "stinkbug".
+    EXPECT_EQ(Joined(cContentRules::CheckCardTypes(cards, {"ant", "stinkbug", "rhinobeetle"})),
+              "Scripts/BugInfos/stinkbug.qsc: missing, so the bug type 'stinkbug' has no card\n"
+              "Scripts/BugInfos/rhinobeetle.qsc: missing, so the bug type 'rhinobeetle' has no card\n");
 }
 
 TEST(MusicComposer, StrongBeatsLandOnChordTonesAndTheBassOnTheRoot)

@@ -1,6 +1,7 @@
 // One portrait per bug class, for the cards' button images
 // ("GUI/bugs/<class>"): the bug's face on the round button of the HUD, sized
 // like "GUI/main/maingui_circle". Heroes get a golden rim and a star.
+// Every bug type a card names has one.
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +14,15 @@ using namespace Shapes;
 
 namespace
 {
+// What tells look-alike shells apart beyond wings, stripes, horn and spots.
+enum class eMark
+{
+    kPlain,
+    kJaws,    // stag beetle: two curved pincers over the head
+    kFuse,    // big bang bug: a burning fuse on the crown
+    kRipple,  // water beetles: waves across the bottom of the face
+};
+
 struct cBugLook
 {
     const char* name;
@@ -24,26 +34,31 @@ struct cBugLook
     bool horn;
     bool spots;
     bool hero;
+    eMark mark;
 };
 
 const cBugLook kLooks[] = {
-    {"ant", 0xFFE8843A, 0xFF8A3410, 0xFF3A5A2A, false, false, false, false, false},
-    {"militant", 0xFFD84A30, 0xFF701808, 0xFF4A3A2A, false, false, true, false, false},
-    {"bee", 0xFFFFD040, 0xFFB07010, 0xFF3A5A2A, true, true, false, false, false},
-    {"wildbee", 0xFFE8A030, 0xFF804010, 0xFF3A4A2A, true, true, false, false, false},
-    {"bomberbee", 0xFFFFC030, 0xFF905010, 0xFF5A3A2A, true, true, false, true, false},
-    {"wasp", 0xFFFFE020, 0xFF302008, 0xFF5A2A2A, true, true, false, false, false},
-    {"spider", 0xFF6A4A8A, 0xFF201030, 0xFF2A2A3A, false, false, false, true, false},
-    {"stinkbug", 0xFF7AB040, 0xFF2A5018, 0xFF3A4A3A, false, false, false, false, false},
-    {"toxicbug", 0xFFA0F060, 0xFF306A10, 0xFF2A3A2A, false, true, false, true, false},
-    {"rhinobeetle", 0xFF9A6A40, 0xFF3A2010, 0xFF3A3A2A, false, false, true, false, false},
-    {"littlebeetle", 0xFFE84030, 0xFF801010, 0xFF3A5A2A, false, false, false, true, false},
-    {"giantwaterbeetle", 0xFF4A9AA0, 0xFF10404A, 0xFF2A3A4A, false, false, false, false, false},
-    {"caterpillar", 0xFF9AD050, 0xFF3A7020, 0xFF3A5A2A, false, true, false, false, false},
-    {"tick", 0xFFA04040, 0xFF401010, 0xFF3A2A2A, false, false, false, false, false},
-    {"wasphero", 0xFFFFE020, 0xFF302008, 0xFF6A3A10, true, true, false, false, true},
-    {"toxichero", 0xFFA0F060, 0xFF306A10, 0xFF6A3A10, false, true, false, true, true},
-    {"beetlehero", 0xFF9A6A40, 0xFF3A2010, 0xFF6A3A10, false, false, true, false, true},
+    {"ant", 0xFFE8843A, 0xFF8A3410, 0xFF3A5A2A, false, false, false, false, false, eMark::kPlain},
+    {"militant", 0xFFD84A30, 0xFF701808, 0xFF4A3A2A, false, false, true, false, false, eMark::kPlain},
+    {"bee", 0xFFFFD040, 0xFFB07010, 0xFF3A5A2A, true, true, false, false, false, eMark::kPlain},
+    {"wildbee", 0xFFE8A030, 0xFF804010, 0xFF3A4A2A, true, true, false, false, false, eMark::kPlain},
+    {"bomberbee", 0xFFFFC030, 0xFF905010, 0xFF5A3A2A, true, true, false, true, false, eMark::kPlain},
+    {"wasp", 0xFFFFE020, 0xFF302008, 0xFF5A2A2A, true, true, false, false, false, eMark::kPlain},
+    {"spider", 0xFF6A4A8A, 0xFF201030, 0xFF2A2A3A, false, false, false, true, false, eMark::kPlain},
+    {"stinkbug", 0xFF7AB040, 0xFF2A5018, 0xFF3A4A3A, false, false, false, false, false, eMark::kPlain},
+    {"toxicbug", 0xFFA0F060, 0xFF306A10, 0xFF2A3A2A, false, true, false, true, false, eMark::kPlain},
+    {"rhinobeetle", 0xFF9A6A40, 0xFF3A2010, 0xFF3A3A2A, false, false, true, false, false, eMark::kPlain},
+    {"littlebeetle", 0xFFE84030, 0xFF801010, 0xFF3A5A2A, false, false, false, true, false, eMark::kPlain},
+    {"giantwaterbeetle", 0xFF4A9AA0, 0xFF10404A, 0xFF2A3A4A, false, false, false, false, false, eMark::kRipple},
+    {"caterpillar", 0xFF9AD050, 0xFF3A7020, 0xFF3A5A2A, false, true, false, false, false, eMark::kPlain},
+    {"stagbeetle", 0xFF7A4A2A, 0xFF24120A, 0xFF3A3A2A, false, false, false, false, false, eMark::kJaws},
+    {"poisonpillar", 0xFFB070E0, 0xFF4A2070, 0xFF2A3A2A, false, true, false, true, false, eMark::kPlain},
+    {"bigbangbug", 0xFFE05030, 0xFF401008, 0xFF4A2A1A, false, false, false, true, false, eMark::kFuse},
+    {"waterbeetle", 0xFF60B0D0, 0xFF184A6A, 0xFF2A3A4A, false, false, false, true, false, eMark::kRipple},
+    {"tick", 0xFFA04040, 0xFF401010, 0xFF3A2A2A, false, false, false, false, false, eMark::kPlain},
+    {"wasphero", 0xFFFFE020, 0xFF302008, 0xFF6A3A10, true, true, false, false, true, eMark::kPlain},
+    {"toxichero", 0xFFA0F060, 0xFF306A10, 0xFF6A3A10, false, true, false, true, true, eMark::kPlain},
+    {"beetlehero", 0xFF9A6A40, 0xFF3A2010, 0xFF6A3A10, false, false, true, false, true, eMark::kPlain},
 };
 
 void Portrait(cCanvas& c, const cBugLook& look)
@@ -51,6 +66,15 @@ void Portrait(cCanvas& c, const cBugLook& look)
     const float cx = 60;
     const float cy = 60;
     cArtMotifs::Badge(c, cx, cy, 55, look.face, 0xFF141810, look.hero ? Palette::kGold : Palette::kAmber);
+    if (look.mark == eMark::kRipple)
+    {
+        // Waves on the water below the bug, behind it.
+        c.FillShape(cx - 50, cy + 22, cx + 50, cy + 54, [=](float x, float y) {
+            const float inside = Circle(x, y, cx, cy, 48.0f);
+            const float wave = std::fabs(std::fmod(y - cy + 40.0f + 3.0f * std::sin(x * 0.25f), 9.0f) - 4.5f) - 1.3f;
+            return std::max(std::max(inside, wave), cy + 24 - y);
+        }, [](float, float, float) { return cColorF{0.75f, 0.92f, 1.0f, 0.55f}; });
+    }
     if (look.wings)
     {
         cArtMotifs::Wing(c, cx - 8, cy - 6, 40, -2.6f);
@@ -84,6 +108,30 @@ void Portrait(cCanvas& c, const cBugLook& look)
             return Polygon(x, y, {{cx - 7, headTop + 4}, {cx + 7, headTop + 4}, {cx + 3, headTop - 16}, {cx, headTop - 20}});
         };
         cArtKit::Icon(c, cx - 8, headTop - 20, cx + 8, headTop + 4, horn, 0xFFF0E0C0, 0xFF8A7050, Palette::kInk, 2.0f);
+    }
+    if (look.mark == eMark::kJaws)
+    {
+        // Pincers that curve in towards each other above the head.
+        for (const float side : {-1.0f, 1.0f})
+        {
+            auto jaw = [=](float x, float y) {
+                return Polygon(x, y, {{cx + side * 9, headTop + 6}, {cx + side * 19, headTop + 2},
+                                      {cx + side * 17, headTop - 12}, {cx + side * 5, headTop - 22},
+                                      {cx + side * 9, headTop - 11}});
+            };
+            const float left = std::min(cx + side * 3, cx + side * 21);
+            cArtKit::Icon(c, left, headTop - 24, left + 18, headTop + 8, jaw, 0xFFB07A48, 0xFF4A2A14, Palette::kInk, 2.0f);
+        }
+    }
+    if (look.mark == eMark::kFuse)
+    {
+        const cPoint base{cx + 2, headTop + 2};
+        const cPoint tip{cx + 14, headTop - 16};
+        cArtKit::Icon(c, cx - 2, headTop - 20, cx + 18, headTop + 6,
+                      [=](float x, float y) { return Segment(x, y, base, tip, 2.2f); }, 0xFFE8D8B0, 0xFF8A7050,
+                      Palette::kInk, 1.5f);
+        cArtKit::Glow(c, tip.x, tip.y, 14, 0xF0FFD040, 1.4f);
+        cArtKit::Glow(c, tip.x, tip.y, 5, 0xFFFFFFE0, 1.2f);
     }
     if (look.hero)
     {

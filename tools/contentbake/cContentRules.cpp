@@ -1,7 +1,9 @@
 #include "tools/contentbake/cContentRules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -9,6 +11,7 @@ namespace
 {
 const std::set<std::string> kLevelTypes = {"gather", "battle", "defense", "rescue", "challenge",
                                            "multibattle", "multirandom", "menu"};
+const char* const kCardProperties[] = {"ButtonImage", "NameText", "StatText", "DescText", "Price", "ReloadTime", "Priority"};
 const std::set<std::string> kTimedTypes = {"defense", "rescue", "challenge", "multibattle", "multirandom"};
 
 std::string Lower(std::string text)
@@ -34,15 +37,20 @@ std::string Value(const cScriptProperties& script, const std::string& name)
     return found == script.values.end() ? std::string() : found->second;
 }
 
-// The card's type name: its file name without folder and extension.
-std::string TypeOf(const cScriptProperties& card)
+// The card's name as the application lists it: its file name without folder and extension.
+std::string StemOf(const cScriptProperties& card)
 {
     std::string name = card.file;
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
         name = name.substr(slash + 1);
     const size_t dot = name.rfind('.');
-    return Lower(dot == std::string::npos ? name : name.substr(0, dot));
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string TypeOf(const cScriptProperties& card)
+{
+    return Lower(StemOf(card));
 }
 }
 
@@ -60,6 +68,9 @@ cScriptProperties cContentRules::ReadProperties(const std::string& file, const s
         std::string command;
         std::string name;
         words >> command >> name;
+        // Saved scripts quote the property's name; hand-written ones may not.
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
         if (Lower(command) != "sp" || name.empty())
             continue;
         std::string value;
@@ -116,14 +127,22 @@ std::vector<std::string> cContentRules::CheckCards(const std::vector<cScriptProp
     for (const cScriptProperties& card : cards)
     {
         auto problem = [&](const std::string& text) { problems.push_back(card.file + ": " + text); };
+        // A card left to a default shows the player an empty name or the bare circle, and a
+        // misspelt property only reaches the log when the card loads.
+        for (const char* property : kCardProperties)
+            if (Value(card, property).empty())
+                problem(std::string(property) + " is not set");
+        for (const auto& [name, ignored] : card.values)
+            if (std::find(std::begin(kCardProperties), std::end(kCardProperties), name) == std::end(kCardProperties))
+                problem("'" + name + "' is not a property of a card");
         double value = 0.0;
-        if (!Number(card, "Price", value) || value < 0.0)
-            problem("Price is not set");
-        // Not setting ReloadTime keeps the default of 10 seconds.
+        if (card.values.count("Price") != 0 && !(Number(card, "Price", value) && value >= 0.0))
+            problem("Price must be a number of 0 or more");
         if (card.values.count("ReloadTime") != 0 && !(Number(card, "ReloadTime", value) && value > 0.0))
             problem("ReloadTime must be above 0");
         double priority = 0.0;
-        Number(card, "Priority", priority);
+        if (card.values.count("Priority") != 0 && !Number(card, "Priority", priority))
+            problem("Priority must be a number");
         const auto [slot, fresh] = priorities.emplace(priority, card.file);
         if (!fresh)
             problem("Priority " + std::to_string(int(priority)) + " is also the Priority of " + slot->second);
@@ -148,5 +167,19 @@ std::vector<std::string> cContentRules::CheckCards(const std::vector<cScriptProp
             if (priority < antPriority)
                 problems.push_back(file + ": Priority " + std::to_string(int(priority)) + " is below the ant's");
     }
+    return problems;
+}
+
+std::vector<std::string> cContentRules::CheckCardTypes(const std::vector<cScriptProperties>& cards,
+                                                       const std::vector<std::string>& types)
+{
+    // Exact spelling: the application finds a card by its file name, case and all.
+    std::set<std::string> present;
+    for (const cScriptProperties& card : cards)
+        present.insert(StemOf(card));
+    std::vector<std::string> problems;
+    for (const std::string& type : types)
+        if (present.count(type) == 0)
+            problems.push_back("Scripts/BugInfos/" + type + ".qsc: missing, so the bug type '" + type + "' has no card");
     return problems;
 }

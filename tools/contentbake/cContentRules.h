@@ -25,7 +25,11 @@ public:
 
     static std::vector<std::string> CheckLevel(const cScriptProperties& level, const cExists& textExists,
                                                const cExists& musicExists);
-    // The cards together: each card's own rules, distinct Priorities, "ant" lowest.
+    // The cards together: each card sets its seven properties and nothing else, with known
+    // texts and images; distinct Priorities, "ant" lowest.
     static std::vector<std::string> CheckCards(const std::vector<cScriptProperties>& cards,
                                                const cExists& textExists, const cExists& textureExists);
+    // Every bug type that code names has a card; the card's type is its file name.
+    static std::vector<std::string> CheckCardTypes(const std::vector<cScriptProperties>& cards,
+                                                   const std::vector<std::string>& types);
 };
