@@ -4,7 +4,8 @@
 
 #include <string>
 
-enum class DeviceCallKind : uint32_t {
+enum class DeviceCallKind : uint32_t
+{
     TestCooperativeLevel,
     Reset,
     Present,
@@ -37,7 +38,8 @@ enum class DeviceCallKind : uint32_t {
     DrawIndexedPrimitiveUP,
 };
 
-struct DeviceCall {
+struct DeviceCall
+{
     DeviceCallKind kind;
     uint32_t index;     // stage, sampler or light slot
     uint32_t state;     // state id, clear flags, primitive type, transform type, usage

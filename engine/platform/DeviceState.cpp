@@ -1,6 +1,7 @@
 #include "engine/platform/DeviceState.h"
 
-namespace {
+namespace
+{
 
 void Set(DeviceState& state, RenderState id, uint32_t value)
 {
@@ -74,7 +75,8 @@ void SetDefaultDeviceState(DeviceState& state, uint32_t targetWidth, uint32_t ta
     Set(state, RenderState::MultisampleAntialias, 1);
     Set(state, RenderState::ScissorTestEnable, 0);
 
-    for (uint32_t stage = 0; stage < kDeviceStages; ++stage) {
+    for (uint32_t stage = 0; stage < kDeviceStages; ++stage)
+    {
         bool first = stage == 0;
         Set(state, stage, TextureStageState::ColorOp, first ? kTopModulate : kTopDisable);
         Set(state, stage, TextureStageState::ColorArg1, kTaTexture);
@@ -92,7 +94,9 @@ void SetDefaultDeviceState(DeviceState& state, uint32_t targetWidth, uint32_t ta
         Set(state, stage, SamplerState::MipFilter, kTexfNone);
     }
     for (DeviceMatrix& matrix : state.transforms)
+    {
         matrix = DeviceMatrix::Identity();
+    }
     state.viewport = FullViewport(targetWidth, targetHeight);
     state.scissor = FullRect(targetWidth, targetHeight);
 }

@@ -5,7 +5,8 @@
 class cDeviceTexture;
 class cDeviceBuffer;
 
-struct DeviceState {
+struct DeviceState
+{
     uint32_t renderStates[kRenderStateCount];
     uint32_t samplerStates[kDeviceStages][kSamplerStateCount];
     uint32_t stageStates[kDeviceStages][kStageStateCount];

@@ -8,7 +8,8 @@
 class cDeviceWindow;
 
 // Results: Ok is 0, every failure is negative.
-enum class DeviceResult : int32_t {
+enum class DeviceResult : int32_t
+{
     Ok = 0,
     DeviceLost = -1,
     DeviceNotReset = -2,
@@ -17,10 +18,14 @@ enum class DeviceResult : int32_t {
     OutOfVideoMemory = -5,
     DriverInternalError = -6,
 };
-inline bool DeviceFailed(DeviceResult result) { return static_cast<int32_t>(result) < 0; }
+inline bool DeviceFailed(DeviceResult result)
+{
+    return static_cast<int32_t>(result) < 0;
+}
 const char* DeviceResultName(DeviceResult result);
 
-enum class DeviceFormat : uint32_t {
+enum class DeviceFormat : uint32_t
+{
     Unknown = 0,
     A8R8G8B8 = 21,  // bytes blue, green, red, alpha
     X8R8G8B8 = 22,  // as A8R8G8B8, alpha unused (reads back as 255)
@@ -37,7 +42,8 @@ bool IsDepthFormat(DeviceFormat format);
 bool IsIndexFormat(DeviceFormat format);
 
 // How a texture lives; the order is the engine's texture usage index.
-enum class DeviceTextureUsage : uint32_t {
+enum class DeviceTextureUsage : uint32_t
+{
     Managed = 0,       // lockable, survives device loss
     AutoMipmap = 1,    // managed; the mipmap chain is rebuilt from level 0 on every upload
     Dynamic = 2,       // lockable, lost with the device
@@ -48,7 +54,8 @@ bool IsDefaultPoolUsage(DeviceTextureUsage usage);
 
 // ---- State ids (ours) ----------------------------------------------------------------------
 
-enum class RenderState : uint32_t {
+enum class RenderState : uint32_t
+{
     ZEnable,
     FillMode,
     ShadeMode,
@@ -84,9 +91,18 @@ enum class RenderState : uint32_t {
     Count
 };
 
-enum class SamplerState : uint32_t { AddressU, AddressV, MagFilter, MinFilter, MipFilter, Count };
+enum class SamplerState : uint32_t
+{
+    AddressU,
+    AddressV,
+    MagFilter,
+    MinFilter,
+    MipFilter,
+    Count
+};
 
-enum class TextureStageState : uint32_t {
+enum class TextureStageState : uint32_t
+{
     ColorOp,
     ColorArg1,
     ColorArg2,
@@ -98,7 +114,8 @@ enum class TextureStageState : uint32_t {
     Count
 };
 
-enum class TransformType : uint32_t {
+enum class TransformType : uint32_t
+{
     World,
     View,
     Projection,
@@ -106,7 +123,8 @@ enum class TransformType : uint32_t {
     Count = Texture0 + 8
 };
 
-enum class PrimitiveType : uint32_t {
+enum class PrimitiveType : uint32_t
+{
     PointList = 1,
     LineList = 2,
     LineStrip = 3,
@@ -115,8 +133,8 @@ enum class PrimitiveType : uint32_t {
     TriangleFan = 6,
 };
 
-constexpr uint32_t kDeviceStages = 8;   // texture stages and samplers
-constexpr uint32_t kDeviceLights = 8;   // light slots
+constexpr uint32_t kDeviceStages = 8;  // texture stages and samplers
+constexpr uint32_t kDeviceLights = 8;  // light slots
 constexpr uint32_t kRenderStateCount = static_cast<uint32_t>(RenderState::Count);
 constexpr uint32_t kSamplerStateCount = static_cast<uint32_t>(SamplerState::Count);
 constexpr uint32_t kStageStateCount = static_cast<uint32_t>(TextureStageState::Count);
@@ -130,10 +148,24 @@ const char* PrimitiveTypeName(PrimitiveType type);
 
 // ---- State values (the numbers of the engine's records) ------------------------------------
 
-enum : uint32_t { kZBufferFalse = 0, kZBufferTrue = 1 };
-enum : uint32_t { kFillPoint = 1, kFillWireframe = 2, kFillSolid = 3 };
-enum : uint32_t { kShadeFlat = 1, kShadeGouraud = 2 };
-enum : uint32_t {
+enum : uint32_t
+{
+    kZBufferFalse = 0,
+    kZBufferTrue = 1
+};
+enum : uint32_t
+{
+    kFillPoint = 1,
+    kFillWireframe = 2,
+    kFillSolid = 3
+};
+enum : uint32_t
+{
+    kShadeFlat = 1,
+    kShadeGouraud = 2
+};
+enum : uint32_t
+{
     kBlendZero = 1,
     kBlendOne = 2,
     kBlendSrcColor = 3,
@@ -149,8 +181,14 @@ enum : uint32_t {
     kBlendBothInvSrcAlpha = 13,
 };
 // Culling names the winding that is removed; front faces are clockwise on screen.
-enum : uint32_t { kCullNone = 1, kCullClockwise = 2, kCullCounterClockwise = 3 };
-enum : uint32_t {
+enum : uint32_t
+{
+    kCullNone = 1,
+    kCullClockwise = 2,
+    kCullCounterClockwise = 3
+};
+enum : uint32_t
+{
     kCmpNever = 1,
     kCmpLess = 2,
     kCmpEqual = 3,
@@ -160,9 +198,21 @@ enum : uint32_t {
     kCmpGreaterEqual = 7,
     kCmpAlways = 8,
 };
-enum : uint32_t { kFogNone = 0, kFogExp = 1, kFogExp2 = 2, kFogLinear = 3 };
-enum : uint32_t { kMaterialSourceMaterial = 0, kMaterialSourceColor1 = 1, kMaterialSourceColor2 = 2 };
-enum : uint32_t {
+enum : uint32_t
+{
+    kFogNone = 0,
+    kFogExp = 1,
+    kFogExp2 = 2,
+    kFogLinear = 3
+};
+enum : uint32_t
+{
+    kMaterialSourceMaterial = 0,
+    kMaterialSourceColor1 = 1,
+    kMaterialSourceColor2 = 2
+};
+enum : uint32_t
+{
     kTopDisable = 1,
     kTopSelectArg1 = 2,
     kTopSelectArg2 = 3,
@@ -181,7 +231,8 @@ enum : uint32_t {
     kTopBlendCurrentAlpha = 16,
     kTopDotProduct3 = 24,
 };
-enum : uint32_t {
+enum : uint32_t
+{
     kTaDiffuse = 0,
     kTaCurrent = 1,
     kTaTexture = 2,
@@ -192,19 +243,45 @@ enum : uint32_t {
     kTaAlphaReplicate = 0x20,
 };
 // Texture coordinate index: the low 16 bits choose the vertex's coordinate set, the high bits a generator.
-enum : uint32_t {
+enum : uint32_t
+{
     kTciPassThru = 0,
     kTciCameraSpaceNormal = 0x10000,
     kTciCameraSpacePosition = 0x20000,
     kTciCameraSpaceReflectionVector = 0x30000,
     kTciSphereMap = 0x40000,
 };
-enum : uint32_t { kTtffDisable = 0, kTtffCount1 = 1, kTtffCount2 = 2, kTtffCount3 = 3, kTtffCount4 = 4, kTtffProjected = 256 };
-enum : uint32_t { kTexfNone = 0, kTexfPoint = 1, kTexfLinear = 2, kTexfAnisotropic = 3 };
-enum : uint32_t { kAddressWrap = 1, kAddressMirror = 2, kAddressClamp = 3 };
+enum : uint32_t
+{
+    kTtffDisable = 0,
+    kTtffCount1 = 1,
+    kTtffCount2 = 2,
+    kTtffCount3 = 3,
+    kTtffCount4 = 4,
+    kTtffProjected = 256
+};
+enum : uint32_t
+{
+    kTexfNone = 0,
+    kTexfPoint = 1,
+    kTexfLinear = 2,
+    kTexfAnisotropic = 3
+};
+enum : uint32_t
+{
+    kAddressWrap = 1,
+    kAddressMirror = 2,
+    kAddressClamp = 3
+};
 
-enum : uint32_t { kClearTarget = 1, kClearZBuffer = 2, kClearStencil = 4 };
-enum : uint32_t {
+enum : uint32_t
+{
+    kClearTarget = 1,
+    kClearZBuffer = 2,
+    kClearStencil = 4
+};
+enum : uint32_t
+{
     kCreateMultithreaded = 0x04,
     kCreateSoftwareVertexProcessing = 0x20,
     kCreateHardwareVertexProcessing = 0x40,
@@ -212,7 +289,8 @@ enum : uint32_t {
 
 // Flexible vertex format bits: position, then normal, diffuse colour, specular colour and
 // two-float texture coordinate sets, in that order in each vertex.
-enum : uint32_t {
+enum : uint32_t
+{
     kFvfXyz = 0x002,
     kFvfNormal = 0x010,
     kFvfDiffuse = 0x040,
@@ -221,8 +299,9 @@ enum : uint32_t {
     kFvfTexCountMask = 0xF00,
 };
 
-struct FvfLayout {
-    bool valid;              // only position-first layouts with two-float coordinate sets are drawn
+struct FvfLayout
+{
+    bool valid;  // only position-first layouts with two-float coordinate sets are drawn
     uint32_t stride;
     int32_t normalOffset;    // -1: none
     int32_t diffuseOffset;   // -1: none; 4 bytes blue, green, red, alpha
@@ -234,16 +313,19 @@ FvfLayout DecodeFvf(uint32_t fvf);
 
 // ---- Records ------------------------------------------------------------------------------
 
-struct DeviceColorValue {
+struct DeviceColorValue
+{
     float r, g, b, a;
 };
 
-struct DeviceVector {
+struct DeviceVector
+{
     float x, y, z;
 };
 
 // Row-vector convention: a point is transformed as p x M, translation in row 3.
-struct DeviceMatrix {
+struct DeviceMatrix
+{
     float m[4][4];
     static DeviceMatrix Identity();
     bool operator==(const DeviceMatrix& other) const { return std::memcmp(m, other.m, sizeof(m)) == 0; }
@@ -251,10 +333,16 @@ struct DeviceMatrix {
 };
 DeviceMatrix MultiplyMatrices(const DeviceMatrix& a, const DeviceMatrix& b);  // a then b
 
-enum : uint32_t { kLightPoint = 1, kLightSpot = 2, kLightDirectional = 3 };
+enum : uint32_t
+{
+    kLightPoint = 1,
+    kLightSpot = 2,
+    kLightDirectional = 3
+};
 
 // A light in world space. Direction is where the light travels.
-struct DeviceLight {
+struct DeviceLight
+{
     uint32_t type;
     DeviceColorValue diffuse, specular, ambient;
     DeviceVector position, direction;
@@ -263,27 +351,32 @@ struct DeviceLight {
     float theta, phi;  // spot cone angles, radians
 };
 
-struct DeviceMaterial {
+struct DeviceMaterial
+{
     DeviceColorValue diffuse, ambient, specular, emissive;
     float power;
 };
 
 // Pixels, origin at the top left of the render target.
-struct DeviceViewport {
+struct DeviceViewport
+{
     uint32_t x, y, width, height;
     float minZ, maxZ;
 };
 
-struct DeviceRect {
+struct DeviceRect
+{
     int32_t left, top, right, bottom;
 };
 
-struct DisplayMode {
+struct DisplayMode
+{
     uint32_t width, height, refreshRate;
     DeviceFormat format;
 };
 
-struct DeviceCaps {
+struct DeviceCaps
+{
     uint32_t maxTextureWidth, maxTextureHeight;
     uint32_t maxSimultaneousTextures, maxTextureBlendStages;
     uint32_t maxActiveLights;
@@ -291,7 +384,8 @@ struct DeviceCaps {
     bool sphereMapTexGen;
 };
 
-struct PresentParameters {
+struct PresentParameters
+{
     uint32_t backBufferWidth, backBufferHeight;  // 0 x 0 when windowed: the window's client size
     DeviceFormat backBufferFormat;
     uint32_t backBufferCount;
@@ -302,7 +396,8 @@ struct PresentParameters {
     cDeviceWindow* window;
 };
 
-struct LockedRect {
+struct LockedRect
+{
     uint32_t pitch;  // bytes per row: width x bytes per pixel, rows top first
     uint8_t* bits;
 };

@@ -17,12 +17,12 @@ cDateTime FromCalendar(const std::tm& calendar, long nanoseconds)
     time.day = calendar.tm_mday;
     time.hour = calendar.tm_hour;
     time.minute = calendar.tm_min;
-    time.second = calendar.tm_sec > 59 ? 59 : calendar.tm_sec; // a leap second stays in its minute
+    time.second = calendar.tm_sec > 59 ? 59 : calendar.tm_sec;  // a leap second stays in its minute
     time.millisecond = int(nanoseconds / 1000000);
     return time;
 }
 
-} // namespace
+}  // namespace
 
 int64_t cClock::GetCounter()
 {
@@ -47,8 +47,7 @@ void cClock::Sleep(uint32_t milliseconds)
     wait.tv_sec = time_t(milliseconds / 1000);
     wait.tv_nsec = long(milliseconds % 1000) * 1000000;
     while (nanosleep(&wait, &wait) != 0 && errno == EINTR)
-    {
-    }
+    {}
 }
 
 cDateTime cClock::GetLocalTime()
@@ -72,7 +71,9 @@ cDateTime cClock::GetUniversalTime()
 void cClock::FormatStamp(const cDateTime& time, char* text, int capacity)
 {
     if (!text || capacity <= 0)
+    {
         return;
+    }
     std::snprintf(text, size_t(capacity), "%04d%02d%02d-%02d%02d%02d", time.year, time.month, time.day, time.hour,
                   time.minute, time.second);
 }

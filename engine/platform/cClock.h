@@ -20,7 +20,7 @@ class cClock
 {
 public:
     static int64_t GetCounter();
-    static int64_t GetFrequency(); // counter ticks per second
+    static int64_t GetFrequency();  // counter ticks per second
     static uint32_t GetTickCount();
     static void Sleep(uint32_t milliseconds);
 

@@ -8,7 +8,7 @@ namespace
 
 std::atomic<int> gDisplayCount{0};
 
-} // namespace
+}  // namespace
 
 int cCursor::ShowCursor(bool show)
 {

@@ -13,7 +13,8 @@
 class cDeviceTexture;
 class cDeviceBuffer;
 
-class cDevice {
+class cDevice
+{
 public:
     virtual ~cDevice() = default;
 
@@ -75,14 +76,12 @@ public:
     virtual DeviceResult SetIndices(cDeviceBuffer* indices) = 0;
     virtual DeviceResult DrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount) = 0;
     virtual DeviceResult DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint32_t minIndex,
-                                              uint32_t vertexCount, uint32_t startIndex,
-                                              uint32_t primitiveCount) = 0;
+                                              uint32_t vertexCount, uint32_t startIndex, uint32_t primitiveCount) = 0;
     virtual DeviceResult DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                          uint32_t stride) = 0;
     virtual DeviceResult DrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
-                                                uint32_t primitiveCount, const void* indices,
-                                                DeviceFormat indexFormat, const void* vertices,
-                                                uint32_t stride) = 0;
+                                                uint32_t primitiveCount, const void* indices, DeviceFormat indexFormat,
+                                                const void* vertices, uint32_t stride) = 0;
 };
 
 // Vertices a primitive count needs (0 for an unknown type).

@@ -3,21 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kMaxBufferBytes = 256u << 20;
 
 uint32_t MaxIndex(const uint8_t* indices, DeviceFormat format, uint32_t count)
 {
     uint32_t largest = 0;
-    if (format == DeviceFormat::Index16) {
-        for (uint32_t i = 0; i < count; ++i) {
+    if (format == DeviceFormat::Index16)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
             uint16_t value;
             std::memcpy(&value, indices + static_cast<size_t>(i) * 2, 2);
             largest = std::max<uint32_t>(largest, value);
         }
-    } else {
-        for (uint32_t i = 0; i < count; ++i) {
+    }
+    else
+    {
+        for (uint32_t i = 0; i < count; ++i)
+        {
             uint32_t value;
             std::memcpy(&value, indices + static_cast<size_t>(i) * 4, 4);
             largest = std::max(largest, value);
@@ -30,7 +36,9 @@ uint32_t MaxIndex(const uint8_t* indices, DeviceFormat format, uint32_t count)
 uint32_t VerticesIn(size_t bytes, uint32_t stride, uint32_t vertexSize)
 {
     if (bytes < vertexSize || stride == 0 || vertexSize == 0)
+    {
         return 0;
+    }
     return static_cast<uint32_t>((bytes - vertexSize) / stride + 1);
 }
 
@@ -39,20 +47,29 @@ uint32_t VerticesIn(size_t bytes, uint32_t stride, uint32_t vertexSize)
 uint32_t PrimitiveVertexCount(PrimitiveType type, uint32_t primitiveCount)
 {
     if (primitiveCount == 0)
+    {
         return 0;
-    switch (type) {
-    case PrimitiveType::PointList: return primitiveCount;
-    case PrimitiveType::LineList: return primitiveCount * 2;
-    case PrimitiveType::LineStrip: return primitiveCount + 1;
-    case PrimitiveType::TriangleList: return primitiveCount * 3;
+    }
+    switch (type)
+    {
+    case PrimitiveType::PointList:
+        return primitiveCount;
+    case PrimitiveType::LineList:
+        return primitiveCount * 2;
+    case PrimitiveType::LineStrip:
+        return primitiveCount + 1;
+    case PrimitiveType::TriangleList:
+        return primitiveCount * 3;
     case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan: return primitiveCount + 2;
+    case PrimitiveType::TriangleFan:
+        return primitiveCount + 2;
     }
     return 0;
 }
 
 cDeviceBase::cDeviceBase(const PresentParameters& parameters, const DeviceCaps& deviceCaps)
-    : caps(deviceCaps), presentParameters(parameters),
+    : caps(deviceCaps),
+      presentParameters(parameters),
       resources(std::make_shared<cDeviceResourceList>(static_cast<cDeviceResourceOwner*>(this)))
 {
     ResetState();
@@ -87,10 +104,13 @@ void cDeviceBase::ResetState()
 
 void cDeviceBase::GetTargetSize(uint32_t& width, uint32_t& height) const
 {
-    if (state.renderTarget) {
+    if (state.renderTarget)
+    {
         width = state.renderTarget->GetWidth();
         height = state.renderTarget->GetHeight();
-    } else {
+    }
+    else
+    {
         width = presentParameters.backBufferWidth;
         height = presentParameters.backBufferHeight;
     }
@@ -119,7 +139,9 @@ size_t cDeviceBase::GetDefaultPoolTextureCount()
     resources->ForEach([&](cDeviceResource* resource) {
         auto* texture = dynamic_cast<cDeviceTexture*>(resource);
         if (texture && IsDefaultPoolUsage(texture->GetUsage()))
+        {
             ++count;
+        }
     });
     return count;
 }
@@ -127,14 +149,24 @@ size_t cDeviceBase::GetDefaultPoolTextureCount()
 void cDeviceBase::OnResourceDestroyed(cDeviceResource* resource)
 {
     for (cDeviceTexture*& texture : state.textures)
+    {
         if (texture == resource)
+        {
             texture = nullptr;
+        }
+    }
     if (state.renderTarget == resource)
+    {
         state.renderTarget = nullptr;
+    }
     if (state.streamSource == resource)
+    {
         state.streamSource = nullptr;
+    }
     if (state.indices == resource)
+    {
         state.indices = nullptr;
+    }
     OnResourceGone(resource);
 }
 
@@ -142,7 +174,9 @@ void cDeviceBase::SetRenderState(RenderState id, uint32_t value)
 {
     uint32_t index = static_cast<uint32_t>(id);
     if (index >= kRenderStateCount)
+    {
         return;
+    }
     state.renderStates[index] = value;
     OnCall(MakeCall(DeviceCallKind::SetRenderState, 0, index, value));
 }
@@ -157,7 +191,9 @@ void cDeviceBase::SetSamplerState(uint32_t sampler, SamplerState id, uint32_t va
 {
     uint32_t index = static_cast<uint32_t>(id);
     if (sampler >= kDeviceStages || index >= kSamplerStateCount)
+    {
         return;
+    }
     state.samplerStates[sampler][index] = value;
     OnCall(MakeCall(DeviceCallKind::SetSamplerState, sampler, index, value));
 }
@@ -172,7 +208,9 @@ void cDeviceBase::SetTextureStageState(uint32_t stage, TextureStageState id, uin
 {
     uint32_t index = static_cast<uint32_t>(id);
     if (stage >= kDeviceStages || index >= kStageStateCount)
+    {
         return;
+    }
     state.stageStates[stage][index] = value;
     OnCall(MakeCall(DeviceCallKind::SetTextureStageState, stage, index, value));
 }
@@ -187,7 +225,9 @@ void cDeviceBase::SetTransform(TransformType type, const DeviceMatrix& matrix)
 {
     uint32_t index = static_cast<uint32_t>(type);
     if (index >= kTransformCount)
+    {
         return;
+    }
     state.transforms[index] = matrix;
     OnCall(MakeCall(DeviceCallKind::SetTransform, 0, index));
 }
@@ -202,9 +242,12 @@ DeviceResult cDeviceBase::SetLight(uint32_t index, const DeviceLight& light)
 {
     DeviceCall call = MakeCall(DeviceCallKind::SetLight, index, 0, light.type);
     bool known = light.type == kLightPoint || light.type == kLightSpot || light.type == kLightDirectional;
-    if (index >= kDeviceLights || !known) {
+    if (index >= kDeviceLights || !known)
+    {
         call.result = DeviceResult::InvalidCall;
-    } else {
+    }
+    else
+    {
         state.lights[index] = light;
     }
     OnCall(call);
@@ -214,11 +257,16 @@ DeviceResult cDeviceBase::SetLight(uint32_t index, const DeviceLight& light)
 DeviceResult cDeviceBase::LightEnable(uint32_t index, bool enable)
 {
     DeviceCall call = MakeCall(DeviceCallKind::LightEnable, index, 0, enable ? 1 : 0);
-    if (index >= kDeviceLights) {
+    if (index >= kDeviceLights)
+    {
         call.result = DeviceResult::InvalidCall;
-    } else {
+    }
+    else
+    {
         if (enable && state.lights[index].type == 0)
+        {
             state.lights[index] = DefaultDeviceLight();
+        }
         state.lightEnabled[index] = enable;
     }
     OnCall(call);
@@ -237,9 +285,13 @@ DeviceResult cDeviceBase::SetTexture(uint32_t stage, cDeviceTexture* texture)
     call.objectId = texture ? texture->GetId() : 0;
     // Processor-only textures cannot be drawn with.
     if (stage >= kDeviceStages || (texture && texture->GetUsage() == DeviceTextureUsage::SystemMemory))
+    {
         call.result = DeviceResult::InvalidCall;
+    }
     else
+    {
         state.textures[stage] = texture;
+    }
     OnCall(call);
     return call.result;
 }
@@ -275,9 +327,12 @@ DeviceResult cDeviceBase::SetRenderTarget(cDeviceTexture* target)
 {
     DeviceCall call = MakeCall(DeviceCallKind::SetRenderTarget);
     call.objectId = target ? target->GetId() : 0;
-    if (target && !target->IsRenderTarget()) {
+    if (target && !target->IsRenderTarget())
+    {
         call.result = DeviceResult::InvalidCall;
-    } else {
+    }
+    else
+    {
         state.renderTarget = target;
         uint32_t width, height;
         GetTargetSize(width, height);
@@ -300,9 +355,12 @@ DeviceResult cDeviceBase::SetStreamSource(cDeviceBuffer* vertices, uint32_t offs
     call.objectId = vertices ? vertices->GetId() : 0;
     call.args[0] = offset;
     call.args[1] = stride;
-    if (vertices && vertices->GetKind() != cDeviceBuffer::Kind::Vertex) {
+    if (vertices && vertices->GetKind() != cDeviceBuffer::Kind::Vertex)
+    {
         call.result = DeviceResult::InvalidCall;
-    } else {
+    }
+    else
+    {
         state.streamSource = vertices;
         state.streamOffset = offset;
         state.streamStride = stride;
@@ -316,9 +374,13 @@ DeviceResult cDeviceBase::SetIndices(cDeviceBuffer* indices)
     DeviceCall call = MakeCall(DeviceCallKind::SetIndices);
     call.objectId = indices ? indices->GetId() : 0;
     if (indices && indices->GetKind() != cDeviceBuffer::Kind::Index)
+    {
         call.result = DeviceResult::InvalidCall;
+    }
     else
+    {
         state.indices = indices;
+    }
     OnCall(call);
     return call.result;
 }
@@ -329,7 +391,9 @@ DeviceResult cDeviceBase::SourceForDrawPrimitive(PrimitiveType type, uint32_t st
     source = DrawSource{};
     cDeviceBuffer* buffer = state.streamSource;
     if (!buffer || state.streamStride == 0 || state.streamOffset > buffer->GetSize())
+    {
         return DeviceResult::InvalidCall;
+    }
     source.type = type;
     source.primitiveCount = primitiveCount;
     source.vertexBuffer = buffer;
@@ -337,7 +401,8 @@ DeviceResult cDeviceBase::SourceForDrawPrimitive(PrimitiveType type, uint32_t st
     source.stride = state.streamStride;
     source.firstVertex = startVertex;
     source.indexFormat = DeviceFormat::Unknown;
-    source.vertexLimit = VerticesIn(buffer->GetSize() - state.streamOffset, state.streamStride, DecodeFvf(state.fvf).stride);
+    source.vertexLimit =
+        VerticesIn(buffer->GetSize() - state.streamOffset, state.streamStride, DecodeFvf(state.fvf).stride);
     return DeviceResult::Ok;
 }
 
@@ -348,11 +413,15 @@ DeviceResult cDeviceBase::SourceForDrawIndexedPrimitive(PrimitiveType type, int3
     cDeviceBuffer* buffer = state.streamSource;
     cDeviceBuffer* indices = state.indices;
     if (!buffer || !indices || state.streamStride == 0)
+    {
         return DeviceResult::InvalidCall;
+    }
     // Every index is counted from the base vertex: the vertices start that many strides later.
     int64_t offset = static_cast<int64_t>(state.streamOffset) + static_cast<int64_t>(baseVertex) * state.streamStride;
     if (offset < 0 || offset > static_cast<int64_t>(buffer->GetSize()))
+    {
         return DeviceResult::InvalidCall;
+    }
     source.type = type;
     source.primitiveCount = primitiveCount;
     source.vertexBuffer = buffer;
@@ -361,8 +430,8 @@ DeviceResult cDeviceBase::SourceForDrawIndexedPrimitive(PrimitiveType type, int3
     source.indexBuffer = indices;
     source.indexFormat = indices->GetIndexFormat();
     source.indexOffset = static_cast<size_t>(startIndex) * DeviceFormatBytes(source.indexFormat);
-    source.vertexLimit = VerticesIn(buffer->GetSize() - static_cast<size_t>(offset), state.streamStride,
-                                    DecodeFvf(state.fvf).stride);
+    source.vertexLimit =
+        VerticesIn(buffer->GetSize() - static_cast<size_t>(offset), state.streamStride, DecodeFvf(state.fvf).stride);
     return DeviceResult::Ok;
 }
 
@@ -371,7 +440,9 @@ DeviceResult cDeviceBase::SourceForDrawPrimitiveUP(PrimitiveType type, uint32_t 
 {
     source = DrawSource{};
     if (!vertices)
+    {
         return DeviceResult::InvalidCall;
+    }
     source.type = type;
     source.primitiveCount = primitiveCount;
     source.vertices = static_cast<const uint8_t*>(vertices);
@@ -388,7 +459,9 @@ DeviceResult cDeviceBase::SourceForDrawIndexedPrimitiveUP(PrimitiveType type, ui
 {
     source = DrawSource{};
     if (!vertices || !indices || !IsIndexFormat(indexFormat))
+    {
         return DeviceResult::InvalidCall;
+    }
     source.type = type;
     source.primitiveCount = primitiveCount;
     source.vertices = static_cast<const uint8_t*>(vertices);
@@ -405,21 +478,32 @@ DeviceResult cDeviceBase::CheckDrawSource(const DrawSource& source, FvfLayout& l
     layout = DecodeFvf(state.fvf);
     uint32_t count = PrimitiveVertexCount(source.type, source.primitiveCount);
     if (!layout.valid || count == 0 || source.stride < layout.stride)
+    {
         return DeviceResult::InvalidCall;
+    }
     if (source.indexFormat == DeviceFormat::Unknown)
+    {
         return source.firstVertex + static_cast<uint64_t>(count) <= source.vertexLimit ? DeviceResult::Ok
-                                                                                        : DeviceResult::InvalidCall;
+                                                                                       : DeviceResult::InvalidCall;
+    }
     uint32_t largest = 0;
     bool readable = true;
-    if (source.indexBuffer) {
+    if (source.indexBuffer)
+    {
         uint32_t indexSize = DeviceFormatBytes(source.indexFormat);
         readable = source.indexBuffer->Read([&](const uint8_t* bytes, uint32_t size) {
             if (source.indexOffset + static_cast<uint64_t>(count) * indexSize > size)
+            {
                 readable = false;
+            }
             else
+            {
                 largest = MaxIndex(bytes + source.indexOffset, source.indexFormat, count);
+            }
         }) && readable;
-    } else {
+    }
+    else
+    {
         largest = MaxIndex(source.indices, source.indexFormat, count);
     }
     return readable && largest < source.vertexLimit ? DeviceResult::Ok : DeviceResult::InvalidCall;
@@ -429,14 +513,18 @@ DeviceResult cDeviceBase::CheckClear(uint32_t flags) const
 {
     // No stencil buffer is ever made; depth exists only with the automatic depth buffer.
     if ((flags & kClearStencil) || ((flags & kClearZBuffer) && !presentParameters.autoDepthStencil))
+    {
         return DeviceResult::InvalidCall;
+    }
     return DeviceResult::Ok;
 }
 
 DeviceResult cDeviceBase::CheckStretchRect(cDeviceTexture* source, cDeviceTexture* destination) const
 {
     if (!destination || !destination->IsRenderTarget() || (source && !source->IsRenderTarget()))
+    {
         return DeviceResult::InvalidCall;
+    }
     return DeviceResult::Ok;
 }
 
@@ -444,13 +532,17 @@ DeviceResult cDeviceBase::CheckGetRenderTargetData(cDeviceTexture* source, cDevi
 {
     if (!destination || destination->GetUsage() != DeviceTextureUsage::SystemMemory ||
         (source && !source->IsRenderTarget()))
+    {
         return DeviceResult::InvalidCall;
+    }
     uint32_t width = source ? source->GetWidth() : presentParameters.backBufferWidth;
     uint32_t height = source ? source->GetHeight() : presentParameters.backBufferHeight;
     DeviceFormat format = source ? source->GetFormat() : presentParameters.backBufferFormat;
     if (destination->GetWidth() != width || destination->GetHeight() != height || DeviceFormatBytes(format) != 4 ||
         DeviceFormatBytes(destination->GetFormat()) != 4)
+    {
         return DeviceResult::InvalidCall;
+    }
     return DeviceResult::Ok;
 }
 
@@ -460,7 +552,8 @@ bool cDeviceBase::ClearRect(DeviceRect& rect) const
     GetTargetSize(targetWidth, targetHeight);
     int64_t left = state.viewport.x, top = state.viewport.y;
     int64_t right = left + state.viewport.width, bottom = top + state.viewport.height;
-    if (state.Get(RenderState::ScissorTestEnable)) {
+    if (state.Get(RenderState::ScissorTestEnable))
+    {
         left = std::max<int64_t>(left, state.scissor.left);
         top = std::max<int64_t>(top, state.scissor.top);
         right = std::min<int64_t>(right, state.scissor.right);

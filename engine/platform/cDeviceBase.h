@@ -11,7 +11,8 @@
 
 #include <memory>
 
-class cDeviceBase : public cDevice, protected cDeviceResourceOwner {
+class cDeviceBase : public cDevice, protected cDeviceResourceOwner
+{
 public:
     ~cDeviceBase() override;
 
@@ -55,19 +56,20 @@ protected:
     virtual void OnResourceGone(cDeviceResource* resource) { (void)resource; }
 
     // What a draw reads its vertices (and indices) from, after the call's arguments were checked.
-    struct DrawSource {
+    struct DrawSource
+    {
         PrimitiveType type;
         uint32_t primitiveCount;
-        const uint8_t* vertices;      // client memory, or null with a buffer
+        const uint8_t* vertices;  // client memory, or null with a buffer
         cDeviceBuffer* vertexBuffer;
-        size_t vertexOffset;          // bytes into the buffer or memory where vertex 0 starts
+        size_t vertexOffset;  // bytes into the buffer or memory where vertex 0 starts
         uint32_t stride;
-        uint32_t firstVertex;         // non-indexed draws
-        const uint8_t* indices;       // client memory, or null with a buffer
+        uint32_t firstVertex;    // non-indexed draws
+        const uint8_t* indices;  // client memory, or null with a buffer
         cDeviceBuffer* indexBuffer;
         size_t indexOffset;
-        DeviceFormat indexFormat;     // Unknown: not indexed
-        uint32_t vertexLimit;         // vertices available from vertex 0
+        DeviceFormat indexFormat;  // Unknown: not indexed
+        uint32_t vertexLimit;      // vertices available from vertex 0
     };
     DeviceResult SourceForDrawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t primitiveCount,
                                         DrawSource& source) const;
@@ -76,9 +78,8 @@ protected:
     DeviceResult SourceForDrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                           uint32_t stride, DrawSource& source) const;
     DeviceResult SourceForDrawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uint32_t vertexCount,
-                                                 uint32_t primitiveCount, const void* indices,
-                                                 DeviceFormat indexFormat, const void* vertices, uint32_t stride,
-                                                 DrawSource& source) const;
+                                                 uint32_t primitiveCount, const void* indices, DeviceFormat indexFormat,
+                                                 const void* vertices, uint32_t stride, DrawSource& source) const;
     // The vertex format must be drawable and every vertex the draw reaches must lie inside its
     // data (indices are read to make sure): outside input never reads past a buffer.
     DeviceResult CheckDrawSource(const DrawSource& source, FvfLayout& layout) const;

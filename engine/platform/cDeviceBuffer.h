@@ -8,15 +8,20 @@
 #include <mutex>
 #include <vector>
 
-class cDeviceBuffer : public cDeviceResource {
+class cDeviceBuffer : public cDeviceResource
+{
 public:
-    enum class Kind { Vertex, Index };
+    enum class Kind
+    {
+        Vertex,
+        Index
+    };
 
     ~cDeviceBuffer() override;
 
     Kind GetKind() const { return kind; }
     uint32_t GetSize() const { return static_cast<uint32_t>(bytes.size()); }
-    uint32_t GetFvf() const { return fvf; }                   // vertex buffers
+    uint32_t GetFvf() const { return fvf; }                      // vertex buffers
     DeviceFormat GetIndexFormat() const { return indexFormat; }  // index buffers
 
     // size 0 locks from offset to the end. A range past the end, or a second lock, is refused.
@@ -24,21 +29,27 @@ public:
     DeviceResult Unlock();
 
     // For devices: f(const uint8_t* bytes, uint32_t size) under the lock when changed and unlocked.
-    template <typename F> bool UploadIfChanged(F f)
+    template <typename F>
+    bool UploadIfChanged(F f)
     {
         std::lock_guard<std::mutex> guard(mutex);
         if (!changed || locked)
+        {
             return false;
+        }
         f(static_cast<const uint8_t*>(bytes.data()), GetSize());
         changed = false;
         return true;
     }
     // For devices that read the bytes directly: f(const uint8_t*, uint32_t) under the lock.
-    template <typename F> bool Read(F f)
+    template <typename F>
+    bool Read(F f)
     {
         std::lock_guard<std::mutex> guard(mutex);
         if (locked)
+        {
             return false;
+        }
         f(static_cast<const uint8_t*>(bytes.data()), GetSize());
         return true;
     }

@@ -14,10 +14,14 @@ void cDeviceResourceList::Remove(cDeviceResource* resource)
     std::lock_guard<std::mutex> guard(mutex);
     auto found = std::find(resources.begin(), resources.end(), resource);
     if (found == resources.end())
+    {
         return;
+    }
     resources.erase(found);
     if (owner)
+    {
         owner->OnResourceDestroyed(resource);
+    }
 }
 
 void cDeviceResourceList::DetachOwner()
@@ -25,7 +29,9 @@ void cDeviceResourceList::DetachOwner()
     std::lock_guard<std::mutex> guard(mutex);
     owner = nullptr;
     for (cDeviceResource* resource : resources)
+    {
         resource->OnDeviceGone();
+    }
 }
 
 size_t cDeviceResourceList::GetCount()
@@ -47,7 +53,9 @@ cDeviceResource::~cDeviceResource()
 void cDeviceResource::Detach()
 {
     if (!list)
+    {
         return;
+    }
     list->Remove(this);
     list.reset();
 }

@@ -10,7 +10,8 @@
 class cDeviceResource;
 
 // Implemented by a device: told, under the list's lock, when one of its resources is destroyed.
-class cDeviceResourceOwner {
+class cDeviceResourceOwner
+{
 public:
     virtual void OnResourceDestroyed(cDeviceResource* resource) = 0;
 
@@ -18,7 +19,8 @@ protected:
     ~cDeviceResourceOwner() = default;
 };
 
-class cDeviceResourceList {
+class cDeviceResourceList
+{
 public:
     explicit cDeviceResourceList(cDeviceResourceOwner* owner) : owner(owner) {}
 
@@ -28,11 +30,14 @@ public:
     void DetachOwner();
     size_t GetCount();
     // Runs f(resource) for every live resource under the lock.
-    template <typename F> void ForEach(F f)
+    template <typename F>
+    void ForEach(F f)
     {
         std::lock_guard<std::mutex> guard(mutex);
         for (cDeviceResource* resource : resources)
+        {
             f(resource);
+        }
     }
     std::mutex& GetMutex() { return mutex; }
 
@@ -43,7 +48,8 @@ private:
     uint32_t nextId = 1;
 };
 
-class cDeviceResource {
+class cDeviceResource
+{
 public:
     virtual ~cDeviceResource();
     cDeviceResource(const cDeviceResource&) = delete;

@@ -2,11 +2,12 @@
 
 cDeviceTexture::cDeviceTexture(std::shared_ptr<cDeviceResourceList> list, uint32_t width, uint32_t height,
                                DeviceFormat format, DeviceTextureUsage usage, bool keepImage)
-    : cDeviceResource(std::move(list)), width(width), height(height), format(format), usage(usage),
-      hasImage(keepImage)
+    : cDeviceResource(std::move(list)), width(width), height(height), format(format), usage(usage), hasImage(keepImage)
 {
     if (keepImage)
+    {
         image.assign(static_cast<size_t>(width) * height * DeviceFormatBytes(format), 0);
+    }
 }
 
 cDeviceTexture::~cDeviceTexture()
@@ -19,7 +20,9 @@ DeviceResult cDeviceTexture::Lock(LockedRect& lockedRect, bool readOnly)
     lockedRect = LockedRect{0, nullptr};
     std::lock_guard<std::mutex> guard(mutex);
     if (IsRenderTarget() || image.empty() || locked)
+    {
         return DeviceResult::InvalidCall;
+    }
     locked = true;
     lockedForWriting = !readOnly;
     lockedRect.pitch = GetPitch();
@@ -31,10 +34,14 @@ DeviceResult cDeviceTexture::Unlock()
 {
     std::lock_guard<std::mutex> guard(mutex);
     if (!locked)
+    {
         return DeviceResult::InvalidCall;
+    }
     locked = false;
     if (lockedForWriting)
+    {
         changed = true;
+    }
     lockedForWriting = false;
     return DeviceResult::Ok;
 }

@@ -9,7 +9,8 @@
 #include <mutex>
 #include <vector>
 
-class cDeviceTexture : public cDeviceResource {
+class cDeviceTexture : public cDeviceResource
+{
 public:
     ~cDeviceTexture() override;
 
@@ -29,31 +30,40 @@ public:
 
     // For devices: runs f(const uint8_t* pixels) under the texture's lock when the image changed
     // since the last upload and is not locked; returns whether it ran.
-    template <typename F> bool UploadIfChanged(F f)
+    template <typename F>
+    bool UploadIfChanged(F f)
     {
         std::lock_guard<std::mutex> guard(mutex);
         if (!changed || locked || image.empty())
+        {
             return false;
+        }
         f(static_cast<const uint8_t*>(image.data()));
         changed = false;
         return true;
     }
     // For devices: runs f(uint8_t* pixels) under the lock to write the image (clears, copies,
     // read-backs). Refused (false) without an image or while locked.
-    template <typename F> bool WriteImage(F f)
+    template <typename F>
+    bool WriteImage(F f)
     {
         std::lock_guard<std::mutex> guard(mutex);
         if (locked || image.empty())
+        {
             return false;
+        }
         f(image.data());
         changed = true;
         return true;
     }
-    template <typename F> bool ReadImage(F f)
+    template <typename F>
+    bool ReadImage(F f)
     {
         std::lock_guard<std::mutex> guard(mutex);
         if (locked || image.empty())
+        {
             return false;
+        }
         f(static_cast<const uint8_t*>(image.data()));
         return true;
     }

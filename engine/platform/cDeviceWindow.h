@@ -4,7 +4,8 @@
 // backend, none headless): only code inside engine/platform may look behind it.
 #include <cstdint>
 
-class cDeviceWindow {
+class cDeviceWindow
+{
 public:
     virtual ~cDeviceWindow() = default;
 

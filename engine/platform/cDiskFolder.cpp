@@ -10,7 +10,10 @@
 namespace
 {
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool Match(const char* name, const char* pattern)
 {
@@ -36,10 +39,14 @@ bool Match(const char* name, const char* pattern)
             name = ++starName;
         }
         else
+        {
             return false;
+        }
     }
     while (*pattern == '*')
+    {
         ++pattern;
+    }
     return *pattern == 0;
 }
 
@@ -52,21 +59,29 @@ bool LessIgnoringCase(const cDiskEntry& a, const cDiskEntry& b)
         unsigned char fx = (unsigned char)FoldAscii(*x);
         unsigned char fy = (unsigned char)FoldAscii(*y);
         if (fx != fy)
+        {
             return fx < fy;
+        }
     }
     if (*x || *y)
+    {
         return *y != 0;
+    }
     return a.name < b.name;
 }
 
-} // namespace
+}  // namespace
 
 bool cDiskFolder::MatchesWildcard(const char* name, const char* pattern)
 {
     if (!name || !pattern)
+    {
         return false;
+    }
     if (std::strcmp(pattern, "*.*") == 0)
+    {
         return true;
+    }
     return Match(name, pattern);
 }
 
@@ -74,30 +89,48 @@ std::vector<cDiskEntry> cDiskFolder::List(const char* pattern)
 {
     std::vector<cDiskEntry> entries;
     if (!pattern)
+    {
         return entries;
+    }
     const char* mask = pattern;
     for (const char* p = pattern; *p; ++p)
+    {
         if (*p == '/' || *p == '\\')
+        {
             mask = p + 1;
+        }
+    }
     if (*mask == 0)
+    {
         return entries;
+    }
 
     std::string request(pattern, size_t(mask - pattern));
     std::string folder;
     if (request.empty())
+    {
         folder = ".";
+    }
     else if (!cDiskPath::ResolveForReading(request.c_str(), folder))
+    {
         return entries;
+    }
 
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
+    {
         return entries;
+    }
     while (const dirent* found = ::readdir(dir))
     {
         if (std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0)
+        {
             continue;
+        }
         if (!MatchesWildcard(found->d_name, mask))
+        {
             continue;
+        }
         cDiskEntry entry;
         entry.name = found->d_name;
         struct stat info;

@@ -12,11 +12,21 @@
 namespace
 {
 
-enum class eWant { Any, Folder };
+enum class eWant
+{
+    Any,
+    Folder
+};
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 // Splits a request into its components; "" and "." are dropped.
 std::vector<std::string> SplitRequest(const char* request, bool& absolute)
@@ -24,18 +34,24 @@ std::vector<std::string> SplitRequest(const char* request, bool& absolute)
     std::vector<std::string> components;
     absolute = request && IsSeparator(request[0]);
     std::string component;
-    for (const char* p = request ? request : ""; ; ++p)
+    for (const char* p = request ? request : "";; ++p)
     {
         if (*p == 0 || IsSeparator(*p))
         {
             if (!component.empty() && component != ".")
+            {
                 components.push_back(component);
+            }
             component.clear();
             if (*p == 0)
+            {
                 break;
+            }
         }
         else
+        {
             component += *p;
+        }
     }
     return components;
 }
@@ -43,9 +59,13 @@ std::vector<std::string> SplitRequest(const char* request, bool& absolute)
 std::string Join(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
+    {
         return name;
+    }
     if (folder.back() == '/')
+    {
         return folder + name;
+    }
     return folder + "/" + name;
 }
 
@@ -57,9 +77,13 @@ bool StatPath(const std::string& path, struct stat& info)
 bool IsFolderEntry(const std::string& folder, const dirent* entry)
 {
     if (entry->d_type == DT_DIR)
+    {
         return true;
+    }
     if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
+    {
         return false;
+    }
     struct stat info;
     return StatPath(Join(folder, entry->d_name), info) && S_ISDIR(info.st_mode);
 }
@@ -72,12 +96,16 @@ bool FindCaseless(const std::string& folder, const std::string& name, eWant want
 {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
+    {
         return false;
+    }
     bool any = false;
     while (const dirent* entry = ::readdir(dir))
     {
         if (!cDiskPath::SameName(entry->d_name, name.c_str()))
+        {
             continue;
+        }
         bool entryIsFolder = want == eWant::Folder && IsFolderEntry(folder, entry);
         bool better = !any || (entryIsFolder && !isFolder) ||
                       (entryIsFolder == isFolder && std::strcmp(entry->d_name, found.c_str()) < 0);
@@ -116,7 +144,9 @@ bool Step(std::string& current, const std::string& component, eWant want)
             return true;
         }
         if (!exactExists)
+        {
             exact = Join(current, found);
+        }
     }
     current = exact;
     return false;
@@ -125,7 +155,9 @@ bool Step(std::string& current, const std::string& component, eWant want)
 std::string StripTrailingSeparators(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
+    {
         path.pop_back();
+    }
     return path;
 }
 
@@ -133,34 +165,48 @@ std::string GetHomeFolder()
 {
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/')
+    {
         return StripTrailingSeparators(home);
+    }
     std::vector<char> buffer(16384);
     passwd entry;
     passwd* result = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
-        result->pw_dir && result->pw_dir[0] == '/')
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir &&
+        result->pw_dir[0] == '/')
+    {
         return StripTrailingSeparators(result->pw_dir);
+    }
     return "";
 }
 
-} // namespace
+}  // namespace
 
 bool cDiskPath::SameName(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
+    {
         if (FoldAscii(*a) != FoldAscii(*b))
+        {
             return false;
+        }
+    }
     return *a == *b;
 }
 
 std::string cDiskPath::FromEngineName(const char* name)
 {
     if (!name)
+    {
         name = "";
+    }
     if (name[0] == '@')
+    {
         return GetAppDataFolder() + "/" + (name + 1);
+    }
     if (name[0] == '#')
+    {
         return std::string("User/") + (name + 1);
+    }
     return std::string("Data/") + name;
 }
 
@@ -169,10 +215,14 @@ std::string cDiskPath::GetAppDataFolder()
     // A relative XDG_DATA_HOME is invalid by the XDG rules and is ignored.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && dataHome[0] == '/')
+    {
         return StripTrailingSeparators(dataHome);
+    }
     std::string home = GetHomeFolder();
     if (home.empty())
+    {
         return ".local/share";
+    }
     return Join(home, ".local/share");
 }
 
@@ -181,17 +231,25 @@ std::string cDiskPath::GetRuntimeFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     struct stat info;
     if (runtime && runtime[0] == '/' && ::stat(runtime, &info) == 0 && S_ISDIR(info.st_mode))
+    {
         return StripTrailingSeparators(runtime);
+    }
 
     // Without a session runtime folder, a private one under /tmp; a folder of
     // that name made by someone else is never used.
     std::string folder = "/tmp/qorrin-" + std::to_string(::geteuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    {
         return "";
+    }
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+    {
         return "";
+    }
     if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
+    {
         return "";
+    }
     return folder;
 }
 
@@ -206,12 +264,16 @@ bool cDiskPath::ResolveForReading(const char* request, std::string& path)
         if (!Step(path, components[i], last ? eWant::Any : eWant::Folder))
         {
             for (size_t rest = i + 1; rest < components.size(); ++rest)
+            {
                 path = Join(path, components[rest]);
+            }
             return false;
         }
     }
     if (path.empty())
+    {
         path = ".";
+    }
     return true;
 }
 
@@ -221,17 +283,23 @@ bool cDiskPath::ResolveForWriting(const char* request, std::string& path, bool c
     std::vector<std::string> components = SplitRequest(request, absolute);
     path = absolute ? "/" : "";
     if (components.empty())
+    {
         return false;
+    }
     for (size_t i = 0; i + 1 < components.size(); ++i)
     {
         if (Step(path, components[i], eWant::Folder))
+        {
             continue;
+        }
         bool made = createFolders && (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST);
         struct stat info;
         if (!made || !StatPath(path, info) || !S_ISDIR(info.st_mode))
         {
             for (size_t rest = i + 1; rest < components.size(); ++rest)
+            {
                 path = Join(path, components[rest]);
+            }
             return false;
         }
     }
@@ -248,12 +316,18 @@ bool cDiskPath::CreateFolders(const char* request)
     for (const std::string& component : components)
     {
         if (Step(path, component, eWant::Folder))
+        {
             continue;
+        }
         if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        {
             return false;
+        }
         struct stat info;
         if (!StatPath(path, info) || !S_ISDIR(info.st_mode))
+        {
             return false;
+        }
     }
     return true;
 }

@@ -28,22 +28,24 @@ void WriteLength(unsigned char* bytes, uint32_t length)
     bytes[3] = uint8_t(length >> 24);
 }
 
-} // namespace
+}  // namespace
 
 std::string cEditorLink::GetDefaultSocketPath()
 {
     const char* path = std::getenv("QORRIN_EDITOR_SOCKET");
     if (path && path[0])
+    {
         return path;
+    }
     std::string folder = cDiskPath::GetRuntimeFolder();
     if (folder.empty())
+    {
         return "";
+    }
     return folder + "/qorrin-editor.sock";
 }
 
-cEditorLink::cEditorLink() : cEditorLink(GetDefaultSocketPath(), ::geteuid())
-{
-}
+cEditorLink::cEditorLink() : cEditorLink(GetDefaultSocketPath(), ::geteuid()) {}
 
 cEditorLink::cEditorLink(const std::string& socketPath, uid_t allowedUid)
     : mSocketPath(socketPath), mAllowedUid(allowedUid)
@@ -60,18 +62,24 @@ bool cEditorLink::Connect()
 {
     std::lock_guard<std::mutex> lock(mLock);
     if (mSocket >= 0)
+    {
         return true;
+    }
     int handle = cUnixSocket::Connect(mSocketPath);
     if (handle < 0)
+    {
         return false;
+    }
     uid_t peer = 0;
     if (!cUnixSocket::GetPeerUid(handle, peer) || peer != mAllowedUid)
     {
         cUnixSocket::Close(handle);
         // Reported once, not on every retry.
         if (!mRefusalReported)
+        {
             mDropReason = "Editor link: the editor at '" + mSocketPath + "' runs as user " + std::to_string(peer) +
                           ", not as this user. Connection refused.";
+        }
         mRefusalReported = true;
         return false;
     }
@@ -120,12 +128,16 @@ bool cEditorLink::SendLocked(const unsigned char* bytes, size_t count)
             continue;
         }
         if (sent < 0 && errno == EINTR)
+        {
             continue;
+        }
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             int32_t left = int32_t(deadline - cClock::GetTickCount());
             if (left > 0 && cUnixSocket::WaitWritable(mSocket, left))
+            {
                 continue;
+            }
             DropLocked("Editor link: the editor stopped reading. Connection dropped.");
             return false;
         }
@@ -138,23 +150,35 @@ bool cEditorLink::SendLocked(const unsigned char* bytes, size_t count)
 bool cEditorLink::Send(const char* name, const void* data, size_t length)
 {
     if (!name)
+    {
         return false;
+    }
     size_t nameLength = ::strnlen(name, kNameSize);
     if (nameLength >= kNameSize)
+    {
         return false;
+    }
     if (!data)
+    {
         length = 0;
+    }
     if (length > kMaxData)
+    {
         length = kMaxData;
+    }
 
     std::lock_guard<std::mutex> lock(mLock);
     if (mSocket < 0)
+    {
         return false;
+    }
     mOutgoing.assign(kHeaderSize + kNameSize + length, 0);
     WriteLength(mOutgoing.data(), uint32_t(kNameSize + length));
     std::memcpy(mOutgoing.data() + kHeaderSize, name, nameLength);
     if (length)
+    {
         std::memcpy(mOutgoing.data() + kHeaderSize + kNameSize, data, length);
+    }
     return SendLocked(mOutgoing.data(), mOutgoing.size());
 }
 
@@ -168,7 +192,9 @@ cEditorLink::eReceive cEditorLink::Receive(std::string& text)
         return eReceive::Dropped;
     }
     if (mSocket < 0)
+    {
         return eReceive::Nothing;
+    }
 
     for (;;)
     {
@@ -205,13 +231,21 @@ cEditorLink::eReceive cEditorLink::Receive(std::string& text)
         }
         mIncoming.resize(have);
         if (count < 0 && errno == EINTR)
+        {
             continue;
+        }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
             return eReceive::Nothing;
+        }
         if (count == 0)
+        {
             DropLocked("Editor link: the editor closed the connection.");
+        }
         else
+        {
             DropLocked(std::string("Editor link: receive failed (") + std::strerror(errno) + "). Connection dropped.");
+        }
         text = mDropReason;
         mDropReason.clear();
         return eReceive::Dropped;

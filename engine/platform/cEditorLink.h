@@ -24,15 +24,15 @@ class cEditorLink
 public:
     static constexpr size_t kNameSize = 64;
     static constexpr size_t kBufferSize = 131072;
-    static constexpr size_t kMaxData = kBufferSize - kNameSize; // 131008
+    static constexpr size_t kMaxData = kBufferSize - kNameSize;  // 131008
     static constexpr size_t kMaxCommand = 131072;
-    static constexpr int kDefaultSendTimeout = 2000; // ms
+    static constexpr int kDefaultSendTimeout = 2000;  // ms
 
     enum class eReceive
     {
-        Nothing, // no complete command line waits
-        Line,    // text is one command line
-        Dropped  // text says why the link is gone (log it); Connect may follow
+        Nothing,  // no complete command line waits
+        Line,     // text is one command line
+        Dropped   // text says why the link is gone (log it); Connect may follow
     };
 
     // The editor's socket path from the environment.

@@ -26,9 +26,13 @@ public:
     {
         SDL_Window* window = gWindow.load();
         if (!window)
+        {
             return false;
+        }
         if (IsHeadlessDriver())
+        {
             return true;
+        }
         return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
     }
 
@@ -43,7 +47,9 @@ public:
         windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
         SDL_Window* window = gWindow.load();
         if (!window)
+        {
             return;
+        }
         SDL_GetWindowSize(window, &windowWidth, &windowHeight);
         SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
     }
@@ -57,7 +63,7 @@ cWindowStatus& Status()
     return status ? *status : gSdlStatus;
 }
 
-} // namespace
+}  // namespace
 
 void cEngineWindow::Set(SDL_Window* window)
 {
@@ -92,17 +98,23 @@ void cEngineWindow::GetSizes(int& windowWidth, int& windowHeight, int& drawableW
 void cEngineWindow::Show()
 {
     if (SDL_Window* window = gWindow.load())
+    {
         SDL_ShowWindow(window);
+    }
 }
 
 void cEngineWindow::Raise()
 {
     SDL_Window* window = gWindow.load();
     if (!window)
+    {
         return;
+    }
     SDL_ShowWindow(window);
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)
+    {
         SDL_RestoreWindow(window);
+    }
     SDL_RaiseWindow(window);
 }
 

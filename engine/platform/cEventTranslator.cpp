@@ -38,12 +38,17 @@ int ControlCharacter(SDL_Scancode scancode)
 {
     switch (scancode)
     {
-    case SDL_SCANCODE_BACKSPACE: return 8;
-    case SDL_SCANCODE_TAB: return 9;
+    case SDL_SCANCODE_BACKSPACE:
+        return 8;
+    case SDL_SCANCODE_TAB:
+        return 9;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return 13;
-    case SDL_SCANCODE_ESCAPE: return 27;
-    default: return 0;
+    case SDL_SCANCODE_KP_ENTER:
+        return 13;
+    case SDL_SCANCODE_ESCAPE:
+        return 27;
+    default:
+        return 0;
     }
 }
 
@@ -51,10 +56,14 @@ int ButtonIndex(uint8_t sdlButton)
 {
     switch (sdlButton)
     {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_MIDDLE: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_MIDDLE:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -64,7 +73,9 @@ int DecodeUtf8(const unsigned char* text, uint32_t& codePoint)
 {
     unsigned char lead = text[0];
     if (lead == 0)
+    {
         return 0;
+    }
     if (lead < 0x80)
     {
         codePoint = lead;
@@ -91,23 +102,27 @@ int DecodeUtf8(const unsigned char* text, uint32_t& codePoint)
         codePoint = lead & 0x07;
     }
     else
+    {
         return -1;
+    }
     for (int i = 1; i < length; ++i)
     {
         if ((text[i] & 0xC0) != 0x80)
+        {
             return -1;
+        }
         codePoint = (codePoint << 6) | (text[i] & 0x3F);
     }
     if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    {
         return -1;
+    }
     return length;
 }
 
-} // namespace
+}  // namespace
 
-cEventTranslator::cEventTranslator(cKeyboardState& keyboard) : mKeyboard(keyboard)
-{
-}
+cEventTranslator::cEventTranslator(cKeyboardState& keyboard) : mKeyboard(keyboard) {}
 
 void cEventTranslator::AppendUtf16(const char* text, std::vector<uint16_t>& units)
 {
@@ -117,7 +132,9 @@ void cEventTranslator::AppendUtf16(const char* text, std::vector<uint16_t>& unit
         uint32_t codePoint = 0;
         int length = DecodeUtf8(p, codePoint);
         if (length == 0)
+        {
             return;
+        }
         if (length < 0)
         {
             ++p;
@@ -125,7 +142,9 @@ void cEventTranslator::AppendUtf16(const char* text, std::vector<uint16_t>& unit
         }
         p += length;
         if (codePoint < 0x10000)
+        {
             units.push_back(uint16_t(codePoint));
+        }
         else
         {
             codePoint -= 0x10000;
@@ -140,9 +159,13 @@ void cEventTranslator::ToBackBuffer(int& x, int& y) const
     int windowWidth = 0, windowHeight = 0, drawableWidth = 0, drawableHeight = 0;
     cEngineWindow::GetSizes(windowWidth, windowHeight, drawableWidth, drawableHeight);
     if (windowWidth > 0 && drawableWidth > 0 && windowWidth != drawableWidth)
+    {
         x = int(int64_t(x) * drawableWidth / windowWidth);
+    }
     if (windowHeight > 0 && drawableHeight > 0 && windowHeight != drawableHeight)
+    {
         y = int(int64_t(y) * drawableHeight / windowHeight);
+    }
 }
 
 void cEventTranslator::Translate(const SDL_Event& event, std::vector<cWindowMessage>& messages)
@@ -155,7 +178,9 @@ void cEventTranslator::Translate(const SDL_Event& event, std::vector<cWindowMess
     {
     case SDL_QUIT:
         if (!closeJustSent)
+        {
             messages.push_back(Make(eWindowMessage::Close));
+        }
         break;
     case SDL_WINDOWEVENT:
         TranslateWindowEvent(event, messages);
@@ -172,7 +197,9 @@ void cEventTranslator::Translate(const SDL_Event& event, std::vector<cWindowMess
         std::vector<uint16_t> units;
         AppendUtf16(text, units);
         for (uint16_t unit : units)
+        {
             messages.push_back(MakeChar(unit));
+        }
         break;
     }
     case SDL_MOUSEMOTION:
@@ -189,7 +216,9 @@ void cEventTranslator::Translate(const SDL_Event& event, std::vector<cWindowMess
     {
         int button = ButtonIndex(event.button.button);
         if (button < 0)
+        {
             break;
+        }
         cWindowMessage message =
             Make(event.type == SDL_MOUSEBUTTONDOWN ? eWindowMessage::ButtonDown : eWindowMessage::ButtonUp);
         message.button = button;
@@ -203,14 +232,22 @@ void cEventTranslator::Translate(const SDL_Event& event, std::vector<cWindowMess
     {
         int notches = event.wheel.y;
         if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+        {
             notches = -notches;
+        }
         if (notches == 0)
+        {
             break;
+        }
         // Windows carries the delta in a 16-bit word: keep it inside.
         if (notches > 273)
+        {
             notches = 273;
+        }
         if (notches < -273)
+        {
             notches = -273;
+        }
         cWindowMessage message = Make(eWindowMessage::MouseWheel);
         message.wheel = uint16_t(notches * kWheelNotch);
         messages.push_back(message);
@@ -235,7 +272,9 @@ void cEventTranslator::TranslateWindowEvent(const SDL_Event& event, std::vector<
         bool gained = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
         // Releases that happen in another window never reach us.
         if (!gained)
+        {
             mKeyboard.Clear();
+        }
         cWindowMessage message = Make(eWindowMessage::Activate);
         message.active = gained;
         messages.push_back(message);
@@ -252,7 +291,9 @@ void cEventTranslator::TranslateWindowEvent(const SDL_Event& event, std::vector<
     case SDL_WINDOWEVENT_RESTORED:
         messages.push_back(MakeSysCommand(eSysCommand::Restore));
         if (mMinimised)
+        {
             messages.push_back(Make(eWindowMessage::QueryOpen));
+        }
         mMinimised = false;
         break;
     case SDL_WINDOWEVENT_LEAVE:
@@ -271,15 +312,23 @@ void cEventTranslator::TranslateKey(const SDL_Event& event, std::vector<cWindowM
     if (code != 0)
     {
         if (down)
+        {
             mKeyboard.Press(code);
+        }
         else
+        {
             mKeyboard.Release(code);
+        }
         cWindowMessage message = Make(down ? eWindowMessage::KeyDown : eWindowMessage::KeyUp);
         message.scanCode = uint8_t(code);
         message.repeat = down && event.key.repeat != 0;
         messages.push_back(message);
     }
     if (down)
+    {
         if (int character = ControlCharacter(scancode))
+        {
             messages.push_back(MakeChar(uint16_t(character)));
+        }
+    }
 }

@@ -5,13 +5,13 @@
 
 #include <GL/gl.h>
 
-class cGLBuffer : public cDeviceBuffer {
+class cGLBuffer : public cDeviceBuffer
+{
 public:
     cGLBuffer(std::shared_ptr<cDeviceResourceList> list, Kind kind, uint32_t size, uint32_t fvf,
               DeviceFormat indexFormat)
         : cDeviceBuffer(std::move(list), kind, size, fvf, indexFormat)
-    {
-    }
+    {}
     ~cGLBuffer() override { Detach(); }
 
     void OnDeviceGone() override { name = 0; }

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Caller's vertices up to this size are copied into one staging block before a draw.
 constexpr size_t kStagedVertexBytes = 16u << 10;
@@ -19,35 +20,48 @@ constexpr GLuint64 kFrameWaitNanoseconds = 2000000000u;
 
 GLenum PrimitiveMode(PrimitiveType type)
 {
-    switch (type) {
-    case PrimitiveType::PointList: return GL_POINTS;
-    case PrimitiveType::LineList: return GL_LINES;
-    case PrimitiveType::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveType::TriangleList: return GL_TRIANGLES;
-    case PrimitiveType::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case PrimitiveType::TriangleFan: return GL_TRIANGLE_FAN;
+    switch (type)
+    {
+    case PrimitiveType::PointList:
+        return GL_POINTS;
+    case PrimitiveType::LineList:
+        return GL_LINES;
+    case PrimitiveType::LineStrip:
+        return GL_LINE_STRIP;
+    case PrimitiveType::TriangleList:
+        return GL_TRIANGLES;
+    case PrimitiveType::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TriangleFan:
+        return GL_TRIANGLE_FAN;
     }
     return GL_TRIANGLES;
 }
 
-struct TextureFormat {
+struct TextureFormat
+{
     GLint internalFormat;
     GLenum format;
 };
 
 TextureFormat GLFormat(DeviceFormat format)
 {
-    switch (format) {
-    case DeviceFormat::A8: return TextureFormat{GL_ALPHA8, GL_ALPHA};
-    case DeviceFormat::X8R8G8B8: return TextureFormat{GL_RGB8, GL_BGRA};
-    default: return TextureFormat{GL_RGBA8, GL_BGRA};
+    switch (format)
+    {
+    case DeviceFormat::A8:
+        return TextureFormat{GL_ALPHA8, GL_ALPHA};
+    case DeviceFormat::X8R8G8B8:
+        return TextureFormat{GL_RGB8, GL_BGRA};
+    default:
+        return TextureFormat{GL_RGBA8, GL_BGRA};
     }
 }
 
 void ReverseRows(uint8_t* pixels, size_t rowBytes, uint32_t rows)
 {
     std::vector<uint8_t> row(rowBytes);
-    for (uint32_t top = 0, bottom = rows ? rows - 1 : 0; top < bottom; ++top, --bottom) {
+    for (uint32_t top = 0, bottom = rows ? rows - 1 : 0; top < bottom; ++top, --bottom)
+    {
         uint8_t* upper = pixels + top * rowBytes;
         uint8_t* lower = pixels + bottom * rowBytes;
         std::memcpy(row.data(), upper, rowBytes);
@@ -80,25 +94,34 @@ DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& param
     PresentParameters resolved = parameters;
     resolved.window = window;
     if (resolved.backBufferFormat == DeviceFormat::Unknown)
+    {
         resolved.backBufferFormat = DeviceFormat::X8R8G8B8;
+    }
     if (resolved.backBufferCount == 0)
+    {
         resolved.backBufferCount = 1;
-    bool formatOk = resolved.backBufferFormat == DeviceFormat::A8R8G8B8 ||
-                    resolved.backBufferFormat == DeviceFormat::X8R8G8B8;
+    }
+    bool formatOk =
+        resolved.backBufferFormat == DeviceFormat::A8R8G8B8 || resolved.backBufferFormat == DeviceFormat::X8R8G8B8;
     bool depthOk = !resolved.autoDepthStencil || IsDepthFormat(resolved.depthStencilFormat);
     if (resolved.windowed && (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0))
+    {
         window->GetDrawableSize(resolved.backBufferWidth, resolved.backBufferHeight);
+    }
     DeviceCaps caps = QueryCaps();
     bool sizeOk = resolved.backBufferWidth > 0 && resolved.backBufferHeight > 0 &&
-                  resolved.backBufferWidth <= caps.maxTextureWidth && resolved.backBufferHeight <= caps.maxTextureHeight;
+                  resolved.backBufferWidth <= caps.maxTextureWidth &&
+                  resolved.backBufferHeight <= caps.maxTextureHeight;
     bool modeOk = resolved.windowed ? (!window->IsFullscreen() || window->SetFullscreen(false, 0, 0))
                                     : window->SetFullscreen(true, resolved.backBufferWidth, resolved.backBufferHeight);
-    if (!formatOk || !depthOk || !sizeOk || !modeOk) {
+    if (!formatOk || !depthOk || !sizeOk || !modeOk)
+    {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
         return DeviceResult::NotAvailable;
     }
     auto* created = new cGLDevice(window, context, functions, resolved, caps);
-    if (!created->CreateBackBuffer()) {
+    if (!created->CreateBackBuffer())
+    {
         delete created;
         return DeviceResult::NotAvailable;
     }
@@ -109,8 +132,13 @@ DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& param
 
 cGLDevice::cGLDevice(cGLWindow* window, void* context, const cGLFunctions& functions,
                      const PresentParameters& parameters, const DeviceCaps& caps)
-    : cDeviceBase(parameters, caps), window(window), context(context), gl(functions), pipeline(gl),
-      mainThread(std::this_thread::get_id()), stagedVertices(kStagedVertexBytes)
+    : cDeviceBase(parameters, caps),
+      window(window),
+      context(context),
+      gl(functions),
+      pipeline(gl),
+      mainThread(std::this_thread::get_id()),
+      stagedVertices(kStagedVertexBytes)
 {
     // A context's first viewport is its drawable's size in pixels: the size of the pixels
     // themselves, which SDL's window size need not be.
@@ -131,7 +159,9 @@ cGLDevice::~cGLDevice()
 {
     SDL_GL_MakeCurrent(window->GetSDLWindow(), static_cast<SDL_GLContext>(context));
     if (previousFrame)
+    {
         gl.DeleteSync(previousFrame);
+    }
     // Resources still alive keep their processor copies; their OpenGL objects go with the context.
     DetachResources();
     DestroyBackBuffer();
@@ -154,7 +184,7 @@ bool cGLDevice::WindowCanBeBackBuffer()
     glGetIntegerv(GL_ALPHA_BITS, &alpha);
     glGetIntegerv(GL_DEPTH_BITS, &depth);
     GLint wantedAlpha = presentParameters.backBufferFormat == DeviceFormat::A8R8G8B8 ? 8 : 0;
-    GLint wantedDepth = !presentParameters.autoDepthStencil                          ? 0
+    GLint wantedDepth = !presentParameters.autoDepthStencil                         ? 0
                         : presentParameters.depthStencilFormat == DeviceFormat::D16 ? 16
                                                                                     : 24;
     return !doubleBuffered && drawableWidth == presentParameters.backBufferWidth &&
@@ -169,7 +199,8 @@ bool cGLDevice::CreateBackBuffer()
     // Drawing straight into the window spares the copy at Present, which waits for every pixel
     // of the frame: a software rasterizer could not start on the next frame meanwhile.
     drawsIntoWindow = WindowCanBeBackBuffer();
-    if (drawsIntoWindow) {
+    if (drawsIntoWindow)
+    {
         GLint drawBuffer = GL_BACK;
         glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
         glReadBuffer(static_cast<GLenum>(drawBuffer));  // read back what is drawn
@@ -183,7 +214,8 @@ bool cGLDevice::CreateBackBuffer()
     gl.BindRenderbuffer(GL_RENDERBUFFER, backColor);
     GLenum colorFormat = presentParameters.backBufferFormat == DeviceFormat::A8R8G8B8 ? GL_RGBA8 : GL_RGB8;
     gl.RenderbufferStorage(GL_RENDERBUFFER, colorFormat, width, height);
-    if (presentParameters.autoDepthStencil) {
+    if (presentParameters.autoDepthStencil)
+    {
         gl.GenRenderbuffers(1, &backDepth);
         gl.BindRenderbuffer(GL_RENDERBUFFER, backDepth);
         GLenum depthFormat =
@@ -194,9 +226,13 @@ bool cGLDevice::CreateBackBuffer()
     BindFramebuffer(backFramebuffer);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor);
     if (backDepth)
+    {
         gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, backDepth);
+    }
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    {
         return false;
+    }
     hasDepthBuffer = backDepth != 0;
     ClearNewBackBuffer();
     return true;
@@ -215,11 +251,17 @@ void cGLDevice::ClearNewBackBuffer()
 void cGLDevice::DestroyBackBuffer()
 {
     if (backFramebuffer)
+    {
         gl.DeleteFramebuffers(1, &backFramebuffer);
+    }
     if (backColor)
+    {
         gl.DeleteRenderbuffers(1, &backColor);
+    }
     if (backDepth)
+    {
         gl.DeleteRenderbuffers(1, &backDepth);
+    }
     backFramebuffer = backColor = backDepth = 0;
     drawsIntoWindow = hasDepthBuffer = false;
     framebufferKnown = false;
@@ -227,52 +269,85 @@ void cGLDevice::DestroyBackBuffer()
 
 void cGLDevice::OnCall(const DeviceCall& call)
 {
-    switch (call.kind) {
+    switch (call.kind)
+    {
     case DeviceCallKind::SetTransform:
         if (call.state == static_cast<uint32_t>(TransformType::Projection))
+        {
             pipeline.MarkProjection();
+        }
         if (call.state == static_cast<uint32_t>(TransformType::View) ||
             call.state == static_cast<uint32_t>(TransformType::World))
+        {
             pipeline.MarkModelview();
+        }
         if (call.state == static_cast<uint32_t>(TransformType::View))
+        {
             pipeline.MarkLights();  // lights live in world space: place them again
+        }
         if (call.state >= static_cast<uint32_t>(TransformType::Texture0))
+        {
             pipeline.MarkStages();
+        }
         break;
     case DeviceCallKind::SetRenderState:
         if (call.state == static_cast<uint32_t>(RenderState::TextureFactor))
+        {
             pipeline.MarkStages();
+        }
         pipeline.MarkRaster();
         break;
     case DeviceCallKind::SetViewport:
     case DeviceCallKind::SetScissorRect:
-    case DeviceCallKind::SetRenderTarget: pipeline.MarkRaster(); break;
+    case DeviceCallKind::SetRenderTarget:
+        pipeline.MarkRaster();
+        break;
     case DeviceCallKind::SetLight:
-    case DeviceCallKind::LightEnable: pipeline.MarkLights(); break;
-    case DeviceCallKind::SetMaterial: pipeline.MarkMaterial(); break;
+    case DeviceCallKind::LightEnable:
+        pipeline.MarkLights();
+        break;
+    case DeviceCallKind::SetMaterial:
+        pipeline.MarkMaterial();
+        break;
     case DeviceCallKind::SetTexture:
         if (call.index < kDeviceStages)
+        {
             stageTextureSet[call.index] = nullptr;  // a new texture may live where an old one did
+        }
         pipeline.MarkStages();
         break;
     case DeviceCallKind::SetSamplerState:
-    case DeviceCallKind::SetTextureStageState: pipeline.MarkStages(); break;
-    default: break;
+    case DeviceCallKind::SetTextureStageState:
+        pipeline.MarkStages();
+        break;
+    default:
+        break;
     }
 }
 
 void cGLDevice::OnResourceGone(cDeviceResource* resource)
 {
-    if (auto* texture = dynamic_cast<cGLTexture*>(resource)) {
+    if (auto* texture = dynamic_cast<cGLTexture*>(resource))
+    {
         if (texture->name)
+        {
             deadTextures.push_back(texture->name);
+        }
         if (texture->framebuffer)
+        {
             deadFramebuffers.push_back(texture->framebuffer);
+        }
         if (texture->depthBuffer)
+        {
             deadRenderbuffers.push_back(texture->depthBuffer);
-    } else if (auto* buffer = dynamic_cast<cGLBuffer*>(resource)) {
+        }
+    }
+    else if (auto* buffer = dynamic_cast<cGLBuffer*>(resource))
+    {
         if (buffer->name)
+        {
             deadBuffers.push_back(buffer->name);
+        }
     }
     deletionsWaiting = true;
 }
@@ -280,7 +355,9 @@ void cGLDevice::OnResourceGone(cDeviceResource* resource)
 void cGLDevice::FlushDeletions()
 {
     if (!deletionsWaiting.exchange(false))
+    {
         return;
+    }
     std::vector<GLuint> textures, buffers, framebuffers, renderbuffers;
     {
         std::lock_guard<std::mutex> guard(resources->GetMutex());
@@ -289,20 +366,25 @@ void cGLDevice::FlushDeletions()
         framebuffers.swap(deadFramebuffers);
         renderbuffers.swap(deadRenderbuffers);
     }
-    if (!textures.empty()) {
+    if (!textures.empty())
+    {
         glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
         pipeline.ForgetTextureBindings();
     }
-    if (!buffers.empty()) {
+    if (!buffers.empty())
+    {
         gl.DeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
         pipeline.ForgetBufferBindings();
     }
-    if (!framebuffers.empty()) {
+    if (!framebuffers.empty())
+    {
         gl.DeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
         framebufferKnown = false;
     }
     if (!renderbuffers.empty())
+    {
         gl.DeleteRenderbuffers(static_cast<GLsizei>(renderbuffers.size()), renderbuffers.data());
+    }
 }
 
 cGLTexture* cGLDevice::StageTexture(uint32_t stage)
@@ -310,7 +392,8 @@ cGLTexture* cGLDevice::StageTexture(uint32_t stage)
     // A destroyed texture leaves its stage empty, so a stale entry never matches; one made at
     // the same address comes through SetTexture, which drops the entry.
     cDeviceTexture* texture = state.textures[stage];
-    if (texture != stageTextureSet[stage]) {
+    if (texture != stageTextureSet[stage])
+    {
         stageTextureSet[stage] = texture;
         stageTextureFound[stage] = dynamic_cast<cGLTexture*>(texture);
     }
@@ -320,7 +403,9 @@ cGLTexture* cGLDevice::StageTexture(uint32_t stage)
 void cGLDevice::BindFramebuffer(GLuint framebuffer)
 {
     if (framebufferKnown && boundFramebuffer == framebuffer)
+    {
         return;
+    }
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     boundFramebuffer = framebuffer;
     framebufferKnown = true;
@@ -328,17 +413,21 @@ void cGLDevice::BindFramebuffer(GLuint framebuffer)
 
 bool cGLDevice::PrepareTexture(cGLTexture* texture)
 {
-    if (!texture->name) {
+    if (!texture->name)
+    {
         glGenTextures(1, &texture->name);
         pipeline.BindTexture(0, texture->name);
         TextureFormat format = GLFormat(texture->GetFormat());
         glTexImage2D(GL_TEXTURE_2D, 0, format.internalFormat, static_cast<GLsizei>(texture->GetWidth()),
                      static_cast<GLsizei>(texture->GetHeight()), 0, format.format, GL_UNSIGNED_BYTE, nullptr);
         if (!texture->HasMipmaps())
+        {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        }
         texture->magFilter = texture->minFilter = texture->wrapS = texture->wrapT = -1;
     }
-    if (texture->HasImage()) {
+    if (texture->HasImage())
+    {
         texture->UploadIfChanged([&](const uint8_t* pixels) {
             pipeline.BindTexture(0, texture->name);
             TextureFormat format = GLFormat(texture->GetFormat());
@@ -346,7 +435,9 @@ bool cGLDevice::PrepareTexture(cGLTexture* texture)
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->GetWidth()),
                             static_cast<GLsizei>(texture->GetHeight()), format.format, GL_UNSIGNED_BYTE, pixels);
             if (texture->HasMipmaps())
+            {
                 gl.GenerateMipmap(GL_TEXTURE_2D);
+            }
         });
     }
     return texture->name != 0;
@@ -355,13 +446,18 @@ bool cGLDevice::PrepareTexture(cGLTexture* texture)
 bool cGLDevice::PrepareRenderTarget(cGLTexture* texture)
 {
     if (texture->framebuffer)
+    {
         return true;
+    }
     if (!PrepareTexture(texture))
+    {
         return false;
+    }
     gl.GenFramebuffers(1, &texture->framebuffer);
     BindFramebuffer(texture->framebuffer);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name, 0);
-    if (presentParameters.autoDepthStencil) {
+    if (presentParameters.autoDepthStencil)
+    {
         // Each target has a depth buffer of its own size, where Direct3D shares the device's.
         gl.GenRenderbuffers(1, &texture->depthBuffer);
         gl.BindRenderbuffer(GL_RENDERBUFFER, texture->depthBuffer);
@@ -376,13 +472,16 @@ bool cGLDevice::PrepareRenderTarget(cGLTexture* texture)
 
 bool cGLDevice::TargetFramebuffer(cDeviceTexture* target, GLuint& framebuffer)
 {
-    if (!target) {
+    if (!target)
+    {
         framebuffer = backFramebuffer;  // 0: the window's own
         return drawsIntoWindow || backFramebuffer != 0;
     }
     auto* texture = dynamic_cast<cGLTexture*>(target);
     if (!texture || !texture->IsRenderTarget() || !PrepareRenderTarget(texture))
+    {
         return false;
+    }
     framebuffer = texture->framebuffer;
     return true;
 }
@@ -397,14 +496,19 @@ GLDrawTarget cGLDevice::CurrentDrawTarget() const
 GLuint cGLDevice::PrepareBuffer(cGLBuffer* buffer, GLenum target)
 {
     if (!buffer->name)
+    {
         gl.GenBuffers(1, &buffer->name);
+    }
     pipeline.BindBuffer(target, buffer->name);
     buffer->UploadIfChanged([&](const uint8_t* bytes, uint32_t size) {
         const uint8_t* data = bytes;
-        if (buffer->GetKind() == cDeviceBuffer::Kind::Vertex && !gl.bgraVertexColors) {
+        if (buffer->GetKind() == cDeviceBuffer::Kind::Vertex && !gl.bgraVertexColors)
+        {
             FvfLayout layout = DecodeFvf(buffer->GetFvf());
             if (layout.valid)
+            {
                 data = SwizzledVertices(bytes, size, layout.stride, layout);
+            }
         }
         gl.BufferData(target, size, data, GL_STATIC_DRAW);
     });
@@ -416,9 +520,13 @@ const uint8_t* cGLDevice::SwizzledVertices(const uint8_t* vertices, size_t bytes
 {
     scratch.assign(vertices, vertices + bytes);
     if (layout.diffuseOffset < 0)
+    {
         return scratch.data();
+    }
     for (size_t at = static_cast<size_t>(layout.diffuseOffset); at + 4 <= bytes; at += stride)
+    {
         std::swap(scratch[at], scratch[at + 2]);
+    }
     return scratch.data();
 }
 
@@ -430,18 +538,28 @@ DeviceResult cGLDevice::TestCooperativeLevel()
 DeviceResult cGLDevice::Reset(const PresentParameters& parameters)
 {
     if (!IsMainThread() || GetDefaultPoolTextureCount() > 0)
+    {
         return DeviceResult::InvalidCall;
+    }
     PresentParameters resolved = parameters;
     resolved.window = window;
     if (resolved.backBufferFormat == DeviceFormat::Unknown)
+    {
         resolved.backBufferFormat = DeviceFormat::X8R8G8B8;
+    }
     if (resolved.windowed && (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0))
+    {
         window->GetDrawableSize(resolved.backBufferWidth, resolved.backBufferHeight);
+    }
     if (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0 ||
         resolved.backBufferWidth > caps.maxTextureWidth || resolved.backBufferHeight > caps.maxTextureHeight)
+    {
         return DeviceResult::InvalidCall;
+    }
     if (resolved.windowed != !window->IsFullscreen())
+    {
         window->SetFullscreen(!resolved.windowed, resolved.backBufferWidth, resolved.backBufferHeight);
+    }
     FlushDeletions();
     DestroyBackBuffer();
     presentParameters = resolved;
@@ -454,9 +572,12 @@ DeviceResult cGLDevice::Reset(const PresentParameters& parameters)
 DeviceResult cGLDevice::Present()
 {
     if (!IsMainThread())
+    {
         return DeviceResult::InvalidCall;
+    }
     FlushDeletions();
-    if (drawsIntoWindow) {
+    if (drawsIntoWindow)
+    {
         SDL_GL_SwapWindow(window->GetSDLWindow());  // the pixels stay: the window is not double buffered
         PaceFrames();
         return DeviceResult::Ok;
@@ -484,13 +605,15 @@ void cGLDevice::PaceFrames()
     // A swap need not flush (the offscreen driver's does nothing) nor wait for anything: unpaced,
     // the game runs thousands of frames ahead of a software rasterizer, and deleting the context
     // at "quit" waits until every one of them is drawn.
-    if (!gl.FenceSync) {
+    if (!gl.FenceSync)
+    {
         glFinish();
         return;
     }
     GLsync frame = gl.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     glFlush();  // the rasterizer starts on this frame while the next one is made
-    if (previousFrame) {
+    if (previousFrame)
+    {
         gl.ClientWaitSync(previousFrame, GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitNanoseconds);
         gl.DeleteSync(previousFrame);
     }
@@ -500,7 +623,9 @@ void cGLDevice::PaceFrames()
 DeviceResult cGLDevice::BeginScene()
 {
     if (inScene)
+    {
         return DeviceResult::InvalidCall;
+    }
     inScene = true;
     return DeviceResult::Ok;
 }
@@ -508,7 +633,9 @@ DeviceResult cGLDevice::BeginScene()
 DeviceResult cGLDevice::EndScene()
 {
     if (!inScene)
+    {
         return DeviceResult::InvalidCall;
+    }
     inScene = false;
     return DeviceResult::Ok;
 }
@@ -518,17 +645,25 @@ DeviceResult cGLDevice::Clear(uint32_t flags, uint32_t argbColor, float z, uint3
     (void)stencil;
     bool depth = (flags & kClearZBuffer) != 0;
     if (!IsMainThread())
+    {
         return DeviceResult::InvalidCall;
+    }
     if (DeviceResult checked = CheckClear(flags); DeviceFailed(checked))
+    {
         return checked;
+    }
     FlushDeletions();
     GLuint framebuffer = 0;
     if (!TargetFramebuffer(state.renderTarget, framebuffer))
+    {
         return DeviceResult::InvalidCall;
+    }
     BindFramebuffer(framebuffer);
     DeviceRect rect;
     if (!ClearRect(rect))
+    {
         return DeviceResult::Ok;
+    }
     int32_t left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
     GLDrawTarget target = CurrentDrawTarget();
     int32_t firstRow = target.bottomRowFirst ? static_cast<int32_t>(target.height) - bottom : top;
@@ -536,54 +671,69 @@ DeviceResult cGLDevice::Clear(uint32_t flags, uint32_t argbColor, float z, uint3
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, firstRow, right - left, bottom - top);
     GLbitfield mask = 0;
-    if (flags & kClearTarget) {
+    if (flags & kClearTarget)
+    {
         DeviceColorValue color = DeviceColorFromArgb(argbColor);
         glClearColor(color.r, color.g, color.b, color.a);
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (depth) {
+    if (depth)
+    {
         glClearDepth(std::clamp(z, 0.0f, 1.0f));
         glDepthMask(GL_TRUE);  // a clear writes depth whatever the z-write state
         mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (mask)
+    {
         glClear(mask);
+    }
     pipeline.ForgetRasterState();
     return DeviceResult::Ok;
 }
 
-cDeviceTexture* cGLDevice::CreateTexture(uint32_t width, uint32_t height, DeviceFormat format,
-                                         DeviceTextureUsage usage)
+cDeviceTexture* cGLDevice::CreateTexture(uint32_t width, uint32_t height, DeviceFormat format, DeviceTextureUsage usage)
 {
     if (!CheckTextureArguments(width, height, format, usage))
+    {
         return nullptr;
+    }
     return new cGLTexture(resources, width, height, format, usage);
 }
 
 cDeviceBuffer* cGLDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf)
 {
     if (!CheckVertexBufferArguments(bytes))
+    {
         return nullptr;
+    }
     return new cGLBuffer(resources, cDeviceBuffer::Kind::Vertex, bytes, fvf, DeviceFormat::Unknown);
 }
 
 cDeviceBuffer* cGLDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat indexFormat)
 {
     if (!CheckIndexBufferArguments(bytes, indexFormat))
+    {
         return nullptr;
+    }
     return new cGLBuffer(resources, cDeviceBuffer::Kind::Index, bytes, 0, indexFormat);
 }
 
 DeviceResult cGLDevice::StretchRect(cDeviceTexture* source, cDeviceTexture* destination, uint32_t filter)
 {
     if (!IsMainThread())
+    {
         return DeviceResult::InvalidCall;
+    }
     if (DeviceResult checked = CheckStretchRect(source, destination); DeviceFailed(checked))
+    {
         return checked;
+    }
     FlushDeletions();
     GLuint from = 0, to = 0;
     if (!TargetFramebuffer(source, from) || !TargetFramebuffer(destination, to))
+    {
         return DeviceResult::InvalidCall;
+    }
     GLint sourceWidth = static_cast<GLint>(source ? source->GetWidth() : presentParameters.backBufferWidth);
     GLint sourceHeight = static_cast<GLint>(source ? source->GetHeight() : presentParameters.backBufferHeight);
     // Targets are stored row 0 at the top; the window bottom first, so it is read mirrored.
@@ -604,15 +754,21 @@ DeviceResult cGLDevice::StretchRect(cDeviceTexture* source, cDeviceTexture* dest
 DeviceResult cGLDevice::GetRenderTargetData(cDeviceTexture* source, cDeviceTexture* destination)
 {
     if (!IsMainThread())
+    {
         return DeviceResult::InvalidCall;
+    }
     if (DeviceResult checked = CheckGetRenderTargetData(source, destination); DeviceFailed(checked))
+    {
         return checked;
+    }
     uint32_t width = destination->GetWidth(), height = destination->GetHeight();
     DeviceFormat format = source ? source->GetFormat() : presentParameters.backBufferFormat;
     FlushDeletions();
     GLuint framebuffer = 0;
     if (!TargetFramebuffer(source, framebuffer))
+    {
         return DeviceResult::InvalidCall;
+    }
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     framebufferKnown = false;
     bool bottomRowFirst = !source && drawsIntoWindow;
@@ -622,10 +778,16 @@ DeviceResult cGLDevice::GetRenderTargetData(cDeviceTexture* source, cDeviceTextu
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_BGRA, GL_UNSIGNED_BYTE,
                      pixels);
         if (bottomRowFirst)
+        {
             ReverseRows(pixels, static_cast<size_t>(width) * 4, height);
+        }
         if (format == DeviceFormat::X8R8G8B8)
+        {
             for (size_t at = 3; at < static_cast<size_t>(width) * height * 4; at += 4)
+            {
                 pixels[at] = 255;
+            }
+        }
     });
     return written ? DeviceResult::Ok : DeviceResult::InvalidCall;
 }
@@ -634,42 +796,59 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
 {
     FvfLayout layout;
     if (!IsMainThread())
+    {
         return DeviceResult::InvalidCall;
+    }
     if (DeviceResult checked = CheckDrawSource(source, layout); DeviceFailed(checked))
+    {
         return checked;
+    }
     bool indexed = source.indexFormat != DeviceFormat::Unknown;
     uint32_t count = PrimitiveVertexCount(source.type, source.primitiveCount);
 
     FlushDeletions();
     GLuint framebuffer = 0;
     if (!TargetFramebuffer(state.renderTarget, framebuffer))
+    {
         return DeviceResult::InvalidCall;
+    }
     BindFramebuffer(framebuffer);
 
     uint32_t activeStages = pipeline.CountActiveStages(state, caps.maxSimultaneousTextures);
     cGLTexture* textures[kDeviceStages] = {};
-    for (uint32_t stage = 0; stage < activeStages; ++stage) {
+    for (uint32_t stage = 0; stage < activeStages; ++stage)
+    {
         cGLTexture* texture = StageTexture(stage);
         if (texture && PrepareTexture(texture))
+        {
             textures[stage] = texture;
+        }
     }
     pipeline.Apply(state, layout, CurrentDrawTarget(), activeStages, textures, whiteTexture);
 
     auto* vertexBuffer = dynamic_cast<cGLBuffer*>(source.vertexBuffer);
     auto* indexBuffer = dynamic_cast<cGLBuffer*>(source.indexBuffer);
     if ((source.vertexBuffer && !vertexBuffer) || (source.indexBuffer && !indexBuffer))
+    {
         return DeviceResult::InvalidCall;
+    }
     uintptr_t base;
-    if (vertexBuffer) {
+    if (vertexBuffer)
+    {
         PrepareBuffer(vertexBuffer, GL_ARRAY_BUFFER);
         base = source.vertexOffset;  // an offset into the bound buffer
-    } else {
+    }
+    else
+    {
         pipeline.BindBuffer(GL_ARRAY_BUFFER, 0);
         const uint8_t* vertices = source.vertices + source.vertexOffset;
         size_t bytes = static_cast<size_t>(source.vertexLimit - 1) * source.stride + layout.stride;
-        if (!gl.bgraVertexColors && layout.diffuseOffset >= 0) {
+        if (!gl.bgraVertexColors && layout.diffuseOffset >= 0)
+        {
             vertices = SwizzledVertices(vertices, bytes, source.stride, layout);
-        } else if (bytes <= stagedVertices.size()) {
+        }
+        else if (bytes <= stagedVertices.size())
+        {
             // OpenGL reads client vertices during the draw call, so one block serves every small
             // draw: the arrays keep pointing at it and a draw of the same layout sets no pointer,
             // which spares the driver its vertex array setup as well.
@@ -682,15 +861,19 @@ DeviceResult cGLDevice::Draw(const DrawSource& source)
 
     GLenum mode = PrimitiveMode(source.type);
     GLsizei drawn = static_cast<GLsizei>(count);
-    if (!indexed) {
+    if (!indexed)
+    {
         glDrawArrays(mode, static_cast<GLint>(source.firstVertex), drawn);
         return DeviceResult::Ok;
     }
     GLenum indexType = source.indexFormat == DeviceFormat::Index16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    if (indexBuffer) {
+    if (indexBuffer)
+    {
         PrepareBuffer(indexBuffer, GL_ELEMENT_ARRAY_BUFFER);
         glDrawElements(mode, drawn, indexType, reinterpret_cast<const void*>(source.indexOffset));
-    } else {
+    }
+    else
+    {
         pipeline.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawElements(mode, drawn, indexType, source.indices);
     }

@@ -22,7 +22,8 @@ class cGLWindow;
 class cGLTexture;
 class cGLBuffer;
 
-class cGLDevice : public cDeviceBase {
+class cGLDevice : public cDeviceBase
+{
 public:
     // A device with its own context on the window; NotAvailable when OpenGL or a suitable back
     // buffer cannot be had.

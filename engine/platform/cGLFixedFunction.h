@@ -16,12 +16,14 @@ class cGLTexture;
 
 // The target of a draw as the pipeline needs it: its height in pixels, and whether its rows are
 // stored bottom first (a window's own framebuffer) rather than top first (framebuffer objects).
-struct GLDrawTarget {
+struct GLDrawTarget
+{
     uint32_t height;
     bool bottomRowFirst;
 };
 
-class cGLFixedFunction {
+class cGLFixedFunction
+{
 public:
     explicit cGLFixedFunction(const cGLFunctions& gl) : gl(gl) {}
 
@@ -56,11 +58,13 @@ public:
     void Apply(const DeviceState& state, const FvfLayout& layout, const GLDrawTarget& target, uint32_t activeStages,
                cGLTexture* const textures[kDeviceStages], GLuint whiteTexture);
     // Points the arrays at vertex data (a pointer, or an offset into the bound array buffer).
-    void SetVertexArrays(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages,
-                         uintptr_t base, uint32_t stride, bool bgraColors);
+    void SetVertexArrays(const DeviceState& state, const FvfLayout& layout, uint32_t activeStages, uintptr_t base,
+                         uint32_t stride, bool bgraColors);
+
 private:
     // Where an array reads from, as last given to OpenGL; the buffer is part of it.
-    struct ArrayPointer {
+    struct ArrayPointer
+    {
         GLint size;
         GLenum type;
         GLsizei stride;
@@ -73,7 +77,8 @@ private:
         }
     };
     // A stage's texture matrix as last loaded, with what it was made from.
-    struct TextureMatrixKey {
+    struct TextureMatrixKey
+    {
         uint32_t flags;
         uint32_t generator;
         DeviceMatrix matrix;  // identity when the flags transform nothing
@@ -105,7 +110,8 @@ private:
     const cGLFunctions& gl;
 
     // What OpenGL holds; -1 (or NaN) is unknown.
-    struct Shadow {
+    struct Shadow
+    {
         int blend, alphaTest, depthTest, cull, scissor, lighting, fog, normalize, colorMaterial;
         GLint blendSrc, blendDst, alphaFunc, depthFunc, depthMask, cullFace, polygonMode, shadeModel;
         GLint fogMode, localViewer, colorMaterialMode, frontFace, colorControl;

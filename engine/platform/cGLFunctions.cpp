@@ -4,9 +4,11 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
-template <typename T> bool Fetch(T& function, const char* name)
+template <typename T>
+bool Fetch(T& function, const char* name)
 {
     function = reinterpret_cast<T>(SDL_GL_GetProcAddress(name));
     return function != nullptr;
@@ -20,12 +22,19 @@ bool cGLFunctions::Load()
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     int major = 0, minor = 0;
     if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2)
+    {
         return false;
+    }
     if (major < 2 || (major == 2 && minor < 1))
+    {
         return false;
+    }
     if (major < 3 && !SDL_GL_ExtensionSupported("GL_ARB_framebuffer_object"))
+    {
         return false;
-    bgraVertexColors = major > 3 || (major == 3 && minor >= 2) || SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") ||
+    }
+    bgraVertexColors = major > 3 || (major == 3 && minor >= 2) ||
+                       SDL_GL_ExtensionSupported("GL_ARB_vertex_array_bgra") ||
                        SDL_GL_ExtensionSupported("GL_EXT_vertex_array_bgra");
 
     bool found = true;
@@ -51,11 +60,14 @@ bool cGLFunctions::Load()
     FenceSync = nullptr;
     ClientWaitSync = nullptr;
     DeleteSync = nullptr;
-    if (major > 3 || (major == 3 && minor >= 2) || SDL_GL_ExtensionSupported("GL_ARB_sync")) {
+    if (major > 3 || (major == 3 && minor >= 2) || SDL_GL_ExtensionSupported("GL_ARB_sync"))
+    {
         bool fences = Fetch(FenceSync, "glFenceSync") && Fetch(ClientWaitSync, "glClientWaitSync") &&
                       Fetch(DeleteSync, "glDeleteSync");
         if (!fences)
+        {
             FenceSync = nullptr;
+        }
     }
     return found;
 }

@@ -4,7 +4,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-struct cGLFunctions {
+struct cGLFunctions
+{
     void(APIENTRY* ActiveTexture)(GLenum unit);
     void(APIENTRY* ClientActiveTexture)(GLenum unit);
     void(APIENTRY* MultiTexCoord4f)(GLenum unit, GLfloat s, GLfloat t, GLfloat r, GLfloat q);

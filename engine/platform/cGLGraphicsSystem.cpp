@@ -13,17 +13,22 @@
 #include <dlfcn.h>
 #include <link.h>
 
-namespace {
+namespace
+{
 
 DeviceFormat FormatOf(Uint32 pixelFormat)
 {
-    switch (pixelFormat) {
+    switch (pixelFormat)
+    {
     case SDL_PIXELFORMAT_RGB888:
     case SDL_PIXELFORMAT_BGR888:
     case SDL_PIXELFORMAT_RGB24:
-    case SDL_PIXELFORMAT_BGR24: return DeviceFormat::X8R8G8B8;
-    case SDL_PIXELFORMAT_ARGB8888: return DeviceFormat::A8R8G8B8;
-    default: return DeviceFormat::Unknown;
+    case SDL_PIXELFORMAT_BGR24:
+        return DeviceFormat::X8R8G8B8;
+    case SDL_PIXELFORMAT_ARGB8888:
+        return DeviceFormat::A8R8G8B8;
+    default:
+        return DeviceFormat::Unknown;
     }
 }
 
@@ -42,12 +47,16 @@ void PinLoadedDriDrivers()
 {
     static bool pinned = false;
     if (pinned)
+    {
         return;
+    }
     pinned = true;
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+            {
                 dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD);
+            }
             return 0;
         },
         nullptr);
@@ -58,8 +67,11 @@ SDL_GLContext CreateContext(SDL_Window* window, cGLFunctions& functions)
 {
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
+    {
         return nullptr;
-    if (SDL_GL_MakeCurrent(window, context) != 0 || !functions.Load()) {
+    }
+    if (SDL_GL_MakeCurrent(window, context) != 0 || !functions.Load())
+    {
         SDL_GL_DeleteContext(context);
         return nullptr;
     }
@@ -72,7 +84,9 @@ SDL_GLContext CreateContext(SDL_Window* window, cGLFunctions& functions)
 cGLGraphicsSystem* cGLGraphicsSystem::Create()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
         return nullptr;
+    }
     PinDriver();
     // A compatibility context: the device draws with the fixed-function pipeline. Its back
     // buffer is a framebuffer object, so a window needs no depth buffer of its own; except the
@@ -97,7 +111,9 @@ bool cGLGraphicsSystem::GetDesktopMode(DisplayMode& mode)
 {
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+    {
         return false;
+    }
     DeviceFormat format = FormatOf(desktop.format);
     mode = DisplayMode{static_cast<uint32_t>(desktop.w), static_cast<uint32_t>(desktop.h),
                        static_cast<uint32_t>(desktop.refresh_rate),
@@ -108,21 +124,29 @@ bool cGLGraphicsSystem::GetDesktopMode(DisplayMode& mode)
 const std::vector<DisplayMode>& cGLGraphicsSystem::Modes()
 {
     if (modesRead)
+    {
         return modes;
+    }
     modesRead = true;
     int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         SDL_DisplayMode mode;
         if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0)
+        {
             continue;
+        }
         if (SDL_BITSPERPIXEL(mode.format) < 24)
+        {
             continue;
+        }
         modes.push_back(DisplayMode{static_cast<uint32_t>(mode.w), static_cast<uint32_t>(mode.h),
                                     static_cast<uint32_t>(mode.refresh_rate), DeviceFormat::X8R8G8B8});
     }
     // Some drivers (offscreen) list no usable mode: the desktop is then the one mode.
     DisplayMode desktop;
-    if (modes.empty() && GetDesktopMode(desktop)) {
+    if (modes.empty() && GetDesktopMode(desktop))
+    {
         desktop.format = DeviceFormat::X8R8G8B8;
         modes.push_back(desktop);
     }
@@ -138,7 +162,9 @@ uint32_t cGLGraphicsSystem::GetModeCount(DeviceFormat format)
 bool cGLGraphicsSystem::GetMode(DeviceFormat format, uint32_t index, DisplayMode& mode)
 {
     if (index >= GetModeCount(format))
+    {
         return false;
+    }
     mode = Modes()[index];
     return true;
 }
@@ -146,7 +172,8 @@ bool cGLGraphicsSystem::GetMode(DeviceFormat format, uint32_t index, DisplayMode
 void cGLGraphicsSystem::GetWorkAreaSize(uint32_t& width, uint32_t& height)
 {
     SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0)
+    {
         DisplayMode desktop{};
         GetDesktopMode(desktop);
         bounds.w = static_cast<int>(desktop.width);
@@ -158,21 +185,26 @@ void cGLGraphicsSystem::GetWorkAreaSize(uint32_t& width, uint32_t& height)
 
 bool cGLGraphicsSystem::GetCaps(DeviceCaps& result)
 {
-    if (!capsRead) {
+    if (!capsRead)
+    {
         // Capabilities need a context: probe one on a small hidden window.
         capsRead = true;
-        if (cGLWindow* window = cGLWindow::Create("", 16, 16, false)) {
+        if (cGLWindow* window = cGLWindow::Create("", 16, 16, false))
+        {
             cGLFunctions functions{};
             SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
             SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
-            if (SDL_GLContext context = CreateContext(window->GetSDLWindow(), functions)) {
+            if (SDL_GLContext context = CreateContext(window->GetSDLWindow(), functions))
+            {
                 caps = cGLDevice::QueryCaps();
                 capsValid = true;
                 SDL_GL_DeleteContext(context);
             }
             delete window;
             if (previousContext)
+            {
                 SDL_GL_MakeCurrent(previousWindow, previousContext);
+            }
         }
     }
     result = caps;
@@ -185,27 +217,38 @@ cDeviceWindow* cGLGraphicsSystem::CreateWindow(const char* title, uint32_t clien
     return cGLWindow::Create(title, clientWidth, clientHeight, fullscreen);
 }
 
-DeviceResult cGLGraphicsSystem::CreateDevice(cDeviceWindow* window, uint32_t flags,
-                                             const PresentParameters& parameters, cDevice** device)
+DeviceResult cGLGraphicsSystem::CreateDevice(cDeviceWindow* window, uint32_t flags, const PresentParameters& parameters,
+                                             cDevice** device)
 {
     (void)flags;  // vertex processing and threading are the same on every try here
     if (!device)
+    {
         return DeviceResult::InvalidCall;
+    }
     *device = nullptr;
     auto* glWindow = dynamic_cast<cGLWindow*>(window);
     if (!glWindow)
+    {
         return DeviceResult::InvalidCall;
-    if (!parameters.windowed) {
+    }
+    if (!parameters.windowed)
+    {
         bool found = false;
         for (const DisplayMode& mode : Modes())
+        {
             found |= mode.width == parameters.backBufferWidth && mode.height == parameters.backBufferHeight;
+        }
         if (!found)
+        {
             return DeviceResult::NotAvailable;
+        }
     }
     cGLFunctions functions{};
     SDL_GLContext context = CreateContext(glWindow->GetSDLWindow(), functions);
     if (!context)
+    {
         return DeviceResult::NotAvailable;
+    }
     cGLDevice* created = nullptr;
     DeviceResult result = cGLDevice::Create(glWindow, parameters, functions, context, &created);
     *device = created;

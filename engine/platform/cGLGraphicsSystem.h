@@ -5,7 +5,8 @@
 
 #include <vector>
 
-class cGLGraphicsSystem : public cGraphicsSystem {
+class cGLGraphicsSystem : public cGraphicsSystem
+{
 public:
     // Null when SDL's video subsystem cannot start.
     static cGLGraphicsSystem* Create();

@@ -6,13 +6,13 @@
 
 #include <GL/gl.h>
 
-class cGLTexture : public cDeviceTexture {
+class cGLTexture : public cDeviceTexture
+{
 public:
     cGLTexture(std::shared_ptr<cDeviceResourceList> list, uint32_t width, uint32_t height, DeviceFormat format,
                DeviceTextureUsage usage)
         : cDeviceTexture(std::move(list), width, height, format, usage, usage != DeviceTextureUsage::RenderTarget)
-    {
-    }
+    {}
     ~cGLTexture() override { Detach(); }
 
     // The context is gone with the device: the names mean nothing any more.

@@ -5,10 +5,14 @@
 cGLWindow* cGLWindow::Create(const char* title, uint32_t clientWidth, uint32_t clientHeight, bool fullscreen)
 {
     if (clientWidth == 0 || clientHeight == 0 || clientWidth > 16384 || clientHeight > 16384)
+    {
         return nullptr;
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (fullscreen)
+    {
         flags |= SDL_WINDOW_FULLSCREEN;
+    }
     SDL_Window* window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           static_cast<int>(clientWidth), static_cast<int>(clientHeight), flags);
     return window ? new cGLWindow(window) : nullptr;
@@ -42,7 +46,9 @@ void cGLWindow::Focus()
 void cGLWindow::SetClientSize(uint32_t width, uint32_t height)
 {
     if (width == 0 || height == 0)
+    {
         return;
+    }
     SDL_SetWindowSize(window, static_cast<int>(width), static_cast<int>(height));
 }
 
@@ -75,14 +81,18 @@ bool cGLWindow::IsFullscreen() const
 bool cGLWindow::SetFullscreen(bool fullscreen, uint32_t width, uint32_t height)
 {
     if (!fullscreen)
+    {
         return SDL_SetWindowFullscreen(window, 0) == 0;
+    }
     SDL_DisplayMode wanted{};
     wanted.w = static_cast<int>(width);
     wanted.h = static_cast<int>(height);
     SDL_DisplayMode closest;
     int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest))
+    {
         SDL_SetWindowDisplayMode(window, &closest);
+    }
     return SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) == 0;
 }
 

@@ -4,7 +4,8 @@
 
 struct SDL_Window;
 
-class cGLWindow : public cDeviceWindow {
+class cGLWindow : public cDeviceWindow
+{
 public:
     // Null when SDL cannot make the window (no video driver with OpenGL).
     static cGLWindow* Create(const char* title, uint32_t clientWidth, uint32_t clientHeight, bool fullscreen);

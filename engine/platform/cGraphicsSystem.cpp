@@ -2,7 +2,8 @@
 
 #include "engine/platform/cGLGraphicsSystem.h"
 
-namespace {
+namespace
+{
 
 std::function<cGraphicsSystem*()>& Factory()
 {
@@ -15,7 +16,9 @@ std::function<cGraphicsSystem*()>& Factory()
 cGraphicsSystem* cGraphicsSystem::Create()
 {
     if (Factory())
+    {
         return Factory()();
+    }
     return cGLGraphicsSystem::Create();
 }
 

@@ -11,7 +11,8 @@
 class cDevice;
 class cDeviceWindow;
 
-class cGraphicsSystem {
+class cGraphicsSystem
+{
 public:
     virtual ~cGraphicsSystem() = default;
 

@@ -6,26 +6,27 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Every headless texture keeps an image, render targets included: clears and copies fill it.
-class cHeadlessTexture : public cDeviceTexture {
+class cHeadlessTexture : public cDeviceTexture
+{
 public:
     cHeadlessTexture(std::shared_ptr<cDeviceResourceList> list, uint32_t width, uint32_t height, DeviceFormat format,
                      DeviceTextureUsage usage)
         : cDeviceTexture(std::move(list), width, height, format, usage, true)
-    {
-    }
+    {}
     ~cHeadlessTexture() override { Detach(); }
 };
 
-class cHeadlessBuffer : public cDeviceBuffer {
+class cHeadlessBuffer : public cDeviceBuffer
+{
 public:
     cHeadlessBuffer(std::shared_ptr<cDeviceResourceList> list, Kind kind, uint32_t size, uint32_t fvf,
                     DeviceFormat indexFormat)
         : cDeviceBuffer(std::move(list), kind, size, fvf, indexFormat)
-    {
-    }
+    {}
     ~cHeadlessBuffer() override { Detach(); }
 };
 
@@ -34,13 +35,19 @@ void FillRect(uint8_t* pixels, uint32_t width, uint32_t bytesPerPixel, const Dev
 {
     uint8_t color[4] = {static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 8), static_cast<uint8_t>(argb >> 16),
                         static_cast<uint8_t>(opaque ? 255 : argb >> 24)};
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+    for (int32_t y = rect.top; y < rect.bottom; ++y)
+    {
         uint8_t* row = pixels + static_cast<size_t>(y) * width * bytesPerPixel;
-        for (int32_t x = rect.left; x < rect.right; ++x) {
+        for (int32_t x = rect.left; x < rect.right; ++x)
+        {
             if (bytesPerPixel == 1)
+            {
                 row[x] = color[3];
+            }
             else
+            {
                 std::copy(color, color + 4, row + static_cast<size_t>(x) * 4);
+            }
         }
     }
 }
@@ -55,25 +62,32 @@ void Stretch(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t from
         return from[(static_cast<size_t>(y) * fromWidth + static_cast<size_t>(x)) * 4 + channel];
     };
     for (uint32_t y = 0; y < toHeight; ++y)
-        for (uint32_t x = 0; x < toWidth; ++x) {
+    {
+        for (uint32_t x = 0; x < toWidth; ++x)
+        {
             uint8_t* out = to + (static_cast<size_t>(y) * toWidth + x) * 4;
             float u = (x + 0.5f) * fromWidth / toWidth - 0.5f;
             float v = (y + 0.5f) * fromHeight / toHeight - 0.5f;
-            for (int channel = 0; channel < 4; ++channel) {
+            for (int channel = 0; channel < 4; ++channel)
+            {
                 float value;
-                if (linear) {
+                if (linear)
+                {
                     int64_t x0 = static_cast<int64_t>(std::floor(u)), y0 = static_cast<int64_t>(std::floor(v));
                     float fx = u - x0, fy = v - y0;
                     float top = texel(x0, y0, channel) * (1 - fx) + texel(x0 + 1, y0, channel) * fx;
                     float bottom = texel(x0, y0 + 1, channel) * (1 - fx) + texel(x0 + 1, y0 + 1, channel) * fx;
                     value = top * (1 - fy) + bottom * fy;
-                } else {
+                }
+                else
+                {
                     value = texel(static_cast<int64_t>(x) * fromWidth / toWidth,
                                   static_cast<int64_t>(y) * fromHeight / toHeight, channel);
                 }
                 out[channel] = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
             }
         }
+    }
 }
 
 }  // namespace
@@ -89,14 +103,19 @@ cHeadlessDevice::~cHeadlessDevice()
 {
     DetachResources();
     if (system)
+    {
         system->OnDeviceDestroyed(this);
+    }
 }
 
 void cHeadlessDevice::AllocateBackBuffer()
 {
-    backBuffer.assign(static_cast<size_t>(presentParameters.backBufferWidth) * presentParameters.backBufferHeight * 4, 0);
+    backBuffer.assign(static_cast<size_t>(presentParameters.backBufferWidth) * presentParameters.backBufferHeight * 4,
+                      0);
     for (size_t at = 3; at < backBuffer.size(); at += 4)
+    {
         backBuffer[at] = 255;
+    }
 }
 
 DeviceResult cHeadlessDevice::Record(DeviceCall call)
@@ -130,7 +149,9 @@ std::vector<std::string> cHeadlessDevice::DescribeCalls()
     std::vector<std::string> lines;
     lines.reserve(calls.size());
     for (const DeviceCall& call : calls)
+    {
         lines.push_back(DescribeDeviceCall(call));
+    }
     return lines;
 }
 
@@ -143,7 +164,8 @@ void cHeadlessDevice::ClearCalls()
 size_t cHeadlessDevice::CountCalls(DeviceCallKind kind)
 {
     std::lock_guard<std::mutex> guard(callMutex);
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&](const DeviceCall& c) { return c.kind == kind; }));
+    return static_cast<size_t>(
+        std::count_if(calls.begin(), calls.end(), [&](const DeviceCall& c) { return c.kind == kind; }));
 }
 
 size_t cHeadlessDevice::CountRenderStateCalls(RenderState id)
@@ -157,7 +179,9 @@ size_t cHeadlessDevice::CountRenderStateCalls(RenderState id)
 uint32_t cHeadlessDevice::GetBackBufferPixel(uint32_t x, uint32_t y) const
 {
     if (x >= presentParameters.backBufferWidth || y >= presentParameters.backBufferHeight)
+    {
         return 0;
+    }
     const uint8_t* pixel = backBuffer.data() + (static_cast<size_t>(y) * presentParameters.backBufferWidth + x) * 4;
     return static_cast<uint32_t>(pixel[0]) | static_cast<uint32_t>(pixel[1]) << 8 |
            static_cast<uint32_t>(pixel[2]) << 16 | static_cast<uint32_t>(pixel[3]) << 24;
@@ -177,10 +201,13 @@ void cHeadlessDevice::QueueResetResults(std::vector<DeviceResult> results)
 DeviceResult cHeadlessDevice::TestCooperativeLevel()
 {
     DeviceCall call = MakeCall(DeviceCallKind::TestCooperativeLevel);
-    if (condition == Condition::Lost && lostChecksLeft > 0) {
+    if (condition == Condition::Lost && lostChecksLeft > 0)
+    {
         --lostChecksLeft;
         call.result = DeviceResult::DeviceLost;
-    } else if (condition != Condition::Operational) {
+    }
+    else if (condition != Condition::Operational)
+    {
         condition = Condition::NotReset;
         call.result = DeviceResult::DeviceNotReset;
     }
@@ -192,31 +219,46 @@ DeviceResult cHeadlessDevice::Reset(const PresentParameters& parameters)
     DeviceCall call = MakeCall(DeviceCallKind::Reset);
     call.args[0] = parameters.backBufferWidth;
     call.args[1] = parameters.backBufferHeight;
-    if (GetDefaultPoolTextureCount() > 0) {
+    if (GetDefaultPoolTextureCount() > 0)
+    {
         // Dynamic textures and render targets must be gone before a reset.
         call.result = DeviceResult::InvalidCall;
-    } else if (condition == Condition::Lost) {
+    }
+    else if (condition == Condition::Lost)
+    {
         call.result = DeviceResult::DeviceLost;
-    } else {
-        if (!resetResults.empty()) {
+    }
+    else
+    {
+        if (!resetResults.empty())
+        {
             call.result = resetResults.front();
             resetResults.pop_front();
         }
-        if (call.result == DeviceResult::Ok) {
+        if (call.result == DeviceResult::Ok)
+        {
             PresentParameters resolved = parameters;
             if (resolved.window == nullptr)
+            {
                 resolved.window = presentParameters.window;
+            }
             if (resolved.backBufferFormat == DeviceFormat::Unknown)
+            {
                 resolved.backBufferFormat = DeviceFormat::X8R8G8B8;
+            }
             if (resolved.windowed && (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0) &&
                 resolved.window)
+            {
                 resolved.window->GetClientSize(resolved.backBufferWidth, resolved.backBufferHeight);
+            }
             presentParameters = resolved;
             condition = Condition::Operational;
             ResetState();
             AllocateBackBuffer();
             inScene = false;
-        } else if (call.result == DeviceResult::DeviceLost) {
+        }
+        else if (call.result == DeviceResult::DeviceLost)
+        {
             condition = Condition::Lost;
             lostChecksLeft = 0;
         }
@@ -228,9 +270,13 @@ DeviceResult cHeadlessDevice::Present()
 {
     DeviceCall call = MakeCall(DeviceCallKind::Present);
     if (condition != Condition::Operational)
+    {
         call.result = DeviceResult::DeviceLost;
+    }
     else
+    {
         ++presentCount;
+    }
     return Record(call);
 }
 
@@ -238,7 +284,9 @@ DeviceResult cHeadlessDevice::BeginScene()
 {
     DeviceCall call = MakeCall(DeviceCallKind::BeginScene);
     if (inScene)
+    {
         call.result = DeviceResult::InvalidCall;
+    }
     inScene = true;
     return Record(call);
 }
@@ -247,7 +295,9 @@ DeviceResult cHeadlessDevice::EndScene()
 {
     DeviceCall call = MakeCall(DeviceCallKind::EndScene);
     if (!inScene)
+    {
         call.result = DeviceResult::InvalidCall;
+    }
     inScene = false;
     return Record(call);
 }
@@ -259,15 +309,20 @@ DeviceResult cHeadlessDevice::Clear(uint32_t flags, uint32_t argbColor, float z,
     call.z = z;
     call.result = CheckClear(flags);
     DeviceRect rect;
-    if (!DeviceFailed(call.result) && (flags & kClearTarget) && ClearRect(rect)) {
-        if (!state.renderTarget) {
+    if (!DeviceFailed(call.result) && (flags & kClearTarget) && ClearRect(rect))
+    {
+        if (!state.renderTarget)
+        {
             bool opaque = presentParameters.backBufferFormat == DeviceFormat::X8R8G8B8;
             FillRect(backBuffer.data(), presentParameters.backBufferWidth, 4, rect, argbColor, opaque);
-        } else {
+        }
+        else
+        {
             cDeviceTexture* target = state.renderTarget;
             uint32_t bytes = DeviceFormatBytes(target->GetFormat());
             bool opaque = target->GetFormat() == DeviceFormat::X8R8G8B8;
-            target->WriteImage([&](uint8_t* pixels) { FillRect(pixels, target->GetWidth(), bytes, rect, argbColor, opaque); });
+            target->WriteImage(
+                [&](uint8_t* pixels) { FillRect(pixels, target->GetWidth(), bytes, rect, argbColor, opaque); });
         }
     }
     return Record(call);
@@ -282,9 +337,13 @@ cDeviceTexture* cHeadlessDevice::CreateTexture(uint32_t width, uint32_t height, 
     call.args[2] = static_cast<uint32_t>(format);
     cDeviceTexture* texture = nullptr;
     if (CheckTextureArguments(width, height, format, usage))
+    {
         texture = new cHeadlessTexture(resources, width, height, format, usage);
+    }
     else
+    {
         call.result = DeviceResult::InvalidCall;
+    }
     call.objectId = texture ? texture->GetId() : 0;
     Record(call);
     return texture;
@@ -296,9 +355,13 @@ cDeviceBuffer* cHeadlessDevice::CreateVertexBuffer(uint32_t bytes, uint32_t fvf)
     call.args[0] = bytes;
     cDeviceBuffer* buffer = nullptr;
     if (CheckVertexBufferArguments(bytes))
+    {
         buffer = new cHeadlessBuffer(resources, cDeviceBuffer::Kind::Vertex, bytes, fvf, DeviceFormat::Unknown);
+    }
     else
+    {
         call.result = DeviceResult::InvalidCall;
+    }
     call.objectId = buffer ? buffer->GetId() : 0;
     Record(call);
     return buffer;
@@ -310,9 +373,13 @@ cDeviceBuffer* cHeadlessDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat i
     call.args[0] = bytes;
     cDeviceBuffer* buffer = nullptr;
     if (CheckIndexBufferArguments(bytes, indexFormat))
+    {
         buffer = new cHeadlessBuffer(resources, cDeviceBuffer::Kind::Index, bytes, 0, indexFormat);
+    }
     else
+    {
         call.result = DeviceResult::InvalidCall;
+    }
     call.objectId = buffer ? buffer->GetId() : 0;
     Record(call);
     return buffer;
@@ -321,7 +388,8 @@ cDeviceBuffer* cHeadlessDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat i
 bool cHeadlessDevice::ReadTarget(cDeviceTexture* target, std::vector<uint8_t>& pixels, uint32_t& width,
                                  uint32_t& height)
 {
-    if (!target) {
+    if (!target)
+    {
         pixels = backBuffer;
         width = presentParameters.backBufferWidth;
         height = presentParameters.backBufferHeight;
@@ -340,14 +408,18 @@ DeviceResult cHeadlessDevice::StretchRect(cDeviceTexture* source, cDeviceTexture
     call.objectId = source ? source->GetId() : 0;
     call.objectId2 = destination ? destination->GetId() : 0;
     call.result = CheckStretchRect(source, destination);
-    if (!DeviceFailed(call.result)) {
+    if (!DeviceFailed(call.result))
+    {
         std::vector<uint8_t> pixels;
         uint32_t width = 0, height = 0;
         bool fourBytes = DeviceFormatBytes(destination->GetFormat()) == 4 &&
                          (!source || DeviceFormatBytes(source->GetFormat()) == 4);
-        if (!fourBytes || !ReadTarget(source, pixels, width, height)) {
+        if (!fourBytes || !ReadTarget(source, pixels, width, height))
+        {
             call.result = DeviceResult::InvalidCall;
-        } else {
+        }
+        else
+        {
             bool linear = filter == kTexfLinear || filter == kTexfAnisotropic;
             destination->WriteImage([&](uint8_t* image) {
                 Stretch(pixels, width, height, image, destination->GetWidth(), destination->GetHeight(), linear);
@@ -363,13 +435,16 @@ DeviceResult cHeadlessDevice::GetRenderTargetData(cDeviceTexture* source, cDevic
     call.objectId = source ? source->GetId() : 0;
     call.objectId2 = destination ? destination->GetId() : 0;
     call.result = CheckGetRenderTargetData(source, destination);
-    if (!DeviceFailed(call.result)) {
+    if (!DeviceFailed(call.result))
+    {
         std::vector<uint8_t> pixels;
         uint32_t width = 0, height = 0;
         bool copied = ReadTarget(source, pixels, width, height) &&
                       destination->WriteImage([&](uint8_t* image) { std::copy(pixels.begin(), pixels.end(), image); });
         if (!copied)
+        {
             call.result = DeviceResult::InvalidCall;
+        }
     }
     return Record(call);
 }
@@ -377,7 +452,8 @@ DeviceResult cHeadlessDevice::GetRenderTargetData(cDeviceTexture* source, cDevic
 DeviceResult cHeadlessDevice::DrawChecked(DeviceCall call, const DrawSource& source, DeviceResult prepared)
 {
     call.result = prepared;
-    if (!DeviceFailed(call.result)) {
+    if (!DeviceFailed(call.result))
+    {
         FvfLayout layout;
         call.result = CheckDrawSource(source, layout);
     }
@@ -403,7 +479,8 @@ DeviceResult cHeadlessDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t b
     call.args[3] = startIndex;
     call.args[4] = primitiveCount;
     DrawSource source;
-    return DrawChecked(call, source, SourceForDrawIndexedPrimitive(type, baseVertex, startIndex, primitiveCount, source));
+    return DrawChecked(call, source,
+                       SourceForDrawIndexedPrimitive(type, baseVertex, startIndex, primitiveCount, source));
 }
 
 DeviceResult cHeadlessDevice::DrawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
@@ -427,6 +504,6 @@ DeviceResult cHeadlessDevice::DrawIndexedPrimitiveUP(PrimitiveType type, uint32_
     call.args[3] = stride;
     DrawSource source;
     return DrawChecked(call, source,
-                       SourceForDrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices, indexFormat,
-                                                       vertices, stride, source));
+                       SourceForDrawIndexedPrimitiveUP(type, minIndex, vertexCount, primitiveCount, indices,
+                                                       indexFormat, vertices, stride, source));
 }

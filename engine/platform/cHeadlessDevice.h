@@ -12,7 +12,8 @@
 
 class cHeadlessGraphicsSystem;
 
-class cHeadlessDevice : public cDeviceBase {
+class cHeadlessDevice : public cDeviceBase
+{
 public:
     cHeadlessDevice(const PresentParameters& parameters, const DeviceCaps& caps, cHeadlessGraphicsSystem* system);
     ~cHeadlessDevice() override;
@@ -68,7 +69,12 @@ protected:
     void OnResourceGone(cDeviceResource* resource) override;
 
 private:
-    enum class Condition { Operational, Lost, NotReset };
+    enum class Condition
+    {
+        Operational,
+        Lost,
+        NotReset
+    };
 
     DeviceResult Record(DeviceCall call);
     void AllocateBackBuffer();

@@ -5,20 +5,22 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // A headless window that tells its system when it goes.
-class cTrackedWindow : public cHeadlessWindow {
+class cTrackedWindow : public cHeadlessWindow
+{
 public:
-    cTrackedWindow(cHeadlessGraphicsSystem* system, const char* title, uint32_t width, uint32_t height,
-                   bool fullscreen)
+    cTrackedWindow(cHeadlessGraphicsSystem* system, const char* title, uint32_t width, uint32_t height, bool fullscreen)
         : cHeadlessWindow(title, width, height, fullscreen), system(system)
-    {
-    }
+    {}
     ~cTrackedWindow() override
     {
         if (system)
+        {
             system->OnWindowDestroyed(this);
+        }
     }
     cHeadlessGraphicsSystem* system;
 };
@@ -36,9 +38,13 @@ cHeadlessGraphicsSystem::cHeadlessGraphicsSystem()
 cHeadlessGraphicsSystem::~cHeadlessGraphicsSystem()
 {
     for (cHeadlessDevice* device : devices)
+    {
         device->ForgetSystem();
+    }
     for (cHeadlessWindow* window : windows)
+    {
         static_cast<cTrackedWindow*>(window)->system = nullptr;
+    }
 }
 
 void cHeadlessGraphicsSystem::SetWorkArea(uint32_t width, uint32_t height)
@@ -73,10 +79,13 @@ uint32_t cHeadlessGraphicsSystem::GetModeCount(DeviceFormat format)
 bool cHeadlessGraphicsSystem::GetMode(DeviceFormat format, uint32_t index, DisplayMode& mode)
 {
     for (const DisplayMode& candidate : modes)
-        if (candidate.format == format && index-- == 0) {
+    {
+        if (candidate.format == format && index-- == 0)
+        {
             mode = candidate;
             return true;
         }
+    }
     return false;
 }
 
@@ -96,7 +105,9 @@ cDeviceWindow* cHeadlessGraphicsSystem::CreateWindow(const char* title, uint32_t
                                                      bool fullscreen)
 {
     if (failWindows || clientWidth == 0 || clientHeight == 0)
+    {
         return nullptr;
+    }
     auto* window = new cTrackedWindow(this, title, clientWidth, clientHeight, fullscreen);
     windows.push_back(window);
     ++windowsCreated;
@@ -107,31 +118,46 @@ DeviceResult cHeadlessGraphicsSystem::CreateDevice(cDeviceWindow* window, uint32
                                                    const PresentParameters& parameters, cDevice** device)
 {
     if (!device)
+    {
         return DeviceResult::InvalidCall;
+    }
     *device = nullptr;
     PresentParameters resolved = parameters;
     resolved.window = window;
     DeviceResult result = DeviceResult::Ok;
-    if (!createResults.empty()) {
+    if (!createResults.empty())
+    {
         result = createResults.front();
         createResults.pop_front();
     }
-    if (!window) {
+    if (!window)
+    {
         result = DeviceResult::InvalidCall;
-    } else if (result == DeviceResult::Ok) {
+    }
+    else if (result == DeviceResult::Ok)
+    {
         if (resolved.backBufferFormat == DeviceFormat::Unknown)
+        {
             resolved.backBufferFormat = DeviceFormat::X8R8G8B8;
+        }
         if (resolved.windowed && (resolved.backBufferWidth == 0 || resolved.backBufferHeight == 0))
+        {
             window->GetClientSize(resolved.backBufferWidth, resolved.backBufferHeight);
+        }
         bool sizeOk = resolved.backBufferWidth > 0 && resolved.backBufferHeight > 0;
         bool modeOk = resolved.windowed || std::any_of(modes.begin(), modes.end(), [&](const DisplayMode& mode) {
                           return mode.width == resolved.backBufferWidth && mode.height == resolved.backBufferHeight;
                       });
-        if (!sizeOk || !modeOk) {
+        if (!sizeOk || !modeOk)
+        {
             result = DeviceResult::NotAvailable;
-        } else {
+        }
+        else
+        {
             if (auto* headlessWindow = dynamic_cast<cHeadlessWindow*>(window))
+            {
                 headlessWindow->SetFullscreen(!resolved.windowed);
+            }
             auto* created = new cHeadlessDevice(resolved, caps, this);
             devices.push_back(created);
             *device = created;

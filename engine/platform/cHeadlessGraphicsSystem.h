@@ -12,9 +12,11 @@
 class cHeadlessDevice;
 class cHeadlessWindow;
 
-class cHeadlessGraphicsSystem : public cGraphicsSystem {
+class cHeadlessGraphicsSystem : public cGraphicsSystem
+{
 public:
-    struct CreateAttempt {
+    struct CreateAttempt
+    {
         uint32_t flags;
         PresentParameters parameters;
         DeviceResult result;

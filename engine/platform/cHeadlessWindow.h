@@ -4,12 +4,12 @@
 
 #include <string>
 
-class cHeadlessWindow : public cDeviceWindow {
+class cHeadlessWindow : public cDeviceWindow
+{
 public:
     cHeadlessWindow(const char* title, uint32_t clientWidth, uint32_t clientHeight, bool fullscreen)
         : title(title ? title : ""), width(clientWidth), height(clientHeight), fullscreen(fullscreen)
-    {
-    }
+    {}
 
     void Show() override { visible = true; }
     void Hide() override { visible = false; }

@@ -11,13 +11,17 @@ cKeyboardState& cKeyboardState::Get()
 void cKeyboardState::Press(int scanCode)
 {
     if (scanCode > 0 && scanCode < 256)
+    {
         mStates[scanCode] = kHeld;
+    }
 }
 
 void cKeyboardState::Release(int scanCode)
 {
     if (scanCode > 0 && scanCode < 256)
+    {
         mStates[scanCode] = 0;
+    }
 }
 
 void cKeyboardState::Clear()

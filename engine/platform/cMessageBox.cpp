@@ -26,15 +26,17 @@ public:
         std::fprintf(stderr, "%s %s\n", caption, text);
         std::fflush(stderr);
         if (cMessageBox::HasDisplay())
+        {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+        }
     }
 };
 
 cDefaultSink gDefaultSink;
-std::recursive_mutex gLock; // one box at a time, and the sink is not swapped during one
+std::recursive_mutex gLock;  // one box at a time, and the sink is not swapped during one
 cMessageSink* gSink = nullptr;
 
-} // namespace
+}  // namespace
 
 void cMessageBox::Show(const char* caption, const char* text)
 {
@@ -54,7 +56,9 @@ cMessageSink* cMessageBox::SetSink(cMessageSink* sink)
 bool cMessageBox::HasDisplay()
 {
     if (cVideoDriver::IsHeadless(std::getenv("SDL_VIDEODRIVER")))
+    {
         return false;
+    }
     if (SDL_WasInit(SDL_INIT_VIDEO))
     {
         const char* driver = SDL_GetCurrentVideoDriver();

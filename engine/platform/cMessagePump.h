@@ -17,7 +17,7 @@ class cMessageSource;
 class cMessagePump
 {
 public:
-    cMessagePump();                                 // feeds cKeyboardState::Get()
+    cMessagePump();  // feeds cKeyboardState::Get()
     explicit cMessagePump(cKeyboardState& keyboard);
 
     // The next message; false when none is waiting.

@@ -47,7 +47,9 @@ inline int32_t Scale(int32_t sample, int32_t gain)
 inline int32_t SampleAt(const cSoundVoice& voice, int32_t frame, int32_t channel)
 {
     if (frame >= voice.lockedFirst && frame < voice.lockedEnd)
+    {
         return 0;
+    }
     return voice.samples[frame * voice.channelCount + channel];
 }
 
@@ -67,8 +69,8 @@ void GatherNeighbours(const int16_t* samples, uint64_t position, uint64_t step, 
 
 // Scalar pass two, from frame `first` on.
 template <int kChannels>
-void BlendFramesScalar(const void* neighbours, uint64_t position, uint64_t step, int32_t gainLeft,
-                       int32_t gainRight, int32_t* sum, int32_t first, int32_t frameCount)
+void BlendFramesScalar(const void* neighbours, uint64_t position, uint64_t step, int32_t gainLeft, int32_t gainRight,
+                       int32_t* sum, int32_t first, int32_t frameCount)
 {
     const auto* pairs = static_cast<const int16_t*>(neighbours);
     position += step * uint64_t(first);
@@ -95,8 +97,8 @@ void BlendFramesScalar(const void* neighbours, uint64_t position, uint64_t step,
 // into a register (no trip through memory), interpolated and scaled with 16 x 16-bit
 // multiply-adds, and added to the sum; returns the frames done.
 template <int kChannels>
-int32_t MixFramesVector(const int16_t* samples, uint64_t position, uint64_t step, int32_t gainLeft,
-                        int32_t gainRight, int32_t* sum, int32_t frameCount)
+int32_t MixFramesVector(const int16_t* samples, uint64_t position, uint64_t step, int32_t gainLeft, int32_t gainRight,
+                        int32_t* sum, int32_t frameCount)
 {
     // Low 32 bits of four successive positions: their fractions.
     __m128i fractions = _mm_set_epi32(int32_t(position + 3 * step), int32_t(position + 2 * step),
@@ -142,11 +144,10 @@ int32_t MixFramesVector(const int16_t* samples, uint64_t position, uint64_t step
             {
                 // (left a, right a, left b, right b) per frame becomes (left a, left b), (right a, right b).
                 __m128i frames = _mm_set_epi64x(quads[2 * half + 1], quads[2 * half]);
-                frames = _mm_shufflehi_epi16(_mm_shufflelo_epi16(frames, _MM_SHUFFLE(3, 1, 2, 0)),
-                                             _MM_SHUFFLE(3, 1, 2, 0));
-                const __m128i frameWeights =
-                    half == 0 ? _mm_shuffle_epi32(weights, _MM_SHUFFLE(1, 1, 0, 0))
-                              : _mm_shuffle_epi32(weights, _MM_SHUFFLE(3, 3, 2, 2));
+                frames =
+                    _mm_shufflehi_epi16(_mm_shufflelo_epi16(frames, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+                const __m128i frameWeights = half == 0 ? _mm_shuffle_epi32(weights, _MM_SHUFFLE(1, 1, 0, 0))
+                                                       : _mm_shuffle_epi32(weights, _MM_SHUFFLE(3, 3, 2, 2));
                 mixed[half] = _mm_srai_epi32(_mm_madd_epi16(frames, frameWeights), 14);
             }
         }
@@ -169,9 +170,9 @@ int32_t MixFramesVector(const int16_t* samples, uint64_t position, uint64_t step
 // the wrap is the carry into its offset. The arithmetic after the fetch is the
 // four-frame path's. Stops where the window would leave the buffer (bufferFrames);
 // returns the frames done.
-__attribute__((target("avx2"))) int32_t MixMonoWindowed(const int16_t* samples, int32_t bufferFrames,
-                                                       uint64_t position, uint64_t step, int32_t gainLeft,
-                                                       int32_t gainRight, int32_t* sum, int32_t frameCount)
+__attribute__((target("avx2"))) int32_t MixMonoWindowed(const int16_t* samples, int32_t bufferFrames, uint64_t position,
+                                                        uint64_t step, int32_t gainLeft, int32_t gainRight,
+                                                        int32_t* sum, int32_t frameCount)
 {
     constexpr int32_t kWindow = 17;
     // Lanes hold frames 0 1 4 5 | 2 3 6 7, so that doubling each value for left
@@ -190,14 +191,16 @@ __attribute__((target("avx2"))) int32_t MixMonoWindowed(const int16_t* samples, 
     const __m256i sign = _mm256_set1_epi32(INT32_MIN);
     const __m256i lastLow = _mm256_set1_epi32(7);
     const __m256i unity = _mm256_set1_epi32(kUnity);
-    const __m256i gains = _mm256_set_epi32(gainRight, gainLeft, gainRight, gainLeft, gainRight, gainLeft,
-                                           gainRight, gainLeft);
+    const __m256i gains =
+        _mm256_set_epi32(gainRight, gainLeft, gainRight, gainLeft, gainRight, gainLeft, gainRight, gainLeft);
     int32_t i = 0;
     for (; i + 8 <= frameCount; i += 8)
     {
         const int64_t first = int64_t(position >> 32);
         if (first + kWindow > bufferFrames)
+        {
             break;
+        }
         // The buffers are far larger than the caches: ask for the bytes of the next chunk now,
         // so that they come while the other voices mix.
         _mm_prefetch(reinterpret_cast<const char*>(samples + first) + kPrefetchBytes, _MM_HINT_T0);
@@ -205,8 +208,7 @@ __attribute__((target("avx2"))) int32_t MixMonoWindowed(const int16_t* samples, 
         position += 8 * step;
         const __m256i fractions = _mm256_add_epi32(start, lows);
         // Unsigned fraction < start where adding wrapped: a carry of one frame (the mask is -1).
-        const __m256i carry =
-            _mm256_cmpgt_epi32(_mm256_xor_si256(start, sign), _mm256_xor_si256(fractions, sign));
+        const __m256i carry = _mm256_cmpgt_epi32(_mm256_xor_si256(start, sign), _mm256_xor_si256(fractions, sign));
         const __m256i offsets = _mm256_sub_epi32(highs, carry);
 
         // Pairs (sample j, sample j + 1) for j = 0..15 from the window.
@@ -263,19 +265,22 @@ void MixFrames(const cSoundVoice& voice, int32_t* sum, int32_t frameCount, cMixe
     }
 #endif
     if (done == frameCount)
+    {
         return;
+    }
     alignas(16) int16_t neighbours[kChunkFrames * 2 * kChannels];
     GatherNeighbours<kChannels>(voice.samples, voice.position + voice.step * uint64_t(done), voice.step,
                                 frameCount - done, neighbours + done * 2 * kChannels);
-    BlendFramesScalar<kChannels>(neighbours, voice.position, voice.step, voice.gainLeft, voice.gainRight, sum,
-                                 done, frameCount);
+    BlendFramesScalar<kChannels>(neighbours, voice.position, voice.step, voice.gainLeft, voice.gainRight, sum, done,
+                                 frameCount);
 }
-}
+}  // namespace
 
 void cMixer::Mix(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount)
 {
-    static const ePath best = HasPath(ePath::kWide) ? ePath::kWide : HasPath(ePath::kVector) ? ePath::kVector
-                                                                                             : ePath::kScalar;
+    static const ePath best = HasPath(ePath::kWide)     ? ePath::kWide
+                              : HasPath(ePath::kVector) ? ePath::kVector
+                                                        : ePath::kScalar;
     MixOnPath(voices, voiceCount, out, frameCount, best);
 }
 
@@ -304,14 +309,18 @@ bool cMixer::HasPath(ePath path)
 void cMixer::MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount, ePath path)
 {
     if (!HasPath(path))
+    {
         path = ePath::kScalar;
+    }
     alignas(16) int32_t sum[2 * kChunkFrames];
     for (int32_t done = 0; done < frameCount; done += kChunkFrames)
     {
         const int32_t chunk = std::min(kChunkFrames, frameCount - done);
         std::fill(sum, sum + 2 * chunk, 0);
         for (int32_t v = 0; v < voiceCount; ++v)
+        {
             MixVoice(*voices[v], sum, chunk, path);
+        }
         if (out)
         {
             int32_t i = 0;
@@ -325,7 +334,9 @@ void cMixer::MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* 
             }
 #endif
             for (; i < 2 * chunk; ++i)
+            {
                 out[2 * done + i] = int16_t(std::clamp(sum[i], -32768, 32767));
+            }
         }
     }
 }
@@ -333,9 +344,13 @@ void cMixer::MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* 
 int32_t cMixer::GainFromAttenuation(int32_t centibels)
 {
     if (centibels <= kSilence)
+    {
         return 0;
+    }
     if (centibels >= 0)
+    {
         return kUnityGain;
+    }
     return int32_t(std::lround(kUnityGain * std::pow(10.0, centibels / 2000.0)));
 }
 
@@ -353,7 +368,9 @@ uint64_t cMixer::StepFromFrequency(int32_t frequency)
 void cMixer::MixVoice(cSoundVoice& voice, int32_t* sum, int32_t frameCount, ePath path)
 {
     if (!voice.playing)
+    {
         return;
+    }
     if (voice.frameCount <= 0 || !voice.samples || voice.step == 0)
     {
         voice.playing = false;
@@ -366,7 +383,9 @@ void cMixer::MixVoice(cSoundVoice& voice, int32_t* sum, int32_t frameCount, ePat
         if (voice.position >= end)
         {
             if (!voice.looping)
+            {
                 break;
+            }
             voice.position %= end;
         }
         done += MixRun(voice, sum + 2 * done, frameCount - done, path);
@@ -393,9 +412,13 @@ int32_t cMixer::MixRun(cSoundVoice& voice, int32_t* sum, int32_t frameCount, ePa
     const uint64_t framesToEdge = (lastFrame - voice.position + voice.step - 1) / voice.step;
     const int32_t run = int32_t(std::min<uint64_t>(framesToEdge, uint64_t(frameCount)));
     if (voice.channelCount == 2)
+    {
         MixFrames<2>(voice, sum, run, path);
+    }
     else
+    {
         MixFrames<1>(voice, sum, run, path);
+    }
     voice.position += voice.step * uint64_t(run);
     return run;
 }
@@ -406,13 +429,15 @@ void cMixer::MixEdgeFrame(cSoundVoice& voice, int32_t* sum)
     // The last frame leads into the first when looping and holds otherwise.
     int32_t next = frame + 1;
     if (next >= voice.frameCount)
+    {
         next = voice.looping ? 0 : frame;
+    }
     if (voice.channelCount == 2)
     {
-        sum[0] += Scale(Interpolate(SampleAt(voice, frame, 0), SampleAt(voice, next, 0), voice.position),
-                        voice.gainLeft);
-        sum[1] += Scale(Interpolate(SampleAt(voice, frame, 1), SampleAt(voice, next, 1), voice.position),
-                        voice.gainRight);
+        sum[0] +=
+            Scale(Interpolate(SampleAt(voice, frame, 0), SampleAt(voice, next, 0), voice.position), voice.gainLeft);
+        sum[1] +=
+            Scale(Interpolate(SampleAt(voice, frame, 1), SampleAt(voice, next, 1), voice.position), voice.gainRight);
     }
     else
     {

@@ -14,7 +14,7 @@ class cMixer
 {
 public:
     static constexpr int32_t kSampleRate = 44100;
-    static constexpr int32_t kSilence = -10000;  // centibels at and below which nothing is heard
+    static constexpr int32_t kSilence = -10000;   // centibels at and below which nothing is heard
     static constexpr int32_t kUnityGain = 16384;  // gains are 2.14 fixed point
 
     // Mixes frameCount interleaved stereo frames (left, right) of every playing
@@ -31,8 +31,7 @@ public:
     // Whether this build and processor can run the path.
     static bool HasPath(ePath path);
     // Mix on that path (the scalar one when it cannot run here), for tests and the benchmark.
-    static void MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount,
-                          ePath path);
+    static void MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount, ePath path);
 
     // 2.14 gain of an attenuation in hundredths of a decibel (0 = kUnityGain).
     static int32_t GainFromAttenuation(int32_t centibels);

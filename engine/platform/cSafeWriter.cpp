@@ -22,7 +22,9 @@ std::atomic<unsigned> gTempCounter{0};
 bool Injected(cSafeWriter::eStage stage, const std::string& path)
 {
     if (!gHookSet.load())
+    {
         return false;
+    }
     cSafeWriter::FaultHook hook;
     {
         std::lock_guard<std::mutex> lock(gHookLock);
@@ -35,9 +37,13 @@ std::string FolderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
+    {
         return ".";
+    }
     if (slash == 0)
+    {
         return "/";
+    }
     return path.substr(0, slash);
 }
 
@@ -58,7 +64,7 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 void cSafeWriter::SetFaultHook(FaultHook hook)
 {
@@ -75,7 +81,9 @@ cSafeWriter::~cSafeWriter()
 bool cSafeWriter::Fail(int error)
 {
     if (!mFailed)
+    {
         mError = error;
+    }
     mFailed = true;
     return false;
 }
@@ -87,7 +95,9 @@ bool cSafeWriter::Begin(const char* request)
     mError = 0;
     mFailed = false;
     if (!cDiskPath::ResolveForWriting(request, mPath, true))
+    {
         return Fail(ENOENT);
+    }
 
     // A link is kept: its target is rewritten, not replaced by a plain file.
     struct stat info;
@@ -105,9 +115,13 @@ bool cSafeWriter::Begin(const char* request)
     if (::stat(mPath.c_str(), &info) == 0)
     {
         if (!S_ISREG(info.st_mode))
+        {
             return Fail(EISDIR);
+        }
         if (::access(mPath.c_str(), W_OK) != 0)
+        {
             return Fail(EACCES);
+        }
         mode = info.st_mode & 07777;
     }
 
@@ -118,7 +132,9 @@ bool cSafeWriter::Begin(const char* request)
         mTempPath = stem + std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
         mFile = ::open(mTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (mFile < 0 && errno != EEXIST)
+        {
             break;
+        }
     }
     if (mFile < 0)
     {
@@ -128,25 +144,35 @@ bool cSafeWriter::Begin(const char* request)
     }
     // The umask applies to a new file only; an old file keeps its own mode.
     if (mode != 0666)
+    {
         ::fchmod(mFile, mode);
+    }
     return true;
 }
 
 bool cSafeWriter::Write(const void* data, size_t count)
 {
     if (mFailed || mFile < 0)
+    {
         return Fail(mError ? mError : EBADF);
+    }
     const char* bytes = static_cast<const char*>(data);
     while (count > 0)
     {
         if (Injected(eStage::Write, mPath))
+        {
             return Fail(ENOSPC);
+        }
         size_t chunk = count > size_t(INT_MAX) ? size_t(INT_MAX) : count;
         ssize_t written = ::write(mFile, bytes, chunk);
         if (written < 0 && errno == EINTR)
+        {
             continue;
+        }
         if (written <= 0)
+        {
             return Fail(written < 0 ? errno : ENOSPC);
+        }
         bytes += written;
         count -= size_t(written);
     }
@@ -163,7 +189,9 @@ bool cSafeWriter::Commit()
     }
     int syncError = Injected(eStage::Sync, mPath) ? ENOSPC : 0;
     if (syncError == 0 && ::fsync(mFile) != 0)
+    {
         syncError = errno;
+    }
     if (syncError != 0)
     {
         Abort();

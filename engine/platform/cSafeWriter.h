@@ -12,7 +12,12 @@
 class cSafeWriter
 {
 public:
-    enum class eStage { Write, Sync, Rename };
+    enum class eStage
+    {
+        Write,
+        Sync,
+        Rename
+    };
 
     // Test hook: called before each write, the flush and the rename with the
     // target's real path; returning true makes that step fail as a full disk
@@ -24,7 +29,7 @@ public:
     cSafeWriter() = default;
     cSafeWriter(const cSafeWriter&) = delete;
     cSafeWriter& operator=(const cSafeWriter&) = delete;
-    ~cSafeWriter(); // an uncommitted rewrite is abandoned
+    ~cSafeWriter();  // an uncommitted rewrite is abandoned
 
     // Starts a rewrite of request (resolved as cDiskPath::ResolveForWriting,
     // creating missing folders). Refused when the existing file cannot be

@@ -8,9 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-cSingleInstance::cSingleInstance(const std::string& name) : mName(name)
-{
-}
+cSingleInstance::cSingleInstance(const std::string& name) : mName(name) {}
 
 cSingleInstance::~cSingleInstance()
 {
@@ -32,26 +30,35 @@ void cSingleInstance::Release()
 cSingleInstance::eResult cSingleInstance::Acquire()
 {
     if (mLock >= 0)
+    {
         return eResult::First;
+    }
     std::string folder = cDiskPath::GetRuntimeFolder();
     if (folder.empty())
+    {
         return eResult::Unavailable;
+    }
     mLockPath = folder + "/" + mName + ".lock";
     mSocketPath = folder + "/" + mName + ".sock";
 
     int lock = ::open(mLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0)
+    {
         return eResult::Unavailable;
+    }
     int result;
     do
+    {
         result = ::flock(lock, LOCK_EX | LOCK_NB);
-    while (result != 0 && errno == EINTR);
+    } while (result != 0 && errno == EINTR);
     if (result != 0)
     {
         bool taken = errno == EWOULDBLOCK;
         ::close(lock);
         if (!taken)
+        {
             return eResult::Unavailable;
+        }
         // Ask the first process to come to the front: the connection itself is
         // the request, and it waits in the listener's queue after we close it.
         // A first process that is just starting may not listen yet: then it
@@ -73,10 +80,14 @@ bool cSingleInstance::TakeRaiseRequest()
     {
         int connection = cUnixSocket::Accept(mListener);
         if (connection < 0)
+        {
             break;
+        }
         uid_t peer = 0;
         if (cUnixSocket::GetPeerUid(connection, peer) && peer == ::geteuid())
+        {
             requested = true;
+        }
         cUnixSocket::Close(connection);
     }
     return requested;
@@ -85,7 +96,9 @@ bool cSingleInstance::TakeRaiseRequest()
 void cSingleInstance::CollectMessages(std::vector<cWindowMessage>& messages)
 {
     if (!TakeRaiseRequest())
+    {
         return;
+    }
     cWindowMessage message;
     message.kind = eWindowMessage::QueryOpen;
     messages.push_back(message);

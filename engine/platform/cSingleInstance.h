@@ -15,13 +15,13 @@ class cSingleInstance : public cMessageSource
 public:
     enum class eResult
     {
-        First,          // we hold the lock
-        AlreadyRunning, // another process holds it and has been asked to raise its window
-        Unavailable     // no runtime folder or lock file: run without the guard
+        First,           // we hold the lock
+        AlreadyRunning,  // another process holds it and has been asked to raise its window
+        Unavailable      // no runtime folder or lock file: run without the guard
     };
 
     explicit cSingleInstance(const std::string& name = "mandibo");
-    ~cSingleInstance() override; // releases the lock and removes the socket
+    ~cSingleInstance() override;  // releases the lock and removes the socket
     cSingleInstance(const cSingleInstance&) = delete;
     cSingleInstance& operator=(const cSingleInstance&) = delete;
 

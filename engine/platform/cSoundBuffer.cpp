@@ -30,7 +30,9 @@ bool cSoundBuffer::Lock(int32_t offset, int32_t lockBytes, void** data, int32_t*
     *lockedBytes = 0;
     std::lock_guard guard(device.mutex);
     if (locked || end <= first)
+    {
         return false;
+    }
     locked = true;
     voice.lockedFirst = first;
     voice.lockedEnd = end;
@@ -62,7 +64,9 @@ void cSoundBuffer::Play(bool looping)
 {
     std::lock_guard guard(device.mutex);
     if (device.output == cSoundDevice::eOutput::None)
+    {
         return;
+    }
     voice.playing = true;
     voice.looping = looping;
 }

@@ -19,7 +19,7 @@ public:
     // them and kept the old value, which left a channel silent at volume > 1.
     static constexpr int32_t kMinVolume = -10000;  // hundredths of a decibel
     static constexpr int32_t kMaxVolume = 0;
-    static constexpr int32_t kMinPan = -10000;     // -10000 right side silent ... 10000 left side silent
+    static constexpr int32_t kMinPan = -10000;  // -10000 right side silent ... 10000 left side silent
     static constexpr int32_t kMaxPan = 10000;
     static constexpr int32_t kMinFrequency = 100;  // Hz
     static constexpr int32_t kMaxFrequency = 200000;

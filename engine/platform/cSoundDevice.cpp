@@ -11,7 +11,7 @@ namespace
 {
 // About 23 ms per callback: short enough for effects to start promptly.
 constexpr Uint16 kCallbackFrames = 1024;
-}
+}  // namespace
 
 cSoundDevice::cSoundDevice() = default;
 
@@ -19,13 +19,17 @@ cSoundDevice::~cSoundDevice()
 {
     Close();
     for (cSoundBuffer* buffer : buffers)
+    {
         delete buffer;
+    }
 }
 
 bool cSoundDevice::Open()
 {
     if (output != eOutput::None)
+    {
         return true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     {
         openError = SDL_GetError();
@@ -60,7 +64,9 @@ bool cSoundDevice::Open()
 void cSoundDevice::OpenFake()
 {
     if (output != eOutput::None)
+    {
         return;
+    }
     std::lock_guard guard(mutex);
     output = eOutput::Fake;
 }
@@ -77,7 +83,9 @@ void cSoundDevice::Close()
     std::lock_guard guard(mutex);
     output = eOutput::None;
     for (cSoundVoice* voice : voices)
+    {
         voice->playing = false;
+    }
 }
 
 bool cSoundDevice::HasOutput() const
@@ -99,7 +107,9 @@ cSoundBuffer* cSoundDevice::CreateBuffer(int32_t channelCount, int32_t bytes)
     const int32_t size = std::clamp(bytes, blockAlign, kMaxBufferBytes) / blockAlign * blockAlign;
     int16_t* storage = new (std::nothrow) int16_t[size / 2]();
     if (!storage)
+    {
         return nullptr;
+    }
     cSoundBuffer* buffer = new (std::nothrow) cSoundBuffer(*this, channels, size, storage);
     if (!buffer)
     {
@@ -118,7 +128,9 @@ void cSoundDevice::DestroyBuffer(cSoundBuffer* buffer)
         std::lock_guard guard(mutex);
         const auto found = std::find(buffers.begin(), buffers.end(), buffer);
         if (found == buffers.end())
+        {
             return;
+        }
         voices.erase(voices.begin() + (found - buffers.begin()));
         buffers.erase(found);
     }
@@ -129,7 +141,9 @@ int32_t cSoundDevice::MixFrames(int16_t* out, int32_t frameCount)
 {
     std::lock_guard guard(mutex);
     if (output != eOutput::Fake || frameCount <= 0)
+    {
         return 0;
+    }
     MixLocked(out, frameCount);
     return frameCount;
 }

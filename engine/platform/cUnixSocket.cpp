@@ -16,7 +16,9 @@ bool MakeAddress(const std::string& path, sockaddr_un& address)
     std::memset(&address, 0, sizeof address);
     address.sun_family = AF_UNIX;
     if (path.empty() || path.size() >= sizeof address.sun_path)
+    {
         return false;
+    }
     std::memcpy(address.sun_path, path.c_str(), path.size());
     return true;
 }
@@ -30,25 +32,32 @@ bool IsSocketFile(const std::string& path)
 bool Wait(int socket, short events, int timeoutMilliseconds)
 {
     if (socket < 0)
+    {
         return false;
+    }
     pollfd entry{socket, events, 0};
     int result;
     do
+    {
         result = ::poll(&entry, 1, timeoutMilliseconds);
-    while (result < 0 && errno == EINTR);
+    } while (result < 0 && errno == EINTR);
     return result > 0;
 }
 
-} // namespace
+}  // namespace
 
 int cUnixSocket::Connect(const std::string& path)
 {
     sockaddr_un address;
     if (!MakeAddress(path, address) || !IsSocketFile(path))
+    {
         return -1;
+    }
     int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (handle < 0)
+    {
         return -1;
+    }
     if (::connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
     {
         // A full backlog (EAGAIN) is a failed attempt too: the caller tries later.
@@ -62,7 +71,9 @@ int cUnixSocket::Listen(const std::string& path, bool replaceStale)
 {
     sockaddr_un address;
     if (!MakeAddress(path, address))
+    {
         return -1;
+    }
     if (IsSocketFile(path))
     {
         if (!replaceStale)
@@ -78,7 +89,9 @@ int cUnixSocket::Listen(const std::string& path, bool replaceStale)
     }
     int handle = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (handle < 0)
+    {
         return -1;
+    }
     if (::bind(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(handle, 8) != 0)
     {
         ::close(handle);
@@ -90,11 +103,14 @@ int cUnixSocket::Listen(const std::string& path, bool replaceStale)
 int cUnixSocket::Accept(int listener)
 {
     if (listener < 0)
+    {
         return -1;
+    }
     int handle;
     do
+    {
         handle = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    while (handle < 0 && errno == EINTR);
+    } while (handle < 0 && errno == EINTR);
     return handle;
 }
 
@@ -103,7 +119,9 @@ bool cUnixSocket::GetPeerUid(int socket, uid_t& uid)
     ucred credentials{};
     socklen_t length = sizeof credentials;
     if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
+    {
         return false;
+    }
     uid = credentials.uid;
     return true;
 }
@@ -121,6 +139,8 @@ bool cUnixSocket::WaitWritable(int socket, int timeoutMilliseconds)
 void cUnixSocket::Close(int& socket)
 {
     if (socket >= 0)
+    {
         ::close(socket);
+    }
     socket = -1;
 }

@@ -47,10 +47,14 @@ size_t ReadMemory(void* destination, size_t size, size_t count, void* source)
 {
     auto* impl = static_cast<cVorbisSource*>(source);
     if (size == 0)
+    {
         return 0;
+    }
     const size_t items = std::min(count, (impl->memorySize - impl->memoryPosition) / size);
     if (items == 0)
+    {
         return 0;  // an empty block has no address to copy from
+    }
     std::memcpy(destination, impl->memory + impl->memoryPosition, items * size);
     impl->memoryPosition += items * size;
     return items;
@@ -61,12 +65,18 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
     auto* impl = static_cast<cVorbisSource*>(source);
     ogg_int64_t base = 0;
     if (whence == SEEK_CUR)
+    {
         base = ogg_int64_t(impl->memoryPosition);
+    }
     else if (whence == SEEK_END)
+    {
         base = ogg_int64_t(impl->memorySize);
+    }
     const ogg_int64_t target = base + offset;
     if (target < 0 || target > ogg_int64_t(impl->memorySize))
+    {
         return -1;
+    }
     impl->memoryPosition = size_t(target);
     return 0;
 }
@@ -83,7 +93,7 @@ long TellMemory(void* source)
 
 const ov_callbacks kFileCallbacks = {ReadFile, SeekFile, CloseFile, TellFile};
 const ov_callbacks kMemoryCallbacks = {ReadMemory, SeekMemory, CloseMemory, TellMemory};
-}
+}  // namespace
 
 cVorbisFile::cVorbisFile() = default;
 
@@ -97,7 +107,9 @@ int cVorbisFile::Open(const char* path)
     Close();
     FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file)
+    {
         return kCannotOpen;
+    }
     return Open(file);
 }
 
@@ -105,7 +117,9 @@ int cVorbisFile::Open(FILE* file)
 {
     Close();
     if (!file)
+    {
         return kCannotOpen;
+    }
     cVorbisSource* opened = new (std::nothrow) cVorbisSource;
     if (!opened)
     {
@@ -129,10 +143,14 @@ int cVorbisFile::OpenMemory(const void* data, size_t byteCount)
 {
     Close();
     if (!data && byteCount > 0)
+    {
         return OV_EFAULT;
+    }
     cVorbisSource* opened = new (std::nothrow) cVorbisSource;
     if (!opened)
+    {
         return OV_EFAULT;
+    }
     opened->memory = static_cast<const uint8_t*>(data);
     opened->memorySize = byteCount;
     const int result = ov_open_callbacks(opened, &opened->decoder, nullptr, 0, kMemoryCallbacks);
@@ -148,7 +166,9 @@ int cVorbisFile::OpenMemory(const void* data, size_t byteCount)
 void cVorbisFile::Close()
 {
     if (!impl)
+    {
         return;
+    }
     ov_clear(&impl->decoder);  // closes the file through CloseFile
     delete impl;
     impl = nullptr;
@@ -179,9 +199,13 @@ int cVorbisFile::Seek(int64_t sampleFrame)
 int32_t cVorbisFile::Read(void* buffer, int32_t byteCount)
 {
     if (!impl)
+    {
         return OV_EINVAL;
+    }
     if (!buffer || byteCount <= 0)
+    {
         return 0;
+    }
     int section = 0;
     // 0: little-endian, 2: 16-bit words, 1: signed.
     return int32_t(ov_read(&impl->decoder, static_cast<char*>(buffer), byteCount, 0, 2, 1, &section));
@@ -203,9 +227,13 @@ int32_t cVorbisFile::ReadFull(void* buffer, int32_t byteCount, int* status)
         done += got;
     }
     if (bytes && done < byteCount)
+    {
         std::memset(bytes + done, 0, size_t(byteCount - done));
+    }
     if (status)
+    {
         *status = result;
+    }
     return done;
 }
 
@@ -213,21 +241,37 @@ const char* cVorbisFile::GetErrorText(int code)
 {
     switch (code)
     {
-    case 0: return "no error";
-    case kCannotOpen: return "cannot open the file";
-    case OV_EOF: return "end of stream";
-    case OV_HOLE: return "data is missing or corrupt";
-    case OV_EREAD: return "read error";
-    case OV_EFAULT: return "internal fault or out of memory";
-    case OV_EIMPL: return "feature not implemented";
-    case OV_EINVAL: return "invalid request or stream not open";
-    case OV_ENOTVORBIS: return "not an Ogg Vorbis stream";
-    case OV_EBADHEADER: return "bad Vorbis header";
-    case OV_EVERSION: return "unsupported Vorbis version";
-    case OV_ENOTAUDIO: return "not audio data";
-    case OV_EBADPACKET: return "bad packet";
-    case OV_EBADLINK: return "bad link in a chained stream";
-    case OV_ENOSEEK: return "stream is not seekable";
-    default: return "unknown decoder error";
+    case 0:
+        return "no error";
+    case kCannotOpen:
+        return "cannot open the file";
+    case OV_EOF:
+        return "end of stream";
+    case OV_HOLE:
+        return "data is missing or corrupt";
+    case OV_EREAD:
+        return "read error";
+    case OV_EFAULT:
+        return "internal fault or out of memory";
+    case OV_EIMPL:
+        return "feature not implemented";
+    case OV_EINVAL:
+        return "invalid request or stream not open";
+    case OV_ENOTVORBIS:
+        return "not an Ogg Vorbis stream";
+    case OV_EBADHEADER:
+        return "bad Vorbis header";
+    case OV_EVERSION:
+        return "unsupported Vorbis version";
+    case OV_ENOTAUDIO:
+        return "not audio data";
+    case OV_EBADPACKET:
+        return "bad packet";
+    case OV_EBADLINK:
+        return "bad link in a chained stream";
+    case OV_ENOSEEK:
+        return "stream is not seekable";
+    default:
+        return "unknown decoder error";
     }
 }

@@ -8,19 +8,19 @@
 
 enum class eWindowMessage : uint8_t
 {
-    Activate,   // active: the window gained (true) or lost (false) the focus
-    Close,      // the user asked to close the window (once per request)
-    QueryOpen,  // a minimised window is being restored
-    CopyData,   // data: one command line from the editor, without terminator
-    Char,       // character: one UTF-16 unit of typed text
-    SysCommand, // command: what the window manager did or asked
-    MouseMove,  // x, y: back-buffer pixels from the client area's top left
-    ButtonDown, // button: 0 left, 1 middle, 2 right
-    ButtonUp,   // button
-    MouseWheel, // wheel: 120 per notch away from the user, 65416 per notch towards
-    MouseLeave, // the pointer left the client area
-    KeyDown,    // scanCode: PC set-1 code (extended keys 0x80 + code); repeat
-    KeyUp       // scanCode
+    Activate,    // active: the window gained (true) or lost (false) the focus
+    Close,       // the user asked to close the window (once per request)
+    QueryOpen,   // a minimised window is being restored
+    CopyData,    // data: one command line from the editor, without terminator
+    Char,        // character: one UTF-16 unit of typed text
+    SysCommand,  // command: what the window manager did or asked
+    MouseMove,   // x, y: back-buffer pixels from the client area's top left
+    ButtonDown,  // button: 0 left, 1 middle, 2 right
+    ButtonUp,    // button
+    MouseWheel,  // wheel: 120 per notch away from the user, 65416 per notch towards
+    MouseLeave,  // the pointer left the client area
+    KeyDown,     // scanCode: PC set-1 code (extended keys 0x80 + code); repeat
+    KeyUp        // scanCode
 };
 
 enum class eSysCommand : uint8_t
@@ -29,8 +29,8 @@ enum class eSysCommand : uint8_t
     Restore,
     Maximize,
     Minimize,
-    ScreenSave,  // not produced: the screen saver is refused through SDL instead
-    MonitorPower // not produced, likewise
+    ScreenSave,   // not produced: the screen saver is refused through SDL instead
+    MonitorPower  // not produced, likewise
 };
 
 struct cWindowMessage
@@ -39,7 +39,7 @@ struct cWindowMessage
     int x = 0;
     int y = 0;
     int button = 0;
-    uint16_t wheel = 0;     // the high word of WM_MOUSEWHEEL's wParam, unsigned
+    uint16_t wheel = 0;  // the high word of WM_MOUSEWHEEL's wParam, unsigned
     uint16_t character = 0;
     uint8_t scanCode = 0;
     bool repeat = false;
