@@ -48,9 +48,9 @@ std::string cEditorLink::GetDefaultSocketPath()
 cEditorLink::cEditorLink() : cEditorLink(GetDefaultSocketPath(), ::geteuid()) {}
 
 cEditorLink::cEditorLink(const std::string& socketPath, uid_t allowedUid)
-    : mSocketPath(socketPath), mAllowedUid(allowedUid)
+    : socketPath(socketPath), allowedUid(allowedUid)
 {
-    mOutgoing.reserve(kHeaderSize + kBufferSize);
+    outgoing.reserve(kHeaderSize + kBufferSize);
 }
 
 cEditorLink::~cEditorLink()
@@ -60,67 +60,67 @@ cEditorLink::~cEditorLink()
 
 bool cEditorLink::Connect()
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mSocket >= 0)
+    std::lock_guard<std::mutex> guard(lock);
+    if (socket >= 0)
     {
         return true;
     }
-    int handle = cUnixSocket::Connect(mSocketPath);
+    int handle = cUnixSocket::Connect(socketPath);
     if (handle < 0)
     {
         return false;
     }
     uid_t peer = 0;
-    if (!cUnixSocket::GetPeerUid(handle, peer) || peer != mAllowedUid)
+    if (!cUnixSocket::GetPeerUid(handle, peer) || peer != allowedUid)
     {
         cUnixSocket::Close(handle);
         // Reported once, not on every retry.
-        if (!mRefusalReported)
+        if (!refusalReported)
         {
-            mDropReason = "Editor link: the editor at '" + mSocketPath + "' runs as user " + std::to_string(peer) +
-                          ", not as this user. Connection refused.";
+            dropReason = "Editor link: the editor at '" + socketPath + "' runs as user " + std::to_string(peer) +
+                         ", not as this user. Connection refused.";
         }
-        mRefusalReported = true;
+        refusalReported = true;
         return false;
     }
-    mSocket = handle;
-    mIncoming.clear();
-    mRefusalReported = false;
+    socket = handle;
+    incoming.clear();
+    refusalReported = false;
     return true;
 }
 
 void cEditorLink::Disconnect()
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    cUnixSocket::Close(mSocket);
-    mIncoming.clear();
+    std::lock_guard<std::mutex> guard(lock);
+    cUnixSocket::Close(socket);
+    incoming.clear();
 }
 
 bool cEditorLink::IsConnected() const
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mSocket >= 0;
+    std::lock_guard<std::mutex> guard(lock);
+    return socket >= 0;
 }
 
 void cEditorLink::SetSendTimeout(int milliseconds)
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    mSendTimeout = milliseconds < 0 ? 0 : milliseconds;
+    std::lock_guard<std::mutex> guard(lock);
+    sendTimeout = milliseconds < 0 ? 0 : milliseconds;
 }
 
 void cEditorLink::DropLocked(const std::string& reason)
 {
-    cUnixSocket::Close(mSocket);
-    mIncoming.clear();
-    mDropReason = reason;
+    cUnixSocket::Close(socket);
+    incoming.clear();
+    dropReason = reason;
 }
 
 bool cEditorLink::SendLocked(const unsigned char* bytes, size_t count)
 {
-    uint32_t deadline = cClock::GetTickCount() + uint32_t(mSendTimeout);
+    uint32_t deadline = cClock::GetTickCount() + uint32_t(sendTimeout);
     while (count > 0)
     {
-        ssize_t sent = ::send(mSocket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t sent = ::send(socket, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0)
         {
             bytes += sent;
@@ -134,7 +134,7 @@ bool cEditorLink::SendLocked(const unsigned char* bytes, size_t count)
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             int32_t left = int32_t(deadline - cClock::GetTickCount());
-            if (left > 0 && cUnixSocket::WaitWritable(mSocket, left))
+            if (left > 0 && cUnixSocket::WaitWritable(socket, left))
             {
                 continue;
             }
@@ -167,31 +167,31 @@ bool cEditorLink::Send(const char* name, const void* data, size_t length)
         length = kMaxData;
     }
 
-    std::lock_guard<std::mutex> lock(mLock);
-    if (mSocket < 0)
+    std::lock_guard<std::mutex> guard(lock);
+    if (socket < 0)
     {
         return false;
     }
-    mOutgoing.assign(kHeaderSize + kNameSize + length, 0);
-    WriteLength(mOutgoing.data(), uint32_t(kNameSize + length));
-    std::memcpy(mOutgoing.data() + kHeaderSize, name, nameLength);
+    outgoing.assign(kHeaderSize + kNameSize + length, 0);
+    WriteLength(outgoing.data(), uint32_t(kNameSize + length));
+    std::memcpy(outgoing.data() + kHeaderSize, name, nameLength);
     if (length)
     {
-        std::memcpy(mOutgoing.data() + kHeaderSize + kNameSize, data, length);
+        std::memcpy(outgoing.data() + kHeaderSize + kNameSize, data, length);
     }
-    return SendLocked(mOutgoing.data(), mOutgoing.size());
+    return SendLocked(outgoing.data(), outgoing.size());
 }
 
 cEditorLink::eReceive cEditorLink::Receive(std::string& text)
 {
-    std::lock_guard<std::mutex> lock(mLock);
-    if (!mDropReason.empty())
+    std::lock_guard<std::mutex> guard(lock);
+    if (!dropReason.empty())
     {
-        text = mDropReason;
-        mDropReason.clear();
+        text = dropReason;
+        dropReason.clear();
         return eReceive::Dropped;
     }
-    if (mSocket < 0)
+    if (socket < 0)
     {
         return eReceive::Nothing;
     }
@@ -200,36 +200,36 @@ cEditorLink::eReceive cEditorLink::Receive(std::string& text)
     {
         // Read only what the current frame still needs, so no bytes of the
         // next frame are held here.
-        size_t have = mIncoming.size();
+        size_t have = incoming.size();
         size_t want = kHeaderSize;
         if (have >= kHeaderSize)
         {
-            uint32_t length = ReadLength(mIncoming.data());
+            uint32_t length = ReadLength(incoming.data());
             if (length > kMaxCommand)
             {
                 DropLocked("Editor link: incoming frame of " + std::to_string(length) + " bytes exceeds " +
                            std::to_string(kMaxCommand) + " bytes. Connection dropped.");
-                text = mDropReason;
-                mDropReason.clear();
+                text = dropReason;
+                dropReason.clear();
                 return eReceive::Dropped;
             }
             want = kHeaderSize + length;
             if (have == want)
             {
-                const char* line = reinterpret_cast<const char*>(mIncoming.data() + kHeaderSize);
+                const char* line = reinterpret_cast<const char*>(incoming.data() + kHeaderSize);
                 text.assign(line, ::strnlen(line, length));
-                mIncoming.clear();
+                incoming.clear();
                 return eReceive::Line;
             }
         }
-        mIncoming.resize(want);
-        ssize_t count = ::recv(mSocket, mIncoming.data() + have, want - have, MSG_DONTWAIT);
+        incoming.resize(want);
+        ssize_t count = ::recv(socket, incoming.data() + have, want - have, MSG_DONTWAIT);
         if (count > 0)
         {
-            mIncoming.resize(have + size_t(count));
+            incoming.resize(have + size_t(count));
             continue;
         }
-        mIncoming.resize(have);
+        incoming.resize(have);
         if (count < 0 && errno == EINTR)
         {
             continue;
@@ -246,8 +246,8 @@ cEditorLink::eReceive cEditorLink::Receive(std::string& text)
         {
             DropLocked(std::string("Editor link: receive failed (") + std::strerror(errno) + "). Connection dropped.");
         }
-        text = mDropReason;
-        mDropReason.clear();
+        text = dropReason;
+        dropReason.clear();
         return eReceive::Dropped;
     }
 }

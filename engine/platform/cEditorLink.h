@@ -60,19 +60,19 @@ public:
     eReceive Receive(std::string& text);
 
     void SetSendTimeout(int milliseconds);
-    const std::string& GetSocketPath() const { return mSocketPath; }
+    const std::string& GetSocketPath() const { return socketPath; }
 
 private:
     void DropLocked(const std::string& reason);
     bool SendLocked(const unsigned char* bytes, size_t count);
 
-    mutable std::mutex mLock;
-    std::string mSocketPath;
-    uid_t mAllowedUid;
-    int mSocket = -1;
-    int mSendTimeout = kDefaultSendTimeout;
-    std::vector<unsigned char> mOutgoing;
-    std::vector<unsigned char> mIncoming;
-    std::string mDropReason;  // waits for the next Receive
-    bool mRefusalReported = false;
+    mutable std::mutex lock;
+    std::string socketPath;
+    uid_t allowedUid;
+    int socket = -1;
+    int sendTimeout = kDefaultSendTimeout;
+    std::vector<unsigned char> outgoing;
+    std::vector<unsigned char> incoming;
+    std::string dropReason;  // waits for the next Receive
+    bool refusalReported = false;
 };

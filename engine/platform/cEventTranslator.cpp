@@ -122,7 +122,7 @@ int DecodeUtf8(const unsigned char* text, uint32_t& codePoint)
 
 }  // namespace
 
-cEventTranslator::cEventTranslator(cKeyboardState& keyboard) : mKeyboard(keyboard) {}
+cEventTranslator::cEventTranslator(cKeyboardState& keyboard) : keyboard(keyboard) {}
 
 void cEventTranslator::AppendUtf16(const char* text, std::vector<uint16_t>& units)
 {
@@ -171,8 +171,8 @@ void cEventTranslator::ToBackBuffer(int& x, int& y) const
 void cEventTranslator::Translate(const SDL_Event& event, std::vector<cWindowMessage>& messages)
 {
     // A quit right behind a window close is the same request said twice.
-    bool closeJustSent = mCloseJustSent;
-    mCloseJustSent = false;
+    bool closeJustSent = lastWasClose;
+    lastWasClose = false;
 
     switch (event.type)
     {
@@ -264,7 +264,7 @@ void cEventTranslator::TranslateWindowEvent(const SDL_Event& event, std::vector<
     {
     case SDL_WINDOWEVENT_CLOSE:
         messages.push_back(Make(eWindowMessage::Close));
-        mCloseJustSent = true;
+        lastWasClose = true;
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -273,7 +273,7 @@ void cEventTranslator::TranslateWindowEvent(const SDL_Event& event, std::vector<
         // Releases that happen in another window never reach us.
         if (!gained)
         {
-            mKeyboard.Clear();
+            keyboard.Clear();
         }
         cWindowMessage message = Make(eWindowMessage::Activate);
         message.active = gained;
@@ -281,20 +281,20 @@ void cEventTranslator::TranslateWindowEvent(const SDL_Event& event, std::vector<
         break;
     }
     case SDL_WINDOWEVENT_MINIMIZED:
-        mMinimised = true;
+        minimised = true;
         messages.push_back(MakeSysCommand(eSysCommand::Minimize));
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-        mMinimised = false;
+        minimised = false;
         messages.push_back(MakeSysCommand(eSysCommand::Maximize));
         break;
     case SDL_WINDOWEVENT_RESTORED:
         messages.push_back(MakeSysCommand(eSysCommand::Restore));
-        if (mMinimised)
+        if (minimised)
         {
             messages.push_back(Make(eWindowMessage::QueryOpen));
         }
-        mMinimised = false;
+        minimised = false;
         break;
     case SDL_WINDOWEVENT_LEAVE:
         messages.push_back(Make(eWindowMessage::MouseLeave));
@@ -313,11 +313,11 @@ void cEventTranslator::TranslateKey(const SDL_Event& event, std::vector<cWindowM
     {
         if (down)
         {
-            mKeyboard.Press(code);
+            keyboard.Press(code);
         }
         else
         {
-            mKeyboard.Release(code);
+            keyboard.Release(code);
         }
         cWindowMessage message = Make(down ? eWindowMessage::KeyDown : eWindowMessage::KeyUp);
         message.scanCode = uint8_t(code);

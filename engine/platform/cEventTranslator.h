@@ -30,7 +30,7 @@ private:
     void TranslateKey(const SDL_Event& event, std::vector<cWindowMessage>& messages);
     void ToBackBuffer(int& x, int& y) const;
 
-    cKeyboardState& mKeyboard;
-    bool mCloseJustSent = false;
-    bool mMinimised = false;
+    cKeyboardState& keyboard;
+    bool lastWasClose = false;
+    bool minimised = false;
 };

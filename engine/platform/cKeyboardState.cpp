@@ -12,7 +12,7 @@ void cKeyboardState::Press(int scanCode)
 {
     if (scanCode > 0 && scanCode < 256)
     {
-        mStates[scanCode] = kHeld;
+        keyStates[scanCode] = kHeld;
     }
 }
 
@@ -20,21 +20,21 @@ void cKeyboardState::Release(int scanCode)
 {
     if (scanCode > 0 && scanCode < 256)
     {
-        mStates[scanCode] = 0;
+        keyStates[scanCode] = 0;
     }
 }
 
 void cKeyboardState::Clear()
 {
-    std::memset(mStates, 0, sizeof mStates);
+    std::memset(keyStates, 0, sizeof keyStates);
 }
 
 bool cKeyboardState::IsHeld(int scanCode) const
 {
-    return scanCode > 0 && scanCode < 256 && mStates[scanCode] == kHeld;
+    return scanCode > 0 && scanCode < 256 && keyStates[scanCode] == kHeld;
 }
 
 void cKeyboardState::Read(uint8_t states[256]) const
 {
-    std::memcpy(states, mStates, sizeof mStates);
+    std::memcpy(states, keyStates, sizeof keyStates);
 }

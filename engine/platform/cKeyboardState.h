@@ -20,8 +20,8 @@ public:
     bool IsHeld(int scanCode) const;
     // Copies the 256 state bytes.
     void Read(uint8_t states[256]) const;
-    const uint8_t* GetStates() const { return mStates; }
+    const uint8_t* GetStates() const { return keyStates; }
 
 private:
-    uint8_t mStates[256] = {};
+    uint8_t keyStates[256] = {};
 };

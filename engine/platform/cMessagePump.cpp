@@ -8,52 +8,52 @@
 
 cMessagePump::cMessagePump() : cMessagePump(cKeyboardState::Get()) {}
 
-cMessagePump::cMessagePump(cKeyboardState& keyboard) : mTranslator(keyboard) {}
+cMessagePump::cMessagePump(cKeyboardState& keyboard) : translator(keyboard) {}
 
 void cMessagePump::Collect()
 {
-    mScratch.clear();
+    scratch.clear();
     SDL_Event event;
     while (SDL_PollEvent(&event))
     {
-        mTranslator.Translate(event, mScratch);
+        translator.Translate(event, scratch);
     }
-    for (cMessageSource* source : mSources)
+    for (cMessageSource* source : sources)
     {
-        source->CollectMessages(mScratch);
+        source->CollectMessages(scratch);
     }
-    mQueue.insert(mQueue.end(), mScratch.begin(), mScratch.end());
+    queue.insert(queue.end(), scratch.begin(), scratch.end());
 }
 
 bool cMessagePump::Peek(cWindowMessage& message)
 {
-    if (mQueue.empty())
+    if (queue.empty())
     {
         Collect();
     }
-    if (mQueue.empty())
+    if (queue.empty())
     {
         return false;
     }
-    message = std::move(mQueue.front());
-    mQueue.pop_front();
+    message = std::move(queue.front());
+    queue.pop_front();
     return true;
 }
 
 void cMessagePump::Post(const cWindowMessage& message)
 {
-    mQueue.push_back(message);
+    queue.push_back(message);
 }
 
 void cMessagePump::AddSource(cMessageSource* source)
 {
-    if (source && std::find(mSources.begin(), mSources.end(), source) == mSources.end())
+    if (source && std::find(sources.begin(), sources.end(), source) == sources.end())
     {
-        mSources.push_back(source);
+        sources.push_back(source);
     }
 }
 
 void cMessagePump::RemoveSource(cMessageSource* source)
 {
-    mSources.erase(std::remove(mSources.begin(), mSources.end(), source), mSources.end());
+    sources.erase(std::remove(sources.begin(), sources.end(), source), sources.end());
 }

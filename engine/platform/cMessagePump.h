@@ -31,8 +31,8 @@ public:
 private:
     void Collect();
 
-    cEventTranslator mTranslator;
-    std::deque<cWindowMessage> mQueue;
-    std::vector<cMessageSource*> mSources;
-    std::vector<cWindowMessage> mScratch;
+    cEventTranslator translator;
+    std::deque<cWindowMessage> queue;
+    std::vector<cMessageSource*> sources;
+    std::vector<cWindowMessage> scratch;
 };

@@ -80,91 +80,91 @@ cSafeWriter::~cSafeWriter()
 
 bool cSafeWriter::Fail(int error)
 {
-    if (!mFailed)
+    if (!failed)
     {
-        mError = error;
+        errorNumber = error;
     }
-    mFailed = true;
+    failed = true;
     return false;
 }
 
 bool cSafeWriter::Begin(const char* request)
 {
     Abort();
-    mPath.clear();
-    mError = 0;
-    mFailed = false;
-    if (!cDiskPath::ResolveForWriting(request, mPath, true))
+    path.clear();
+    errorNumber = 0;
+    failed = false;
+    if (!cDiskPath::ResolveForWriting(request, path, true))
     {
         return Fail(ENOENT);
     }
 
     // A link is kept: its target is rewritten, not replaced by a plain file.
     struct stat info;
-    if (::lstat(mPath.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
     {
-        char* target = ::realpath(mPath.c_str(), nullptr);
+        char* target = ::realpath(path.c_str(), nullptr);
         if (target)
         {
-            mPath = target;
+            path = target;
             std::free(target);
         }
     }
 
     mode_t mode = 0666;
-    if (::stat(mPath.c_str(), &info) == 0)
+    if (::stat(path.c_str(), &info) == 0)
     {
         if (!S_ISREG(info.st_mode))
         {
             return Fail(EISDIR);
         }
-        if (::access(mPath.c_str(), W_OK) != 0)
+        if (::access(path.c_str(), W_OK) != 0)
         {
             return Fail(EACCES);
         }
         mode = info.st_mode & 07777;
     }
 
-    std::string folder = FolderOf(mPath);
-    std::string stem = folder + "/." + NameOf(mPath) + "." + std::to_string(::getpid()) + ".";
-    for (int attempt = 0; attempt < 100 && mFile < 0; ++attempt)
+    std::string folder = FolderOf(path);
+    std::string stem = folder + "/." + NameOf(path) + "." + std::to_string(::getpid()) + ".";
+    for (int attempt = 0; attempt < 100 && file < 0; ++attempt)
     {
-        mTempPath = stem + std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
-        mFile = ::open(mTempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (mFile < 0 && errno != EEXIST)
+        tempPath = stem + std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
+        file = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (file < 0 && errno != EEXIST)
         {
             break;
         }
     }
-    if (mFile < 0)
+    if (file < 0)
     {
         int error = errno;
-        mTempPath.clear();
+        tempPath.clear();
         return Fail(error);
     }
     // The umask applies to a new file only; an old file keeps its own mode.
     if (mode != 0666)
     {
-        ::fchmod(mFile, mode);
+        ::fchmod(file, mode);
     }
     return true;
 }
 
 bool cSafeWriter::Write(const void* data, size_t count)
 {
-    if (mFailed || mFile < 0)
+    if (failed || file < 0)
     {
-        return Fail(mError ? mError : EBADF);
+        return Fail(errorNumber ? errorNumber : EBADF);
     }
     const char* bytes = static_cast<const char*>(data);
     while (count > 0)
     {
-        if (Injected(eStage::Write, mPath))
+        if (Injected(eStage::Write, path))
         {
             return Fail(ENOSPC);
         }
         size_t chunk = count > size_t(INT_MAX) ? size_t(INT_MAX) : count;
-        ssize_t written = ::write(mFile, bytes, chunk);
+        ssize_t written = ::write(file, bytes, chunk);
         if (written < 0 && errno == EINTR)
         {
             continue;
@@ -181,14 +181,14 @@ bool cSafeWriter::Write(const void* data, size_t count)
 
 bool cSafeWriter::Commit()
 {
-    if (mFailed || mFile < 0)
+    if (failed || file < 0)
     {
-        int error = mError ? mError : EBADF;
+        int error = errorNumber ? errorNumber : EBADF;
         Abort();
         return Fail(error);
     }
-    int syncError = Injected(eStage::Sync, mPath) ? ENOSPC : 0;
-    if (syncError == 0 && ::fsync(mFile) != 0)
+    int syncError = Injected(eStage::Sync, path) ? ENOSPC : 0;
+    if (syncError == 0 && ::fsync(file) != 0)
     {
         syncError = errno;
     }
@@ -197,40 +197,40 @@ bool cSafeWriter::Commit()
         Abort();
         return Fail(syncError);
     }
-    int handle = mFile;
-    mFile = -1;
+    int handle = file;
+    file = -1;
     if (::close(handle) != 0)
     {
         int error = errno;
         Abort();
         return Fail(error);
     }
-    if (Injected(eStage::Rename, mPath))
+    if (Injected(eStage::Rename, path))
     {
         Abort();
         return Fail(EIO);
     }
-    if (::rename(mTempPath.c_str(), mPath.c_str()) != 0)
+    if (::rename(tempPath.c_str(), path.c_str()) != 0)
     {
         int error = errno;
         Abort();
         return Fail(error);
     }
-    mTempPath.clear();
-    SyncFolder(FolderOf(mPath));
+    tempPath.clear();
+    SyncFolder(FolderOf(path));
     return true;
 }
 
 void cSafeWriter::Abort()
 {
-    if (mFile >= 0)
+    if (file >= 0)
     {
-        ::close(mFile);
-        mFile = -1;
+        ::close(file);
+        file = -1;
     }
-    if (!mTempPath.empty())
+    if (!tempPath.empty())
     {
-        ::unlink(mTempPath.c_str());
-        mTempPath.clear();
+        ::unlink(tempPath.c_str());
+        tempPath.clear();
     }
 }

@@ -43,16 +43,16 @@ public:
     void Abort();
 
     // The real path of the file being rewritten.
-    const std::string& GetPath() const { return mPath; }
+    const std::string& GetPath() const { return path; }
     // errno of the first failure, 0 while none.
-    int GetError() const { return mError; }
+    int GetError() const { return errorNumber; }
 
 private:
     bool Fail(int error);
 
-    std::string mPath;
-    std::string mTempPath;
-    int mFile = -1;
-    int mError = 0;
-    bool mFailed = false;
+    std::string path;
+    std::string tempPath;
+    int file = -1;
+    int errorNumber = 0;
+    bool failed = false;
 };

@@ -8,7 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-cSingleInstance::cSingleInstance(const std::string& name) : mName(name) {}
+cSingleInstance::cSingleInstance(const std::string& name) : name(name) {}
 
 cSingleInstance::~cSingleInstance()
 {
@@ -17,19 +17,19 @@ cSingleInstance::~cSingleInstance()
 
 void cSingleInstance::Release()
 {
-    if (mListener >= 0)
+    if (listener >= 0)
     {
-        cUnixSocket::Close(mListener);
-        ::unlink(mSocketPath.c_str());
+        cUnixSocket::Close(listener);
+        ::unlink(socketPath.c_str());
     }
     // The lock file stays: removing it would let a third process lock a new
     // file while a second still holds the old one.
-    cUnixSocket::Close(mLock);
+    cUnixSocket::Close(lockFile);
 }
 
 cSingleInstance::eResult cSingleInstance::Acquire()
 {
-    if (mLock >= 0)
+    if (lockFile >= 0)
     {
         return eResult::First;
     }
@@ -38,10 +38,10 @@ cSingleInstance::eResult cSingleInstance::Acquire()
     {
         return eResult::Unavailable;
     }
-    mLockPath = folder + "/" + mName + ".lock";
-    mSocketPath = folder + "/" + mName + ".sock";
+    lockPath = folder + "/" + name + ".lock";
+    socketPath = folder + "/" + name + ".sock";
 
-    int lock = ::open(mLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0)
     {
         return eResult::Unavailable;
@@ -63,13 +63,13 @@ cSingleInstance::eResult cSingleInstance::Acquire()
         // the request, and it waits in the listener's queue after we close it.
         // A first process that is just starting may not listen yet: then it
         // simply stays where it is.
-        int request = cUnixSocket::Connect(mSocketPath);
+        int request = cUnixSocket::Connect(socketPath);
         cUnixSocket::Close(request);
         return eResult::AlreadyRunning;
     }
-    mLock = lock;
+    lockFile = lock;
     // We hold the lock, so any socket left at the path belongs to a dead run.
-    mListener = cUnixSocket::Listen(mSocketPath, true);
+    listener = cUnixSocket::Listen(socketPath, true);
     return eResult::First;
 }
 
@@ -78,7 +78,7 @@ bool cSingleInstance::TakeRaiseRequest()
     bool requested = false;
     for (;;)
     {
-        int connection = cUnixSocket::Accept(mListener);
+        int connection = cUnixSocket::Accept(listener);
         if (connection < 0)
         {
             break;

@@ -26,7 +26,7 @@ public:
     cSingleInstance& operator=(const cSingleInstance&) = delete;
 
     eResult Acquire();
-    bool IsHeld() const { return mLock >= 0; }
+    bool IsHeld() const { return lockFile >= 0; }
 
     // True when second starts asked us to come to the front since the last
     // call (any number of them count once). Never waits.
@@ -35,15 +35,15 @@ public:
     // found a request; the window procedure shows the window and raises it.
     void CollectMessages(std::vector<cWindowMessage>& messages) override;
 
-    const std::string& GetLockPath() const { return mLockPath; }
-    const std::string& GetSocketPath() const { return mSocketPath; }
+    const std::string& GetLockPath() const { return lockPath; }
+    const std::string& GetSocketPath() const { return socketPath; }
 
 private:
     void Release();
 
-    std::string mName;
-    std::string mLockPath;
-    std::string mSocketPath;
-    int mLock = -1;
-    int mListener = -1;
+    std::string name;
+    std::string lockPath;
+    std::string socketPath;
+    int lockFile = -1;
+    int listener = -1;
 };
