@@ -41,7 +41,7 @@ bool cStartCheck::HasDataFolder()
 bool cStartCheck::HasDisplay()
 {
     std::string reason;
-    if (cVideoDriver::CanOpenWindows(reason))
+    if (cVideoDriver::CanOpenWindows(reason, true))
     {
         return true;
     }

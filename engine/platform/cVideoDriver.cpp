@@ -19,7 +19,7 @@ std::string cVideoDriver::GetRequested()
     return value != nullptr ? std::string(value) : std::string();
 }
 
-bool cVideoDriver::CanOpenWindows(std::string& reason)
+bool cVideoDriver::CanOpenWindows(std::string& reason, bool keepStarted)
 {
     std::string requested = GetRequested();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -31,7 +31,10 @@ bool cVideoDriver::CanOpenWindows(std::string& reason)
         return false;
     }
     bool opens = !requested.empty() || !IsHeadless(SDL_GetCurrentVideoDriver());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!opens || !keepStarted)
+    {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
     if (!opens)
     {
         reason = "neither DISPLAY nor WAYLAND_DISPLAY names one that answers";

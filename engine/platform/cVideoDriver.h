@@ -16,6 +16,9 @@ public:
     // True when the driver asked for by name starts (whatever it is), or, with
     // none asked for, when the driver SDL chooses by itself shows windows. When
     // false, reason says why. Starts SDL's video subsystem to find out and
-    // stops it again.
-    static bool CanOpenWindows(std::string& reason);
+    // stops it again, unless keepStarted and the answer is true: then it stays
+    // started for the program's life, so its display connection is never let
+    // go. An X server whose last client leaves resets, and a connection made
+    // while it does fails ("x11 not available"), as the renderer's would.
+    static bool CanOpenWindows(std::string& reason, bool keepStarted = false);
 };

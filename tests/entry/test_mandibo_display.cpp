@@ -316,7 +316,7 @@ TEST_F(cMandiboX11Test, OnAnXServerTheGameDrawsInAWindowAndEndsWithExitCodeZero)
     ASSERT_TRUE(game.Start(MANDIBO_BINARY, {}));
 
     std::vector<std::string> lines = LinesUntil("start");
-    EXPECT_EQ(Count(lines, kDeviceCreated), 1);
+    EXPECT_EQ(Count(lines, kDeviceCreated), 1) << ReadTextFile(folder / "game.err");
     EXPECT_EQ(Count(lines, kDeviceInitialised), 1);
     ExpectAnswer("on-x11");
     // In the sanitizer build a leak report would end the game with exit code 1 here.

@@ -60,6 +60,10 @@ TEST(VideoDriverTest, ADriverAskedForByNameIsTakenWhenItStarts)
         EXPECT_EQ(reason.rfind(c.reasonStart, 0), 0u) << reason;
         // The probe leaves the video subsystem as it found it.
         EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        // Kept started, it stays so only when windows can open.
+        EXPECT_EQ(cVideoDriver::CanOpenWindows(reason, true), c.opens);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO) != 0, c.opens);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 }
 
