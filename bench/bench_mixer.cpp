@@ -43,7 +43,9 @@ void FillChannels(cSoundDevice& device)
         buffer->LockWhole(&data, &bytes);
         auto* samples = static_cast<int16_t*>(data);
         for (int32_t i = 0; i < bytes / 2; ++i)
+        {
             samples[i] = int16_t(sample(random));
+        }
         buffer->Unlock();
         buffer->SetFrequency(channel == 0 ? 44100 : 22050 + channel * 2100);  // 0.5 to about 2 x
         buffer->SetPan(-7500 + channel * 500);
@@ -62,7 +64,9 @@ void BM_Mix32Channels(benchmark::State& state)
     for (auto _ : state)
     {
         for (int32_t done = 0; done < framesPerRun; done += kCallbackFrames)
+        {
             device.MixFrames(out.data(), kCallbackFrames);
+        }
         benchmark::DoNotOptimize(out.data());
     }
     // Seconds of output per second of work: the real-time multiple.
@@ -92,7 +96,9 @@ struct cChannels
             const int32_t channels = channel == 0 ? 2 : 1;
             std::vector<int16_t> samples(size_t(channel == 0 ? 1048576 : 524288) / 2);
             for (int16_t& value : samples)
+            {
                 value = int16_t(sample(random));
+            }
             cSoundVoice voice;
             voice.samples = samples.data();
             voice.channelCount = channels;
@@ -115,7 +121,9 @@ void PlainMix(std::vector<cSoundVoice>& voices, int16_t* out, int32_t frameCount
     for (cSoundVoice& voice : voices)
     {
         if (!voice.playing)
+        {
             continue;
+        }
         const uint64_t end = uint64_t(voice.frameCount) << 32;
         for (int32_t i = 0; i < frameCount; ++i)
         {
@@ -132,7 +140,9 @@ void PlainMix(std::vector<cSoundVoice>& voices, int16_t* out, int32_t frameCount
             const int32_t frame = int32_t(voice.position >> 32);
             int32_t next = frame + 1;
             if (next >= voice.frameCount)
+            {
                 next = voice.looping ? 0 : frame;
+            }
             const int32_t weight = int32_t(uint32_t(voice.position) >> 18);
             const int32_t channels = voice.channelCount;
             const int16_t* a = voice.samples + frame * channels;
@@ -145,7 +155,9 @@ void PlainMix(std::vector<cSoundVoice>& voices, int16_t* out, int32_t frameCount
         }
     }
     for (int32_t i = 0; i < 2 * frameCount; ++i)
+    {
         out[i] = int16_t(std::clamp(sum[i], -32768, 32767));
+    }
 }
 
 // The ways timed: cMixer as the device runs it (its best path here), its
@@ -165,7 +177,9 @@ double MixFor(eMixWay way, std::vector<cSoundVoice>& voices, int32_t seconds, st
 {
     std::vector<cSoundVoice*> pointers;
     for (cSoundVoice& voice : voices)
+    {
         pointers.push_back(&voice);
+    }
     std::vector<int16_t> out(2 * kCallbackFrames);
     std::vector<int32_t> sum(2 * kCallbackFrames);
     const int32_t frames = seconds * cMixer::kSampleRate;
@@ -173,18 +187,28 @@ double MixFor(eMixWay way, std::vector<cSoundVoice>& voices, int32_t seconds, st
     for (int32_t done = 0; done < frames; done += kCallbackFrames)
     {
         if (way == eMixWay::kEngine)
+        {
             cMixer::Mix(pointers.data(), int32_t(pointers.size()), out.data(), kCallbackFrames);
+        }
         else if (way == eMixWay::kEngineVector)
+        {
             cMixer::MixOnPath(pointers.data(), int32_t(pointers.size()), out.data(), kCallbackFrames,
                               cMixer::ePath::kVector);
+        }
         else if (way == eMixWay::kEngineScalar)
+        {
             cMixer::MixOnPath(pointers.data(), int32_t(pointers.size()), out.data(), kCallbackFrames,
                               cMixer::ePath::kScalar);
+        }
         else
+        {
             PlainMix(voices, out.data(), kCallbackFrames, sum);
+        }
         benchmark::DoNotOptimize(out.data());
         if (kept)
+        {
             kept->insert(kept->end(), out.begin(), out.end());
+        }
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -258,7 +282,9 @@ const std::string& MusicFile()
         std::mt19937 random(11);
         std::uniform_int_distribution<int> noise(-600, 600);
         for (size_t i = 0; i < pcm.size(); ++i)
+        {
             pcm[i] = int16_t(pcm[i] / 2 + overtone[i] / 2 + noise(random));
+        }
         const std::string file = (std::filesystem::temp_directory_path() / "bench_mixer_music.ogg").string();
         cVorbisFixture::WriteFile(file, cVorbisFixture::Encode(pcm, 2, 44100));
         return file;
@@ -283,7 +309,9 @@ void BM_VorbisDecodeBare(benchmark::State& state)
         int section = 0;
         long got;
         while ((got = ov_read(&decoder, buffer.data(), int(buffer.size()), 0, 2, 1, &section)) > 0)
+        {
             bytes += got;
+        }
         ov_clear(&decoder);
     }
     state.SetBytesProcessed(bytes);
@@ -307,7 +335,9 @@ void BM_VorbisDecodeHalves(benchmark::State& state)
         }
         int32_t got;
         while ((got = file.ReadFull(half.data(), int32_t(half.size()), nullptr)) > 0)
+        {
             bytes += got;
+        }
     }
     state.SetBytesProcessed(bytes);
     state.counters["realtime_x"] = benchmark::Counter(double(bytes) / (44100.0 * 4), benchmark::Counter::kIsRate);
@@ -319,7 +349,9 @@ bool PrintSummary(const cCounterReporter& reporter)
 {
     const double ratio = reporter.Counter("MixAgainstPlainLoop", "ratio");
     if (ratio <= 0)
+    {
         return true;  // not run (filtered out) or refused, which the report shows
+    }
     std::printf("32-channel mix, per second of sound: cMixer %.3f ms (%s), its SSE2 path %.3f ms, its scalar "
                 "code %.3f ms, plain scalar loop %.3f ms\n",
                 reporter.Counter("MixAgainstPlainLoop", "engine_ms"),
@@ -341,7 +373,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
         return 1;
+    }
     cCounterReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const bool met = PrintSummary(reporter);

@@ -69,35 +69,54 @@ std::string ModelText()
     const int vertices = kGrid * kGrid;
     text += "*MESH Body\r\n*PARENT Scene_Root\r\n*VERTICES " + std::to_string(vertices) + "\r\n";
     for (int y = 0; y < kGrid; ++y)
+    {
         for (int x = 0; x < kGrid; ++x)
+        {
             text += Row({double(x), double(y), std::sin(x * 0.3) * 2.0});
+        }
+    }
     text += "*NORMALS\r\n";
     for (int v = 0; v < vertices; ++v)
+    {
         text += Row({0, 0, 1});
+    }
     text += "*VERTEXCOLORS\r\n";
     for (int v = 0; v < vertices; ++v)
+    {
         text += Row({255, 255, 255, 255});
+    }
     text += "*UVS\r\n";
     for (int y = 0; y < kGrid; ++y)
+    {
         for (int x = 0; x < kGrid; ++x)
+        {
             text += Row({x / double(kGrid - 1), y / double(kGrid - 1)});
+        }
+    }
     const int triangles = 2 * (kGrid - 1) * (kGrid - 1);
     text += "*INDICES " + std::to_string(triangles) + "\r\n";
     for (int y = 0; y + 1 < kGrid; ++y)
+    {
         for (int x = 0; x + 1 < kGrid; ++x)
         {
             int corner = y * kGrid + x;
             text += Row({double(corner), double(corner + 1), double(corner + kGrid)});
             text += Row({double(corner + 1), double(corner + kGrid + 1), double(corner + kGrid)});
         }
+    }
     text += "*TEXTURE Textures/creature_body.tga\r\n*CLUSTER head\r\n";
     for (int t = triangles * 9 / 10; t < triangles; ++t)
+    {
         text += std::to_string(t) + "\r\n";
+    }
     text += "*TEXTURE Textures/creature_head.tga\r\n*DEFORMERS\r\n";
     for (int bone = 0; bone < kBones; ++bone)
+    {
         text += "Bone" + std::to_string(bone) + "\r\n";
+    }
     text += "*WEIGHTS\r\n";
     for (int y = 0; y < kGrid; ++y)
+    {
         for (int x = 0; x < kGrid; ++x)
         {
             // Two neighbouring bones along the chain share each row of vertices.
@@ -112,6 +131,7 @@ std::string ModelText()
             }
             text += weights + "\r\n";
         }
+    }
     return text;
 }
 
@@ -256,7 +276,9 @@ long ResidentPages(int descriptor, size_t bytes)
 {
     void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, descriptor, 0);
     if (mapped == MAP_FAILED)
+    {
         return -1;
+    }
     const long pageBytes = ::sysconf(_SC_PAGESIZE);
     std::vector<unsigned char> resident((bytes + size_t(pageBytes) - 1) / size_t(pageBytes));
     long count = -1;
@@ -264,7 +286,9 @@ long ResidentPages(int descriptor, size_t bytes)
     {
         count = 0;
         for (unsigned char page : resident)
+        {
             count += page & 1;
+        }
     }
     ::munmap(mapped, bytes);
     return count;
@@ -276,7 +300,9 @@ long DropCompiledPages()
 {
     const int descriptor = ::open(kCompiledPath, O_RDONLY);
     if (descriptor < 0)
+    {
         return -1;
+    }
     long resident = -1;
     struct stat info;
     if (::fstat(descriptor, &info) == 0 && info.st_size > 0)
@@ -295,7 +321,9 @@ std::vector<char> ReadCompiledFile()
     std::vector<char> bytes;
     const int descriptor = ::open(kCompiledPath, O_RDONLY);
     if (descriptor < 0)
+    {
         return bytes;
+    }
     struct stat info;
     if (::fstat(descriptor, &info) == 0 && info.st_size > 0)
     {
@@ -305,7 +333,9 @@ std::vector<char> ReadCompiledFile()
         {
             const ssize_t got = ::read(descriptor, bytes.data() + done, bytes.size() - done);
             if (got <= 0)
+            {
                 break;
+            }
             done += size_t(got);
         }
         bytes.resize(done);
@@ -384,9 +414,13 @@ void BM_ParseOverCompiledRead(benchmark::State& state)
                 {
                     const cClock::time_point start = cClock::now();
                     if (way == 0)
+                    {
                         benchmark::DoNotOptimize(ParseParts(text));
+                    }
                     else
+                    {
                         benchmark::DoNotOptimize(ReadParts(compiled));
+                    }
                     seconds = std::chrono::duration<double>(cClock::now() - start).count();
                     (way == 0 ? parseTimes : readTimes).push_back(seconds);
                 }
@@ -458,8 +492,10 @@ void PrintSummary(const cCounterReporter& reporter, size_t textBytes)
     double loadRatio = reporter.Counter("CompiledLoadOverTextLoad", "ratio");
     double skinnedPerSecond = reporter.Counter("Skin100Objects", "skinned_vertices");
     if (loadRatio > 0)
+    {
         std::printf("Compiled load: %.1f x faster than the text load of %zu bytes (target: at least 10)\n",
                     loadRatio, textBytes);
+    }
     const double parseRatio = reporter.Counter("ParseOverCompiledRead", "ratio");
     if (parseRatio > 0)
     {
@@ -476,8 +512,10 @@ void PrintSummary(const cCounterReporter& reporter, size_t textBytes)
                     reporter.Counter("ParseOverCompiledRead", "pairs"));
     }
     if (skinnedPerSecond > 0)
+    {
         std::printf("Skinning %d objects of %d vertices: %.1f million vertices per second\n", kObjects,
                     kGrid * kGrid, skinnedPerSecond / 1e6);
+    }
 }
 }  // namespace
 
@@ -485,7 +523,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
         return 1;
+    }
     cBenchWorld bench;
     if (!bench.IsReady())
     {

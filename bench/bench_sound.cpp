@@ -41,7 +41,9 @@ std::vector<int16_t> MakeNoisyChord(int64_t frames, int channelCount, unsigned s
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> noise(-600, 600);
     for (size_t i = 0; i < pcm.size(); ++i)
+    {
         pcm[i] = int16_t(pcm[i] / 2 + overtone[i] / 2 + noise(random));
+    }
     return pcm;
 }
 
@@ -54,7 +56,9 @@ bool WriteFixtures(const cAudioFolder& folder)
     {
         const std::vector<int16_t> pcm = MakeNoisyChord(effectFrames[i], effectChannels[i], 3 + unsigned(i));
         if (!folder.WritePcm(kEffectNames[i], pcm, effectChannels[i]))
+        {
             return false;
+        }
     }
     return folder.WritePcm(kMusicName, MakeNoisyChord(int64_t(kSecondsMixed) * kRate, 2, 11), 2);
 }
@@ -104,7 +108,9 @@ int64_t StreamOneMinute(cSoundManager& manager, cSoundDevice& device)
     const int64_t before = music->GetDecodedBytes();
     manager.PlayMusic(kMusicName, 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
     if (!music->IsStreaming())
+    {
         return 0;
+    }
     const int32_t framesPerRun = kSecondsMixed * kRate;
     for (int32_t done = 0; done < framesPerRun; done += kCallbackFrames)
     {
@@ -120,13 +126,17 @@ int64_t DecodeBare()
     const std::string path = std::string("Data/Audio/") + kMusicName + ".ogg";
     OggVorbis_File decoder;
     if (ov_fopen(path.c_str(), &decoder) != 0)
+    {
         return 0;
+    }
     char buffer[4096];
     int section = 0;
     int64_t decoded = 0;
     long got;
     while ((got = ov_read(&decoder, buffer, int(sizeof buffer), 0, 2, 1, &section)) > 0)
+    {
         decoded += got;
+    }
     ov_clear(&decoder);
     return decoded;
 }
@@ -230,7 +240,9 @@ void PrintSummary(const cCounterReporter& reporter)
     double mixRealtime = reporter.Counter("Mix32Channels", "realtime_x");
     double streamingRatio = reporter.Counter("StreamingOverBareDecode", "ratio");
     if (mixRealtime > 0)
+    {
         std::printf("32 busy channels through the manager: %.0f x real time (target: at least 500)\n", mixRealtime);
+    }
     if (streamingRatio > 0)
     {
         std::printf("Music streaming per decoded KiB: %.0f ns, bare decode %.0f ns (decoded %.0f and %.0f bytes)\n",
@@ -249,7 +261,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
         return 1;
+    }
     cAudioFolder folder;
     if (!folder.IsReady() || !WriteFixtures(folder))
     {

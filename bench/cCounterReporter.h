@@ -16,9 +16,13 @@ public:
         for (const Run& run : runs)
         {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            {
                 continue;
+            }
             for (const auto& [name, counter] : run.counters)
+            {
                 figures.push_back({run.benchmark_name(), name, counter.value});
+            }
         }
     }
 
@@ -28,7 +32,9 @@ public:
         for (auto figure = figures.rbegin(); figure != figures.rend(); ++figure)
         {
             if (figure->counter == counter && figure->benchmark.find(part) != std::string::npos)
+            {
                 return figure->value;
+            }
         }
         return 0;
     }

@@ -20,12 +20,18 @@ uint32_t LerpColor(uint32_t from, uint32_t to, float t)
     // overflowing one channel into the next.
     uint32_t k = 0;
     if (t >= 1.0f)
+    {
         k = 255;
+    }
     else if (t > 0.0f)
+    {
         k = static_cast<uint32_t>(t * 255.0f);
+    }
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8)
+    {
         result |= ((Channel(from, shift) * (255 - k) + Channel(to, shift) * k) >> 8) << shift;
+    }
     return result;
 }
 
@@ -34,7 +40,9 @@ uint32_t GreyColor(uint32_t color)
     const uint32_t mean = (Channel(color, 16) + Channel(color, 8) + Channel(color, 0)) / 3;
     uint32_t result = color & 0xFF000000u;
     for (int shift = 0; shift < 24; shift += 8)
+    {
         result |= ((Channel(color, shift) * 63 + mean * 192) >> 8) << shift;
+    }
     return result;
 }
 

@@ -82,13 +82,17 @@ void cMatrix::Multiply(const cMatrix& a, const cMatrix& b, cMatrix& output)
 {
     cMatrix product;
     for (int row = 0; row < 4; ++row)
+    {
         for (int column = 0; column < 4; ++column)
         {
             float sum = 0.0f;
             for (int k = 0; k < 4; ++k)
+            {
                 sum += a.At(row, k) * b.At(k, column);
+            }
             product.At(row, column) = sum;
         }
+    }
     output = product;
 }
 
@@ -134,8 +138,12 @@ void cMatrix::SetRotation(float x, float y, float z)
 {
     const cMatrix rotation = RotationX(x) * RotationY(y) * RotationZ(z);
     for (int row = 0; row < 3; ++row)
+    {
         for (int column = 0; column < 3; ++column)
+        {
             At(row, column) = rotation.At(row, column);
+        }
+    }
 }
 
 void cMatrix::SetLookAt(const cVector& eye, const cVector& target, float roll, const cVector& up)
@@ -155,13 +163,19 @@ bool cMatrix::SetPerspective(float fieldOfView, float aspect, float nearPlane, f
 {
     const float sinHalf = Sin(fieldOfView / 2.0f);
     if (std::fabs(farPlane - nearPlane) < 0.01f || std::fabs(sinHalf) < 0.01f)
+    {
         return false;
+    }
     // A zero aspect (a window of width 0) would put an infinity into the projection.
     if (aspect == 0.0f || !std::isfinite(aspect))
+    {
         return false;
+    }
     const float cot = Cos(fieldOfView / 2.0f) / sinHalf;
     for (float& element : m)
+    {
         element = 0.0f;
+    }
     m[0] = cot / aspect;
     m[5] = cot;
     m[10] = farPlane / (farPlane - nearPlane);
@@ -177,7 +191,9 @@ void cMatrix::InverseRigid(const cMatrix& source)
     for (int row = 0; row < 3; ++row)
     {
         for (int column = 0; column < 3; ++column)
+        {
             At(row, column) = copy.At(column, row);
+        }
         At(row, 3) = 0.0f;
     }
     SetRow(3, {-Dot(t, copy.GetRow(0)), -Dot(t, copy.GetRow(1)), -Dot(t, copy.GetRow(2))});
@@ -198,10 +214,14 @@ void cMatrix::Orthonormalize(cMatrix& matrix)
 {
     float rotation[9];
     for (int row = 0; row < 3; ++row)
+    {
         SetRow3(rotation, row, matrix.GetRow(row));
+    }
     Orthonormalize(rotation);
     for (int row = 0; row < 3; ++row)
+    {
         matrix.SetRow(row, Row3(rotation, row));
+    }
 }
 
 cVector TransformPoint(const cVector& point, const cMatrix& matrix)
@@ -220,21 +240,27 @@ void MatrixInverse(const cMatrix& matrix, cMatrix& output)
     cMatrix inverse;
     auto swapRows = [](cMatrix& a, int r, int k) {
         for (int column = 0; column < 4; ++column)
+        {
             std::swap(a.At(r, column), a.At(k, column));
+        }
     };
     for (int i = 0; i < 4; ++i)
     {
         for (int r = i; r < 4; ++r)
         {
             if (t.At(r, i) != 0.0f)
+            {
                 continue;
+            }
             for (int k = r; k < 4; ++k)
+            {
                 if (t.At(k, i) != 0.0f)
                 {
                     swapRows(t, r, k);
                     swapRows(inverse, r, k);
                     break;
                 }
+            }
         }
         const float d = t.At(i, i);
         for (int column = 0; column < 4; ++column)
@@ -246,7 +272,9 @@ void MatrixInverse(const cMatrix& matrix, cMatrix& output)
         {
             const float g = t.At(k, i);
             if (k == i || g == 0.0f)
+            {
                 continue;
+            }
             for (int column = 0; column < 4; ++column)
             {
                 t.At(k, column) -= g * t.At(i, column);
@@ -268,5 +296,7 @@ void QuaternionToMatrix(const float (&quaternion)[4], float (&output)[9])
         k * (x * y - w * z), 1.0f - k * (x * x + z * z), k * (y * z + w * x),
         k * (x * z + w * y), k * (y * z - w * x), 1.0f - k * (x * x + y * y)};
     for (int i = 0; i < 9; ++i)
+    {
         output[i] = rows[i];
+    }
 }

@@ -32,7 +32,9 @@ int cRandom::Index(int n)
     const uint32_t drawn = Next() >> 1;
     // An empty range would divide by zero.
     if (n <= 0)
+    {
         return 0;
+    }
     return static_cast<int>(drawn % static_cast<uint32_t>(n));
 }
 
@@ -40,6 +42,8 @@ int cRandom::Count(int n)
 {
     // Below 4 the range [3, n] holds at most 3; n = 2 would divide by zero.
     if (n <= 3)
+    {
         return 3;
+    }
     return 3 + static_cast<int>(Next() % static_cast<uint32_t>(n - 2));
 }

@@ -13,7 +13,9 @@ void cVector::Normalize()
     // short that their squared length underflows to 0 from becoming NaN.
     const float length = Length();
     if (length == 0.0f)
+    {
         return;
+    }
     x /= length;
     y /= length;
     z /= length;

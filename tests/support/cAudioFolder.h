@@ -26,7 +26,9 @@ public:
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         if (::mkdtemp(buffer.data()) == nullptr)
+        {
             return;
+        }
         root = buffer.data();
         std::filesystem::create_directories(root / "Data" / "Audio", error);
         std::filesystem::current_path(root, error);
@@ -37,9 +39,13 @@ public:
     {
         std::error_code error;
         if (entered)
+        {
             std::filesystem::current_path(previous, error);
+        }
         if (!root.empty())
+        {
             std::filesystem::remove_all(root, error);
+        }
     }
 
     cAudioFolder(const cAudioFolder&) = delete;

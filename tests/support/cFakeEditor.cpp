@@ -43,10 +43,14 @@ cFakeEditor::~cFakeEditor()
 bool cFakeEditor::Start()
 {
     if (mThread.joinable())
+    {
         return true;
+    }
     mListener = cUnixSocket::Listen(mSocketPath, false);
     if (mListener < 0)
+    {
         return false;
+    }
     if (::pipe2(mWakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
     {
         cUnixSocket::Close(mListener);
@@ -65,7 +69,9 @@ void cFakeEditor::Stop()
     }
     Wake();
     if (mThread.joinable())
+    {
         mThread.join();
+    }
     std::lock_guard<std::mutex> lock(mLock);
     CloseConnectionLocked();
     if (mListener >= 0)
@@ -112,24 +118,32 @@ void cFakeEditor::Run()
         {
             std::lock_guard<std::mutex> lock(mLock);
             if (mStopping)
+            {
                 return;
+            }
             entries[count++] = {mWakePipe[0], POLLIN, 0};
             entries[count++] = {mListener, POLLIN, 0};
             if (mConnection >= 0 && mReading)
+            {
                 entries[count++] = {mConnection, POLLIN, 0};
+            }
         }
         ::poll(entries, count, 200);
 
         std::lock_guard<std::mutex> lock(mLock);
         if (mStopping)
+        {
             return;
+        }
         char drain[64];
         while (::read(mWakePipe[0], drain, sizeof drain) > 0)
         {
         }
         AcceptPending();
         if (mReading)
+        {
             ReadPending();
+        }
     }
 }
 
@@ -139,7 +153,9 @@ void cFakeEditor::AcceptPending()
     {
         int connection = cUnixSocket::Accept(mListener);
         if (connection < 0)
+        {
             return;
+        }
         uid_t peer = 0;
         if (!cUnixSocket::GetPeerUid(connection, peer) || peer != mAllowedUid)
         {
@@ -162,9 +178,13 @@ void cFakeEditor::ReadPending()
         unsigned char chunk[65536];
         ssize_t count = ::recv(mConnection, chunk, sizeof chunk, MSG_DONTWAIT);
         if (count < 0 && errno == EINTR)
+        {
             continue;
+        }
         if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        {
             return;
+        }
         if (count <= 0)
         {
             CloseConnectionLocked();
@@ -183,10 +203,14 @@ void cFakeEditor::ReadPending()
                 return;
             }
             if (mIncoming.size() - offset < kHeaderSize + length)
+            {
                 break;
+            }
             const char* frame = reinterpret_cast<const char*>(mIncoming.data() + offset + kHeaderSize);
             if (length < kNameSize)
+            {
                 ++mMalformed;
+            }
             else
             {
                 cMessage message;
@@ -241,7 +265,9 @@ bool cFakeEditor::WaitForMessage(cMessage& message, int timeoutMilliseconds)
 {
     std::unique_lock<std::mutex> lock(mLock);
     if (!mChanged.wait_until(lock, After(timeoutMilliseconds), [this] { return !mMessages.empty(); }))
+    {
         return false;
+    }
     message = std::move(mMessages.front());
     mMessages.pop_front();
     return true;
@@ -264,7 +290,9 @@ bool cFakeEditor::WaitForMessageNamed(const std::string& name, cMessage& message
             }
         }
         if (mChanged.wait_until(lock, deadline) == std::cv_status::timeout && mMessages.empty())
+        {
             return false;
+        }
     }
 }
 
@@ -281,7 +309,9 @@ bool cFakeEditor::SendLine(const std::string& line)
     std::vector<unsigned char> frame(kHeaderSize + line.size());
     uint32_t length = uint32_t(line.size());
     for (int i = 0; i < 4; ++i)
+    {
         frame[size_t(i)] = uint8_t(length >> (8 * i));
+    }
     std::memcpy(frame.data() + kHeaderSize, line.data(), line.size());
     return SendRaw(frame.data(), frame.size());
 }
@@ -293,7 +323,9 @@ bool cFakeEditor::SendRaw(const void* data, size_t size)
     while (size > 0)
     {
         if (mConnection < 0)
+        {
             return false;
+        }
         ssize_t sent = ::send(mConnection, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0)
         {
@@ -301,14 +333,20 @@ bool cFakeEditor::SendRaw(const void* data, size_t size)
             size -= size_t(sent);
         }
         else if (sent < 0 && errno == EINTR)
+        {
             continue;
+        }
         else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         {
             if (!cUnixSocket::WaitWritable(mConnection, 30000)) // generous: the engine may be busy under load
+            {
                 return false;
+            }
         }
         else
+        {
             return false;
+        }
     }
     return true;
 }

@@ -67,7 +67,9 @@ protected:
     {
         std::vector<int16_t> result(stereo.size() / 2);
         for (size_t i = 0; i < result.size(); ++i)
+        {
             result[i] = stereo[2 * i + size_t(side)];
+        }
         return result;
     }
 
@@ -77,9 +79,13 @@ protected:
         cVorbisFile file;
         std::vector<int16_t> pcm;
         if (file.Open(folder.PathOf(name).string().c_str()) != 0)
+        {
             return pcm;
+        }
         if (channelCount)
+        {
             *channelCount = file.GetChannelCount();
+        }
         pcm.resize(size_t(file.GetTotalSamples() * file.GetChannelCount()));
         const int32_t bytes = file.ReadFull(pcm.data(), int32_t(pcm.size() * 2), nullptr);
         pcm.resize(size_t(bytes / 2));
@@ -94,7 +100,9 @@ protected:
         {
             cConsoleLine* line = console.GetLine(n);
             if (line && std::string(line->text.GetText()).find(text) != std::string::npos)
+            {
                 ++count;
+            }
         }
         return count;
     }
@@ -126,14 +134,20 @@ protected:
         for (size_t i = 0; i + 4 <= stream.size(); ++i)
         {
             if (stream[i] == 'O' && stream[i + 1] == 'g' && stream[i + 2] == 'g' && stream[i + 3] == 'S')
+            {
                 pages.push_back(i);
+            }
         }
         if (pages.size() < 4)  // two header pages, and audio pages on both sides of the broken one
+        {
             return false;
+        }
         const size_t page = pages[pages.size() * 2 / 3];
         const size_t bodyStart = page + 27 + stream[page + 26];  // past the header and its segment table
         for (size_t i = bodyStart; i < bodyStart + 32 && i < stream.size(); ++i)
+        {
             stream[i] ^= 0x5A;
+        }
         return true;
     }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-class cTestImage {
+class cTestImage
+{
 public:
     cTestImage() = default;
     cTestImage(uint32_t width, uint32_t height) : width(width), height(height), bgra(size_t(width) * height * 4, 0) {}

@@ -49,7 +49,9 @@ public:
         vorbis_comment comment;
         vorbis_comment_init(&comment);
         for (const std::string& entry : comments)
+        {
             vorbis_comment_add(&comment, entry.c_str());
+        }
         vorbis_dsp_state dsp;
         vorbis_analysis_init(&dsp, &info);
         vorbis_block block;
@@ -65,7 +67,9 @@ public:
         ogg_page page;
         // Audio starts on a page of its own, as the format asks.
         while (ogg_stream_flush(&ogg, &page) != 0)
+        {
             Append(page, &stream);
+        }
 
         const int64_t frames = int64_t(pcm.size()) / channelCount;
         constexpr int64_t kChunk = 1024;
@@ -74,8 +78,12 @@ public:
             const int64_t count = std::min(kChunk, frames - done);
             float** input = vorbis_analysis_buffer(&dsp, int(count));
             for (int64_t i = 0; i < count; ++i)
+            {
                 for (int c = 0; c < channelCount; ++c)
+                {
                     input[c][i] = pcm[size_t((done + i) * channelCount + c)] / 32768.0f;
+                }
+            }
             vorbis_analysis_wrote(&dsp, int(count));
             Drain(&dsp, &block, &ogg, &stream);
         }
@@ -94,7 +102,9 @@ public:
     {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (!file)
+        {
             return false;
+        }
         const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         return std::fclose(file) == 0 && written;
     }
@@ -119,7 +129,9 @@ private:
                 ogg_stream_packetin(ogg, &packet);
                 ogg_page page;
                 while (ogg_stream_pageout(ogg, &page) != 0)
+                {
                     Append(page, stream);
+                }
             }
         }
     }

@@ -68,15 +68,23 @@ fs::path Resolve(const fs::path& folder, std::string relative)
         for (const fs::directory_entry& entry : fs::directory_iterator(current, error))
         {
             if (!found.empty())
+            {
                 break;
+            }
             if (Lower(entry.path().filename().string()) == Lower(part))
+            {
                 found = entry.path();
+            }
         }
         if (found.empty())
+        {
             return {};
+        }
         current = found;
         if (slash == std::string::npos)
+        {
             break;
+        }
         start = slash + 1;
     }
     return current;
@@ -99,8 +107,12 @@ std::vector<std::string> AllNames(const cList& list, const cFamilies& families)
 {
     std::vector<std::string> names(std::begin(list), std::end(list));
     for (const ContentNames::cNumberedName& family : families)
+    {
         for (const std::string& name : Expand(family))
+        {
             names.push_back(name);
+        }
+    }
     return names;
 }
 
@@ -109,22 +121,34 @@ std::vector<std::string> AllNames(const cList& list, const cFamilies& families)
 std::string TextureProblem(const std::vector<uint8_t>& bytes)
 {
     if (bytes.size() < 16)
+    {
         return "shorter than its header";
+    }
     const uint32_t width = U32At(bytes, 0);
     const uint32_t height = U32At(bytes, 4);
     const uint32_t usedWidth = U32At(bytes, 8);
     const uint32_t usedHeight = U32At(bytes, 12);
     auto powerOfTwo = [](uint32_t value) { return value != 0 && (value & (value - 1)) == 0; };
     if (!powerOfTwo(width) || !powerOfTwo(height) || width > 2048 || height > 2048)
+    {
         return "size " + std::to_string(width) + " x " + std::to_string(height) + " is not a power of two up to 2048";
+    }
     if (usedWidth == 0 || usedHeight == 0 || usedWidth > width || usedHeight > height)
+    {
         return "used size " + std::to_string(usedWidth) + " x " + std::to_string(usedHeight) + " outside the texture";
+    }
     if (bytes.size() != 16 + size_t(width) * height * 4)
+    {
         return "holds " + std::to_string(bytes.size()) + " bytes, not the header's " + std::to_string(16 + size_t(width) * height * 4);
+    }
     // A picture that is all transparent is no picture.
     for (size_t at = 16 + 3; at < bytes.size(); at += 4)
+    {
         if (bytes[at] != 0)
+        {
             return "";
+        }
+    }
     return "fully transparent";
 }
 
@@ -146,7 +170,9 @@ std::map<std::string, std::string> ReadLanguageTable(const std::vector<uint8_t>&
         }
     }
     for (size_t i = 0; i + 1 < parts.size(); i += 2)
+    {
         texts[parts[i]] = parts[i + 1];
+    }
     return texts;
 }
 
@@ -182,7 +208,9 @@ bool Decode(const fs::path& path, cDecoded& decoded, std::string& problem)
             return false;
         }
         if (read == 0)
+        {
             break;
+        }
         decoded.samples.insert(decoded.samples.end(), buffer.begin(), buffer.begin() + read / 2);
     }
     decoder.Close();
@@ -193,7 +221,9 @@ double PeakDecibels(const std::vector<int16_t>& samples)
 {
     int peak = 1;
     for (int16_t sample : samples)
+    {
         peak = std::max(peak, std::abs(int(sample)));
+    }
     return 20.0 * std::log10(double(peak) / 32768.0);
 }
 
@@ -201,7 +231,9 @@ double RmsDecibels(const std::vector<int16_t>& samples)
 {
     double sum = 0.0;
     for (int16_t sample : samples)
+    {
         sum += double(sample) * sample;
+    }
     return 10.0 * std::log10(sum / double(samples.size()) / (32768.0 * 32768.0));
 }
 }
@@ -283,9 +315,13 @@ TEST(ContentCheck, EveryFixedTextIdIsInTheLanguageTable)
     {
         const auto found = texts.find(id);
         if (found == texts.end())
+        {
             ADD_FAILURE() << table.string() << ": text id '" << id << "' missing";
+        }
         else
+        {
             EXPECT_FALSE(found->second.empty()) << table.string() << ": text id '" << id << "' is empty";
+        }
     }
 }
 
@@ -297,7 +333,9 @@ TEST(ContentCheck, TheCharacterTableCoversEveryTextAndColourCodesAreWellFormed)
     ASSERT_TRUE(cTextCompiler::ReadCharTable(std::string(script.begin(), script.end()), cells, error)) << error;
     std::set<uint8_t> mapped;
     for (const auto& [code, cell] : cells)
+    {
         mapped.insert(cell);
+    }
     const fs::path table = kProject / "Data/Scripts/lang0.qln";
     for (const auto& [id, text] : ReadLanguageTable(ReadBytes(table)))
     {
@@ -325,13 +363,17 @@ TEST(ContentCheck, ScriptsEndEveryLineWithCrLf)
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kProject / "Data"))
     {
         if (!entry.is_regular_file() || Lower(entry.path().extension().string()) != ".qsc")
+        {
             continue;
+        }
         const std::vector<uint8_t> bytes = ReadBytes(entry.path());
         int line = 1;
         for (size_t at = 0; at < bytes.size(); ++at)
         {
             if (bytes[at] != '\n')
+            {
                 continue;
+            }
             EXPECT_TRUE(at > 0 && bytes[at - 1] == '\r') << entry.path().string() << ": line " << line << " ends without CR LF";
             ++line;
         }
@@ -357,7 +399,9 @@ TEST(ContentCheck, EffectsDecodeWithTheirLengthAQuietPeakAndSilentEnds)
         EXPECT_GE(PeakDecibels(decoded.samples), -6.0) << file.string() << ": far too quiet";
         // No click: the first and last milliseconds stay near silence.
         for (size_t at : {size_t(0), decoded.samples.size() - 1})
+        {
             EXPECT_LT(std::abs(int(decoded.samples[at])), 600) << file.string() << ": a click at sample " << at;
+        }
     }
 }
 
@@ -380,7 +424,9 @@ TEST(ContentCheck, MusicIsLongLoopsWithoutASeamAndIsEquallyLoud)
         // the steps the music itself takes.
         std::vector<int> steps;
         for (size_t at = 2; at < decoded.samples.size(); at += 2)
+        {
             steps.push_back(std::abs(decoded.samples[at] - decoded.samples[at - 2]));
+        }
         std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 99 / 100), steps.end());
         const int usualLargeStep = steps[steps.size() * 99 / 100];
         for (int side = 0; side < 2; ++side)
@@ -407,7 +453,9 @@ TEST(ContentCheck, ABakeGivesTheSameBytesAsTheBuildsBake)
     });
     fs::create_directories(scratch / "Data/Textures");
     for (const char* input : {"Textures/Fonts", "FontMetrics"})
+    {
         fs::copy(kProject / "Data" / input, scratch / "Data" / input, fs::copy_options::recursive);
+    }
     fs::create_directories(scratch / "Data/Scripts");
     fs::copy_file(kProject / "Data/Scripts/lang0_chars.qsc", scratch / "Data/Scripts/lang0_chars.qsc");
     std::string error;
@@ -418,11 +466,17 @@ TEST(ContentCheck, ABakeGivesTheSameBytesAsTheBuildsBake)
     ASSERT_TRUE(cTextCompiler::BakeAll(scratch.string(), (kProject / "tools/contentbake/texts/lang0.txt").string(), count, error)) << error;
     std::vector<std::string> files;
     for (const cTextureRecipe& recipe : cTextureBaker::Recipes())
+    {
         files.push_back(cTextureBaker::OutputPath(recipe));
+    }
     for (const cSoundRecipe& recipe : cSoundBaker::Recipes())
+    {
         files.push_back(cSoundBaker::OutputPath(recipe.name));
+    }
     for (const cMusicStyle& style : cMusicComposer::Styles())
+    {
         files.push_back(cSoundBaker::OutputPath(style.name));
+    }
     files.push_back("Data/Scripts/lang0.qln");
     for (const std::string& file : files)
     {
@@ -440,11 +494,17 @@ std::vector<cScriptProperties> ScriptsIn(const std::string& folder)
     std::vector<cScriptProperties> scripts;
     const fs::path found = Resolve(kProject / "Data", folder);
     if (found.empty())
+    {
         return scripts;
+    }
     std::vector<fs::path> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(found))
+    {
         if (entry.is_regular_file() && Lower(entry.path().extension().string()) == ".qsc")
+        {
             files.push_back(entry.path());
+        }
+    }
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
     {
@@ -465,11 +525,17 @@ TEST(ContentCheck, LevelScriptsSetWhatTheirTypeNeeds)
 {
     const std::vector<cScriptProperties> levels = ScriptsIn("Scripts/Levels");
     if (levels.empty())
+    {
         GTEST_SKIP() << "no level scripts in Data/Scripts/Levels yet";
+    }
     auto musicExists = [](const std::string& name) { return !Resolve(kProject / "Data", "Audio/music/" + name + ".ogg").empty(); };
     for (const cScriptProperties& level : levels)
+    {
         for (const std::string& problem : cContentRules::CheckLevel(level, TextIdExists, musicExists))
+        {
             ADD_FAILURE() << problem;
+        }
+    }
 }
 
 TEST(ContentCheck, CardScriptsHavePricesReloadsAndDistinctPriorities)
@@ -477,8 +543,12 @@ TEST(ContentCheck, CardScriptsHavePricesReloadsAndDistinctPriorities)
     const std::vector<cScriptProperties> cards = ScriptsIn("Scripts/BugInfos");
     auto textureExists = [](const std::string& name) { return !Resolve(kProject / "Data", "Textures/" + name + ".qtx").empty(); };
     for (const std::string& problem : cContentRules::CheckCards(cards, TextIdExists, textureExists))
+    {
         ADD_FAILURE() << problem;
+    }
     const std::vector<std::string> types(std::begin(ContentNames::kBugTypeCards), std::end(ContentNames::kBugTypeCards));
     for (const std::string& problem : cContentRules::CheckCardTypes(cards, types))
+    {
         ADD_FAILURE() << problem;
+    }
 }

@@ -146,9 +146,13 @@ TEST(ContentScreens, StoryMap)
         const float y = mission.y * 1200.0f / 1024.0f * 0.8f;
         screen.Image(std::string("GUI/map/map_button_") + mission.type, x, y, mission.label[0] ? 0xFFFFFFFF : 0xFF808080);
         if (mission.done)
+        {
             screen.Image("GUI/map/map_completed", x + 40, y - 30, 0xFFFFFFFF, 0.7f);
+        }
         if (mission.label[0])
+        {
             screen.Caption(mission.label, x + 64, y + 128, 40, 0xCFFFFFC0, 0xCFFFC080, false);
+        }
     }
     screen.Button("GUI/menu/menu_popup_button", "Menu", kW - 288, 16, 48, 0xFFFFFFFF);
     screen.Button("GUI/menu/menu_popup_button", "Status", kW - 288, 104, 48, 0xFFFFFFFF);

@@ -20,7 +20,9 @@ std::map<char32_t, uint8_t> SmallTable()
 {
     std::map<char32_t, uint8_t> cells;
     for (char32_t code = 32; code < 127; ++code)
+    {
         cells[code] = uint8_t(code);
+    }
     cells[0x20AC] = 128;
     cells[0xE9] = 0xE9;
     return cells;
@@ -151,7 +153,9 @@ TEST(Synth, FadedEndsStartAndStopAtZeroAndNormaliseSetsThePeak)
 {
     cSignal signal = cSynth::Tone(0.1f, [](float) { return 440.0f; });
     for (float& sample : signal)
+    {
         sample = sample * 0.5f + 0.5f;  // a DC offset: the worst case for a click
+    }
     cSynth::FadeEnds(signal);
     EXPECT_EQ(signal.front(), 0.0f);
     EXPECT_EQ(signal.back(), 0.0f);
@@ -185,7 +189,9 @@ std::string Joined(const std::vector<std::string>& problems)
 {
     std::string all;
     for (const std::string& problem : problems)
+    {
         all += problem + "\n";
+    }
     return all;
 }
 }
@@ -341,8 +347,12 @@ TEST(MusicComposer, TheSeedDecidesTheTune)
     auto melody = [](const std::vector<cMusicNote>& score) {
         std::vector<int> line;
         for (const cMusicNote& note : score)
+        {
             if (note.voice == cMusicNote::kLead)
+            {
                 line.push_back(note.step * 100 + note.degree);
+            }
+        }
         return line;
     };
     EXPECT_EQ(melody(cMusicComposer::Score(style)), melody(cMusicComposer::Score(style)));

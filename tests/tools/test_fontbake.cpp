@@ -35,13 +35,23 @@ uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
 bool IsCharLine(const std::string& line)
 {
   if (line.size() < 11 || line.size() > 13 || line.compare(0, 5, "char ") != 0 || line[9] != ' ')
+  {
     return false;
+  }
   for (size_t at = 5; at < 9; ++at)
+  {
     if (!std::isdigit(static_cast<unsigned char>(line[at])) && (line[at] < 'A' || line[at] > 'F'))
+    {
       return false;
+    }
+  }
   for (size_t at = 10; at < line.size(); ++at)
+  {
     if (!std::isdigit(static_cast<unsigned char>(line[at])))
+    {
       return false;
+    }
+  }
   return true;
 }
 
@@ -83,17 +93,21 @@ struct BakedFont
     Ink ink;
     const uint32_t size = Cell();
     for (uint32_t y = 0; y < size; ++y)
+    {
       for (uint32_t x = 0; x < size; ++x)
       {
         const int alpha = texture.Alpha((cell % 16) * size + x, (cell / 16) * size + y);
         ink.maxAlpha = std::max(ink.maxAlpha, alpha);
         if (alpha < 64)
+        {
           continue;
+        }
         ink.left = std::min<int>(ink.left, x);
         ink.right = std::max<int>(ink.right, x);
         ink.top = std::min<int>(ink.top, y);
         ink.bottom = std::max<int>(ink.bottom, y);
       }
+    }
     return ink;
   }
 };
@@ -129,14 +143,18 @@ protected:
   {
     std::error_code ignored;
     if (!dataFolder.empty())
+    {
       fs::remove_all(dataFolder, ignored);
+    }
     fonts.clear();
   }
 
   void SetUp() override
   {
     if (!baked)
+    {
       GTEST_SKIP() << "baking failed";
+    }
   }
 
   static inline fs::path dataFolder;
@@ -154,7 +172,9 @@ TEST_F(FontBakeTest, WritesTheFilesTheGameReads)
   };
   EXPECT_EQ(cGameFonts::OutputFiles(), expected);
   for (const std::string& file : expected)
+  {
     EXPECT_TRUE(fs::is_regular_file(dataFolder / file)) << file;
+  }
   EXPECT_FALSE(fs::exists(dataFolder / "Scripts/lang0_chars.qsc.tmp"));
 }
 
@@ -172,7 +192,9 @@ TEST_F(FontBakeTest, TextureHeaderGivesAWholeSquareArgbAtlas)
     // Blue, green and red are white in every texel, glyph or not.
     size_t coloured = 0;
     for (size_t at = 16; at < texture.bytes.size(); at += 4)
+    {
       coloured += texture.bytes[at] != 0xFF || texture.bytes[at + 1] != 0xFF || texture.bytes[at + 2] != 0xFF;
+    }
     EXPECT_EQ(coloured, 0u);
   }
 }
@@ -194,14 +216,20 @@ TEST_F(FontBakeTest, CellsHoldTheCharacterOfTheirByte)
     {255, true},   // y with diaeresis
   };
   for (const auto& [name, font] : fonts)
+  {
     for (const auto& test : cases)
     {
       const Ink ink = font.InkOf(test.cell);
       if (test.inked)
+      {
         EXPECT_GT(ink.maxAlpha, 200) << name << " cell " << test.cell;
+      }
       else
+      {
         EXPECT_EQ(ink.maxAlpha, 0) << name << " cell " << test.cell;
+      }
     }
+  }
 }
 
 TEST_F(FontBakeTest, CellBordersStayEmptySoNeighboursNeverBleed)
@@ -211,11 +239,13 @@ TEST_F(FontBakeTest, CellBordersStayEmptySoNeighboursNeverBleed)
     const uint32_t cell = font.Cell();
     size_t inkedBorderTexels = 0;
     for (uint32_t y = 0; y < font.texture.height; ++y)
+    {
       for (uint32_t x = 0; x < font.texture.width; ++x)
       {
         const bool border = x % cell == 0 || x % cell == cell - 1 || y % cell == 0 || y % cell == cell - 1;
         inkedBorderTexels += border && font.texture.Alpha(x, y) != 0;
       }
+    }
     EXPECT_EQ(inkedBorderTexels, 0u) << name;
   }
 }
@@ -227,7 +257,9 @@ TEST_F(FontBakeTest, GlyphsShareOneBaseline)
     SCOPED_TRACE(name);
     const int baseline = font.InkOf('H').bottom;
     for (uint32_t cell : {'E', 'x', 'n', 'z'})
+    {
       EXPECT_NEAR(font.InkOf(cell).bottom, baseline, 1) << static_cast<char>(cell);
+    }
     EXPECT_GT(font.InkOf('g').bottom, baseline + 2);
     EXPECT_LT(font.InkOf(201).top, font.InkOf('E').top - 2);  // the accent rises above the capital
   }
@@ -272,7 +304,9 @@ TEST_F(FontBakeTest, MenuFontsAreProportionalAndTheSystemFontHasTheConsolePitch)
   // The console steps 0.7 of a cell per character, whatever the glyph.
   const BakedFont& system = fonts.at("system");
   for (uint32_t glyph = 32; glyph < 256; ++glyph)
+  {
     EXPECT_EQ(system.Width(glyph), 45) << glyph;
+  }
 }
 
 TEST_F(FontBakeTest, CharScriptMapsEachBakedCharacterToItsCell)
@@ -305,22 +339,32 @@ TEST_F(FontBakeTest, CharScriptMapsEachBakedCharacterToItsCell)
     EXPECT_TRUE(lineSet.count(expected)) << expected;
   // Backspace and unassigned code points keep glyph 0, so name entry refuses them.
   for (const char* absent : {"0008", "007F", "0081", "0080"})
+  {
     EXPECT_FALSE(codes.count(absent)) << absent;
+  }
 }
 
 TEST_F(FontBakeTest, MappedCellsAreInkedOrBlank)
 {
   for (const auto& [name, font] : fonts)
+  {
     for (uint32_t cell = 0; cell < 256; ++cell)
     {
       if (cCodePage::CharacterOfCell(cell) == 0)
+      {
         continue;
+      }
       const Ink ink = font.InkOf(cell);
       if (cCodePage::IsBlank(cell))
+      {
         EXPECT_EQ(ink.maxAlpha, 0) << name << " cell " << cell;
+      }
       else
+      {
         EXPECT_GT(ink.maxAlpha, 100) << name << " cell " << cell;
+      }
     }
+  }
 }
 
 TEST_F(FontBakeTest, EveryRunWritesTheSameBytes)
@@ -330,7 +374,9 @@ TEST_F(FontBakeTest, EveryRunWritesTheSameBytes)
   std::string error;
   ASSERT_TRUE(cGameFonts::BakeAll(again.string(), QORRIN_FONT_DIR, error)) << error;
   for (const std::string& file : cGameFonts::OutputFiles())
+  {
     EXPECT_TRUE(ReadBytes(dataFolder / file) == ReadBytes(again / file)) << file;
+  }
   std::error_code ignored;
   fs::remove_all(again, ignored);
 }
@@ -360,6 +406,7 @@ TEST_F(FontBakeTest, WritesPreviewPictures)
     const uint32_t cell = font.Cell();
     std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 3);
     for (uint32_t y = 0; y < size; ++y)
+    {
       for (uint32_t x = 0; x < size; ++x)
       {
         const uint32_t glyph = (y / cell) * 16 + x / cell;
@@ -371,8 +418,11 @@ TEST_F(FontBakeTest, WritesPreviewPictures)
         const int background[3] = {border ? 160 : 16, 16, border ? 16 : (inBox ? 96 : 48)};
         uint8_t* pixel = &pixels[(static_cast<size_t>(y) * size + x) * 3];
         for (int channel = 0; channel < 3; ++channel)
+        {
           pixel[channel] = static_cast<uint8_t>((255 * alpha + background[channel] * (255 - alpha)) / 255);
+        }
       }
+    }
     const std::string path = (folder / (name + ".png")).string();
     EXPECT_NE(stbi_write_png(path.c_str(), size, size, 3, pixels.data(), size * 3), 0) << path;
   }

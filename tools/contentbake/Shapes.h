@@ -65,7 +65,9 @@ inline float Polygon(float x, float y, const std::vector<cPoint>& points)
         const float t = length2 > 0.0f ? std::clamp((wx * ex + wy * ey) / length2, 0.0f, 1.0f) : 0.0f;
         best = std::min(best, std::hypot(wx - ex * t, wy - ey * t));
         if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+        {
             inside = !inside;
+        }
     }
     return inside ? -best : best;
 }

@@ -152,7 +152,9 @@ void AddAll(std::vector<cTextureRecipe>& recipes, std::index_sequence<Indices...
 {
     const cTextureRecipe::cPainter painters[] = {PaintLook<Indices>...};
     for (size_t i = 0; i < sizeof...(Indices); ++i)
+    {
         recipes.push_back({std::string("GUI/bugs/") + kLooks[i].name, 120, 120, painters[i]});
+    }
 }
 }
 

@@ -18,7 +18,9 @@ void Cursor(cCanvas& c, bool pressed)
         return Polygon(x, y, {{4, 3}, {44, 30}, {27, 33}, {37, 52}, {29, 56}, {19, 37}, {6, 48}});
     };
     if (pressed)
+    {
         cArtKit::Glow(c, 18, 20, 30, 0xB0FFE080, 1.5f);
+    }
     cArtKit::Shadow(c, 0, 0, 48, 60, arrow, 3, 3, 0.5f);
     cArtKit::Icon(c, 4, 3, 44, 56, arrow, pressed ? 0xFFFFF6C8 : 0xFFFFE08A, pressed ? Palette::kHoney : Palette::kAmber,
                   Palette::kInk, 2.5f);
@@ -96,7 +98,9 @@ void SpiderWeb(cCanvas& c, const cArtContext&)
             const float dy = y - cy;
             const float r = std::hypot(dx, dy);
             if (r > 60.0f)
+            {
                 return cColorF{};
+            }
             const float angle = std::atan2(dy, dx) + turn;
             const float sector = 6.2831853f / float(spokes);
             const float local = std::fmod(angle + 12.566371f, sector) - sector * 0.5f;

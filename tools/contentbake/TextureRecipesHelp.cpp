@@ -23,14 +23,18 @@ void Scene(cCanvas& c)
     cArtKit::Shadow(c, 8, 8, w - 8, h - 8, frame, 6, 3, 0.5f);
     c.FillShape(8, 8, w - 8, h - 8, frame, [=](float x, float y, float d) {
         if (d > -5)
+        {
             return ColorOf(Palette::kAmber);
+        }
         const float n = cArtKit::Fractal(x / 90.0f, y / 90.0f, 5, 4);
         cColorF sky = Mix(ColorOf(0xFF9CD0E8), ColorOf(0xFFE8F0D0), y / (h * 0.45f));
         cColorF grass = Mix(ColorOf(0xFF7AB048), ColorOf(0xFF3E7024), n);
         const float horizon = h * 0.42f + std::sin(x / 70.0f) * 8.0f;
         cColorF c = y < horizon ? sky : grass;
         if (y >= horizon && y < horizon + 3)
+        {
             c = ColorOf(0xFF2F5E26);
+        }
         return c;
     });
 }
@@ -202,5 +206,7 @@ void AddHelpRecipes(std::vector<cTextureRecipe>& recipes)
 {
     const cTextureRecipe::cPainter pages[6] = {Page1, Page2, Page3, Page4, Page5, Page6};
     for (int page = 0; page < 6; ++page)
+    {
         recipes.push_back({"GUI/menu/help_page_0" + std::to_string(page + 1), 728, 364, pages[page]});
+    }
 }

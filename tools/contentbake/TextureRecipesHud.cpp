@@ -82,7 +82,9 @@ void BaseBar(cCanvas& c, const cArtContext&)
                     const float v = y / h;
                     float shade = 1.0f - 0.35f * v;
                     if (v < 0.4f)
+                    {
                         shade += 0.25f * (0.4f - v) / 0.4f;
+                    }
                     shade *= 0.8f + 0.2f * SmoothStep(0.0f, 3.0f, -d);
                     return cColorF{std::min(1.0f, shade), std::min(1.0f, shade), std::min(1.0f, shade), 1.0f};
                 });

@@ -40,9 +40,13 @@ void MapBackground(cCanvas& c, const cArtContext&)
         const float pathY = 620 + std::sin(x / 230.0f) * 210 - (x - 800) * 0.25f;
         const float path = std::fabs(y - pathY) - 26 - (fine - 0.5f) * 10;
         if (path < 0)
+        {
             ground = Mix(ColorOf(0xFFD8B878), ColorOf(0xFFB08A50), fine);
+        }
         else if (path < 8)
+        {
             ground = Mix(ColorOf(0xFF7A6A38), ground, path / 8.0f);
+        }
         // Trees: dark canopies where the noise is high, away from the path.
         const float forest = cArtKit::Fractal(x / 120.0f, y / 120.0f, 27, 3);
         if (forest > 0.62f && path > 60 && pond > 40)
@@ -91,7 +95,9 @@ float TypeEmblem(int type, float x, float y)
         d = RoundBox(x, y, 0, 0, 22, 22, 6);
         const float pips[3][2] = {{-10, -10}, {0, 0}, {10, 10}};
         for (const auto& pip : pips)
+        {
             d = std::max(d, -Circle(x, y, pip[0], pip[1], 4.5f));
+        }
         return d;
     }
     default:
@@ -103,7 +109,9 @@ void MapButton(cCanvas& c, int type, uint32_t top, uint32_t bottom)
 {
     cArtMotifs::Badge(c, 64, 64, 52, top, bottom, Palette::kAmber);
     if (type < 0)
+    {
         return;
+    }
     auto emblem = [=](float x, float y) { return TypeEmblem(type, x - 64, y - 64); };
     cArtKit::Icon(c, 30, 30, 98, 98, emblem, Palette::kCream, 0xFFE0C890, Palette::kInk, 3.0f);
 }

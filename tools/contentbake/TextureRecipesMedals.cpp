@@ -92,7 +92,9 @@ float Emblem(int cause, float x, float y)
         const float arch = std::max(Outline(RoundBox(x, y, 0, 8, 28, 36, 26), 6), y - 40);
         float dots = 1e9f;
         for (int i = 0; i < 3; ++i)
+        {
             dots = std::min(dots, Circle(x, y, -18 + float(i) * 18, -40, 6));
+        }
         return std::min(arch, dots);
     }
     }

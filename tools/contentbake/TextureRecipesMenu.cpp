@@ -133,7 +133,9 @@ void CheckBox(cCanvas& canvas, bool checked)
 {
     cArtKit::Panel(canvas, 6, 6, 58, 58, 12, 0xFF2A3A20, 0xFF121A0E, Palette::kAmber, 4.0f, 4.0f);
     if (!checked)
+    {
         return;
+    }
     auto tick = [](float x, float y) {
         return std::min(Segment(x, y, {18, 33}, {28, 44}, 5.0f), Segment(x, y, {28, 44}, {48, 18}, 5.0f));
     };

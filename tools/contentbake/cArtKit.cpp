@@ -43,7 +43,9 @@ void cArtKit::Panel(cCanvas& canvas, float left, float top, float right, float b
     const float hy = (bottom - top) * 0.5f;
     auto outer = [=](float x, float y) { return Shapes::RoundBox(x, y, cx, cy, hx, hy, radius); };
     if (shadowBlur > 0.0f)
+    {
         Shadow(canvas, left, top, right, bottom, outer, shadowBlur, shadowBlur * 0.5f, 0.55f);
+    }
 
     const cColorF rim = ColorOf(rimColor);
     const cColorF rimLight = Mix(rim, ColorOf(Palette::kCream), 0.55f);

@@ -41,9 +41,13 @@ bool cBakedFont::Load(const std::string& dataFolder, const std::string& name, st
     cellSize = int(size / 16);
     coverage.resize(size_t(size) * size);
     for (size_t i = 0; i < coverage.size(); ++i)
+    {
         coverage[i] = texture[16 + i * 4 + 3];
+    }
     for (size_t cell = 0; cell < 256; ++cell)
+    {
         widths[cell] = uint16_t(metrics[cell * 2] | metrics[cell * 2 + 1] << 8);
+    }
     return true;
 }
 
@@ -68,7 +72,9 @@ float cBakedFont::Measure(const std::string& text, float cellHeight, float width
 {
     float pen = 0.0f;
     for (unsigned char byte : text)
+    {
         pen += float(widths[byte]) / 64.0f * cellHeight * widthScale;
+    }
     return pen;
 }
 
@@ -76,7 +82,9 @@ float cBakedFont::Draw(cCanvas& canvas, const std::string& text, float x, float 
                        const cColorF& top, const cColorF& bottom, float widthScale) const
 {
     if (cellSize == 0)
+    {
         return x;
+    }
     const float cellWidth = cellHeight * widthScale;
     float pen = x;
     for (unsigned char byte : text)

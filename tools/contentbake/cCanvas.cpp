@@ -28,10 +28,14 @@ cCanvas::cCanvas(int width, int height) : width(width), height(height), pixels(s
 void cCanvas::Blend(int x, int y, const cColorF& color, float coverage)
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
+    {
         return;
+    }
     const float sourceAlpha = std::clamp(color.a * coverage, 0.0f, 1.0f);
     if (sourceAlpha <= 0.0f)
+    {
         return;
+    }
     cColorF& target = pixels[size_t(y) * size_t(width) + size_t(x)];
     const float keep = target.a * (1.0f - sourceAlpha);
     const float alpha = sourceAlpha + keep;
@@ -64,7 +68,9 @@ void cCanvas::FillShape(float left, float top, float right, float bottom, const 
             const float d = distance(px, py);
             const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
             if (coverage > 0.0f)
+            {
                 Blend(x, y, paint(px, py, d), coverage);
+            }
         }
     }
 }
@@ -89,7 +95,9 @@ cColorF cCanvas::Sample(float x, float y) const
         const int sx = ix + (k & 1);
         const int sy = iy + (k >> 1);
         if (sx < 0 || sy < 0 || sx >= width || sy >= height)
+        {
             continue;
+        }
         const float weight = ((k & 1) ? tx : 1.0f - tx) * ((k >> 1) ? ty : 1.0f - ty);
         const cColorF& texel = At(sx, sy);
         sum[0] += texel.r * texel.a * weight;
@@ -98,7 +106,9 @@ cColorF cCanvas::Sample(float x, float y) const
         sum[3] += texel.a * weight;
     }
     if (sum[3] <= 1e-6f)
+    {
         return {};
+    }
     return {sum[0] / sum[3], sum[1] / sum[3], sum[2] / sum[3], sum[3]};
 }
 

@@ -17,7 +17,9 @@ const std::set<std::string> kTimedTypes = {"defense", "rescue", "challenge", "mu
 std::string Lower(std::string text)
 {
     for (char& c : text)
+    {
         c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
     return text;
 }
 
@@ -25,7 +27,9 @@ bool Number(const cScriptProperties& script, const std::string& name, double& va
 {
     const auto found = script.values.find(name);
     if (found == script.values.end())
+    {
         return false;
+    }
     char* end = nullptr;
     value = std::strtod(found->second.c_str(), &end);
     return end != found->second.c_str();
@@ -43,7 +47,9 @@ std::string StemOf(const cScriptProperties& card)
     std::string name = card.file;
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
+    {
         name = name.substr(slash + 1);
+    }
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
@@ -63,20 +69,28 @@ cScriptProperties cContentRules::ReadProperties(const std::string& file, const s
     while (std::getline(in, line))
     {
         if (!line.empty() && line.back() == '\r')
+        {
             line.pop_back();
+        }
         std::istringstream words(line);
         std::string command;
         std::string name;
         words >> command >> name;
         // Saved scripts quote the property's name; hand-written ones may not.
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        {
             name = name.substr(1, name.size() - 2);
+        }
         if (Lower(command) != "sp" || name.empty())
+        {
             continue;
+        }
         std::string value;
         std::getline(words >> std::ws, value);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        {
             value = value.substr(1, value.size() - 2);
+        }
         properties.values[name] = value;
     }
     return properties;
@@ -94,26 +108,42 @@ std::vector<std::string> cContentRules::CheckLevel(const cScriptProperties& leve
         return problems;
     }
     if (type == "menu")
+    {
         return problems;  // the menu's background battle shows no texts and keeps no score
+    }
     for (const char* property : {"NameText", "Description", "WinText", "LoseText", "Music"})
+    {
         if (Value(level, property).empty())
+        {
             problem(std::string(property) + " is not set");
+        }
+    }
     for (const char* property : {"NameText", "Description", "WinText", "LoseText", "Objective", "ObjectiveHint"})
     {
         const std::string id = Value(level, property);
         if (!id.empty() && !textExists(id))
+        {
             problem(std::string(property) + " names the text id '" + id + "', which the language table lacks");
+        }
     }
     const std::string music = Value(level, "Music");
     if (!music.empty() && !musicExists(music))
+    {
         problem("Music names 'music/" + music + "', which is not baked");
+    }
     double value = 0.0;
     if (kTimedTypes.count(type) != 0 && !(Number(level, "DefenseTime", value) && value > 0.0))
+    {
         problem("a " + type + " level needs DefenseTime above 0");
+    }
     if (type == "gather" && !(Number(level, "GoalNectar", value) && value > 0.0))
+    {
         problem("a gather level needs GoalNectar above 0");
+    }
     if (!(Number(level, "PlayerBaseSize", value) && value == 10.0))
+    {
         problem("PlayerBaseSize must be 10");
+    }
     return problems;
 }
 
@@ -130,22 +160,38 @@ std::vector<std::string> cContentRules::CheckCards(const std::vector<cScriptProp
         // A card left to a default shows the player an empty name or the bare circle, and a
         // misspelt property only reaches the log when the card loads.
         for (const char* property : kCardProperties)
+        {
             if (Value(card, property).empty())
+            {
                 problem(std::string(property) + " is not set");
+            }
+        }
         for (const auto& [name, ignored] : card.values)
+        {
             if (std::find(std::begin(kCardProperties), std::end(kCardProperties), name) == std::end(kCardProperties))
+            {
                 problem("'" + name + "' is not a property of a card");
+            }
+        }
         double value = 0.0;
         if (card.values.count("Price") != 0 && !(Number(card, "Price", value) && value >= 0.0))
+        {
             problem("Price must be a number of 0 or more");
+        }
         if (card.values.count("ReloadTime") != 0 && !(Number(card, "ReloadTime", value) && value > 0.0))
+        {
             problem("ReloadTime must be above 0");
+        }
         double priority = 0.0;
         if (card.values.count("Priority") != 0 && !Number(card, "Priority", priority))
+        {
             problem("Priority must be a number");
+        }
         const auto [slot, fresh] = priorities.emplace(priority, card.file);
         if (!fresh)
+        {
             problem("Priority " + std::to_string(int(priority)) + " is also the Priority of " + slot->second);
+        }
         if (TypeOf(card) == "ant")
         {
             haveAnt = true;
@@ -155,17 +201,25 @@ std::vector<std::string> cContentRules::CheckCards(const std::vector<cScriptProp
         {
             const std::string id = Value(card, property);
             if (!id.empty() && !textExists(id))
+            {
                 problem(std::string(property) + " names the text id '" + id + "', which the language table lacks");
+            }
         }
         const std::string image = Value(card, "ButtonImage");
         if (!image.empty() && !textureExists(image))
+        {
             problem("ButtonImage names the texture '" + image + "', which is not baked");
+        }
     }
     if (haveAnt)
     {
         for (const auto& [priority, file] : priorities)
+        {
             if (priority < antPriority)
+            {
                 problems.push_back(file + ": Priority " + std::to_string(int(priority)) + " is below the ant's");
+            }
+        }
     }
     return problems;
 }
@@ -176,10 +230,16 @@ std::vector<std::string> cContentRules::CheckCardTypes(const std::vector<cScript
     // Exact spelling: the application finds a card by its file name, case and all.
     std::set<std::string> present;
     for (const cScriptProperties& card : cards)
+    {
         present.insert(StemOf(card));
+    }
     std::vector<std::string> problems;
     for (const std::string& type : types)
+    {
         if (present.count(type) == 0)
+        {
             problems.push_back("Scripts/BugInfos/" + type + ".qsc: missing, so the bug type '" + type + "' has no card");
+        }
+    }
     return problems;
 }

@@ -19,7 +19,9 @@ void AddWrapped(cSignal& piece, const cSignal& voice, size_t start, float gain)
 {
     const size_t length = piece.size();
     for (size_t i = 0; i < voice.size(); ++i)
+    {
         piece[(start + i) % length] += voice[i] * gain;
+    }
 }
 
 cSignal Pad(float frequency, float seconds)
@@ -131,7 +133,9 @@ int cMusicComposer::BarCount(const cMusicStyle& style)
     const int progression = int(style.chords.size());
     int bars = progression;
     while (float(bars) * barSeconds < style.minimumSeconds)
+    {
         bars += progression;
+    }
     return bars;
 }
 
@@ -151,12 +155,18 @@ std::vector<cMusicNote> cMusicComposer::Score(const cMusicStyle& style)
         const int barStep = bar * 16;
         // Pad: the triad, spread across the sides.
         for (int voice = 0; voice < 3; ++voice)
+        {
             pitched(cMusicNote::kPad, barStep, 16, chord + voice * 2, -1, 0.10f, 0.3f + 0.2f * float(voice));
+        }
         // Bass: root on beats 1 and 3, the fifth pushed before beat 3 now and then.
         for (int step : {0, 8})
+        {
             pitched(cMusicNote::kBass, barStep + step, 7, chord, -2, 0.32f, 0.5f);
+        }
         if (random.Unit() < 0.5f)
+        {
             pitched(cMusicNote::kBass, barStep + 6, 2, chord + 4, -2, 0.22f, 0.5f);
+        }
         // Melody: eighth-note grid; strong beats take the chord tone nearest to
         // the line, the others walk the scale.
         const bool answer = bar % 4 == 3;  // every fourth bar breathes
@@ -164,9 +174,13 @@ std::vector<cMusicNote> cMusicComposer::Score(const cMusicStyle& style)
         {
             const bool strong = step % 8 == 0;
             if (answer && step >= 8)
+            {
                 break;
+            }
             if (!strong && random.Unit() > style.melodyDensity)
+            {
                 continue;
+            }
             if (strong)
             {
                 int best = -100;
@@ -190,16 +204,24 @@ std::vector<cMusicNote> cMusicComposer::Score(const cMusicStyle& style)
             pitched(cMusicNote::kLead, barStep + step, length, melodyDegree, 0, 0.16f, 0.5f + 0.2f * std::sin(float(bar) * 0.7f));
         }
         if (style.drums <= 0.0f)
+        {
             continue;
+        }
         for (int step = 0; step < 16; ++step)
         {
             if (step % 8 == 0 || (step == 10 && style.drums > 0.8f))
+            {
                 notes.push_back({cMusicNote::kKick, barStep + step, 1, 0, 0, 0.45f * style.drums, 0.5f, 0});
+            }
             if (step % 8 == 4)
+            {
                 notes.push_back({cMusicNote::kSnare, barStep + step, 1, 0, 0, 0.22f * style.drums, 0.5f, style.seed + uint32_t(step)});
+            }
             if (step % 2 == 0)
+            {
                 notes.push_back({cMusicNote::kHat, barStep + step, 1, 0, 0, 0.06f * (step % 4 == 0 ? 1.0f : 0.6f) * style.drums, 0.58f,
                                  style.seed + uint32_t(barStep + step)});
+            }
         }
     }
     return notes;
@@ -240,7 +262,11 @@ std::vector<cSignal> cMusicComposer::Compose(const cMusicStyle& style)
     const float gain = rms > 0.0f ? S::DecibelsToGain(kLoudnessDecibels) / rms : 1.0f;
     const float limit = S::DecibelsToGain(kLimitDecibels);
     for (cSignal* side : {&left, &right})
+    {
         for (float& sample : *side)
+        {
             sample = limit * std::tanh(sample * gain / limit);
+        }
+    }
     return {left, right};
 }

@@ -24,7 +24,9 @@ void Drain(vorbis_dsp_state& dsp, vorbis_block& block, ogg_stream_state& ogg, st
         {
             ogg_stream_packetin(&ogg, &packet);
             while (ogg_stream_pageout(&ogg, &page) != 0)
+            {
                 Append(page, stream);
+            }
         }
     }
 }
@@ -34,7 +36,9 @@ std::vector<uint8_t> cOggWriter::Encode(const std::vector<cSignal>& channels, fl
 {
     std::vector<uint8_t> stream;
     if (channels.empty() || channels.front().empty())
+    {
         return stream;
+    }
     const int channelCount = int(channels.size());
     vorbis_info info;
     vorbis_info_init(&info);
@@ -63,7 +67,9 @@ std::vector<uint8_t> cOggWriter::Encode(const std::vector<cSignal>& channels, fl
     ogg_page page;
     // Audio starts on a page of its own, as the format asks.
     while (ogg_stream_flush(&ogg, &page) != 0)
+    {
         Append(page, stream);
+    }
 
     const size_t frames = channels.front().size();
     constexpr size_t kChunk = 4096;
@@ -72,14 +78,18 @@ std::vector<uint8_t> cOggWriter::Encode(const std::vector<cSignal>& channels, fl
         const size_t count = std::min(kChunk, frames - done);
         float** input = vorbis_analysis_buffer(&dsp, int(count));
         for (int c = 0; c < channelCount; ++c)
+        {
             std::copy(channels[size_t(c)].begin() + long(done), channels[size_t(c)].begin() + long(done + count), input[c]);
+        }
         vorbis_analysis_wrote(&dsp, int(count));
         Drain(dsp, block, ogg, stream);
     }
     vorbis_analysis_wrote(&dsp, 0);
     Drain(dsp, block, ogg, stream);
     while (ogg_stream_flush(&ogg, &page) != 0)
+    {
         Append(page, stream);
+    }
 
     ogg_stream_clear(&ogg);
     vorbis_block_clear(&block);

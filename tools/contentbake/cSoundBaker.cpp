@@ -16,14 +16,20 @@ void InParallel(size_t count, cMake make)
     std::atomic<size_t> next{0};
     auto worker = [&]() {
         for (size_t i = next++; i < count; i = next++)
+        {
             make(i);
+        }
     };
     const unsigned threadCount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < threadCount; ++t)
+    {
         threads.emplace_back(worker);
+    }
     for (std::thread& thread : threads)
+    {
         thread.join();
+    }
 }
 
 bool WriteAll(const std::string& projectFolder, const std::vector<std::string>& names,
@@ -38,7 +44,9 @@ bool WriteAll(const std::string& projectFolder, const std::vector<std::string>& 
         }
         const std::string path = projectFolder + "/" + cSoundBaker::OutputPath(names[i]);
         if (!cDataWriter::WriteFile(path, files[i].data(), files[i].size(), error))
+        {
             return false;
+        }
     }
     return true;
 }
@@ -59,7 +67,9 @@ bool cSoundBaker::BakeEffects(const std::string& projectFolder, std::string& err
     InParallel(recipes.size(), [&](size_t i) { files[i] = cOggWriter::Encode({Make(recipes[i])}, 0.5f); });
     std::vector<std::string> names;
     for (const cSoundRecipe& recipe : recipes)
+    {
         names.push_back(recipe.name);
+    }
     return WriteAll(projectFolder, names, files, error);
 }
 
@@ -70,6 +80,8 @@ bool cSoundBaker::BakeMusic(const std::string& projectFolder, std::string& error
     InParallel(styles.size(), [&](size_t i) { files[i] = cOggWriter::Encode(cMusicComposer::Compose(styles[i]), 0.4f); });
     std::vector<std::string> names;
     for (const cMusicStyle& style : styles)
+    {
         names.push_back(style.name);
+    }
     return WriteAll(projectFolder, names, files, error);
 }

@@ -125,7 +125,9 @@ cSignal Arpeggio(const std::vector<int>& notes, float step, float tail, float br
 {
     cSignal line;
     for (size_t i = 0; i < notes.size(); ++i)
+    {
         S::Add(line, Bell(Note(notes[i]), tail, brightness), float(i) * step, 0.6f);
+    }
     return line;
 }
 

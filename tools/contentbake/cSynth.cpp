@@ -68,7 +68,9 @@ cSignal cSynth::Noise(float seconds, uint32_t seed)
     cSignal signal(Frames(seconds));
     cSeededRandom random(seed);
     for (float& sample : signal)
+    {
         sample = random.Unit() * 2.0f - 1.0f;
+    }
     return signal;
 }
 
@@ -90,15 +92,21 @@ void cSynth::BandPass(cSignal& signal, const std::function<float(float)>& cutoff
 void cSynth::Shape(cSignal& signal, const std::function<float(float)>& envelope)
 {
     for (size_t i = 0; i < signal.size(); ++i)
+    {
         signal[i] *= envelope(float(i) / float(kRate));
+    }
 }
 
 float cSynth::Pluck(float t, float attack, float decay)
 {
     if (t < 0.0f)
+    {
         return 0.0f;
+    }
     if (t < attack)
+    {
         return t / attack;
+    }
     return std::exp(-(t - attack) / decay);
 }
 
@@ -106,9 +114,13 @@ void cSynth::Add(cSignal& target, const cSignal& source, float startSeconds, flo
 {
     const size_t start = Frames(startSeconds);
     if (target.size() < start + source.size())
+    {
         target.resize(start + source.size(), 0.0f);
+    }
     for (size_t i = 0; i < source.size(); ++i)
+    {
         target[start + i] += source[i] * gain;
+    }
 }
 
 void cSynth::FadeEnds(cSignal& signal, float seconds)
@@ -131,7 +143,9 @@ float cSynth::Peak(const cSignal& signal)
 {
     float peak = 0.0f;
     for (float sample : signal)
+    {
         peak = std::max(peak, std::fabs(sample));
+    }
     return peak;
 }
 
@@ -139,7 +153,9 @@ float cSynth::Rms(const cSignal& signal)
 {
     double sum = 0.0;
     for (float sample : signal)
+    {
         sum += double(sample) * sample;
+    }
     return signal.empty() ? 0.0f : float(std::sqrt(sum / double(signal.size())));
 }
 
@@ -147,10 +163,14 @@ void cSynth::Normalise(cSignal& signal, float peak)
 {
     const float largest = Peak(signal);
     if (largest <= 0.0f)
+    {
         return;
+    }
     const float gain = peak / largest;
     for (float& sample : signal)
+    {
         sample *= gain;
+    }
 }
 
 float cSynth::DecibelsToGain(float decibels)

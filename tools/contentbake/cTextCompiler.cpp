@@ -27,7 +27,9 @@ std::vector<std::string> Lines(const std::string& text)
     while (std::getline(in, line))
     {
         if (!line.empty() && line.back() == '\r')
+        {
             line.pop_back();
+        }
         lines.push_back(line);
     }
     return lines;
@@ -39,28 +41,44 @@ bool DecodeUtf8(const std::string& text, size_t& position, char32_t& code)
     const auto lead = static_cast<unsigned char>(text[position]);
     int extra = 0;
     if (lead < 0x80)
+    {
         code = lead;
+    }
     else if ((lead & 0xE0) == 0xC0)
+    {
         code = lead & 0x1F, extra = 1;
+    }
     else if ((lead & 0xF0) == 0xE0)
+    {
         code = lead & 0x0F, extra = 2;
+    }
     else if ((lead & 0xF8) == 0xF0)
+    {
         code = lead & 0x07, extra = 3;
+    }
     else
+    {
         return false;
+    }
     if (extra > 0 && position + size_t(extra) >= text.size())
+    {
         return false;
+    }
     for (int k = 1; k <= extra; ++k)
     {
         const auto next = static_cast<unsigned char>(text[position + size_t(k)]);
         if ((next & 0xC0) != 0x80)
+        {
             return false;
+        }
         code = (code << 6) | (next & 0x3F);
     }
     // Overlong forms and surrogates are not characters.
     const char32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
     if (code < smallest[extra] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+    {
         return false;
+    }
     position += size_t(extra) + 1;
     return true;
 }
@@ -85,7 +103,9 @@ bool cTextCompiler::ReadCharTable(const std::string& script, std::map<char32_t, 
     {
         ++number;
         if (line.empty())
+        {
             continue;
+        }
         unsigned code = 0;
         unsigned cell = 0;
         char tail = 0;
@@ -110,7 +130,9 @@ bool cTextCompiler::Compile(const std::string& source, const std::string& source
         ++number;
         const std::string where = sourceName + ":" + std::to_string(number) + ": ";
         if (line.empty() || line[0] == ';')
+        {
             continue;
+        }
         const size_t tab = line.find('\t');
         if (tab == std::string::npos || tab == 0)
         {
@@ -202,7 +224,9 @@ bool cTextCompiler::BakeAll(const std::string& projectFolder, const std::string&
     }
     std::vector<cCompiledText> texts;
     if (!Compile(source, sourcePath, cells, texts, error))
+    {
         return false;
+    }
     count = texts.size();
     const std::string bytes = TableBytes(texts);
     return cDataWriter::WriteFile(projectFolder + "/Data/Scripts/lang0.qln", bytes.data(), bytes.size(), error);

@@ -14,7 +14,9 @@ namespace
 void AppendU32(std::vector<uint8_t>& bytes, uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
+    {
         bytes.push_back(uint8_t(value >> shift));
+    }
 }
 
 void AppendToVector(void* context, void* data, int size)
@@ -48,7 +50,9 @@ cCanvas ContactSheet(const std::vector<cTextureRecipe>& recipes, const std::vect
         std::string label = recipes[i].name;
         const size_t slash = label.rfind('/');
         if (slash != std::string::npos)
+        {
             label = label.substr(slash + 1);
+        }
         context.textFont.DrawCentred(sheet, label, x + kCell * 0.5f, y + 172, 22, ColorOf(0xFFFFFFFF), ColorOf(0xFFD0D0D0), 0.8f);
     }
     return sheet;
@@ -73,7 +77,9 @@ uint32_t cTextureBaker::PowerOfTwo(uint32_t size)
 {
     uint32_t power = 1;
     while (power < size)
+    {
         power <<= 1;
+    }
     return power;
 }
 
@@ -128,7 +134,9 @@ bool cTextureBaker::BakeAll(const std::string& projectFolder, const std::string&
 {
     cArtContext context;
     if (!LoadContext(projectFolder + "/Data", context, error))
+    {
         return false;
+    }
     const std::vector<cTextureRecipe> recipes = Recipes();
     std::vector<cCanvas> pictures(recipes.size(), cCanvas(1, 1));
     std::vector<std::vector<uint8_t>> files(recipes.size());
@@ -153,9 +161,13 @@ bool cTextureBaker::BakeAll(const std::string& projectFolder, const std::string&
     const unsigned threadCount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < threadCount; ++t)
+    {
         threads.emplace_back(worker);
+    }
     for (std::thread& thread : threads)
+    {
         thread.join();
+    }
 
     for (size_t i = 0; i < recipes.size(); ++i)
     {
@@ -165,7 +177,9 @@ bool cTextureBaker::BakeAll(const std::string& projectFolder, const std::string&
             return false;
         }
         if (!cDataWriter::WriteFile(projectFolder + "/" + OutputPath(recipes[i]), files[i].data(), files[i].size(), error))
+        {
             return false;
+        }
     }
     if (!sheetPath.empty())
     {
@@ -174,7 +188,9 @@ bool cTextureBaker::BakeAll(const std::string& projectFolder, const std::string&
         const std::vector<uint8_t> rgba = sheet.Bytes(false);
         stbi_write_png_to_func(AppendToVector, &png, sheet.GetWidth(), sheet.GetHeight(), 4, rgba.data(), sheet.GetWidth() * 4);
         if (!cDataWriter::WriteFile(sheetPath, png.data(), png.size(), error))
+        {
             return false;
+        }
     }
     return true;
 }

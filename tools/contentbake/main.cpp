@@ -28,7 +28,9 @@ int Usage()
 int main(int argumentCount, char** arguments)
 {
     if (argumentCount < 3)
+    {
         return Usage();
+    }
     const std::string kind = arguments[1];
     const std::string project = arguments[2];
     const auto start = std::chrono::steady_clock::now();

@@ -22,7 +22,9 @@ std::string Printable(const std::string& data)
     {
         unsigned char c = static_cast<unsigned char>(data[i]);
         if (c >= 32 && c < 127)
+        {
             text += char(c);
+        }
         else
         {
             char escape[8];
@@ -31,7 +33,9 @@ std::string Printable(const std::string& data)
         }
     }
     if (data.size() > kShownData)
+    {
         text += "... (" + std::to_string(data.size()) + " bytes)";
+    }
     return text;
 }
 
@@ -59,27 +63,37 @@ int main(int argc, char** argv)
             std::printf(connected ? "Engine connected.\n" : "Engine disconnected.\n");
         }
         for (const cFakeEditor::cMessage& message : editor.TakeMessages())
+        {
             std::printf("%s: %s\n", message.name.c_str(), Printable(message.data).c_str());
+        }
         std::fflush(stdout);
 
         pollfd input{STDIN_FILENO, POLLIN, 0};
         if (::poll(&input, 1, 50) <= 0)
+        {
             continue;
+        }
         char buffer[4096];
         ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (count <= 0)
+        {
             break;
+        }
         for (ssize_t i = 0; i < count; ++i)
         {
             if (buffer[i] == '\r')
+            {
                 continue;
+            }
             if (buffer[i] != '\n')
             {
                 line += buffer[i];
                 continue;
             }
             if (!editor.SendLine(line))
+            {
                 std::printf("Not sent (no engine connected): %s\n", line.c_str());
+            }
             line.clear();
         }
     }

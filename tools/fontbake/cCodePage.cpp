@@ -14,9 +14,13 @@ constexpr char32_t highControlRange[32] = {
 char32_t cCodePage::CharacterOfCell(uint32_t cell)
 {
   if (cell >= CellCount || cell < 32 || cell == 127)
+  {
     return 0;
+  }
   if (cell >= 128 && cell < 160)
+  {
     return highControlRange[cell - 128];
+  }
   return cell;
 }
 

@@ -11,7 +11,9 @@ namespace
 void AppendU32(std::vector<uint8_t>& bytes, uint32_t value)
 {
   for (int shift = 0; shift < 32; shift += 8)
+  {
     bytes.push_back(static_cast<uint8_t>(value >> shift));
+  }
 }
 }
 
@@ -52,7 +54,9 @@ std::string cDataWriter::CharScriptText(const std::array<bool, 256>& mappedCells
   for (uint32_t cell = 0; cell < cCodePage::CellCount; ++cell)
   {
     if (!mappedCells[cell])
+    {
       continue;
+    }
     char line[32];
     std::snprintf(line, sizeof line, "char %04X %u\r\n", static_cast<unsigned>(cCodePage::CharacterOfCell(cell)), cell);
     text += line;
@@ -65,7 +69,9 @@ bool cDataWriter::WriteFile(const std::string& path, const void* bytes, size_t c
   const std::filesystem::path target(path);
   std::error_code code;
   if (target.has_parent_path())
+  {
     std::filesystem::create_directories(target.parent_path(), code);
+  }
   if (code)
   {
     error = "Cannot create folder '" + target.parent_path().string() + "': " + code.message() + ".";

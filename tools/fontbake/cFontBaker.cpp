@@ -30,7 +30,9 @@ struct FaceHandle
   ~FaceHandle()
   {
     if (face)
+    {
       FT_Done_Face(face);
+    }
   }
 };
 
@@ -54,13 +56,17 @@ void BlitIntoCell(const FT_GlyphSlot slot, const CellPlace& place, FontAtlas& at
   {
     const int y = place.baseline - slot->bitmap_top + static_cast<int>(row);
     if (y < inner0 || y >= inner1)
+    {
       continue;
+    }
     const uint8_t* source = bitmap.buffer + static_cast<size_t>(row) * static_cast<size_t>(bitmap.pitch);
     for (uint32_t column = 0; column < bitmap.width; ++column)
     {
       const int x = slot->bitmap_left + static_cast<int>(column);
       if (x < inner0 || x >= inner1)
+      {
         continue;
+      }
       const size_t at = static_cast<size_t>(cornerY + static_cast<uint32_t>(y)) * atlas.size + cornerX + static_cast<uint32_t>(x);
       atlas.coverage[at] = source[column];
     }
@@ -106,13 +112,17 @@ cFontBaker::cFontBaker()
 {
   FT_Library created = nullptr;
   if (FT_Init_FreeType(&created) == 0)
+  {
     library = created;
+  }
 }
 
 cFontBaker::~cFontBaker()
 {
   if (library)
+  {
     FT_Done_FreeType(library);
+  }
 }
 
 bool cFontBaker::Bake(const FontRecipe& recipe, const std::string& facePath, FontAtlas& atlas, std::string& error)
@@ -177,16 +187,22 @@ bool cFontBaker::Bake(const FontRecipe& recipe, const std::string& facePath, Fon
     const char32_t character = cCodePage::CharacterOfCell(cell);
     const FT_UInt glyphIndex = character ? FT_Get_Char_Index(face, character) : 0;
     if (glyphIndex == 0)
+    {
       continue;
+    }
     if (!RenderCell(face, glyphIndex, CellPlace{cell, recipe.cellSize, baseline}, atlas, facePath, error))
+    {
       return false;
+    }
     atlas.holdsCharacter[cell] = true;
   }
   // An empty cell advances like a blank, so a stray byte never glues words together.
   for (uint32_t cell = 0; cell < cCodePage::CellCount; ++cell)
   {
     if (!atlas.holdsCharacter[cell])
+    {
       atlas.widths[cell] = atlas.widths[32];
+    }
   }
   return true;
 }

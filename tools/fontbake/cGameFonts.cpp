@@ -18,7 +18,9 @@ constexpr FontRecipe gameFonts[] = {
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
   if (folder.empty() || folder.back() == '/')
+  {
     return folder + name;
+  }
   return folder + "/" + name;
 }
 }
@@ -64,9 +66,13 @@ bool cGameFonts::BakeAll(const std::string& dataFolder, const std::string& fontF
   for (size_t font = 0; font < atlases.size(); ++font)
   {
     if (!baker.Bake(gameFonts[font], JoinPath(fontFolder, gameFonts[font].faceFile), atlases[font], error))
+    {
       return false;
+    }
     for (uint32_t cell = 0; cell < cCodePage::CellCount; ++cell)
+    {
       mappedCells[cell] = mappedCells[cell] && atlases[font].holdsCharacter[cell];
+    }
   }
 
   for (size_t font = 0; font < atlases.size(); ++font)

@@ -23,12 +23,16 @@ public:
     {
         std::string base = ::testing::TempDir();
         if (base.empty() || base.back() != '/')
+        {
             base += '/';
+        }
         std::string pattern = base + "qorrin-platform-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         if (::mkdtemp(buffer.data()))
+        {
             mPath = buffer.data();
+        }
         if (enter && !mPath.empty())
         {
             char* previous = ::getcwd(nullptr, 0);
@@ -44,9 +48,13 @@ public:
     ~cScratchFolder()
     {
         if (mEntered)
+        {
             [[maybe_unused]] int ignored = ::chdir(mPrevious.c_str());
+        }
         if (!mPath.empty())
+        {
             ::nftw(mPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        }
     }
 
     const std::string& Path() const { return mPath; }
@@ -75,9 +83,13 @@ public:
         for (const auto& [name, value] : mSaved)
         {
             if (value)
+            {
                 ::setenv(name.c_str(), value->c_str(), 1);
+            }
             else
+            {
                 ::unsetenv(name.c_str());
+            }
         }
     }
 
@@ -97,7 +109,9 @@ private:
     void Save(const std::string& name)
     {
         if (mSaved.count(name))
+        {
             return;
+        }
         const char* value = std::getenv(name.c_str());
         mSaved[name] = value ? std::optional<std::string>(value) : std::nullopt;
     }

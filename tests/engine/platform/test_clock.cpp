@@ -59,7 +59,9 @@ TEST(ClockTest, StampsAndTimeZones)
         local = cClock::GetLocalTime();
         universal = cClock::GetUniversalTime();
         if (local.minute == universal.minute)
+        {
             break;
+        }
     }
     EXPECT_EQ((universal.hour - local.hour + 24) % 24, 5);
     environment.Clear("TZ");

@@ -21,22 +21,26 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kSize = 64;
 const char* const kGoldenFolder = QORRIN_SOURCE_DIR "/tests/engine/platform/golden";
 const char* const kOutputFolder = QORRIN_TEST_OUTPUT_DIR "/engine/platform";
 
-struct ColorVertex {
+struct ColorVertex
+{
     float x, y, z;
     uint32_t color;
 };
-struct TexturedVertex {
+struct TexturedVertex
+{
     float x, y, z;
     uint32_t color;
     float u, v;
 };
-struct LitVertex {
+struct LitVertex
+{
     float x, y, z;
     float nx, ny, nz;
     uint32_t color;
@@ -47,34 +51,53 @@ constexpr uint32_t kTexturedFvf = 0x142;
 constexpr uint32_t kLitFvf = 0x152;
 
 // Pixels (origin top left of a kSize square viewport) to clip space, where y points up.
-float ClipX(float pixel, float size = kSize) { return pixel / size * 2.0f - 1.0f; }
-float ClipY(float pixel, float size = kSize) { return 1.0f - pixel / size * 2.0f; }
+float ClipX(float pixel, float size = kSize)
+{
+    return pixel / size * 2.0f - 1.0f;
+}
+float ClipY(float pixel, float size = kSize)
+{
+    return 1.0f - pixel / size * 2.0f;
+}
 
 // Two triangles, clockwise on screen: top-left, top-right, bottom-left; top-right, bottom-right, bottom-left.
-template <typename Vertex, typename Make> void Quad(Vertex out[6], Make make)
+template <typename Vertex, typename Make>
+void Quad(Vertex out[6], Make make)
 {
     const int corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
     for (int i = 0; i < 6; ++i)
+    {
         out[i] = make(corners[i][0], corners[i][1]);
+    }
 }
 
-int Channel(uint32_t argb, int shift) { return int((argb >> shift) & 0xFF); }
+int Channel(uint32_t argb, int shift)
+{
+    return int((argb >> shift) & 0xFF);
+}
 
-class GLDeviceTest : public ::testing::Test {
+class GLDeviceTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         system.reset(cGLGraphicsSystem::Create());
         if (!system)
+        {
             return Unavailable("SDL's video subsystem does not start");
+        }
         window.reset(system->CreateWindow("pixel test", kSize, kSize, false));
         if (!window)
+        {
             return Unavailable("no OpenGL window");
+        }
         cDevice* created = nullptr;
         DeviceResult result = system->CreateDevice(window.get(), kCreateHardwareVertexProcessing | kCreateMultithreaded,
                                                    Parameters(), &created);
         if (result != DeviceResult::Ok)
+        {
             return Unavailable("no OpenGL 2.1 device");
+        }
         device.reset(created);
         device->SetRenderState(RenderState::Lighting, 0);
     }
@@ -95,7 +118,9 @@ protected:
     void Unavailable(const char* why)
     {
         if (std::getenv("CI"))
+        {
             FAIL() << why << ": in CI the OpenGL pixel tests must run";
+        }
         GTEST_SKIP() << why << ": OpenGL pixel tests skipped";
     }
 
@@ -109,7 +134,8 @@ protected:
             device->CreateTexture(width, height, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
         EXPECT_EQ(device->GetRenderTargetData(source, readBack.get()), DeviceResult::Ok);
         LockedRect locked;
-        if (readBack->Lock(locked, true) == DeviceResult::Ok) {
+        if (readBack->Lock(locked, true) == DeviceResult::Ok)
+        {
             std::memcpy(image.Bytes().data(), locked.bits, image.Bytes().size());
             readBack->Unlock();
         }
@@ -136,8 +162,8 @@ protected:
     {
         TexturedVertex vertices[6];
         Quad(vertices, [&](int cx, int cy) {
-            return TexturedVertex{ClipX(cx ? right : left), ClipY(cy ? bottom : top), 0.5f, color, float(cx),
-                                  float(cy)};
+            return TexturedVertex{
+                ClipX(cx ? right : left), ClipY(cy ? bottom : top), 0.5f, color, float(cx), float(cy)};
         });
         device->SetFVF(kTexturedFvf);
         EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(TexturedVertex)),
@@ -152,10 +178,13 @@ protected:
         LockedRect locked;
         EXPECT_EQ(texture->Lock(locked, false), DeviceResult::Ok);
         for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) {
+        {
+            for (uint32_t x = 0; x < width; ++x)
+            {
                 uint32_t argb = f(x, y);
                 std::memcpy(locked.bits + y * locked.pitch + x * 4, &argb, 4);  // little-endian: B, G, R, A
             }
+        }
         texture->Unlock();
         return texture;
     }
@@ -236,7 +265,8 @@ TEST_F(GLDeviceTest, LitTrianglesTakeTheirColourFromVerticesAndLights)
         Quad(vertices, [&](int cx, int cy) {
             return LitVertex{ClipX(cx ? right : left), ClipY(cy ? bottom : top), 0.5f, 0, 0, nz, 0xFF80FF80, 0, 0};
         });
-        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(LitVertex)), DeviceResult::Ok);
+        EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(LitVertex)),
+                  DeviceResult::Ok);
     };
     quad(4, 30, 4, 30, -1.0f);  // facing the light: ambient + vertex colour
     quad(34, 60, 4, 30, 1.0f);  // facing away: ambient only
@@ -253,8 +283,12 @@ TEST_F(GLDeviceTest, LitTrianglesTakeTheirColourFromVerticesAndLights)
     device->LightEnable(1, true);
     // Lighting is per vertex: a grid of small quads shows the fall-off.
     for (int row = 0; row < 4; ++row)
+    {
         for (int column = 0; column < 8; ++column)
+        {
             quad(4.0f + column * 7.0f, 11.0f + column * 7.0f, 34.0f + row * 6.5f, 40.5f + row * 6.5f, -1.0f);
+        }
+    }
     cTestImage image = Capture();
     ExpectPixel(image, 16, 16, 0xFFA0FFA0, 3);
     ExpectPixel(image, 48, 16, 0xFF202020, 3);
@@ -299,18 +333,23 @@ TEST_F(GLDeviceTest, LightsStayInWorldSpaceWhenTheViewChanges)
 TEST_F(GLDeviceTest, DepthRunsFromZeroToOne)
 {
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-    struct Case {
+    struct Case
+    {
         float z;
         bool drawn;
     };
     const Case cases[] = {{-0.2f, false}, {0.0f, true}, {0.5f, true}, {0.999f, true}, {1.2f, false}};
     for (int i = 0; i < 5; ++i)
+    {
         DrawColorQuad(i * 12.0f + 2, 2, i * 12.0f + 12, 12, cases[i].z, 0xFFFFFFFF);
+    }
     // Depth written is the z itself: a quad at 0.6 hides behind 0.5 but covers 0.999.
     DrawColorQuad(14, 0, 50, 14, 0.6f, 0xFFFF0000);
     cTestImage image = Capture();
     for (int i = 0; i < 5; ++i)
+    {
         EXPECT_EQ(image.GetPixel(i * 12 + 7, 7) != 0xFF000000u, cases[i].drawn) << "z " << cases[i].z;
+    }
     ExpectPixel(image, 31, 7, 0xFFFFFFFF, 0);
     ExpectPixel(image, 43, 7, 0xFFFF0000, 0);
     ExpectPixel(image, 19, 7, 0xFFFFFFFF, 0);
@@ -390,23 +429,26 @@ TEST_F(GLDeviceTest, CullingRemovesTheNamedWindingEitherWay)
     // Per band: a clockwise triangle on the left, a counter-clockwise one on the right.
     const uint32_t cullModes[3] = {kCullCounterClockwise, kCullClockwise, kCullNone};
     device->SetFVF(kColorFvf);
-    for (uint32_t band = 0; band < 3; ++band) {
+    for (uint32_t band = 0; band < 3; ++band)
+    {
         device->SetViewport(DeviceViewport{0, band * 21, kSize, 21, 0.0f, 1.0f});
         device->SetRenderState(RenderState::CullMode, cullModes[band]);
-        const ColorVertex clockwise[3] = {{-0.9f, 0.9f, 0.5f, 0xFF00FF00}, {-0.1f, 0.9f, 0.5f, 0xFF00FF00},
-                                          {-0.9f, -0.9f, 0.5f, 0xFF00FF00}};
-        const ColorVertex counter[3] = {{0.1f, 0.9f, 0.5f, 0xFFFF00FF}, {0.1f, -0.9f, 0.5f, 0xFFFF00FF},
-                                        {0.9f, 0.9f, 0.5f, 0xFFFF00FF}};
+        const ColorVertex clockwise[3] = {
+            {-0.9f, 0.9f, 0.5f, 0xFF00FF00}, {-0.1f, 0.9f, 0.5f, 0xFF00FF00}, {-0.9f, -0.9f, 0.5f, 0xFF00FF00}};
+        const ColorVertex counter[3] = {
+            {0.1f, 0.9f, 0.5f, 0xFFFF00FF}, {0.1f, -0.9f, 0.5f, 0xFFFF00FF}, {0.9f, 0.9f, 0.5f, 0xFFFF00FF}};
         device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, clockwise, sizeof(ColorVertex));
         device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, counter, sizeof(ColorVertex));
     }
     cTestImage image = Capture();
-    struct Case {
+    struct Case
+    {
         uint32_t band;
         bool clockwiseShown, counterShown;
     };
     const Case cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         uint32_t y = c.band * 21 + 6;
         EXPECT_EQ(image.GetPixel(10, y), c.clockwiseShown ? 0xFF00FF00u : 0xFF000000u) << "band " << c.band;
         EXPECT_EQ(image.GetPixel(40, y), c.counterShown ? 0xFFFF00FFu : 0xFF000000u) << "band " << c.band;
@@ -456,8 +498,10 @@ TEST_F(GLDeviceTest, RenderTargetsAreGrabbedDrawnIntoAndSampledTopFirst)
     DrawColorQuad(32, 0, 64, 32, 0.5f, 0xFF00FF00);
     DrawColorQuad(0, 32, 32, 64, 0.5f, 0xFF0000FF);
     DrawColorQuad(32, 32, 64, 64, 0.5f, 0xFFFFFFFF);
-    std::unique_ptr<cDeviceTexture> grab(device->CreateTexture(32, 32, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
-    std::unique_ptr<cDeviceTexture> drawn(device->CreateTexture(32, 32, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> grab(
+        device->CreateTexture(32, 32, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> drawn(
+        device->CreateTexture(32, 32, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
     ASSERT_EQ(device->StretchRect(nullptr, grab.get(), kTexfLinear), DeviceResult::Ok);
 
     // Drawing straight into a target: its viewport is the whole 32 x 32 target.
@@ -496,7 +540,8 @@ TEST_F(GLDeviceTest, ReadBackGivesBlueGreenRedAlphaBytes)
     EXPECT_EQ(std::memcmp(image.Bytes().data() + (kSize * kSize - 1) * 4, expected, 4), 0);
 
     // A target without alpha reads back opaque.
-    std::unique_ptr<cDeviceTexture> opaque(device->CreateTexture(8, 8, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> opaque(
+        device->CreateTexture(8, 8, DeviceFormat::X8R8G8B8, DeviceTextureUsage::RenderTarget));
     device->SetRenderTarget(opaque.get());
     device->Clear(kClearTarget, 0x80402010, 1.0f, 0);
     EXPECT_EQ(Capture(opaque.get()).GetPixel(3, 3), 0xFF402010u);
@@ -520,8 +565,12 @@ TEST_F(GLDeviceTest, MipmapFiltersNeverBlackenTexturesWithoutMipmaps)
     ExpectPixel(image, 4, 4, 0xFF808080, 8);
     int brightest = 0;
     for (uint32_t y = 0; y < 8; ++y)
+    {
         for (uint32_t x = 16; x < 24; ++x)
+        {
             brightest = std::max(brightest, Channel(image.GetPixel(x, y), 8));
+        }
+    }
     EXPECT_GT(brightest, 60) << "a texture without mipmaps was sampled as incomplete (black)";
 }
 
@@ -580,7 +629,8 @@ TEST_F(GLDeviceTest, BuffersDrawWithBaseVertexAndSixteenBitIndices)
     ColorVertex* vertex = nullptr;
     ASSERT_EQ(vertices->Lock(0, 0, reinterpret_cast<void**>(&vertex)), DeviceResult::Ok);
     // Two quads of four corners: top-left, top-right, bottom-left, bottom-right.
-    for (int quad = 0; quad < 2; ++quad) {
+    for (int quad = 0; quad < 2; ++quad)
+    {
         float left = quad ? 34.0f : 2.0f, right = left + 28.0f;
         uint32_t color = quad ? 0xFF00FFFFu : 0xFFFFFF00u;
         vertex[quad * 4 + 0] = ColorVertex{ClipX(left), ClipY(2), 0.5f, color};
@@ -619,8 +669,10 @@ TEST_F(GLDeviceTest, TexturesMadeOnAnotherThreadDrawOnTheMainThread)
     std::thread loader([&] {
         made = device->CreateTexture(4, 4, DeviceFormat::A8R8G8B8, DeviceTextureUsage::AutoMipmap);
         LockedRect locked;
-        if (made && made->Lock(locked, false) == DeviceResult::Ok) {
-            for (uint32_t i = 0; i < 16; ++i) {
+        if (made && made->Lock(locked, false) == DeviceResult::Ok)
+        {
+            for (uint32_t i = 0; i < 16; ++i)
+            {
                 const uint32_t cyan = 0xFF00FFFF;
                 std::memcpy(locked.bits + i * 4, &cyan, 4);
             }
@@ -653,8 +705,10 @@ TEST_F(GLDeviceTest, DrawingIsRefusedOffTheMainThread)
 
 TEST_F(GLDeviceTest, RenderTargetsCannotBeLocked)
 {
-    std::unique_ptr<cDeviceTexture> target(device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
-    std::unique_ptr<cDeviceTexture> dynamic(device->CreateTexture(16, 16, DeviceFormat::A8, DeviceTextureUsage::Dynamic));
+    std::unique_ptr<cDeviceTexture> target(
+        device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> dynamic(
+        device->CreateTexture(16, 16, DeviceFormat::A8, DeviceTextureUsage::Dynamic));
     LockedRect locked;
     EXPECT_EQ(target->Lock(locked, false), DeviceResult::InvalidCall);
     EXPECT_EQ(dynamic->Lock(locked, false), DeviceResult::Ok);
@@ -667,7 +721,8 @@ TEST_F(GLDeviceTest, PresentsAndResetsToANewSize)
     EXPECT_EQ(device->TestCooperativeLevel(), DeviceResult::Ok);
     device->Clear(kClearTarget | kClearZBuffer, 0xFF00FF00, 1.0f, 0);
     EXPECT_EQ(device->Present(), DeviceResult::Ok);
-    std::unique_ptr<cDeviceTexture> target(device->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> target(
+        device->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
     PresentParameters parameters = Parameters();
     parameters.backBufferWidth = 32;
     parameters.backBufferHeight = 16;
@@ -678,7 +733,8 @@ TEST_F(GLDeviceTest, PresentsAndResetsToANewSize)
     EXPECT_EQ(device->GetRenderState(RenderState::Lighting), 1u);
     EXPECT_EQ(device->GetViewport().width, 32u);
     device->Clear(kClearTarget, 0xFF123456, 1.0f, 0);
-    std::unique_ptr<cDeviceTexture> readBack(device->CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+    std::unique_ptr<cDeviceTexture> readBack(
+        device->CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
     ASSERT_EQ(device->GetRenderTargetData(nullptr, readBack.get()), DeviceResult::Ok);
     LockedRect locked;
     ASSERT_EQ(readBack->Lock(locked, true), DeviceResult::Ok);
@@ -712,29 +768,43 @@ TEST_F(GLDeviceTest, SpecularHighlightsAreAddedAfterTheStages)
     auto quad = [&](float left) {
         LitVertex vertices[6];
         Quad(vertices, [&](int cx, int cy) {
-            return LitVertex{ClipX(cx ? left + 24 : left), ClipY(cy ? 40.0f : 16.0f), 0.5f, 0, 0, -1, 0xFFFFFFFF,
-                             float(cx), float(cy)};
+            return LitVertex{ClipX(cx ? left + 24 : left),
+                             ClipY(cy ? 40.0f : 16.0f),
+                             0.5f,
+                             0,
+                             0,
+                             -1,
+                             0xFFFFFFFF,
+                             float(cx),
+                             float(cy)};
         });
         EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(LitVertex)),
                   DeviceResult::Ok);
     };
-    struct Case {
+    struct Case
+    {
         uint32_t specularEnable;
         float left;
         bool highlight;
     };
     const Case cases[] = {{1, 4, true}, {0, 36, false}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         device->SetRenderState(RenderState::SpecularEnable, c.specularEnable);
         quad(c.left);
     }
     cTestImage image = Capture();
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         int green = Channel(image.GetPixel(uint32_t(c.left) + 12, 28), 8);
         if (c.highlight)
+        {
             EXPECT_GT(green, 200) << "specular on";
+        }
         else
+        {
             EXPECT_LT(green, 8) << "specular off";
+        }
     }
 }
 
@@ -748,10 +818,11 @@ TEST_F(GLDeviceTest, TransformsChangedBetweenDrawsMoveTheNextDraw)
         matrix.m[3][1] = y;
         return matrix;
     };
-    struct Case {
+    struct Case
+    {
         TransformType type;
-        float x, y;           // clip units: 0.25 is 8 pixels
-        uint32_t left, top;   // where the 8 x 8 quad lands
+        float x, y;          // clip units: 0.25 is 8 pixels
+        uint32_t left, top;  // where the 8 x 8 quad lands
     };
     // Each step changes one matrix and keeps the others.
     const Case cases[] = {
@@ -770,13 +841,16 @@ TEST_F(GLDeviceTest, TransformsChangedBetweenDrawsMoveTheNextDraw)
                                     0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF, 0xFF808080};
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device->SetRenderState(RenderState::ZEnable, 0);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         device->SetTransform(cases[i].type, translation(cases[i].x, cases[i].y));
         DrawColorQuad(0, 0, 8, 8, 0.5f, colors[i]);
     }
     cTestImage image = Capture();
     for (int i = 0; i < count; ++i)
+    {
         ExpectPixel(image, cases[i].left + 4, cases[i].top + 4, colors[i], 0);
+    }
     ExpectPixel(image, 4, 52, 0xFF000000, 0);
 }
 
@@ -836,7 +910,8 @@ TEST_F(GLDeviceTest, StageChangesBetweenDrawsOfOneTextureReachTheNextDraw)
     PointSampling();
     device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTFactor);
     device->SetTextureStageState(0, TextureStageState::ColorOp, kTopSelectArg1);
-    struct Case {
+    struct Case
+    {
         const char* change;
         std::function<void()> apply;
         float u;            // in the middle of the quad, which spans u - 0.25 to u + 0.25
@@ -846,8 +921,8 @@ TEST_F(GLDeviceTest, StageChangesBetweenDrawsOfOneTextureReachTheNextDraw)
         {"texture factor", [&] { device->SetRenderState(RenderState::TextureFactor, 0xFF0000FF); }, 0.5f, 0xFF0000FF},
         {"texture factor again", [&] { device->SetRenderState(RenderState::TextureFactor, 0xFFFFFF00); }, 0.5f,
          0xFFFFFF00},
-        {"colour argument", [&] { device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTexture); },
-         0.75f, 0xFF00FF00},
+        {"colour argument", [&] { device->SetTextureStageState(0, TextureStageState::ColorArg1, kTaTexture); }, 0.75f,
+         0xFF00FF00},
         {"filter",
          [&] {
              device->SetSamplerState(0, SamplerState::MagFilter, kTexfLinear);
@@ -859,20 +934,26 @@ TEST_F(GLDeviceTest, StageChangesBetweenDrawsOfOneTextureReachTheNextDraw)
         {"point again", [&] { PointSampling(); }, 0.25f, 0xFFFF0000},
     };
     const int count = int(sizeof(cases) / sizeof(cases[0]));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         cases[i].apply();
         TexturedVertex vertices[6];
         float left = float(i % 4) * 16.0f, top = float(i / 4) * 16.0f;
         Quad(vertices, [&](int cx, int cy) {
-            return TexturedVertex{ClipX(cx ? left + 16 : left), ClipY(cy ? top + 16 : top), 0.5f, 0xFFFFFFFF,
-                                  cases[i].u + (cx ? 0.25f : -0.25f), 0.5f};
+            return TexturedVertex{ClipX(cx ? left + 16 : left),
+                                  ClipY(cy ? top + 16 : top),
+                                  0.5f,
+                                  0xFFFFFFFF,
+                                  cases[i].u + (cx ? 0.25f : -0.25f),
+                                  0.5f};
         });
         device->SetFVF(kTexturedFvf);
         EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices, sizeof(TexturedVertex)),
                   DeviceResult::Ok);
     }
     cTestImage image = Capture();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         uint32_t x = uint32_t(i % 4) * 16 + 8, y = uint32_t(i / 4) * 16 + 8;
         uint32_t actual = image.GetPixel(x, y);
         EXPECT_LE(ColorDistance(actual, cases[i].expected), 8)
@@ -893,7 +974,8 @@ TEST_F(GLDeviceTest, RenderStatesChangedBetweenDrawsReachTheNextDraw)
         uint32_t left = uint32_t(cell % 8) * 8, top = uint32_t(cell / 8) * 8;
         return DeviceRect{int32_t(left), int32_t(top), int32_t(left + 8), int32_t(top + 8)};
     };
-    struct Case {
+    struct Case
+    {
         const char* change;
         std::function<void(int cell)> apply;
         uint32_t color;     // of the quad drawn over the cell
@@ -949,7 +1031,10 @@ TEST_F(GLDeviceTest, RenderStatesChangedBetweenDrawsReachTheNextDraw)
              device->SetViewport(DeviceViewport{uint32_t(r.left), uint32_t(r.top), 8, 8, 0.0f, 1.0f});
          },
          0xFFFF8000, 0xFF8000, true},
-        {"viewport back", [&](int) { device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f}); },
+        {"viewport back",
+         [&](int) {
+             device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+         },
          0xFF80FF00, 0x80FF00, false},
         {"lit by ambient light",
          [&](int) {
@@ -962,13 +1047,15 @@ TEST_F(GLDeviceTest, RenderStatesChangedBetweenDrawsReachTheNextDraw)
         {"lighting off", [&](int) { device->SetRenderState(RenderState::Lighting, 0); }, 0xFFFFFFFF, 0xFFFFFF, false},
     };
     const int count = int(sizeof(cases) / sizeof(cases[0]));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         cases[i].apply(i);
         DeviceRect r = cases[i].wholeTarget ? DeviceRect{0, 0, int32_t(kSize), int32_t(kSize)} : cellRect(i);
         DrawColorQuad(float(r.left), float(r.top), float(r.right), float(r.bottom), 0.5f, cases[i].color);
     }
     cTestImage image = Capture();
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         DeviceRect r = cellRect(i);
         uint32_t actual = image.GetPixel(uint32_t(r.left) + 4, uint32_t(r.top) + 4) | 0xFF000000;
         uint32_t expected = cases[i].expected | 0xFF000000;
@@ -982,16 +1069,18 @@ TEST_F(GLDeviceTest, RenderStatesChangedBetweenDrawsReachTheNextDraw)
 TEST_F(GLDeviceTest, SmallAndLargeVertexArraysInTurnDrawTheirOwnVertices)
 {
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
-    struct Case {
+    struct Case
+    {
         uint32_t vertices;  // in the array; the quad is made of its last four
         uint32_t color;
     };
     // 16 bytes a vertex: 4,000 of them are past what is copied.
-    const Case cases[] = {{4, 0xFFFF0000}, {4000, 0xFF00FF00}, {8, 0xFF0000FF}, {6, 0xFFFFFF00},
+    const Case cases[] = {{4, 0xFFFF0000},    {4000, 0xFF00FF00}, {8, 0xFF0000FF}, {6, 0xFFFFFF00},
                           {4000, 0xFFFF00FF}, {4001, 0xFF00FFFF}, {4, 0xFFFFFFFF}};
     const int count = int(sizeof(cases) / sizeof(cases[0]));
     device->SetFVF(kColorFvf);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         const Case& c = cases[i];
         float left = float(i % 4) * 16.0f, top = float(i / 4) * 16.0f;
         // Every vertex but the quad's lies off the target, so a draw from the wrong array shows nowhere.
@@ -999,9 +1088,11 @@ TEST_F(GLDeviceTest, SmallAndLargeVertexArraysInTurnDrawTheirOwnVertices)
         uint32_t first = c.vertices - 4;
         const int corners[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         for (int k = 0; k < 4; ++k)
+        {
             vertices[first + k] = ColorVertex{ClipX(left + 16.0f * float(corners[k][0])),
                                               ClipY(top + 16.0f * float(corners[k][1])), 0.5f, c.color};
-        const uint16_t indices[6] = {uint16_t(first), uint16_t(first + 1), uint16_t(first + 2),
+        }
+        const uint16_t indices[6] = {uint16_t(first),     uint16_t(first + 1), uint16_t(first + 2),
                                      uint16_t(first + 1), uint16_t(first + 3), uint16_t(first + 2)};
         EXPECT_EQ(device->DrawIndexedPrimitiveUP(PrimitiveType::TriangleList, 0, c.vertices, 2, indices,
                                                  DeviceFormat::Index16, vertices.data(), sizeof(ColorVertex)),
@@ -1009,7 +1100,9 @@ TEST_F(GLDeviceTest, SmallAndLargeVertexArraysInTurnDrawTheirOwnVertices)
     }
     cTestImage image = Capture();
     for (int i = 0; i < count; ++i)
+    {
         ExpectPixel(image, uint32_t(i % 4) * 16 + 8, uint32_t(i / 4) * 16 + 8, cases[i].color, 0);
+    }
     ExpectPixel(image, 56, 56, 0xFF000000, 0);
 }
 
@@ -1017,7 +1110,8 @@ TEST_F(GLDeviceTest, SmallAndLargeVertexArraysInTurnDrawTheirOwnVertices)
 // the next draw brings other vertices.
 TEST_F(GLDeviceTest, EachStageReadsItsOwnCoordinateSet)
 {
-    struct TwoSetVertex {
+    struct TwoSetVertex
+    {
         float x, y, z;
         uint32_t color;
         float u0, v0, u1, v1;
@@ -1044,11 +1138,18 @@ TEST_F(GLDeviceTest, EachStageReadsItsOwnCoordinateSet)
     // white x blue, (0.25, 0.75) red x blue. Each quad has vertices of its own.
     const float sets[3][2] = {{0.25f, 0.25f}, {0.75f, 0.75f}, {0.25f, 0.75f}};
     TwoSetVertex vertices[3][6];
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         float left = i * 16.0f;
         Quad(vertices[i], [&](int cx, int cy) {
-            return TwoSetVertex{ClipX(cx ? left + 16 : left), ClipY(cy ? 16.0f : 0.0f), 0.5f, 0xFFFFFFFF,
-                                sets[i][0], 0.5f, sets[i][1], 0.5f};
+            return TwoSetVertex{ClipX(cx ? left + 16 : left),
+                                ClipY(cy ? 16.0f : 0.0f),
+                                0.5f,
+                                0xFFFFFFFF,
+                                sets[i][0],
+                                0.5f,
+                                sets[i][1],
+                                0.5f};
         });
         EXPECT_EQ(device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, vertices[i], sizeof(TwoSetVertex)),
                   DeviceResult::Ok);
@@ -1083,7 +1184,8 @@ TEST_F(GLDeviceTest, NewBuffersDrawAfterOldOnesWereDestroyed)
     device->Clear(kClearTarget | kClearZBuffer, 0xFF000000, 1.0f, 0);
     device->SetFVF(kColorFvf);
     const uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 3; ++round)
+    {
         std::unique_ptr<cDeviceBuffer> vertices, indices;
         makeQuad(round * 16.0f, colors[round], vertices, indices);
         device->SetStreamSource(vertices.get(), 0, sizeof(ColorVertex));
@@ -1091,18 +1193,23 @@ TEST_F(GLDeviceTest, NewBuffersDrawAfterOldOnesWereDestroyed)
         EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), DeviceResult::Ok);
         // Drawn from client memory in between, which unbinds the buffers.
         if (round == 1)
+        {
             DrawColorQuad(0, 32, 16, 48, 0.5f, 0xFFFFFFFF);
+        }
     }
     cTestImage image = Capture();
     for (int round = 0; round < 3; ++round)
+    {
         ExpectPixel(image, round * 16 + 8, 8, colors[round], 0);
+    }
     ExpectPixel(image, 8, 40, 0xFFFFFFFF, 0);
 }
 
 // A back buffer without alpha on a window of its size: on the offscreen driver the device draws
 // into the window's own framebuffer, whose rows run bottom first. Nothing may tell it from a
 // render target: the same drawing gives the same pixels in both, read back or grabbed.
-class GLWindowBackBufferTest : public GLDeviceTest {
+class GLWindowBackBufferTest : public GLDeviceTest
+{
 protected:
     GLWindowBackBufferTest() { backBufferFormat = DeviceFormat::X8R8G8B8; }
 
@@ -1124,15 +1231,15 @@ protected:
         device->SetViewport(DeviceViewport{0, 24, kSize, 20, 0.0f, 1.0f});
         device->SetRenderState(RenderState::CullMode, kCullCounterClockwise);
         device->SetFVF(kColorFvf);
-        const ColorVertex clockwise[3] = {{-0.93f, 0.87f, 0.5f, 0xFF00FF00}, {-0.11f, 0.71f, 0.5f, 0xFFFF00FF},
-                                          {-0.77f, -0.91f, 0.5f, 0xFF00FFFF}};
-        const ColorVertex counter[3] = {{0.13f, 0.83f, 0.5f, 0xFFFF00FF}, {0.21f, -0.77f, 0.5f, 0xFFFFFFFF},
-                                        {0.89f, 0.61f, 0.5f, 0xFFFF0000}};
+        const ColorVertex clockwise[3] = {
+            {-0.93f, 0.87f, 0.5f, 0xFF00FF00}, {-0.11f, 0.71f, 0.5f, 0xFFFF00FF}, {-0.77f, -0.91f, 0.5f, 0xFF00FFFF}};
+        const ColorVertex counter[3] = {
+            {0.13f, 0.83f, 0.5f, 0xFFFF00FF}, {0.21f, -0.77f, 0.5f, 0xFFFFFFFF}, {0.89f, 0.61f, 0.5f, 0xFFFF0000}};
         device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, clockwise, sizeof(ColorVertex));
         device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, counter, sizeof(ColorVertex));
         device->SetRenderState(RenderState::CullMode, kCullClockwise);
-        const ColorVertex counterRight[3] = {{0.33f, 0.9f, 0.5f, 0xFF8080FF}, {0.41f, -0.9f, 0.5f, 0xFF8080FF},
-                                             {0.97f, 0.2f, 0.5f, 0xFF8080FF}};
+        const ColorVertex counterRight[3] = {
+            {0.33f, 0.9f, 0.5f, 0xFF8080FF}, {0.41f, -0.9f, 0.5f, 0xFF8080FF}, {0.97f, 0.2f, 0.5f, 0xFF8080FF}};
         device->DrawPrimitiveUP(PrimitiveType::TriangleList, 1, counterRight, sizeof(ColorVertex));
         device->SetRenderState(RenderState::CullMode, kCullNone);
         device->SetViewport(DeviceViewport{0, 0, kSize, kSize, 0.0f, 1.0f});
@@ -1141,8 +1248,8 @@ protected:
         PointSampling();
         TexturedVertex textured[6];
         Quad(textured, [&](int cx, int cy) {
-            return TexturedVertex{ClipX(cx ? 20.0f : 2.0f), ClipY(cy ? 62.0f : 46.0f), 0.3f, 0xFFFFFFFF, float(cx),
-                                  float(cy)};
+            return TexturedVertex{
+                ClipX(cx ? 20.0f : 2.0f), ClipY(cy ? 62.0f : 46.0f), 0.3f, 0xFFFFFFFF, float(cx), float(cy)};
         });
         device->SetFVF(kTexturedFvf);
         device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, textured, sizeof(TexturedVertex));
@@ -1151,8 +1258,10 @@ protected:
         DrawColorQuad(10, 50, 30, 60, 0.6f, 0xFF0000FF);  // behind the textured quad
         DrawColorQuad(10, 40, 30, 50, 0.2f, 0xFFFF8000);
 
-        const ColorVertex lines[4] = {{ClipX(33), ClipY(45), 0.5f, 0xFFFFFFFF}, {ClipX(62), ClipY(63), 0.5f, 0xFFFFFFFF},
-                                      {ClipX(34), ClipY(63), 0.5f, 0xFFFF0000}, {ClipX(61), ClipY(47), 0.5f, 0xFFFF0000}};
+        const ColorVertex lines[4] = {{ClipX(33), ClipY(45), 0.5f, 0xFFFFFFFF},
+                                      {ClipX(62), ClipY(63), 0.5f, 0xFFFFFFFF},
+                                      {ClipX(34), ClipY(63), 0.5f, 0xFFFF0000},
+                                      {ClipX(61), ClipY(47), 0.5f, 0xFFFF0000}};
         device->SetFVF(kColorFvf);
         device->DrawPrimitiveUP(PrimitiveType::LineList, 2, lines, sizeof(ColorVertex));
 
@@ -1174,8 +1283,15 @@ protected:
         device->SetRenderState(RenderState::FogEnd, DeviceFloatBits(1.0f));
         LitVertex lit[6];
         Quad(lit, [&](int cx, int cy) {
-            return LitVertex{ClipX(cx ? 62.0f : 36.0f), ClipY(cy ? 44.0f : 30.0f), cx ? 0.9f : 0.1f,
-                             0, 0, cy ? -1.0f : -0.5f, 0xFF80FF80, 0, 0};
+            return LitVertex{ClipX(cx ? 62.0f : 36.0f),
+                             ClipY(cy ? 44.0f : 30.0f),
+                             cx ? 0.9f : 0.1f,
+                             0,
+                             0,
+                             cy ? -1.0f : -0.5f,
+                             0xFF80FF80,
+                             0,
+                             0};
         });
         device->SetFVF(kLitFvf);
         device->DrawPrimitiveUP(PrimitiveType::TriangleList, 2, lit, sizeof(LitVertex));
@@ -1195,10 +1311,16 @@ protected:
     {
         int differing = 0;
         for (uint32_t y = 0; y < kSize; ++y)
+        {
             for (uint32_t x = 0; x < kSize; ++x)
+            {
                 if (image.GetPixel(x, y) != reference.GetPixel(x, y) && differing++ < 5)
+                {
                     ADD_FAILURE() << what << " at (" << x << ", " << y << "): " << std::hex << image.GetPixel(x, y)
                                   << ", in the render target " << reference.GetPixel(x, y);
+                }
+            }
+        }
         EXPECT_EQ(differing, 0) << what;
     }
 };
@@ -1250,11 +1372,13 @@ TEST_F(GLWindowBackBufferTest, PresentKeepsThePixelsAndResetsChangeTheSize)
     texture.reset();
 
     // A back buffer of another size than the window, and back to the window's own.
-    struct Case {
+    struct Case
+    {
         uint32_t width, height;
     };
     const Case cases[] = {{32, 16}, {kSize, kSize}};
-    for (const Case& size : cases) {
+    for (const Case& size : cases)
+    {
         PresentParameters parameters = Parameters();
         parameters.backBufferWidth = size.width;
         parameters.backBufferHeight = size.height;
@@ -1284,7 +1408,9 @@ TEST(GLGraphicsSystem, ReportsTheDesktopAndItsModes)
 {
     std::unique_ptr<cGraphicsSystem> system(cGLGraphicsSystem::Create());
     if (!system)
+    {
         GTEST_SKIP() << "SDL's video subsystem does not start";
+    }
     DisplayMode desktop{};
     ASSERT_TRUE(system->GetDesktopMode(desktop));
     EXPECT_GT(desktop.width, 0u);
@@ -1297,7 +1423,8 @@ TEST(GLGraphicsSystem, ReportsTheDesktopAndItsModes)
     system->GetWorkAreaSize(width, height);
     EXPECT_GT(width, 0u);
     DeviceCaps caps{};
-    if (system->GetCaps(caps)) {
+    if (system->GetCaps(caps))
+    {
         EXPECT_GE(caps.maxTextureWidth, 512u);
         EXPECT_EQ(caps.maxSimultaneousTextures, 8u);
     }

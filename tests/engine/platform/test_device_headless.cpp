@@ -13,7 +13,8 @@
 #include <memory>
 #include <thread>
 
-namespace {
+namespace
+{
 
 PresentParameters Windowed(uint32_t width, uint32_t height)
 {
@@ -28,7 +29,8 @@ PresentParameters Windowed(uint32_t width, uint32_t height)
     return parameters;
 }
 
-class HeadlessDeviceTest : public ::testing::Test {
+class HeadlessDeviceTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -46,7 +48,8 @@ protected:
     std::unique_ptr<cHeadlessDevice> device;
 };
 
-struct ColorVertex {
+struct ColorVertex
+{
     float x, y, z;
     uint32_t color;
 };
@@ -54,21 +57,31 @@ constexpr uint32_t kColorVertexFvf = kFvfXyz | kFvfDiffuse;
 
 TEST_F(HeadlessDeviceTest, StartsWithDirect3DDefaults)
 {
-    struct Case {
+    struct Case
+    {
         RenderState state;
         uint32_t value;
     };
     const Case cases[] = {
-        {RenderState::ZEnable, kZBufferTrue},           {RenderState::ZWriteEnable, 1},
-        {RenderState::Lighting, 1},                     {RenderState::CullMode, kCullCounterClockwise},
-        {RenderState::SrcBlend, kBlendOne},             {RenderState::DestBlend, kBlendZero},
-        {RenderState::AlphaFunc, kCmpAlways},           {RenderState::ZFunc, kCmpLessEqual},
-        {RenderState::FillMode, kFillSolid},            {RenderState::TextureFactor, 0xFFFFFFFF},
-        {RenderState::FogEnd, DeviceFloatBits(1.0f)},   {RenderState::DiffuseMaterialSource, kMaterialSourceColor1},
-        {RenderState::ColorVertex, 1},                  {RenderState::ScissorTestEnable, 0},
+        {RenderState::ZEnable, kZBufferTrue},
+        {RenderState::ZWriteEnable, 1},
+        {RenderState::Lighting, 1},
+        {RenderState::CullMode, kCullCounterClockwise},
+        {RenderState::SrcBlend, kBlendOne},
+        {RenderState::DestBlend, kBlendZero},
+        {RenderState::AlphaFunc, kCmpAlways},
+        {RenderState::ZFunc, kCmpLessEqual},
+        {RenderState::FillMode, kFillSolid},
+        {RenderState::TextureFactor, 0xFFFFFFFF},
+        {RenderState::FogEnd, DeviceFloatBits(1.0f)},
+        {RenderState::DiffuseMaterialSource, kMaterialSourceColor1},
+        {RenderState::ColorVertex, 1},
+        {RenderState::ScissorTestEnable, 0},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(device->GetRenderState(c.state), c.value) << RenderStateName(c.state);
+    }
     EXPECT_EQ(device->GetTextureStageState(0, TextureStageState::ColorOp), kTopModulate);
     EXPECT_EQ(device->GetTextureStageState(0, TextureStageState::AlphaOp), kTopSelectArg1);
     EXPECT_EQ(device->GetTextureStageState(1, TextureStageState::ColorOp), kTopDisable);
@@ -106,7 +119,8 @@ TEST_F(HeadlessDeviceTest, RecordsEveryStateCallEvenWhenUnchanged)
 
 TEST_F(HeadlessDeviceTest, RecordsAFrameInOrder)
 {
-    std::unique_ptr<cDeviceTexture> texture(device->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
+    std::unique_ptr<cDeviceTexture> texture(
+        device->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
     ASSERT_TRUE(texture);
     const ColorVertex vertices[3] = {{0, 0, 0, 0xFFFFFFFF}, {1, 0, 0, 0xFFFFFFFF}, {0, 1, 0, 0xFFFFFFFF}};
     const uint16_t indices[3] = {0, 1, 2};
@@ -149,7 +163,8 @@ TEST(HeadlessGraphicsSystem, CreationTriesFailAsScripted)
     const uint32_t flags[3] = {0x44, 0x44, 0x24};
     const DeviceResult expected[3] = {DeviceResult::NotAvailable, DeviceResult::InvalidCall, DeviceResult::Ok};
     cDevice* created = nullptr;
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
         parameters.backBufferFormat = attempt == 1 ? DeviceFormat::X8R8G8B8 : DeviceFormat::A8R8G8B8;
         EXPECT_EQ(system.CreateDevice(window.get(), flags[attempt], parameters, &created), expected[attempt]);
         EXPECT_EQ(created != nullptr, attempt == 2);
@@ -212,9 +227,10 @@ TEST_F(HeadlessDeviceTest, LossWaitsThenNeedsAReset)
 
 TEST_F(HeadlessDeviceTest, ResetAnswersAsScripted)
 {
-    struct Step {
-        DeviceResult reset;         // what Reset answers
-        DeviceResult cooperative;   // what TestCooperativeLevel says next
+    struct Step
+    {
+        DeviceResult reset;        // what Reset answers
+        DeviceResult cooperative;  // what TestCooperativeLevel says next
     };
     const Step steps[] = {
         {DeviceResult::DeviceNotReset, DeviceResult::DeviceNotReset},
@@ -226,7 +242,8 @@ TEST_F(HeadlessDeviceTest, ResetAnswersAsScripted)
     device->LoseDevice(0);
     device->QueueResetResults({DeviceResult::DeviceNotReset, DeviceResult::OutOfVideoMemory, DeviceResult::DeviceLost,
                                DeviceResult::DriverInternalError});
-    for (const Step& step : steps) {
+    for (const Step& step : steps)
+    {
         EXPECT_EQ(device->Reset(Windowed(64, 32)), step.reset);
         EXPECT_EQ(device->TestCooperativeLevel(), step.cooperative) << DeviceResultName(step.reset);
     }
@@ -234,9 +251,12 @@ TEST_F(HeadlessDeviceTest, ResetAnswersAsScripted)
 
 TEST_F(HeadlessDeviceTest, ResetRefusesWhileDefaultPoolTexturesLive)
 {
-    std::unique_ptr<cDeviceTexture> target(device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
-    std::unique_ptr<cDeviceTexture> dynamic(device->CreateTexture(16, 16, DeviceFormat::A8, DeviceTextureUsage::Dynamic));
-    std::unique_ptr<cDeviceTexture> managed(device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
+    std::unique_ptr<cDeviceTexture> target(
+        device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> dynamic(
+        device->CreateTexture(16, 16, DeviceFormat::A8, DeviceTextureUsage::Dynamic));
+    std::unique_ptr<cDeviceTexture> managed(
+        device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
     device->LoseDevice(0);
     EXPECT_EQ(device->GetDefaultPoolTextureCount(), 2u);
     EXPECT_EQ(device->Reset(Windowed(64, 32)), DeviceResult::InvalidCall);
@@ -265,7 +285,8 @@ TEST_F(HeadlessDeviceTest, ResetRestoresDefaultStatesAndResizes)
 
 TEST_F(HeadlessDeviceTest, TextureLocksGiveTheProcessorCopy)
 {
-    struct Case {
+    struct Case
+    {
         DeviceFormat format;
         DeviceTextureUsage usage;
         DeviceResult lock;
@@ -279,13 +300,15 @@ TEST_F(HeadlessDeviceTest, TextureLocksGiveTheProcessorCopy)
         {DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory, DeviceResult::Ok, 40},
         {DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget, DeviceResult::InvalidCall, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         std::unique_ptr<cDeviceTexture> texture(device->CreateTexture(10, 6, c.format, c.usage));
         ASSERT_TRUE(texture);
         LockedRect locked;
         EXPECT_EQ(texture->Lock(locked, false), c.lock) << static_cast<int>(c.usage);
         EXPECT_EQ(locked.pitch, c.pitch);
-        if (c.lock != DeviceResult::Ok) {
+        if (c.lock != DeviceResult::Ok)
+        {
             EXPECT_EQ(locked.bits, nullptr);
             continue;
         }
@@ -302,7 +325,8 @@ TEST_F(HeadlessDeviceTest, TextureLocksGiveTheProcessorCopy)
 
 TEST_F(HeadlessDeviceTest, WritingLocksMarkForUploadReadOnlyLocksDoNot)
 {
-    std::unique_ptr<cDeviceTexture> texture(device->CreateTexture(4, 4, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
+    std::unique_ptr<cDeviceTexture> texture(
+        device->CreateTexture(4, 4, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
     auto upload = [&] { return texture->UploadIfChanged([](const uint8_t*) {}); };
     EXPECT_TRUE(upload());  // a new texture uploads once
     EXPECT_FALSE(upload());
@@ -318,7 +342,8 @@ TEST_F(HeadlessDeviceTest, WritingLocksMarkForUploadReadOnlyLocksDoNot)
 
 TEST_F(HeadlessDeviceTest, RefusesTexturesOutsideTheLimits)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t width, height;
         DeviceFormat format;
     };
@@ -327,8 +352,10 @@ TEST_F(HeadlessDeviceTest, RefusesTexturesOutsideTheLimits)
         {8, 8, DeviceFormat::D24X8},    {8, 8, DeviceFormat::Unknown},  {8, 8, DeviceFormat::Index16},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(device->CreateTexture(c.width, c.height, c.format, DeviceTextureUsage::Managed), nullptr)
             << c.width << "x" << c.height;
+    }
     EXPECT_EQ(device->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, static_cast<DeviceTextureUsage>(5)), nullptr);
 }
 
@@ -338,21 +365,30 @@ TEST_F(HeadlessDeviceTest, BufferLocksStayInRange)
     ASSERT_TRUE(buffer);
     EXPECT_EQ(buffer->GetSize(), 96u);
     EXPECT_EQ(buffer->GetFvf(), 0x152u);
-    struct Case {
+    struct Case
+    {
         uint32_t offset, size;
         DeviceResult result;
     };
-    const Case cases[] = {{0, 0, DeviceResult::Ok},   {0, 96, DeviceResult::Ok},          {90, 6, DeviceResult::Ok},
-                          {96, 0, DeviceResult::Ok},  {90, 7, DeviceResult::InvalidCall}, {97, 0, DeviceResult::InvalidCall},
+    const Case cases[] = {{0, 0, DeviceResult::Ok},
+                          {0, 96, DeviceResult::Ok},
+                          {90, 6, DeviceResult::Ok},
+                          {96, 0, DeviceResult::Ok},
+                          {90, 7, DeviceResult::InvalidCall},
+                          {97, 0, DeviceResult::InvalidCall},
                           {4, 0xFFFFFFFF, DeviceResult::InvalidCall}};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         void* data = nullptr;
         EXPECT_EQ(buffer->Lock(c.offset, c.size, &data), c.result) << c.offset << "+" << c.size;
-        if (c.result == DeviceResult::Ok) {
+        if (c.result == DeviceResult::Ok)
+        {
             void* again = nullptr;
             EXPECT_EQ(buffer->Lock(0, 0, &again), DeviceResult::InvalidCall);
             buffer->Unlock();
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(data, nullptr);
         }
     }
@@ -378,7 +414,8 @@ TEST_F(HeadlessDeviceTest, DrawsReachingPastTheirDataAreRefused)
     device->SetFVF(kColorVertexFvf);
     device->SetStreamSource(vertices.get(), 0, sizeof(ColorVertex));
     device->SetIndices(indices.get());
-    struct Case {
+    struct Case
+    {
         const char* what;
         int32_t baseVertex;
         uint32_t startIndex, triangles;
@@ -392,9 +429,12 @@ TEST_F(HeadlessDeviceTest, DrawsReachingPastTheirDataAreRefused)
         {"base vertex before the buffer", -1, 0, 1, DeviceResult::InvalidCall},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(device->DrawIndexedPrimitive(PrimitiveType::TriangleList, c.baseVertex, 0, 4, c.startIndex, c.triangles),
-                  c.result)
+    {
+        EXPECT_EQ(
+            device->DrawIndexedPrimitive(PrimitiveType::TriangleList, c.baseVertex, 0, 4, c.startIndex, c.triangles),
+            c.result)
             << c.what;
+    }
     EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2), DeviceResult::Ok);
     EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleStrip, 1, 2), DeviceResult::InvalidCall);
     EXPECT_EQ(device->DrawPrimitive(PrimitiveType::TriangleList, 0, 0), DeviceResult::InvalidCall);
@@ -421,20 +461,25 @@ TEST_F(HeadlessDeviceTest, ClearFillsTheViewportWithinTheScissorRectangle)
     device->SetRenderState(RenderState::ScissorTestEnable, 1);
     device->SetScissorRect(DeviceRect{12, 0, 14, 64});
     device->Clear(kClearTarget | kClearZBuffer, 0x8000FF00, 1.0f, 0);
-    struct Case {
+    struct Case
+    {
         uint32_t x, y, argb;
     };
     const Case cases[] = {{0, 0, 0xFF102030},  {8, 4, 0xFFFF0000},   {23, 11, 0xFFFF0000}, {24, 11, 0xFF102030},
                           {12, 4, 0x8000FF00}, {13, 11, 0x8000FF00}, {12, 12, 0xFF102030}, {14, 5, 0xFFFF0000}};
     for (const Case& c : cases)
+    {
         EXPECT_EQ(device->GetBackBufferPixel(c.x, c.y), c.argb) << c.x << ", " << c.y;
+    }
     EXPECT_EQ(device->Clear(kClearStencil, 0, 1.0f, 0), DeviceResult::InvalidCall);
 }
 
 TEST_F(HeadlessDeviceTest, TargetsResetViewportAndScissor)
 {
-    std::unique_ptr<cDeviceTexture> target(device->CreateTexture(16, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
-    std::unique_ptr<cDeviceTexture> managed(device->CreateTexture(16, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
+    std::unique_ptr<cDeviceTexture> target(
+        device->CreateTexture(16, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> managed(
+        device->CreateTexture(16, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed));
     device->SetViewport(DeviceViewport{1, 1, 2, 2, 0.0f, 1.0f});
     EXPECT_EQ(device->SetRenderTarget(managed.get()), DeviceResult::InvalidCall);
     EXPECT_EQ(device->GetViewport().width, 2u) << "a refused target changes nothing";
@@ -448,8 +493,10 @@ TEST_F(HeadlessDeviceTest, TargetsResetViewportAndScissor)
 
 TEST_F(HeadlessDeviceTest, GrabAndReadBackMovePixels)
 {
-    std::unique_ptr<cDeviceTexture> target(device->CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
-    std::unique_ptr<cDeviceTexture> input(device->CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+    std::unique_ptr<cDeviceTexture> target(
+        device->CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+    std::unique_ptr<cDeviceTexture> input(
+        device->CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
     device->Clear(kClearTarget, 0xFF0000FF, 1.0f, 0);
     device->SetViewport(DeviceViewport{0, 0, 32, 32, 0.0f, 1.0f});  // the left half
     device->Clear(kClearTarget, 0xFFFF0000, 1.0f, 0);
@@ -468,7 +515,8 @@ TEST_F(HeadlessDeviceTest, GrabAndReadBackMovePixels)
     EXPECT_EQ(locked.bits[2], 0xFF) << "red third";
     input->Unlock();
 
-    std::unique_ptr<cDeviceTexture> small(device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+    std::unique_ptr<cDeviceTexture> small(
+        device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
     EXPECT_EQ(device->GetRenderTargetData(target.get(), small.get()), DeviceResult::InvalidCall) << "sizes differ";
     EXPECT_EQ(device->GetRenderTargetData(target.get(), target.get()), DeviceResult::InvalidCall)
         << "the destination lives in system memory";
@@ -489,7 +537,8 @@ TEST_F(HeadlessDeviceTest, DestroyedResourcesLeaveTheState)
     EXPECT_EQ(device->GetTexture(3), nullptr);
     EXPECT_EQ(device->GetRenderTarget(), nullptr);
     std::vector<std::string> calls = device->DescribeCalls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "ReleaseResource(#" + std::to_string(textureId) + ")"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "ReleaseResource(#" + std::to_string(textureId) + ")"),
+              calls.end());
     EXPECT_EQ(device->GetResourceCount(), 0u);
 }
 
@@ -512,22 +561,26 @@ TEST_F(HeadlessDeviceTest, ResourcesComeFromAnyThread)
     constexpr int kEach = 50;
     std::vector<cDeviceTexture*> made(kEach);
     std::thread loader([&] {
-        for (int i = 0; i < kEach; ++i) {
+        for (int i = 0; i < kEach; ++i)
+        {
             made[i] = device->CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::AutoMipmap);
             LockedRect locked;
-            if (made[i]->Lock(locked, false) == DeviceResult::Ok) {
+            if (made[i]->Lock(locked, false) == DeviceResult::Ok)
+            {
                 std::memset(locked.bits, i, locked.pitch * 16);
                 made[i]->Unlock();
             }
         }
     });
-    for (int i = 0; i < kEach; ++i) {
+    for (int i = 0; i < kEach; ++i)
+    {
         device->SetRenderState(RenderState::AlphaRef, static_cast<uint32_t>(i));
         device->Clear(kClearTarget, 0xFF000000, 1.0f, 0);
     }
     loader.join();
     EXPECT_EQ(device->CountCalls(DeviceCallKind::CreateTexture), static_cast<size_t>(kEach));
-    for (int i = 0; i < kEach; ++i) {
+    for (int i = 0; i < kEach; ++i)
+    {
         LockedRect locked;
         ASSERT_EQ(made[i]->Lock(locked, true), DeviceResult::Ok);
         EXPECT_EQ(locked.bits[100], static_cast<uint8_t>(i));

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(DeviceTypes, VertexFormatsOfTheModelTable)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t fvf;
         uint32_t stride;
         int32_t normal, diffuse;
@@ -18,7 +20,8 @@ TEST(DeviceTypes, VertexFormatsOfTheModelTable)
         {0x42, 16, -1, 12, 0},  {0x142, 24, -1, 12, 1}, {0x112, 32, 12, -1, 1}, {0x52, 28, 12, 24, 0},
         {0x152, 36, 12, 24, 1}, {0x212, 40, 12, -1, 2}, {0x242, 32, -1, 12, 2}, {0x252, 44, 12, 24, 2},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         FvfLayout layout = DecodeFvf(c.fvf);
         ASSERT_TRUE(layout.valid) << std::hex << c.fvf;
         EXPECT_EQ(layout.stride, c.stride) << std::hex << c.fvf;
@@ -34,12 +37,15 @@ TEST(DeviceTypes, LayoutsThatAreNotDrawn)
 {
     const uint32_t refused[] = {0, 0x004 | kFvfDiffuse, 0x006, kFvfXyz | 0x020, kFvfXyz | 0x900, kFvfXyz | 0x10000};
     for (uint32_t fvf : refused)
+    {
         EXPECT_FALSE(DecodeFvf(fvf).valid) << std::hex << fvf;
+    }
 }
 
 TEST(DeviceTypes, PrimitiveVertexCounts)
 {
-    struct Case {
+    struct Case
+    {
         PrimitiveType type;
         uint32_t primitives, vertices;
     };
@@ -48,7 +54,9 @@ TEST(DeviceTypes, PrimitiveVertexCounts)
                           {PrimitiveType::LineStrip, 3, 4},    {PrimitiveType::PointList, 5, 5},
                           {PrimitiveType::TriangleList, 0, 0}, {static_cast<PrimitiveType>(9), 1, 0}};
     for (const Case& c : cases)
+    {
         EXPECT_EQ(PrimitiveVertexCount(c.type, c.primitives), c.vertices) << PrimitiveTypeName(c.type);
+    }
 }
 
 TEST(DeviceTypes, FormatSizes)

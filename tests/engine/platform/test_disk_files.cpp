@@ -30,8 +30,12 @@ protected:
     {
         std::vector<std::string> names;
         for (const cDiskEntry& entry : cDiskFolder::List("User/*"))
+        {
             if (!entry.folder)
+            {
                 names.push_back(entry.name);
+            }
+        }
         return names;
     }
 
@@ -204,7 +208,9 @@ TEST_F(DiskFileTest, RewriteFailingOnTheDiskKeepsTheOldFile)
 TEST_F(DiskFileTest, ReadOnlyFilesAreNotRewritten)
 {
     if (::geteuid() == 0)
+    {
         GTEST_SKIP() << "root may write any file";
+    }
     ::chmod("User/Profile1.qsc", 0444);
     EXPECT_TRUE(cDiskFile::IsReadOnly("user/profile1.qsc"));
     EXPECT_FALSE(cDiskFile::Rewrite("User/Profile1.qsc", "x", 1));

@@ -30,7 +30,9 @@ protected:
         {
             cEditorLink::eReceive result = link.Receive(text);
             if (result != cEditorLink::eReceive::Nothing || std::chrono::steady_clock::now() > deadline)
+            {
                 return result;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
@@ -96,7 +98,9 @@ TEST_F(EditorLinkTest, MessagesToTheEditor)
         {name63, "longest name"},
     };
     for (const Case& c : cases)
+    {
         ASSERT_TRUE(mLink.Send(c.name.c_str(), c.data.data(), c.data.size())) << c.name;
+    }
     for (const Case& c : cases)
     {
         cFakeEditor::cMessage message;
@@ -116,7 +120,9 @@ TEST_F(EditorLinkTest, LongNamesAreRefusedAndLongDataIsCut)
 
     std::string data(cEditorLink::kMaxData + 100, 0);
     for (size_t i = 0; i < data.size(); ++i)
+    {
         data[i] = char('a' + i % 26);
+    }
     ASSERT_TRUE(mLink.Send("treedata", data.data(), data.size()));
     ASSERT_TRUE(mLink.Send("after", nullptr, 0));
 
@@ -235,7 +241,9 @@ TEST_F(EditorLinkTest, StalledEditorDropsTheLinkInsteadOfBlocking)
     bool sent = true;
     int messages = 0;
     for (; messages < 1000 && sent; ++messages)
+    {
         sent = mLink.Send("image", data.data(), data.size());
+    }
     EXPECT_FALSE(sent);
     EXPECT_LT(messages, 1000);
     EXPECT_FALSE(mLink.IsConnected());

@@ -50,7 +50,9 @@ protected:
         std::vector<cWindowMessage> messages;
         cWindowMessage message;
         while (mPump.Peek(message))
+        {
             messages.push_back(message);
+        }
         return messages;
     }
 
@@ -152,7 +154,9 @@ std::vector<std::string> Describe(const std::vector<cWindowMessage>& messages)
 {
     std::vector<std::string> lines;
     for (const cWindowMessage& message : messages)
+    {
         lines.push_back(Describe(message));
+    }
     return lines;
 }
 
@@ -272,13 +276,17 @@ TEST_F(EventTest, KeysFeedTheStateArrayAndFocusLossClearsIt)
     uint8_t states[256];
     mKeyboard.Read(states);
     for (int code = 0; code < 256; ++code)
+    {
         EXPECT_EQ(states[code], (code == 0x1E || code == 0xCB) ? 0x80 : 0) << code;
+    }
 
     PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_EQ(Describe(Drain()), (Lines{"deactivate"}));
     mKeyboard.Read(states);
     for (int code = 0; code < 256; ++code)
+    {
         EXPECT_EQ(states[code], 0) << code;
+    }
 
     PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_EQ(Describe(Drain()), (Lines{"activate"}));

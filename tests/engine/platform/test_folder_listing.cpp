@@ -11,7 +11,9 @@ std::vector<std::string> Names(const std::vector<cDiskEntry>& entries)
 {
     std::vector<std::string> names;
     for (const cDiskEntry& entry : entries)
+    {
         names.push_back(entry.name);
+    }
     return names;
 }
 
@@ -46,7 +48,9 @@ TEST(FolderListingTest, PatternsMatchIgnoringCase)
         {"*.qsc", {}},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(Names(cDiskFolder::List(c.pattern)), c.names) << c.pattern;
+    }
 
     std::vector<cDiskEntry> entries = cDiskFolder::List("Data\\Scripts\\BugInfos\\*.qsc");
     ASSERT_EQ(entries.size(), 3u);
@@ -77,7 +81,9 @@ TEST(FolderListingTest, WildcardTable)
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(cDiskFolder::MatchesWildcard(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+    }
 }
 
 } // namespace

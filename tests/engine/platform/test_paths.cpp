@@ -136,9 +136,13 @@ TEST(EngineNameTest, FirstCharacterChoosesTheFolder)
     for (const Case& c : cases)
     {
         if (c.xdgDataHome)
+        {
             environment.Set("XDG_DATA_HOME", c.xdgDataHome);
+        }
         else
+        {
             environment.Clear("XDG_DATA_HOME");
+        }
         EXPECT_EQ(cDiskPath::FromEngineName(c.name), c.expected) << c.name;
     }
 }

@@ -36,7 +36,9 @@ TEST(ScanCodeTest, SdlPositionsToSet1)
         {SDL_NUM_SCANCODES, 0},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(cScanCodes::FromSdl(c.sdl), c.set1) << "SDL scancode " << c.sdl;
+    }
 }
 
 } // namespace

@@ -25,7 +25,9 @@ protected:
     {
         std::vector<std::string> names;
         for (const cDiskEntry& entry : cDiskFolder::List((mRuntime.Path() + "/*").c_str()))
+        {
             names.push_back(entry.name);
+        }
         return names;
     }
 
@@ -82,7 +84,9 @@ TEST_F(SingleInstanceTest, ReleasedWhenTheHolderProcessIsKilled)
         char result = holder.Acquire() == cSingleInstance::eResult::First ? 'L' : 'F';
         [[maybe_unused]] ssize_t written = ::write(ready[1], &result, 1);
         for (;;)
+        {
             ::pause(); // killed without any clean-up
+        }
     }
     ::close(ready[1]);
     char result = 0;

@@ -35,15 +35,21 @@ public:
     cScopedEnvironment(const char* name, const char* value) : name(name)
     {
         if (const char* old = std::getenv(name))
+        {
             oldValue = old, hadValue = true;
+        }
         setenv(name, value, 1);
     }
     ~cScopedEnvironment()
     {
         if (hadValue)
+        {
             setenv(name.c_str(), oldValue.c_str(), 1);
+        }
         else
+        {
             unsetenv(name.c_str());
+        }
     }
 
 private:
@@ -59,7 +65,9 @@ bool WaitFor(Condition condition)
     while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
+        {
             return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -207,7 +215,9 @@ TEST(SoundBuffer, WhatIsWrittenPlaysAndANonLoopingBufferEndsSilent)
     ASSERT_TRUE(buffer->LockWhole(&data, &bytes));
     auto* samples = static_cast<int16_t*>(data);
     for (int i = 0; i < 200; ++i)
+    {
         samples[i] = int16_t(i + 1);
+    }
     buffer->Unlock();
     buffer->SetPan(10000);
     buffer->Play(false);
@@ -220,7 +230,9 @@ TEST(SoundBuffer, WhatIsWrittenPlaysAndANonLoopingBufferEndsSilent)
         ASSERT_EQ(out[2 * i + 1], i + 1) << "right, frame " << i;
     }
     for (int i = 200; i < 300; ++i)
+    {
         ASSERT_EQ(out[2 * i + 1], 0) << "after the end, frame " << i;
+    }
     EXPECT_FALSE(buffer->IsPlaying());
     EXPECT_EQ(buffer->GetCurrentPosition(), 0);
 }

@@ -40,7 +40,9 @@ int32_t CountSoundingFrames(const std::vector<int16_t>& out)
 {
     int32_t frames = 0;
     while (size_t(2 * frames) < out.size() && (out[2 * frames] != 0 || out[2 * frames + 1] != 0))
+    {
         ++frames;
+    }
     return frames;
 }
 }
@@ -83,7 +85,9 @@ TEST(SoundMixer, SilenceIsExactlyZero)
     const std::vector<int16_t> fullScale(64, 32767);
     cSoundVoice voice = MakeVoice(fullScale, 1, true, 44100, -10000, 0);
     for (int16_t sample : MixOne(voice, 32))
+    {
         ASSERT_EQ(sample, 0);
+    }
 }
 
 TEST(SoundMixer, FrequencyScalesTheLengthPlayed)
@@ -153,11 +157,15 @@ TEST(SoundMixer, SumOfLoudVoicesIsClampedNotWrapped)
         std::vector<cSoundVoice> voices(size_t(c.voiceCount), MakeVoice(samples, 1, true));
         std::vector<cSoundVoice*> pointers;
         for (cSoundVoice& voice : voices)
+        {
             pointers.push_back(&voice);
+        }
         std::vector<int16_t> out(2 * 600);
         cMixer::Mix(pointers.data(), int32_t(pointers.size()), out.data(), 600);
         for (int16_t sample : out)
+        {
             ASSERT_EQ(sample, c.expected) << c.voiceCount << " voices of " << c.sample;
+        }
     }
 }
 
@@ -166,12 +174,16 @@ TEST(SoundMixer, LoopingShortBufferIsSeamlessAcrossTheWrap)
     // A ramp of 100 frames, so that a seam would show as a jump or a repeat.
     std::vector<int16_t> ramp(100);
     for (int i = 0; i < 100; ++i)
+    {
         ramp[size_t(i)] = int16_t(200 * i - 10000);
+    }
 
     cSoundVoice exact = MakeVoice(ramp, 1, true);
     const std::vector<int16_t> out = MixOne(exact, 1000);
     for (int i = 0; i < 1000; ++i)
+    {
         ASSERT_EQ(out[2 * i], ramp[size_t(i % 100)]) << "frame " << i;
+    }
     EXPECT_TRUE(exact.playing);
 
     // At an odd rate each output frame lies between two neighbours of the
@@ -209,7 +221,9 @@ TEST(SoundMixer, NothingPlayingGivesSilence)
     stopped.playing = false;
     const std::vector<int16_t> out = MixOne(stopped, 50);
     for (int16_t sample : out)
+    {
         ASSERT_EQ(sample, 0);
+    }
     EXPECT_EQ(stopped.position, 0u);
 }
 
@@ -225,9 +239,13 @@ TEST(SoundMixer, OutputDoesNotDependOnHowManyFramesEachCallMixes)
     };
     std::vector<int16_t> mono(3001), stereo(2 * 1777);
     for (int16_t& sample : mono)
+    {
         sample = next();
+    }
     for (int16_t& sample : stereo)
+    {
         sample = next();
+    }
     auto makeVoices = [&] {
         return std::vector<cSoundVoice>{
             MakeVoice(mono, 1, true, 44100, -300, 0),  MakeVoice(mono, 1, true, 30011, 0, 2500),
@@ -240,7 +258,9 @@ TEST(SoundMixer, OutputDoesNotDependOnHowManyFramesEachCallMixes)
     std::vector<cSoundVoice> whole = makeVoices();
     std::vector<cSoundVoice*> wholePointers;
     for (cSoundVoice& voice : whole)
+    {
         wholePointers.push_back(&voice);
+    }
     std::vector<int16_t> expected(2 * kFrames);
     cMixer::Mix(wholePointers.data(), int32_t(wholePointers.size()), expected.data(), kFrames);
 
@@ -249,11 +269,15 @@ TEST(SoundMixer, OutputDoesNotDependOnHowManyFramesEachCallMixes)
         std::vector<cSoundVoice> pieces = makeVoices();
         std::vector<cSoundVoice*> pointers;
         for (cSoundVoice& voice : pieces)
+        {
             pointers.push_back(&voice);
+        }
         std::vector<int16_t> out(2 * kFrames);
         for (int32_t done = 0; done < kFrames; done += piece)
+        {
             cMixer::Mix(pointers.data(), int32_t(pointers.size()), out.data() + 2 * done,
                         std::min(piece, kFrames - done));
+        }
         ASSERT_EQ(out, expected) << "pieces of " << piece;
         for (size_t v = 0; v < pieces.size(); ++v)
         {
@@ -297,7 +321,9 @@ TEST(SoundMixer, EveryPathGivesTheScalarPathsSamples)
     {
         std::vector<int16_t> samples(size_t(c.channels) * size_t(c.bufferFrames));
         for (int16_t& sample : samples)
+        {
             sample = next();
+        }
         samples[0] = -32768;
         samples[samples.size() - 1] = 32767;
         buffers.push_back(std::move(samples));
@@ -310,7 +336,9 @@ TEST(SoundMixer, EveryPathGivesTheScalarPathsSamples)
     for (cMixer::ePath path : {cMixer::ePath::kVector, cMixer::ePath::kWide})
     {
         if (cMixer::HasPath(path))
+        {
             paths.push_back(path);
+        }
     }
     ASSERT_FALSE(paths.empty()) << "no vector path to compare on this machine";
     for (cMixer::ePath path : paths)
@@ -356,6 +384,8 @@ TEST(SoundMixer, EveryPathGivesTheScalarPathsSamples)
         ASSERT_EQ(fromVector, fromScalar);
         EXPECT_NE(std::find(fromVector.begin(), fromVector.end(), int16_t(32767)), fromVector.end());
         for (size_t index = 0; index < vectors.size(); ++index)
+        {
             EXPECT_EQ(vectors[index].position, scalars[index].position) << "voice " << index;
+        }
     }
 }

@@ -96,7 +96,9 @@ TEST(SoundVorbis, InfoLengthSeekAndReadRoundTrip)
         ASSERT_EQ(file.ReadFull(buffer.data(), int32_t(buffer.size()), &status), bytes);
         EXPECT_EQ(status, 0);
         for (size_t i = size_t(bytes); i < buffer.size(); ++i)
+        {
             ASSERT_EQ(buffer[i], 0) << "byte " << i;
+        }
         std::vector<int16_t> decoded(size_t(bytes / 2));
         std::memcpy(decoded.data(), buffer.data(), size_t(bytes));
         EXPECT_LT(RelativeError(fixture.pcm, decoded), 0.05);
@@ -108,7 +110,9 @@ TEST(SoundVorbis, InfoLengthSeekAndReadRoundTrip)
         const std::vector<int16_t> afterSeek = DecodeRest(file, 2048);
         ASSERT_EQ(afterSeek.size(), size_t(2048 * c.channels));
         for (size_t i = 0; i < afterSeek.size(); ++i)
+        {
             ASSERT_NEAR(afterSeek[i], decoded[size_t(target * c.channels) + i], 1) << "sample " << i;
+        }
 
         EXPECT_LT(file.Seek(c.frames + 10), 0);
         EXPECT_LT(file.Seek(-1), 0);
@@ -221,7 +225,9 @@ TEST(SoundVorbis, TruncatedAndCorruptStreamsDecodeWhatIsThere)
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> damaged(fixture.stream.begin(), fixture.stream.begin() + std::ptrdiff_t(c.keep));
         for (size_t i = c.corruptAt; c.corruptAt && i < c.corruptAt + 200; ++i)
+        {
             damaged[i] ^= 0x5A;
+        }
         const std::string path = WriteFixture(std::string("damaged_") + std::to_string(&c - cases) + ".ogg", damaged);
 
         cVorbisFile fromFile;
@@ -245,7 +251,9 @@ TEST(SoundVorbis, TruncatedAndCorruptStreamsDecodeWhatIsThere)
             EXPECT_LE(got, fullBytes);
             EXPECT_LE(status, 0);
             for (int32_t i = got; i < fullBytes; ++i)
+            {
                 ASSERT_EQ(buffer[size_t(i)], 0) << "byte " << i << " after " << got << " decoded";
+            }
             if (c.corruptAt)
             {
                 // The scrambled page is a hole; decoding goes on after it.
@@ -256,7 +264,9 @@ TEST(SoundVorbis, TruncatedAndCorruptStreamsDecodeWhatIsThere)
                 {
                     const int32_t read = file->Read(buffer.data(), 4096);
                     if (read == 0)
+                    {
                         break;
+                    }
                     more += read > 0 ? read : 0;
                 }
                 EXPECT_GT(more, 0);

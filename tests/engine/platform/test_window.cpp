@@ -43,13 +43,17 @@ TEST(CursorTest, DisplayCountAsOnWindows)
     // The window procedure hides until the count is negative ...
     int loops = 0;
     while (cCursor::ShowCursor(false) >= 0)
+    {
         ++loops;
+    }
     EXPECT_EQ(loops, 0);
     EXPECT_FALSE(cCursor::IsVisible());
     EXPECT_EQ(cCursor::ShowCursor(false), -2);
     // ... and shows until it is 0 or more.
     while (cCursor::ShowCursor(true) < 0)
+    {
         ++loops;
+    }
     EXPECT_EQ(loops, 1);
     EXPECT_TRUE(cCursor::IsVisible());
     EXPECT_EQ(cCursor::GetDisplayCount(), 0);

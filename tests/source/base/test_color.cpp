@@ -23,8 +23,10 @@ TEST(ColorTest, LerpColorTruncatesAndScalesBy255Over256)
         {0xFFFFFFFFu, 0x00000000u, std::numeric_limits<float>::quiet_NaN(), 0xFEFEFEFEu},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(LerpColor(c.from, c.to, c.t), c.expected)
             << std::hex << c.from << " -> " << c.to << " by " << c.t;
+    }
 }
 
 TEST(ColorTest, GreyColorDrawsTowardsTheMeanAndKeepsAlpha)
@@ -37,7 +39,9 @@ TEST(ColorTest, GreyColorDrawsTowardsTheMeanAndKeepsAlpha)
         {0x00102030u, 0x001B1F23u}, // m = 32
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(GreyColor(c.color), c.expected) << std::hex << c.color;
+    }
 }
 
 TEST(ColorTest, SetColorAlphaReplacesOnlyAlpha)
@@ -51,7 +55,9 @@ TEST(ColorTest, SetColorAlphaReplacesOnlyAlpha)
         {-5, 0xFFABCDEFu, 0x00ABCDEFu},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(SetColorAlpha(c.alpha, c.color), c.expected) << c.alpha;
+    }
 }
 
 TEST(ColorTest, ScaleColorAlphaTruncatesClampsAndKeepsTheRest)
@@ -96,5 +102,7 @@ TEST(ColorTest, BrightenColorClampsEachChannelAndKeepsAlpha)
         {0x7F123456u, 0, 0x7F123456u},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(BrightenColor(c.color, c.delta), c.expected) << std::hex << c.color << " " << std::dec << c.delta;
+    }
 }

@@ -25,7 +25,9 @@ void ExpectVectorNear(const cVector& actual, const cVector& expected, float tole
 void ExpectMatrixNear(const cMatrix& actual, const cMatrix& expected, float tolerance = kTolerance)
 {
     for (int i = 0; i < 16; ++i)
+    {
         EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
+    }
 }
 
 cMatrix FromRows(const cVector& r0, const cVector& r1, const cVector& r2, const cVector& t = {})
@@ -91,8 +93,12 @@ TEST(MatrixTest, DefaultIsIdentityWithTranslationInRowThree)
 {
     const cMatrix m;
     for (int row = 0; row < 4; ++row)
+    {
         for (int column = 0; column < 4; ++column)
+        {
             EXPECT_EQ(m.At(row, column), row == column ? 1.0f : 0.0f);
+        }
+    }
     // The translation is elements 12, 13 and 14.
     cMatrix moved;
     moved.SetTranslation({1, 2, 3});
@@ -224,7 +230,9 @@ TEST(MatrixTest, SetLookAtAtItsOwnEyeStaysFinite)
     cMatrix m;
     m.SetLookAt({1, 1, 1}, {1, 1, 1}, 0.0f, {0, 0, -1});
     for (float element : m.m)
+    {
         EXPECT_TRUE(std::isfinite(element));
+    }
     EXPECT_TRUE(m.GetRow(1).IsZero());
 }
 
@@ -234,7 +242,9 @@ TEST(MatrixTest, SetPerspectiveEntries)
     ASSERT_TRUE(m.SetPerspective(1.0471976f, 1.6f, 1.0f, 1000.0f));
     cMatrix expected;
     for (float& element : expected.m)
+    {
         element = 0.0f;
+    }
     expected.m[0] = 1.0825317f;
     expected.m[5] = 1.7320507f;
     expected.m[10] = 1000.0f / 999.0f;
@@ -325,7 +335,9 @@ TEST(MatrixTest, MatrixInverseOfASingularMatrixIsNotFinite)
 {
     cMatrix zero;
     for (float& element : zero.m)
+    {
         element = 0.0f;
+    }
     // Row 1 is twice row 0: after the first column it is all 0 with nothing to swap in.
     const cMatrix dependentRows = FromRows({1, 2, 0}, {2, 4, 0}, {0, 0, 1});
     for (const cMatrix& m : {zero, dependentRows})
@@ -334,7 +346,9 @@ TEST(MatrixTest, MatrixInverseOfASingularMatrixIsNotFinite)
         MatrixInverse(m, inverse);
         bool anyNonFinite = false;
         for (float element : inverse.m)
+        {
             anyNonFinite = anyNonFinite || !std::isfinite(element);
+        }
         EXPECT_TRUE(anyNonFinite);
     }
 }
@@ -358,7 +372,9 @@ TEST(MatrixTest, OrthonormalizeRepairsADriftedRotation)
     float zero[9] = {};
     cMatrix::Orthonormalize(zero);
     for (float element : zero)
+    {
         EXPECT_EQ(element, 0.0f);
+    }
 
     cMatrix m = RigidSample();
     m.At(0, 0) += 0.1f;
@@ -396,8 +412,12 @@ TEST(MatrixTest, QuaternionTurnsAsTheMatchingRotation)
         float rotation[9];
         QuaternionToMatrix(c.quaternion, rotation);
         for (int row = 0; row < 3; ++row)
+        {
             for (int column = 0; column < 3; ++column)
+            {
                 EXPECT_NEAR(rotation[row * 3 + column], c.expected.At(row, column), kTolerance);
+            }
+        }
     }
 }
 
