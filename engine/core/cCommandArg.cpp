@@ -124,6 +124,35 @@ int ScanDecimal(const char* text, int length, int& exponentAt, int64_t& magnitud
     }
     return position;
 }
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Digits with an optional point, at most 15 of them: exact as a double, as is
+// every power of ten up to 1e22. False for anything longer.
+bool ReadShortDecimal(const char* number, int length, double& value)
+{
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (int index = 0; index < length; ++index)
+    {
+        char c = number[index];
+        if (c == '.')
+        {
+            inFraction = true;
+            continue;
+        }
+        if (++digits > 15)
+        {
+            return false;
+        }
+        mantissa = mantissa * 10 + uint64_t(c - '0');
+        fractionDigits += inFraction ? 1 : 0;
+    }
+    value = double(mantissa) / kExactPowersOfTen[fractionDigits];
+    return true;
+}
 }  // namespace
 
 float cCommandArg::ReadFloat(const char* text, int length)
@@ -147,6 +176,16 @@ float cCommandArg::ReadFloat(const char* text, int length)
         return 0.0f;
     }
     const char* number = text + position;
+    if (exponentAt < 0)
+    {
+        // Few digits and no exponent: the digits and the power of ten are exact
+        // doubles, so one division rounds exactly as from_chars does.
+        double quick = 0.0;
+        if (ReadShortDecimal(number, numberLength, quick))
+        {
+            return float(negative ? -quick : quick);
+        }
+    }
     // from_chars reads the C form only: a d or D exponent is written as e in a copy.
     char small[128];
     char* copy = nullptr;
