@@ -277,8 +277,20 @@ void cCommandArg::SetText(const char* newText, int length)
         text.SetLength(length);
         std::memcpy(text.GetBuffer(), newText, size_t(length));
     }
-    floatValue = ReadFloat(newText, length);
-    intValue = ReadHex(newText, length);
+    floatRead = false;
+    intRead = false;
+}
+
+void cCommandArg::ReadFloatValue() const
+{
+    floatValue = ReadFloat(text.GetText(), text.GetStoredLength());
+    floatRead = true;
+}
+
+void cCommandArg::ReadIntValue() const
+{
+    intValue = ReadHex(text.GetText(), text.GetStoredLength());
+    intRead = true;
 }
 
 void cCommandArg::ResolveConstant(const cModule* module)
@@ -299,5 +311,7 @@ void cCommandArg::SetConstantValue(int32_t value)
 {
     intValue = uint32_t(value);
     floatValue = float(value);
+    floatRead = true;
+    intRead = true;
     constantApplied = true;
 }

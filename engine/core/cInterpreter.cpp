@@ -237,20 +237,37 @@ cSearchable* FindKeyed(const cSearchableList& list, const cString& tag, const cS
     return found ? list.Get(index) : nullptr;
 }
 
-// FNV-1a over tag, a separator and name: picks a thread's lookup slot.
+// Picks a thread's lookup slot: FNV-1a over the name and a few bytes of the tag
+// (its length, first, middle and last byte). A collision only costs a lookup.
 uint32_t HashKey(const cString& tag, const cString& name)
 {
     uint32_t hash = 2166136261u;
-    auto mix = [&hash](const char* bytes, int length) {
-        for (int index = 0; index < length; ++index)
-        {
-            hash = (hash ^ static_cast<unsigned char>(bytes[index])) * 16777619u;
-        }
-    };
-    mix(tag.GetText(), tag.GetStoredLength());
-    mix("/", 1);
-    mix(name.GetText(), name.GetStoredLength());
+    auto mix = [&hash](unsigned value) { hash = (hash ^ value) * 16777619u; };
+    const char* tagText = tag.GetText();
+    int tagLength = tag.GetStoredLength();
+    mix(unsigned(tagLength));
+    if (tagLength > 0)
+    {
+        mix(static_cast<unsigned char>(tagText[0]));
+        mix(static_cast<unsigned char>(tagText[tagLength / 2]));
+        mix(static_cast<unsigned char>(tagText[tagLength - 1]));
+    }
+    const char* nameText = name.GetText();
+    for (int index = 0; index < name.GetStoredLength(); ++index)
+    {
+        mix(static_cast<unsigned char>(nameText[index]));
+    }
     return hash;
+}
+
+// Every argument's values read now, before the command is shared between threads.
+void ReadAllValues(const cCommand& command)
+{
+    for (int index = 0; index < command.GetArgCount(); ++index)
+    {
+        command.GetArg(index).GetFloat();
+        command.GetArg(index).GetUnsigned();
+    }
 }
 
 cString MakeKey(const cString& tag, const cString& name)
@@ -368,6 +385,7 @@ cInterpreter::~cInterpreter()
 
 bool cInterpreter::AddPrototype(cCommand* command)
 {
+    ReadAllValues(*command);
     std::lock_guard<std::mutex> guard(registryLock);
     if (FindKeyed(commands, command->GetTag(), command->GetName()) != nullptr)
     {
@@ -412,6 +430,7 @@ void cInterpreter::AddConstant(const cModule* module, int value, const cString& 
 {
     auto* constant = QNEW cCommand();
     constant->Parse(text, module != nullptr ? module->GetTag() : GetTag(), value, false);
+    ReadAllValues(*constant);
     bool added = false;
     {
         std::lock_guard<std::mutex> guard(registryLock);
