@@ -127,8 +127,8 @@ int ScanDecimal(const char* text, int length, int& exponentAt, int64_t& magnitud
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// Digits with an optional point, at most 15 of them: exact as a double, as is
-// every power of ten up to 1e22. False for anything longer.
+// Only digits with at most one point, 1 to 15 digits: exact as a double, as is
+// every power of ten up to 1e22. False for anything else.
 bool ReadShortDecimal(const char* number, int length, double& value)
 {
     uint64_t mantissa = 0;
@@ -138,17 +138,21 @@ bool ReadShortDecimal(const char* number, int length, double& value)
     for (int index = 0; index < length; ++index)
     {
         char c = number[index];
-        if (c == '.')
+        if (c == '.' && !inFraction)
         {
             inFraction = true;
             continue;
         }
-        if (++digits > 15)
+        if (!IsDigit(c) || ++digits > 15)
         {
             return false;
         }
         mantissa = mantissa * 10 + uint64_t(c - '0');
         fractionDigits += inFraction ? 1 : 0;
+    }
+    if (digits == 0)
+    {
+        return false;
     }
     value = double(mantissa) / kExactPowersOfTen[fractionDigits];
     return true;
@@ -168,6 +172,12 @@ float cCommandArg::ReadFloat(const char* text, int length)
         negative = text[position] == '-';
         position++;
     }
+    // The common case, a plain short decimal filling the rest of the text, needs no scan first.
+    double quick = 0.0;
+    if (ReadShortDecimal(text + position, length - position, quick))
+    {
+        return float(negative ? -quick : quick);
+    }
     int exponentAt = -1;
     int64_t magnitude = INT64_MIN;
     int numberLength = ScanDecimal(text + position, length - position, exponentAt, magnitude);
@@ -180,7 +190,6 @@ float cCommandArg::ReadFloat(const char* text, int length)
     {
         // Few digits and no exponent: the digits and the power of ten are exact
         // doubles, so one division rounds exactly as from_chars does.
-        double quick = 0.0;
         if (ReadShortDecimal(number, numberLength, quick))
         {
             return float(negative ? -quick : quick);
