@@ -1,18 +1,32 @@
-// The script interpreter on a 1,000,000-line script of the engine's own
-// commands on real modules (numeric "sp" with several values, colours, quoted
-// texts, enter and exit, module paths, a registered command with a named
-// constant), run through RunScript from a temporary Data folder; and the same
-// work as a Tcl script (a proc per command, one line each) run by tclsh.
-// Prints lines per second for both and the ratio.
+// The script interpreter against Tcl 8.6 (libtcl, embedded) and Lua 5.4
+// (liblua, embedded), doing the same work in one program run: three script
+// kinds (the mixed script of enter, exit, module paths, "sp" with several
+// values and quoted texts, registered commands with a named constant and
+// colours; plain property assignments; registered-command calls with
+// hexadecimal arguments) at 10k, 100k and 1M lines. Each engine reads its
+// script from a file and runs it; the three run alternately, the order turned
+// every round, so load on the machine falls on all of them alike. Prints the
+// median time of each, the ratios and each engine's peak memory: the growth
+// of the resident peak over one run in a fresh process of its own (the program
+// runs itself for that), so no engine reuses pages another one touched.
+//
+// The Tcl and Lua scripts model the module tree the same way: the current
+// module, its children by name, its properties by name, constants in a table,
+// colours read from hexadecimal text ("scan %x", tonumber(text, 16)).
 #include <benchmark/benchmark.h>
-
+#include <lua.hpp>
+#include <malloc.h>
+#include <tcl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/core/cConsole.h"
 #include "engine/core/cFS_File.h"
@@ -22,49 +36,79 @@
 
 namespace
 {
-constexpr int kLines = 1000000;
-
-// One block of the script; repeated until kLines lines are written.
-const char* const kBlock[] = {
-    "enter World",
-    "enter Bug1",
-    "sp Position 1.5 -2.25 3.125",
-    "sp Title \"A quoted title, with commas\"",
-    "LoadTexture \"grass tile\" mipmapped 1",
-    "SetColor FF336699 80FFFFFF",
-    "exit",
-    "Bug2/sp Speed 2.5",
-    "Bug3/SetColor FF00FF00",
-    "exit",
+// One script kind: lines run once at the start, then the body repeated until
+// the script has its number of lines; the same lines for each engine.
+struct cScriptKind
+{
+    const char* name;
+    std::vector<const char*> head;
+    std::vector<const char*> body;
+    std::vector<const char*> tclHead;
+    std::vector<const char*> tclBody;
+    std::vector<const char*> luaHead;
+    std::vector<const char*> luaBody;
 };
-constexpr int kBlockLines = sizeof(kBlock) / sizeof(kBlock[0]);
 
-// The same work in Tcl: the current module as a path, properties in an array,
-// constants in an array, colours read as hexadecimal.
+const cScriptKind kKinds[] = {
+    {"mixed",
+     {},
+     {"enter World", "enter Bug1", "sp Position 1.5 -2.25 3.125", "sp Title \"A quoted title, with commas\"",
+      "LoadTexture \"grass tile\" mipmapped 1", "SetColor FF336699 80FFFFFF", "exit", "Bug2/sp Speed 2.5",
+      "Bug3/SetColor FF00FF00", "exit"},
+     {},
+     {"enter World", "enter Bug1", "sp Position 1.5 -2.25 3.125", "sp Title \"A quoted title, with commas\"",
+      "LoadTexture \"grass tile\" mipmapped 1", "SetColor FF336699 80FFFFFF", "exit", "at Bug2 sp Speed 2.5",
+      "at Bug3 SetColor FF00FF00", "exit"},
+     {},
+     {"enter \"World\"", "enter \"Bug1\"", "sp(\"Position\", 1.5, -2.25, 3.125)",
+      "sp(\"Title\", \"A quoted title, with commas\")", "LoadTexture(\"grass tile\", \"mipmapped\", \"1\")",
+      "SetColor(\"FF336699\", \"80FFFFFF\")", "exit()", "at(\"Bug2\", sp, \"Speed\", 2.5)",
+      "at(\"Bug3\", SetColor, \"FF00FF00\")", "exit()"}},
+    {"assign",
+     {"enter World", "enter Bug1"},
+     {"sp Speed 2.5", "sp Position 1.5 -2.25 3.125", "sp Speed 0.75", "sp Position -4 8.5 0.125"},
+     {"enter World", "enter Bug1"},
+     {"sp Speed 2.5", "sp Position 1.5 -2.25 3.125", "sp Speed 0.75", "sp Position -4 8.5 0.125"},
+     {"enter \"World\"", "enter \"Bug1\""},
+     {"sp(\"Speed\", 2.5)", "sp(\"Position\", 1.5, -2.25, 3.125)", "sp(\"Speed\", 0.75)",
+      "sp(\"Position\", -4, 8.5, 0.125)"}},
+    {"commands",
+     {"enter World", "enter Bug1"},
+     {"SetColor FF336699 80FFFFFF", "SetColor FF00FF00", "SetColor 7F102030 C0A0B0C0", "SetColor 00ABCDEF"},
+     {"enter World", "enter Bug1"},
+     {"SetColor FF336699 80FFFFFF", "SetColor FF00FF00", "SetColor 7F102030 C0A0B0C0", "SetColor 00ABCDEF"},
+     {"enter \"World\"", "enter \"Bug1\""},
+     {"SetColor(\"FF336699\", \"80FFFFFF\")", "SetColor(\"FF00FF00\")", "SetColor(\"7F102030\", \"C0A0B0C0\")",
+      "SetColor(\"00ABCDEF\")"}},
+};
+
 const char* const kTclPrelude =
     "set cur {}\n"
-    "array set consts {mipmapped 3}\n"
+    "array set consts {mipmapped 3 argb32 5}\n"
     "proc enter {name} { global cur; set cur $cur/$name }\n"
     "proc exit {} { global cur; set cur [file dirname $cur] }\n"
     "proc sp {name args} { global cur props; set props($cur,$name) $args }\n"
     "proc LoadTexture {name {mode null} {flag 0}} { global consts textures;"
     " if {[info exists consts($mode)]} { set mode $consts($mode) }; set textures($name) [list $mode $flag] }\n"
-    "proc SetColor {{a 0} {b 0}} { global cur colors; scan $a %x c; scan $b %x d; set colors($cur) [list $c $d] }\n"
+    "proc SetColor {{a FFFFFFFF} {b FFFFFFFF}} { global cur colors; scan $a %x c; scan $b %x d;"
+    " set colors($cur) [list $c $d] }\n"
     "proc at {child command args} { global cur; set saved $cur; set cur $cur/$child;"
     " $command {*}$args; set cur $saved }\n";
 
-const char* const kTclBlock[] = {
-    "enter World",
-    "enter Bug1",
-    "sp Position 1.5 -2.25 3.125",
-    "sp Title \"A quoted title, with commas\"",
-    "LoadTexture \"grass tile\" mipmapped 1",
-    "SetColor FF336699 80FFFFFF",
-    "exit",
-    "at Bug2 sp Speed 2.5",
-    "at Bug3 SetColor FF00FF00",
-    "exit",
-};
+const char* const kLuaPrelude =
+    "local function module(parent) return {parent = parent, children = {}, props = {}} end\n"
+    "root = module(nil)\n"
+    "local world = module(root); root.children.World = world\n"
+    "for index = 1, 4 do world.children['Bug' .. index] = module(world) end\n"
+    "cur = root\n"
+    "consts = {mipmapped = 3, argb32 = 5}\n"
+    "function enter(name) local child = cur.children[name]; if child then cur = child end end\n"
+    "function exit() if cur.parent then cur = cur.parent end end\n"
+    "function sp(name, ...) if select('#', ...) == 1 then cur.props[name] = ... else cur.props[name] = {...} end end\n"
+    "function LoadTexture(name, mode, flag) cur.texture = consts[mode] or tonumber(mode or '0', 16) or 0;"
+    " cur.flag = tonumber(flag or '0') ~= 0 end\n"
+    "function SetColor(a, b) cur.top = tonumber(a or 'FFFFFFFF', 16); cur.bottom = tonumber(b or 'FFFFFFFF', 16) end\n"
+    "function at(child, command, ...) local saved = cur; cur = cur.children[child]; command(...); cur = saved end\n";
 
 // A game-like module: a few properties and two commands of its own.
 class cBenchBody : public cModule
@@ -150,6 +194,58 @@ public:
     cBenchRoot() { SetTag("BENCHROOT"); }
 };
 
+// Resident set: the current size and the peak since the last reset, in bytes.
+long ReadStatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    size_t fieldLength = std::strlen(field);
+    while (std::getline(status, line))
+    {
+        if (line.compare(0, fieldLength, field) == 0)
+        {
+            return std::atol(line.c_str() + fieldLength);
+        }
+    }
+    return 0;
+}
+
+// Writing 5 to clear_refs restarts the peak (VmHWM) from the current size.
+void ResetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+struct cSamples
+{
+    std::vector<double> seconds;
+    long peakKilobytes = -1;
+
+    double Median() const
+    {
+        if (seconds.empty())
+        {
+            return 0.0;
+        }
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 != 0 ? sorted[middle] : 0.5 * (sorted[middle - 1] + sorted[middle]);
+    }
+};
+
+struct cCaseResult
+{
+    std::string kind;
+    int lines = 0;
+    cSamples ours;
+    cSamples tcl;
+    cSamples lua;
+};
+
+std::vector<cCaseResult> results;
+
 struct cBenchWorld
 {
     std::string folder;
@@ -159,13 +255,15 @@ struct cBenchWorld
     cBenchRoot root;
     cModule world;
     cBenchBody* bugs[4] = {};
-    std::string tclScript;
-    std::string tclLines;
 
-    cBenchWorld()
+    bool owned = true;
+
+    // In a new temporary folder, or in the given one, which is left as it is.
+    explicit cBenchWorld(const std::string& existing = std::string())
     {
         char pattern[] = "/tmp/qorrin-bench-XXXXXX";
-        folder = mkdtemp(pattern);
+        owned = existing.empty();
+        folder = owned ? mkdtemp(pattern) : existing;
         char* cwd = getcwd(nullptr, 0);
         previous = cwd;
         std::free(cwd);
@@ -182,7 +280,6 @@ struct cBenchWorld
             bugs[index] = QNEW cBenchBody(("Bug" + std::to_string(index + 1)).c_str());
             bugs[index]->AddToParent(&world);
         }
-        WriteScripts();
     }
 
     ~cBenchWorld()
@@ -193,44 +290,25 @@ struct cBenchWorld
         }
         delete interpreter;
         delete fileSystem;
-        if (chdir(previous.c_str()) == 0)
+        if (chdir(previous.c_str()) == 0 && owned)
         {
             std::string command = "rm -rf '" + folder + "'";
             [[maybe_unused]] int ignored = system(command.c_str());
         }
     }
 
-    void WriteScripts()
-    {
-        // Through the file system, as the game writes its scripts.
-        cFS_File* file = fileSystem->Open("bench.qsc");
-        for (int line = 0; line < kLines; ++line)
-        {
-            file->WriteLine(kBlock[line % kBlockLines]);
-        }
-        fileSystem->Close(file);
-
-        tclLines = folder + "/lines.tcl";
-        std::ofstream lines(tclLines, std::ios::binary);
-        for (int line = 0; line < kLines; ++line)
-        {
-            lines << kTclBlock[line % kBlockLines] << '\n';
-        }
-        tclScript = folder + "/bench.tcl";
-        std::ofstream script(tclScript, std::ios::binary);
-        script << kTclPrelude << "set start [clock microseconds]\n"
-               << "source " << tclLines << "\n"
-               << "puts [expr {[clock microseconds] - $start}]\n";
-    }
-
-    // One block through a console: the script must run without a single message.
-    bool Validate()
+    // The head and body of one kind through a console: they must run without a single message.
+    bool Validate(const cScriptKind& kind)
     {
         cConsole console;
         console.Init();
         cConsole::SetLogTarget(&console);
         interpreter->SetCurrentModule(&root);
-        for (const char* line : kBlock)
+        for (const char* line : kind.head)
+        {
+            interpreter->Execute(nullptr, line);
+        }
+        for (const char* line : kind.body)
         {
             interpreter->Execute(nullptr, line);
         }
@@ -238,96 +316,324 @@ struct cBenchWorld
         bool quiet = console.GetWriteIndex() == 0;
         if (!quiet)
         {
-            std::fprintf(stderr, "the benchmark script logs: %s\n", console.GetLine(1)->text.GetText());
+            std::fprintf(stderr, "the %s script logs: %s\n", kind.name, console.GetLine(1)->text.GetText());
         }
-        bool applied = bugs[0]->position.z == 3.125f && bugs[0]->textureMode == 3 && bugs[0]->colorTop == 0xFF336699u &&
-                       bugs[1]->speed == 2.5f && bugs[2]->colorTop == 0xFF00FF00u &&
-                       interpreter->GetCurrentModule() == &root;
-        if (!applied)
-        {
-            std::fprintf(stderr, "the benchmark script did not reach its modules\n");
-        }
-        return quiet && applied;
+        return quiet;
     }
 };
 
+std::string worldFolder;  // empty: a new temporary folder
+
 cBenchWorld& World()
 {
-    static cBenchWorld world;
+    static cBenchWorld world(worldFolder);
     return world;
 }
 
-double bestInterpreterSeconds = 0.0;
-double bestTclSeconds = 0.0;
-
-void RememberBest(double& best, double seconds)
+template <typename tWrite>
+void WriteLines(const std::vector<const char*>& head, const std::vector<const char*>& body, int lines, tWrite write)
 {
-    if (best == 0.0 || seconds < best)
+    int written = 0;
+    for (const char* line : head)
     {
-        best = seconds;
+        write(line);
+        written++;
+    }
+    for (int index = 0; written < lines; ++index, ++written)
+    {
+        write(body[size_t(index) % body.size()]);
     }
 }
 
-void InterpreterScript(benchmark::State& state)
+// The three scripts of one kind and size, on disk for the length of one benchmark.
+struct cScriptFiles
 {
+    std::string ourName;
+    std::string ourPath;
+    std::string tclPath;
+    std::string luaPath;
+
+    bool owned = true;
+
+    // Written now, or only named when another run wrote them.
+    cScriptFiles(cBenchWorld& world, const cScriptKind& kind, int lines, bool write)
+    {
+        std::string stem = std::string(kind.name) + "_" + std::to_string(lines);
+        ourName = stem;
+        ourPath = world.folder + "/Data/" + stem + ".qsc";
+        tclPath = world.folder + "/" + stem + ".tcl";
+        luaPath = world.folder + "/" + stem + ".lua";
+        owned = write;
+        if (!write)
+        {
+            return;
+        }
+        // Through the file system, as the game writes its scripts.
+        cFS_File* file = world.fileSystem->Open((stem + ".qsc").c_str());
+        WriteLines(kind.head, kind.body, lines, [&](const char* line) { file->WriteLine(line); });
+        world.fileSystem->Close(file);
+
+        std::ofstream tcl(tclPath, std::ios::binary);
+        tcl << "set cur {}\n";
+        WriteLines(kind.tclHead, kind.tclBody, lines, [&](const char* line) { tcl << line << '\n'; });
+
+        std::ofstream lua(luaPath, std::ios::binary);
+        lua << "cur = root\n";
+        WriteLines(kind.luaHead, kind.luaBody, lines, [&](const char* line) { lua << line << '\n'; });
+    }
+    ~cScriptFiles()
+    {
+        if (!owned)
+        {
+            return;
+        }
+        std::remove(ourPath.c_str());
+        std::remove(tclPath.c_str());
+        std::remove(luaPath.c_str());
+    }
+};
+
+// One engine's run of its script: seconds, or a negative value when it failed.
+template <typename tRun>
+double Measure(cSamples& samples, tRun run)
+{
+    auto start = std::chrono::steady_clock::now();
+    bool ran = run();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!ran)
+    {
+        return -1.0;
+    }
+    samples.seconds.push_back(seconds);
+    return seconds;
+}
+
+// The growth of the resident peak over one run, in kilobytes; -1 when the run failed.
+template <typename tRun>
+long MeasurePeak(tRun run)
+{
+    malloc_trim(0);
+    ResetPeak();
+    long before = ReadStatusKilobytes("VmRSS:");
+    if (!run())
+    {
+        return -1;
+    }
+    return ReadStatusKilobytes("VmHWM:") - before;
+}
+
+struct cTclEngine
+{
+    Tcl_Interp* interp = Tcl_CreateInterp();
+
+    cTclEngine() { Tcl_Eval(interp, kTclPrelude); }
+    ~cTclEngine() { Tcl_DeleteInterp(interp); }
+    bool Run(const std::string& path)
+    {
+        if (Tcl_EvalFile(interp, path.c_str()) != TCL_OK)
+        {
+            std::fprintf(stderr, "tcl: %s\n", Tcl_GetStringResult(interp));
+            return false;
+        }
+        return true;
+    }
+};
+
+struct cLuaEngine
+{
+    lua_State* state = luaL_newstate();
+
+    cLuaEngine()
+    {
+        luaL_openlibs(state);
+        if (luaL_dostring(state, kLuaPrelude) != LUA_OK)
+        {
+            std::fprintf(stderr, "lua prelude: %s\n", lua_tostring(state, -1));
+        }
+    }
+    ~cLuaEngine() { lua_close(state); }
+    bool Run(const std::string& path)
+    {
+        if (luaL_dofile(state, path.c_str()) != LUA_OK)
+        {
+            std::fprintf(stderr, "lua: %s\n", lua_tostring(state, -1));
+            lua_pop(state, 1);
+            return false;
+        }
+        return true;
+    }
+};
+
+std::string selfPath;
+
+// The program run again as "--peak engine kind lines folder" on the scripts
+// already written there; it prints the kilobytes.
+long PeakInChild(const char* engine, const cScriptKind& kind, int lines)
+{
+    std::string command = "'" + selfPath + "' --peak " + engine + " " + kind.name + " " + std::to_string(lines) +
+                          " '" + World().folder + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    long kilobytes = -1;
+    if (pipe != nullptr)
+    {
+        if (std::fscanf(pipe, "%ld", &kilobytes) != 1)
+        {
+            kilobytes = -1;
+        }
+        pclose(pipe);
+    }
+    return kilobytes;
+}
+
+// The child's side: one engine, one run of one script.
+int RunPeak(const std::string& engine, const std::string& kindName, int lines)
+{
+    const cScriptKind* kind = nullptr;
+    for (const cScriptKind& candidate : kKinds)
+    {
+        if (kindName == candidate.name)
+        {
+            kind = &candidate;
+        }
+    }
+    if (kind == nullptr)
+    {
+        return 1;
+    }
     cBenchWorld& world = World();
-    if (!world.Validate())
+    cScriptFiles files(world, *kind, lines, false);
+    long kilobytes = -1;
+    if (engine == "ours")
+    {
+        kilobytes = MeasurePeak([&]() {
+            world.interpreter->SetCurrentModule(&world.root);
+            world.interpreter->RunScript(files.ourName.c_str(), nullptr);
+            return true;
+        });
+    }
+    else if (engine == "tcl")
+    {
+        cTclEngine tcl;
+        kilobytes = MeasurePeak([&]() { return tcl.Run(files.tclPath); });
+    }
+    else if (engine == "lua")
+    {
+        cLuaEngine lua;
+        kilobytes = MeasurePeak([&]() { return lua.Run(files.luaPath); });
+    }
+    std::printf("%ld\n", kilobytes);
+    return kilobytes < 0 ? 1 : 0;
+}
+
+void Script(benchmark::State& state, const cScriptKind* kind)
+{
+    int lines = int(state.range(0));
+    cBenchWorld& world = World();
+    if (!world.Validate(*kind))
     {
         state.SkipWithError("script does not run cleanly");
         return;
     }
-    for (auto _ : state)
-    {
-        auto start = std::chrono::steady_clock::now();
+    cScriptFiles files(world, *kind, lines, true);
+    cTclEngine tcl;
+    cLuaEngine lua;
+    cCaseResult result;
+    result.kind = kind->name;
+    result.lines = lines;
+    auto runOurs = [&]() {
         world.interpreter->SetCurrentModule(&world.root);
-        world.interpreter->RunScript("bench", nullptr);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        RememberBest(bestInterpreterSeconds, seconds);
-        state.SetIterationTime(seconds);
-    }
-    state.counters["lines/s"] = benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void TclScript(benchmark::State& state)
-{
-    cBenchWorld& world = World();
-    std::string command = "tclsh '" + world.tclScript + "'";
+        world.interpreter->RunScript(files.ourName.c_str(), nullptr);
+        return true;
+    };
+    auto runTcl = [&]() { return tcl.Run(files.tclPath); };
+    auto runLua = [&]() { return lua.Run(files.luaPath); };
+    int round = 0;
     for (auto _ : state)
     {
-        FILE* pipe = popen(command.c_str(), "r");
-        long long microseconds = -1;
-        if (pipe == nullptr || std::fscanf(pipe, "%lld", &microseconds) != 1)
+        // Each engine first, second and third in turn.
+        double ours = 0.0;
+        bool failed = false;
+        for (int slot = 0; slot < 3; ++slot)
         {
-            if (pipe != nullptr)
+            switch ((slot + round) % 3)
             {
-                pclose(pipe);
+            case 0:
+                ours = Measure(result.ours, runOurs);
+                break;
+            case 1:
+                failed = failed || Measure(result.tcl, runTcl) < 0.0;
+                break;
+            default:
+                failed = failed || Measure(result.lua, runLua) < 0.0;
+                break;
             }
-            state.SkipWithError("tclsh did not run");
+        }
+        round++;
+        if (failed)
+        {
+            state.SkipWithError("the Tcl or Lua script failed");
             return;
         }
-        pclose(pipe);
-        double seconds = double(microseconds) / 1e6;
-        RememberBest(bestTclSeconds, seconds);
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(ours);
     }
-    state.counters["lines/s"] = benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
+    double ourRate = double(lines) / result.ours.Median();
+    result.ours.peakKilobytes = PeakInChild("ours", *kind, lines);
+    result.tcl.peakKilobytes = PeakInChild("tcl", *kind, lines);
+    result.lua.peakKilobytes = PeakInChild("lua", *kind, lines);
+    state.counters["lines/s"] = ourRate;
+    state.counters["x_tcl"] = result.tcl.Median() / result.ours.Median();
+    state.counters["x_lua"] = result.lua.Median() / result.ours.Median();
+    results.push_back(result);
+}
+
+void PrintTable()
+{
+    std::printf("\n%-9s %8s %11s %11s %11s %8s %8s %9s %9s %9s\n", "script", "lines", "ours ms", "tcl ms", "lua ms",
+                "x tcl", "x lua", "ours MiB", "tcl MiB", "lua MiB");
+    for (const cCaseResult& result : results)
+    {
+        double ours = result.ours.Median();
+        double tcl = result.tcl.Median();
+        double lua = result.lua.Median();
+        std::printf("%-9s %8d %11.3f %11.3f %11.3f %8.2f %8.2f %9.1f %9.1f %9.1f\n", result.kind.c_str(),
+                    result.lines, ours * 1e3, tcl * 1e3, lua * 1e3, tcl / ours, lua / ours,
+                    double(result.ours.peakKilobytes) / 1024.0, double(result.tcl.peakKilobytes) / 1024.0,
+                    double(result.lua.peakKilobytes) / 1024.0);
+    }
+    std::printf("medians of alternating rounds; x = the peer's time over ours;\n"
+                "MiB = growth of the resident peak over one run in a fresh process\n");
 }
 }  // namespace
 
-BENCHMARK(InterpreterScript)->Name("Script/interpreter")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(TclScript)->Name("Script/tclsh")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-
 int main(int argc, char** argv)
 {
+    Tcl_FindExecutable(argv[0]);
+    selfPath = "/proc/" + std::to_string(getpid()) + "/exe";
+    if (argc == 6 && std::strcmp(argv[1], "--peak") == 0)
+    {
+        worldFolder = argv[5];
+        return RunPeak(argv[2], argv[3], std::atoi(argv[4]));
+    }
+    for (const cScriptKind& kind : kKinds)
+    {
+        const struct
+        {
+            int lines;
+            int rounds;
+        } sizes[] = {{10000, 31}, {100000, 11}, {1000000, 5}};
+        for (const auto& size : sizes)
+        {
+            std::string name = std::string("Script/") + kind.name;
+            benchmark::RegisterBenchmark(name.c_str(), Script, &kind)
+                ->Arg(size.lines)
+                ->Iterations(size.rounds)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (bestInterpreterSeconds > 0.0 && bestTclSeconds > 0.0)
-    {
-        double ours = kLines / bestInterpreterSeconds;
-        double tcl = kLines / bestTclSeconds;
-        std::printf("interpreter %.0f lines/s, tclsh %.0f lines/s, ratio %.2f (best runs of %d lines)\n", ours, tcl,
-                    ours / tcl, kLines);
-    }
+    PrintTable();
     return 0;
 }

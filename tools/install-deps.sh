@@ -10,7 +10,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev libbox2d-dev
   libfreetype-dev fonts-dejavu-core
-  tcl xvfb clang libclang-rt-14-dev
+  tcl tcl-dev liblua5.4-dev xvfb clang libclang-rt-14-dev
 )
 
 missing=()

@@ -124,6 +124,39 @@ int ScanDecimal(const char* text, int length, int& exponentAt, int64_t& magnitud
     }
     return position;
 }
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Only digits with at most one point, 1 to 15 digits: exact as a double, as is
+// every power of ten up to 1e22. False for anything else.
+bool ReadShortDecimal(const char* number, int length, double& value)
+{
+    uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (int index = 0; index < length; ++index)
+    {
+        char c = number[index];
+        if (c == '.' && !inFraction)
+        {
+            inFraction = true;
+            continue;
+        }
+        if (!IsDigit(c) || ++digits > 15)
+        {
+            return false;
+        }
+        mantissa = mantissa * 10 + uint64_t(c - '0');
+        fractionDigits += inFraction ? 1 : 0;
+    }
+    if (digits == 0)
+    {
+        return false;
+    }
+    value = double(mantissa) / kExactPowersOfTen[fractionDigits];
+    return true;
+}
 }  // namespace
 
 float cCommandArg::ReadFloat(const char* text, int length)
@@ -139,6 +172,12 @@ float cCommandArg::ReadFloat(const char* text, int length)
         negative = text[position] == '-';
         position++;
     }
+    // The common case, a plain short decimal filling the rest of the text, needs no scan first.
+    double quick = 0.0;
+    if (ReadShortDecimal(text + position, length - position, quick))
+    {
+        return float(negative ? -quick : quick);
+    }
     int exponentAt = -1;
     int64_t magnitude = INT64_MIN;
     int numberLength = ScanDecimal(text + position, length - position, exponentAt, magnitude);
@@ -147,6 +186,15 @@ float cCommandArg::ReadFloat(const char* text, int length)
         return 0.0f;
     }
     const char* number = text + position;
+    if (exponentAt < 0)
+    {
+        // Few digits and no exponent: the digits and the power of ten are exact
+        // doubles, so one division rounds exactly as from_chars does.
+        if (ReadShortDecimal(number, numberLength, quick))
+        {
+            return float(negative ? -quick : quick);
+        }
+    }
     // from_chars reads the C form only: a d or D exponent is written as e in a copy.
     char small[128];
     char* copy = nullptr;
@@ -238,8 +286,20 @@ void cCommandArg::SetText(const char* newText, int length)
         text.SetLength(length);
         std::memcpy(text.GetBuffer(), newText, size_t(length));
     }
-    floatValue = ReadFloat(newText, length);
-    intValue = ReadHex(newText, length);
+    floatRead = false;
+    intRead = false;
+}
+
+void cCommandArg::ReadFloatValue() const
+{
+    floatValue = ReadFloat(text.GetText(), text.GetStoredLength());
+    floatRead = true;
+}
+
+void cCommandArg::ReadIntValue() const
+{
+    intValue = ReadHex(text.GetText(), text.GetStoredLength());
+    intRead = true;
 }
 
 void cCommandArg::ResolveConstant(const cModule* module)
@@ -260,5 +320,7 @@ void cCommandArg::SetConstantValue(int32_t value)
 {
     intValue = uint32_t(value);
     floatValue = float(value);
+    floatRead = true;
+    intRead = true;
     constantApplied = true;
 }

@@ -24,12 +24,26 @@ public:
     void SetText(const char* newText, int length);
     const cString& GetText() const { return text; }
 
-    float GetFloat() const { return floatValue; }
+    float GetFloat() const
+    {
+        if (!floatRead)
+        {
+            ReadFloatValue();
+        }
+        return floatValue;
+    }
     // The hexadecimal value's 32 bits, signed ("-1" and "FFFFFFFF" both give -1).
-    int32_t GetInt() const { return int32_t(intValue); }
+    int32_t GetInt() const { return int32_t(GetUnsigned()); }
     // The same bits unsigned: colours and masks.
-    uint32_t GetUnsigned() const { return intValue; }
-    bool GetBool() const { return floatValue != 0.0f; }
+    uint32_t GetUnsigned() const
+    {
+        if (!intRead)
+        {
+            ReadIntValue();
+        }
+        return intValue;
+    }
+    bool GetBool() const { return GetFloat() != 0.0f; }
 
     // A named constant of the module's class tag, when the interpreter knows one,
     // replaces both values (the float is the integer converted).
@@ -44,8 +58,14 @@ public:
     static uint32_t ReadHex(const char* text, int length);
 
 private:
+    // Each form is read from the text when first asked for: most commands take one.
+    void ReadFloatValue() const;
+    void ReadIntValue() const;
+
     cString text;
-    float floatValue = 0.0f;
-    uint32_t intValue = 0;
+    mutable float floatValue = 0.0f;
+    mutable uint32_t intValue = 0;
+    mutable bool floatRead = true;
+    mutable bool intRead = true;
     bool constantApplied = false;  // the values are not the text's own
 };

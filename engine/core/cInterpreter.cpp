@@ -27,6 +27,52 @@ struct cInterpreter::cThreadState
     cArray<cCommand*> commands;
     int executeDepth = 0;
 
+    // Lookups made on this thread, kept in place (no allocation) and valid while the
+    // interpreter's generation is the one they were made in. Longer names go uncached.
+    static constexpr int kKeyBytes = 40;
+    static constexpr int kCommandSlots = 64;
+    static constexpr int kConstantSlots = 16;
+    static constexpr int kConstantsPerTag = 8;
+
+    struct cKeyText
+    {
+        int length = -1;
+        char bytes[kKeyBytes];
+
+        static bool Fits(const cString& text) { return text.GetStoredLength() < kKeyBytes; }
+        bool Holds(const cString& text) const
+        {
+            return length == text.GetStoredLength() && std::memcmp(bytes, text.GetText(), size_t(length)) == 0;
+        }
+        void Store(const cString& text)
+        {
+            length = text.GetStoredLength();
+            std::memcpy(bytes, text.GetText(), size_t(length));
+        }
+    };
+    struct cCommandLookup
+    {
+        uint64_t generation = 0;
+        cKeyText tag;
+        cKeyText name;
+        const cCommand* prototype = nullptr;
+    };
+    struct cConstantName
+    {
+        const char* text;  // the key's part after the tag and its slash
+        int length;
+        int value;
+    };
+    struct cConstantLookup
+    {
+        uint64_t generation = 0;
+        cKeyText tag;
+        int count = 0;  // more than kConstantsPerTag: not held, looked up each time
+        cConstantName names[kConstantsPerTag];
+    };
+    cCommandLookup commandLookups[kCommandSlots];
+    cConstantLookup constantLookups[kConstantSlots];
+
     ~cThreadState()
     {
         for (cCommand* command : commands)
@@ -191,6 +237,39 @@ cSearchable* FindKeyed(const cSearchableList& list, const cString& tag, const cS
     return found ? list.Get(index) : nullptr;
 }
 
+// Picks a thread's lookup slot: FNV-1a over the name and a few bytes of the tag
+// (its length, first, middle and last byte). A collision only costs a lookup.
+uint32_t HashKey(const cString& tag, const cString& name)
+{
+    uint32_t hash = 2166136261u;
+    auto mix = [&hash](unsigned value) { hash = (hash ^ value) * 16777619u; };
+    const char* tagText = tag.GetText();
+    int tagLength = tag.GetStoredLength();
+    mix(unsigned(tagLength));
+    if (tagLength > 0)
+    {
+        mix(static_cast<unsigned char>(tagText[0]));
+        mix(static_cast<unsigned char>(tagText[tagLength / 2]));
+        mix(static_cast<unsigned char>(tagText[tagLength - 1]));
+    }
+    const char* nameText = name.GetText();
+    for (int index = 0; index < name.GetStoredLength(); ++index)
+    {
+        mix(static_cast<unsigned char>(nameText[index]));
+    }
+    return hash;
+}
+
+// Every argument's values read now, before the command is shared between threads.
+void ReadAllValues(const cCommand& command)
+{
+    for (int index = 0; index < command.GetArgCount(); ++index)
+    {
+        command.GetArg(index).GetFloat();
+        command.GetArg(index).GetUnsigned();
+    }
+}
+
 cString MakeKey(const cString& tag, const cString& name)
 {
     cString key(tag);
@@ -306,12 +385,14 @@ cInterpreter::~cInterpreter()
 
 bool cInterpreter::AddPrototype(cCommand* command)
 {
+    ReadAllValues(*command);
     std::lock_guard<std::mutex> guard(registryLock);
     if (FindKeyed(commands, command->GetTag(), command->GetName()) != nullptr)
     {
         return false;
     }
     commands.AddNamed(command, MakeKey(command->GetTag(), command->GetName()));
+    generation.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -349,12 +430,14 @@ void cInterpreter::AddConstant(const cModule* module, int value, const cString& 
 {
     auto* constant = QNEW cCommand();
     constant->Parse(text, module != nullptr ? module->GetTag() : GetTag(), value, false);
+    ReadAllValues(*constant);
     bool added = false;
     {
         std::lock_guard<std::mutex> guard(registryLock);
         if (FindKeyed(constants, constant->GetTag(), constant->GetName()) == nullptr)
         {
             constants.AddNamed(constant, MakeKey(constant->GetTag(), constant->GetName()));
+            generation.fetch_add(1, std::memory_order_release);
             added = true;
         }
     }
@@ -634,30 +717,12 @@ bool cInterpreter::RunCommandLine(cThreadState& state, const char* line, int len
     {
         return false;
     }
-    const cCommand* prototype = nullptr;
+    const cCommand* prototype = FindPrototype(state, current->GetTag(), command.GetName());
+    if (prototype != nullptr)
     {
-        std::lock_guard<std::mutex> guard(registryLock);
-        prototype = static_cast<const cCommand*>(FindKeyed(commands, current->GetTag(), command.GetName()));
-        if (prototype == nullptr)
-        {
-            prototype = static_cast<const cCommand*>(FindKeyed(commands, kSystemTag, command.GetName()));
-        }
-        if (prototype != nullptr)
-        {
-            command.ApplyDefaults(*prototype);
-            // One bisection tells whether the tag has constants at all; most tags have none.
-            cTagRange range = FindTagRange(constants, current->GetTag());
-            for (int index = 0; range.begin < range.end && index < command.GetArgCount(); ++index)
-            {
-                cCommandArg* argument = command.GetMutableArg(index);
-                auto* constant =
-                    static_cast<const cCommand*>(FindKeyed(constants, current->GetTag(), argument->GetText()));
-                if (constant != nullptr && constant->GetId() != -1)
-                {
-                    argument->SetConstantValue(constant->GetId());
-                }
-            }
-        }
+        // Prototypes are never changed once registered: read without the lock.
+        command.ApplyDefaults(*prototype);
+        ApplyConstants(state, current->GetTag(), command);
     }
     if (prototype == nullptr)
     {
@@ -672,6 +737,100 @@ bool cInterpreter::RunCommandLine(cThreadState& state, const char* line, int len
     }
     current->ExecuteCommand(command);
     return false;
+}
+
+const cCommand* cInterpreter::FindPrototype(cThreadState& state, const cString& tag, const cString& name) const
+{
+    bool cacheable = cThreadState::cKeyText::Fits(tag) && cThreadState::cKeyText::Fits(name);
+    cThreadState::cCommandLookup* slot = nullptr;
+    if (cacheable)
+    {
+        uint32_t hash = HashKey(tag, name);
+        slot = &state.commandLookups[hash % cThreadState::kCommandSlots];
+        if (slot->generation == generation.load(std::memory_order_acquire) && slot->tag.Holds(tag) &&
+            slot->name.Holds(name))
+        {
+            return slot->prototype;
+        }
+    }
+    std::lock_guard<std::mutex> guard(registryLock);
+    auto* prototype = static_cast<const cCommand*>(FindKeyed(commands, tag, name));
+    if (prototype == nullptr)
+    {
+        prototype = static_cast<const cCommand*>(FindKeyed(commands, kSystemTag, name));
+    }
+    if (slot != nullptr)
+    {
+        // Under the lock the generation cannot move.
+        slot->generation = generation.load(std::memory_order_relaxed);
+        slot->tag.Store(tag);
+        slot->name.Store(name);
+        slot->prototype = prototype;
+    }
+    return prototype;
+}
+
+void cInterpreter::ApplyConstants(cThreadState& state, const cString& tag, cCommand& command) const
+{
+    cThreadState::cConstantLookup* slot = nullptr;
+    if (cThreadState::cKeyText::Fits(tag))
+    {
+        slot = &state.constantLookups[HashKey(tag, kNoText) % cThreadState::kConstantSlots];
+        if (slot->generation != generation.load(std::memory_order_acquire) || !slot->tag.Holds(tag))
+        {
+            // The tag's keys sit together; their names are copied out once per generation.
+            std::lock_guard<std::mutex> guard(registryLock);
+            cTagRange range = FindTagRange(constants, tag);
+            int count = range.end - range.begin;
+            slot->generation = generation.load(std::memory_order_relaxed);
+            slot->tag.Store(tag);
+            slot->count = count;
+            for (int index = 0; count <= cThreadState::kConstantsPerTag && index < count; ++index)
+            {
+                auto* constant = static_cast<const cCommand*>(constants.Get(range.begin + index));
+                const cString& key = constant->GetKey();
+                int skip = tag.GetStoredLength() + 1;
+                slot->names[index] = {key.GetText() + skip, key.GetStoredLength() - skip, constant->GetId()};
+            }
+        }
+        if (slot->count == 0)
+        {
+            return;  // most tags have no constants
+        }
+    }
+    if (slot != nullptr && slot->count <= cThreadState::kConstantsPerTag)
+    {
+        for (int index = 0; index < command.GetArgCount(); ++index)
+        {
+            cCommandArg* argument = command.GetMutableArg(index);
+            const cString& text = argument->GetText();
+            for (int entry = 0; entry < slot->count; ++entry)
+            {
+                const cThreadState::cConstantName& constant = slot->names[entry];
+                if (constant.length == text.GetStoredLength() &&
+                    std::memcmp(constant.text, text.GetText(), size_t(constant.length)) == 0)
+                {
+                    if (constant.value != -1)
+                    {
+                        argument->SetConstantValue(constant.value);
+                    }
+                    break;
+                }
+            }
+        }
+        return;
+    }
+    std::lock_guard<std::mutex> guard(registryLock);
+    cTagRange range = FindTagRange(constants, tag);
+    for (int index = 0; range.begin < range.end && index < command.GetArgCount(); ++index)
+    {
+        cCommandArg* argument = command.GetMutableArg(index);
+        auto* constant = static_cast<const cCommand*>(FindKeyed(constants, tag, argument->GetText()));
+        if (constant != nullptr && constant->GetId() != -1)
+        {
+            argument->SetConstantValue(constant->GetId());
+        }
+    }
 }
 
 bool cInterpreter::ExecuteSystemCommand(cThreadState& state, cCommand& command)
@@ -906,14 +1065,24 @@ void cInterpreter::PrintProperty(cModule* current, const cString& propertyName)
 void cInterpreter::SetPropertyFromLine(cModule* current, const cCommand& command)
 {
     const cString& propertyName = command.GetArg(0).GetText();
-    if (current->HasStringProperty(propertyName))
+    cProperty* property = current->FindProperty(propertyName);
+    if (property != nullptr && property->IsString())
     {
         current->SetStringProperty(propertyName, command.GetArg(1).GetText());
         return;
     }
     for (int index = 1; index < command.GetArgCount(); ++index)
     {
-        current->SetProperty(propertyName, command.GetArg(index).GetFloat(), index - 1);
+        // The first value goes to the property just found; later ones look it up
+        // again, since committing a value may change the module's properties.
+        if (index == 1 && property != nullptr)
+        {
+            current->SetProperty(*property, command.GetArg(index).GetFloat(), 0);
+        }
+        else
+        {
+            current->SetProperty(propertyName, command.GetArg(index).GetFloat(), index - 1);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 // the registries are locked around lookups and insertions only, never while a
 // command runs. A destroyed module is forgotten wherever the interpreter
 // remembered it: the next line then addresses the root module.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -110,6 +111,10 @@ private:
 
     cThreadState& GetThreadState() const;
     bool RunCommandLine(cThreadState& state, const char* line, int length);
+    // The module tag's command, else the system command of that name; null when neither.
+    const cCommand* FindPrototype(cThreadState& state, const cString& tag, const cString& name) const;
+    // Arguments naming a constant of the tag take its value.
+    void ApplyConstants(cThreadState& state, const cString& tag, cCommand& command) const;
     bool ExecuteSystemCommand(cThreadState& state, cCommand& command);
     void RunNested(cThreadState& state, const cString& scriptName, bool onlyIfExists);
     void ListCommands(const cModule* current, const cCommandArg& which);
@@ -132,6 +137,9 @@ private:
 
     // Guards the five lists above (lookups and insertions only).
     mutable std::mutex registryLock;
+    // Counts additions to the commands and constants; a thread's remembered lookups
+    // hold while it is unchanged (entries are never removed before the interpreter goes).
+    std::atomic<uint64_t> generation{1};
 
     // Per-thread states, made on a thread's first call and deleted with the interpreter.
     mutable cArray<cThreadState*> threadStates;

@@ -279,10 +279,15 @@ void cModule::SetProperty(const cString& propertyName, float value, int index)
         Log("Cannot set property '" + propertyName + "'. Property not found.", 2);
         return;
     }
-    property->SetValue(index, value);
-    if (property->GetId() >= 0 && !property->IsLocked())
+    SetProperty(*property, value, index);
+}
+
+void cModule::SetProperty(cProperty& property, float value, int index)
+{
+    property.SetValue(index, value);
+    if (property.GetId() >= 0 && !property.IsLocked())
     {
-        CommitProperty(*property);
+        CommitProperty(property);
     }
 }
 

@@ -81,6 +81,8 @@ public:
     cProperty* FindProperty(const cString& propertyName) const;
     float GetProperty(const cString& propertyName, int index = 0);
     void SetProperty(const cString& propertyName, float value, int index = 0);
+    // The same for a property of this module already found: sets and commits it.
+    void SetProperty(cProperty& property, float value, int index);
     cString GetStringProperty(const cString& propertyName);
     void SetStringProperty(const cString& propertyName, const cString& text);
     void LockProperty(const cString& propertyName);

@@ -85,7 +85,14 @@ cString& cString::operator=(const char* source)
 
 void cString::Reserve(int newLength)
 {
-    text = static_cast<char*>(MemRealloc(text, size_t(std::max(kMinimumRequest, newLength + 1)), __FILE__, __LINE__));
+    // A held buffer is always exactly the request for the stored length, so an
+    // equal request would change nothing: most assignments stay inside 41 bytes.
+    size_t request = size_t(std::max(kMinimumRequest, newLength + 1));
+    if (text != nullptr && request == size_t(std::max(kMinimumRequest, length + 1)))
+    {
+        return;
+    }
+    text = static_cast<char*>(MemRealloc(text, request, __FILE__, __LINE__));
 }
 
 void cString::Release()

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,47 @@ TEST(cCommandArgTest, NumbersOutOfFloatRangeBecomeInfinityOrZero)
     longNumber += "d-598";
     argument.SetText(longNumber.c_str());
     EXPECT_FLOAT_EQ(argument.GetFloat(), 11.111111f);
+}
+
+// Short decimals take a quicker road than long ones; both must round as the
+// correctly rounded double narrowed to float, including values that sit on a
+// float rounding boundary and the longest mantissa the quick road accepts.
+TEST(cCommandArgTest, DecimalsRoundAsTheExactDoubleNarrowedToFloat)
+{
+    std::vector<std::string> texts = {
+        "2.5", "-2.25", "3.125", "0.75", "-4", "8.5", "0.1", "0.3", "1.", ".5", "-0", "-0.0", "007.250",
+        "16777217", "16777219", "0.000000000000001", "123456789012345", "1234567890123456",
+        "999999999999999", "9999999999999999", "3.40282356e38", "1.00000005960464477539", "1.0000000596046448",
+        "0.100000001490116119384765625", "33554431.5", "1.17549435e-38", "4.2e1", "1.2.3", ".", "-.", "12abc",
+        "+7.5", " \t3.25", "1.5 ", "-", "",
+    };
+    // A deterministic spread of 1 to 16 digits with the point anywhere.
+    uint32_t seed = 12345u;
+    for (int index = 0; index < 4000; ++index)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        int digits = 1 + int((seed >> 8) % 16u);
+        int point = int((seed >> 16) % uint32_t(digits + 1));
+        std::string text = (seed & 1u) != 0 ? "-" : "";
+        for (int digit = 0; digit < digits; ++digit)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            if (digit == point)
+            {
+                text += '.';
+            }
+            text += char('0' + (seed >> 24) % 10u);
+        }
+        texts.push_back(text);
+    }
+    cCommandArg argument;
+    for (const std::string& text : texts)
+    {
+        argument.SetText(text.c_str());
+        float expected = float(std::strtod(text.c_str(), nullptr));
+        EXPECT_EQ(std::signbit(argument.GetFloat()), std::signbit(expected)) << text;
+        EXPECT_EQ(argument.GetFloat(), expected) << text;
+    }
 }
 
 TEST(cCommandArgTest, BoolIsTheFloatValueNotZero)

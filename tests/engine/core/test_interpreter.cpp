@@ -309,6 +309,79 @@ TEST_F(cInterpreterTest, ConstantsApplyUnderTheirTagOnly)
     EXPECT_EQ(log.Lines().back().level, 3);
 }
 
+// Lines must see commands and constants registered after earlier lines looked
+// the same names up, whichever thread registers them; for short tags, tags too
+// long to be remembered and tags with many constants alike.
+TEST_F(cInterpreterTest, LinesSeeCommandsAndConstantsRegisteredAfterThem)
+{
+    class cLateModule : public cModule
+    {
+    public:
+        explicit cLateModule(const std::string& moduleTag) { SetTag(moduleTag.c_str()); }
+        void ExecuteCommand(const cCommand& command) override
+        {
+            names.push_back(command.GetName().GetText());
+            ints.push_back(command.GetArg(0).GetInt());
+        }
+        std::vector<std::string> names;
+        std::vector<int> ints;
+    };
+    const struct
+    {
+        std::string tag;
+        int extraConstants;
+    } cases[] = {
+        {"LATE", 0},
+        {"LATE" + std::string(60, 'T'), 0},
+        {"MANYCONSTANTS", 12},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.tag);
+        cLateModule module(entry.tag);
+        module.Attach(&root, "Late");
+        interpreter->SetCurrentModule(&module);
+        for (int index = 0; index < entry.extraConstants; ++index)
+        {
+            interpreter->AddConstant(&module, 100 + index, ("c" + std::to_string(index)).c_str());
+        }
+        log.Clear();
+        Run("echo first");
+        Run("poke width");
+        Run("poke width");
+        EXPECT_EQ(log.Shown(), (std::vector<std::string>{
+                                   "first",
+                                   "Interpreter[INTERPRETER]: Warning: Command 'poke' is not available in module "
+                                   "'Late' [" + entry.tag + "].",
+                                   "Interpreter[INTERPRETER]: Warning: Command 'poke' is not available in module "
+                                   "'Late' [" + entry.tag + "].",
+                               }));
+        std::thread registrar([&]() {
+            interpreter->AddCommand(&module, 1, "echo null");
+            interpreter->AddCommand(&module, 2, "poke 0");
+        });
+        registrar.join();
+        log.Clear();
+        Run("echo second");
+        Run("poke width");
+        interpreter->AddConstant(&module, 42, "width");
+        Run("poke width");
+        if (entry.extraConstants > 0)
+        {
+            Run("poke c" + std::to_string(entry.extraConstants - 1));
+        }
+        EXPECT_TRUE(log.Shown().empty());
+        std::vector<int> expected = {0, 0, 42};
+        if (entry.extraConstants > 0)
+        {
+            expected.push_back(100 + entry.extraConstants - 1);
+        }
+        EXPECT_EQ(module.ints, expected);
+        EXPECT_EQ(module.names.front(), "echo");
+        interpreter->SetCurrentModule(&root);
+    }
+}
+
 TEST_F(cInterpreterTest, SetPropertyForms)
 {
     interpreter->SetCurrentModule(&sprite);
