@@ -37,7 +37,9 @@ TEST_F(SoundChannels, EffectsTakeTheFirstIdleChannelInIndexOrder)
     EXPECT_EQ(manager->PlaySound("sfx/hit", 1, 0, 1, false), manager->GetChannel(3));
 
     for (int index = 4; index <= 31; ++index)
+    {
         ASSERT_EQ(manager->PlaySound("sfx/hit", 1, 0, 1, false), manager->GetChannel(index));
+    }
     EXPECT_EQ(manager->GetFreeChannel(), nullptr);
     EXPECT_EQ(manager->PlaySound("sfx/hit", 1, 0, 1, false), nullptr);  // dropped
     EXPECT_FALSE(manager->GetMusicChannel()->IsPlaying());              // never taken for effects
@@ -71,7 +73,9 @@ TEST_F(SoundChannels, VolumeLawTable)
         {1.5f, 0},         {-1.0f, -10000},     {kInfinity, 0},      {-kInfinity, -10000}, {kNaN, -10000},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(cSoundChannel::ComputeVolume(c.gain), c.volume) << "gain " << c.gain;
+    }
 }
 
 TEST_F(SoundChannels, OwnAndMasterVolumesMeetInTheLaw)
@@ -94,7 +98,9 @@ TEST_F(SoundChannels, OwnAndMasterVolumesMeetInTheLaw)
     // The effects setting reaches every effect channel and only those; 0 is -9900, not a stop.
     manager->SetSoundVolume(0.0f);
     for (int index = 1; index < cSoundManager::kChannelCount; ++index)
+    {
         EXPECT_EQ(manager->GetChannel(index)->GetBuffer()->GetVolume(), -9900) << index;
+    }
     EXPECT_EQ(manager->GetMusicChannel()->GetBuffer()->GetVolume(), 0);
 
     // The default music setting 0.6 plays at 0.45.
@@ -112,7 +118,9 @@ TEST_F(SoundChannels, NewChannelsAreSilentUntilTheVolumesAreSet)
     cSoundManager fresh(otherDevice);
     EXPECT_EQ(cSoundManager::Get(), &fresh);
     for (int index = 0; index < cSoundManager::kChannelCount; ++index)
+    {
         EXPECT_EQ(fresh.GetChannel(index)->GetBuffer()->GetVolume(), -9900) << index;
+    }
     EXPECT_FLOAT_EQ(fresh.GetSoundVolume(), 0.0f);
     EXPECT_FLOAT_EQ(fresh.GetMusicVolume(), 0.0f);
 }
@@ -228,7 +236,9 @@ TEST_F(SoundChannels, LoopingEffectsRepeatWithoutASeam)
         for (size_t i = 0; i < left.size(); ++i)
         {
             if (left[i] != sound->GetSamples()[i % size_t(frames)] && mismatches++ == 0)
+            {
                 first = i;
+            }
         }
         EXPECT_EQ(mismatches, 0) << "first at frame " << first;
         EXPECT_FALSE(channel->IsIdle());
@@ -268,7 +278,9 @@ TEST_F(SoundChannels, OneShotEffectsPlayWholeAndThenFreeTheChannel)
         {
             const int16_t expected = i < pcm.size() ? pcm[i] : 0;
             if (left[i] != expected && mismatches++ == 0)
+            {
                 first = i;
+            }
         }
         EXPECT_EQ(mismatches, 0) << "first at frame " << first;
         EXPECT_EQ(Side(out, 1), left);  // a centred mono voice
@@ -301,7 +313,9 @@ TEST_F(SoundChannels, PlayingOnABusyChannelRestartsIt)
     ASSERT_NE(b, nullptr);
     const std::vector<int16_t> left = Side(Run(0.6), 0);
     for (int32_t i = 0; i < b->GetFrameCount(); ++i)
+    {
         ASSERT_EQ(left[size_t(i)], b->GetSamples()[i]) << i;
+    }
     EXPECT_EQ(left.back(), 0);
     EXPECT_TRUE(channel->IsIdle());
 }
@@ -441,9 +455,13 @@ TEST(SoundManagerOnSdl, AnUnknownDriverMeansNoDevice)
         cConsole::SetLogTarget(nullptr);
     }
     if (previous)
+    {
         ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    }
     else
+    {
         ::unsetenv("SDL_AUDIODRIVER");
+    }
 }
 
 // The real device on SDL's dummy driver, which mixes at real-time pace.
@@ -473,8 +491,12 @@ TEST(SoundManagerOnSdl, TheDummyDriverPlaysAnEffect)
         EXPECT_GT(manager.GetDevice()->GetFramesMixed(), 0);
     }
     if (previous)
+    {
         ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    }
     else
+    {
         ::unsetenv("SDL_AUDIODRIVER");
+    }
 }
 }

@@ -34,7 +34,9 @@ protected:
         {
             const size_t source = (from + i) % frames;
             if (out[2 * i] != piece[2 * source] || out[2 * i + 1] != piece[2 * source + 1])
+            {
                 return ::testing::AssertionFailure() << "frame " << i << " differs (piece frame " << source << ")";
+            }
         }
         return ::testing::AssertionSuccess();
     }
@@ -338,7 +340,9 @@ TEST_F(SoundMusic, ADecodeErrorEndsOneFillWithSilenceAndTheNextReadsOn)
     ASSERT_LT(status, 0) << "no fill met the hole";
     ASSERT_LT(filled, int32_t(half.size()));
     for (size_t i = size_t(filled); i < half.size(); ++i)
+    {
         ASSERT_EQ(half[i], 0) << "byte " << i << " was never written";
+    }
     EXPECT_EQ(stream->Fill(half.data(), int32_t(half.size()), &status), int32_t(half.size()));  // reads on
     EXPECT_EQ(status, 0);
     EXPECT_LT(stream->GetPosition(), stream->GetLength());
