@@ -793,7 +793,13 @@ void FramePairs(benchmark::State& state)
     engine.Close();
 }
 
-BENCHMARK(FramePairs)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(kFramePairs)->UseRealTime();
+BENCHMARK(FramePairs)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFramePairs)
+    ->UseRealTime();
 BENCHMARK(SceneUpdate)->Unit(benchmark::kMillisecond)->Iterations(100);
 }  // namespace
 
