@@ -426,6 +426,8 @@ public:
     {
         if (context != nullptr)
         {
+            // Its textures are names in its own context.
+            MakeCurrent();
             for (GLuint name : textures)
             {
                 if (name != 0)
@@ -736,6 +738,7 @@ void FramePairs(benchmark::State& state)
     {
         state.SkipWithError("no OpenGL context");
         plain.Close();
+        engine.MakeCurrent();
         engine.Close();
         return;
     }
@@ -751,6 +754,7 @@ void FramePairs(benchmark::State& state)
                       differing * 100.0);
         state.SkipWithError(message);
         plain.Close();
+        engine.MakeCurrent();
         engine.Close();
         return;
     }
