@@ -2,12 +2,16 @@
 // use Mesa's llvmpipe through SDL's offscreen driver) at 1024 x 768: 2,000 billboard sprites in
 // 20 textured materials (ten opaque and lit, ten blended), 200 ribbons and 200 polygon shapes,
 // 8 lights and linear fog, drawn by cRenderer::Frame with every body updated and transformed.
-// Then the same frame drawn by a plain OpenGL loop: the geometry, matrices, textures and states
-// that the engine's frame used, taken from the engine after a frame, sent with client arrays in
-// the same material order. Prints frames per second of both and the ratio, and the time the
+// Beside it the same frame drawn by a plain OpenGL loop in its own context: the geometry,
+// matrices, textures, states and lighting that the engine's frame used, taken from the engine
+// after a frame, sent with client arrays in the same material order. Before timing, one frame
+// of each is compared pixel for pixel and a plain loop that draws something else is not timed.
+// The two loops then alternate in one process, the order swapped every pair and glFinish after
+// each frame, so that load on a shared machine falls on both alike; the result is the median of
+// the pair ratios (engine / plain frame time) at 500, 2,000 and 8,000 sprites. Also the time the
 // scene side alone takes (the layer's update: every body updated, transformed and its model
 // rebuilt). The plain loop talks to OpenGL itself; that is what it is here for. With
-// BENCH_SCENE_IMAGES=folder both frames are also written there as engine.png and plain.png.
+// BENCH_SCENE_IMAGES=folder both frames are also written there as engine<N>.png and plain<N>.png.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,7 +47,7 @@ namespace
 {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
-constexpr int kSprites = 2000;
+constexpr int kUpdateSprites = 2000;
 constexpr int kSpriteMaterials = 20;
 constexpr int kRibbons = 200;
 constexpr int kShapes = 200;
@@ -52,6 +57,12 @@ constexpr float kFogStart = 300.0f;
 constexpr float kFogEnd = 900.0f;
 constexpr uint32_t kFogColor = 0xFF607080;
 constexpr int kWarmUpFrames = 5;
+constexpr int kFramePairs = 60;
+// The plain loop counts as drawing the same frame when at most this share of its pixels differs
+// from the engine's by more than kPixelTolerance levels in a channel (rasterisers may round an
+// edge or a fog step apart).
+constexpr int kPixelTolerance = 16;
+constexpr double kMostDifferingShare = 0.005;
 
 // What one drawn subset needs in the plain loop, as the engine had it.
 struct cDrawItem
@@ -79,11 +90,11 @@ struct cCapturedScene
     std::vector<cPlainMaterial> materials;
     std::vector<cDrawItem> items;
     std::vector<cLight> lights;
+    uint32_t ambientModulation;
 };
 
-double engineFramesPerSecond = 0.0;
-double plainFramesPerSecond = 0.0;
-cCapturedScene captured;
+// Row by row from the top, RGBA.
+using cImage = std::vector<uint8_t>;
 
 float Uniform(cRandom& random, float low, float high)
 {
@@ -94,7 +105,7 @@ float Uniform(cRandom& random, float low, float high)
 class cEngineScene
 {
 public:
-    bool Open()
+    bool Open(int sprites)
     {
         renderer = QNEW cRenderer;
         renderer->SetWindowShown(false);
@@ -155,7 +166,7 @@ public:
         root = QNEW cBody;
         root->SetName("World");
         layer.AddBody(root);
-        for (int i = 0; i < kSprites; ++i)
+        for (int i = 0; i < sprites; ++i)
         {
             auto* sprite = QNEW cSprite;
             sprite->SetSize(24, 24);
@@ -189,7 +200,9 @@ public:
             shape->SetMaterialByName("BENCH/shapes");
             Attach(shape, Uniform(random, -300, 300), Uniform(random, -200, 200), Uniform(random, 250, 800), false);
         }
-        return true;
+        window = SDL_GL_GetCurrentWindow();
+        context = SDL_GL_GetCurrentContext();
+        return window != nullptr && context != nullptr;
     }
 
     void Close()
@@ -206,12 +219,14 @@ public:
     }
 
     void Frame() { renderer->Frame(0.016f); }
+    void MakeCurrent() { SDL_GL_MakeCurrent(window, context); }
     // The scene side of a frame without drawing: what the layer's update costs.
     void UpdateOnly() { layer.Update(0.016f); }
 
-    // One frame, grabbed into a render target and written as an image.
-    void FrameToImage(const std::string& imagePath)
+    // One frame, grabbed into a render target.
+    cImage FrameToImage()
     {
+        cImage pixels;
         cResourceManager& resources = *renderer->GetResourceManager();
         cTexture* grabbed = resources.CreateTexture("BENCH/grab", kWidth, kHeight, kTextureFormatArgb32,
                                                     kTextureRenderTarget, false);
@@ -229,7 +244,7 @@ public:
         if (device->GetRenderTargetData(grabbed->GetLevelSurface(), readBack) == DeviceResult::Ok &&
             readBack->Lock(locked, true) == DeviceResult::Ok)
         {
-            std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+            pixels.resize(size_t(kWidth) * kHeight * 4);
             for (size_t i = 0; i < pixels.size(); i += 4)
             {
                 pixels[i] = locked.bits[i + 2];
@@ -238,10 +253,10 @@ public:
                 pixels[i + 3] = locked.bits[i + 3];
             }
             readBack->Unlock();
-            stbi_write_png(imagePath.c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4);
         }
         delete readBack;
         resources.DestroyTexture("BENCH/grab");
+        return pixels;
     }
 
     // The frame's drawing as the renderer issued it: material registry order, opaque pass first.
@@ -250,6 +265,7 @@ public:
         std::memcpy(scene.view, layer.GetView().m, sizeof(scene.view));
         std::memcpy(scene.projection, layer.GetProjection().m, sizeof(scene.projection));
         scene.lights.assign(lights, lights + kLights);
+        scene.ambientModulation = renderer->GetAmbientModulation();
         const cSearchableList& registry = renderer->GetResourceManager()->GetMaterials();
         for (uint32_t pass = 0; pass < 2; ++pass)
         {
@@ -327,6 +343,8 @@ private:
     }
 
     cRenderer* renderer = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
     cLayer layer;
     cBody* root = nullptr;
     cLight lights[kLights];
@@ -334,49 +352,10 @@ private:
     std::vector<cMaterial*> spriteMaterials;
 };
 
-// The timed frames of either loop, measured by the same code so that the two rates compare.
-template <class tScene>
-double TimedFramesPerSecond(benchmark::State& state, tScene& scene)
-{
-    auto start = std::chrono::steady_clock::now();
-    int64_t frames = 0;
-    for (auto _ : state)
-    {
-        scene.Frame();
-        frames++;
-    }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return double(frames) / seconds;
-}
-
-void EngineFrames(benchmark::State& state)
-{
-    cEngineScene scene;
-    if (!scene.Open())
-    {
-        state.SkipWithError("no OpenGL device");
-        scene.Close();
-        return;
-    }
-    for (int i = 0; i < kWarmUpFrames; ++i)
-    {
-        scene.Frame();
-    }
-    scene.Capture(captured);
-    if (const char* folder = std::getenv("BENCH_SCENE_IMAGES"))
-    {
-        scene.FrameToImage(std::string(folder) + "/engine.png");
-    }
-    engineFramesPerSecond = TimedFramesPerSecond(state, scene);
-    state.counters["fps"] = engineFramesPerSecond;
-    state.counters["draws"] = double(captured.items.size());
-    scene.Close();
-}
-
 void SceneUpdate(benchmark::State& state)
 {
     cEngineScene scene;
-    if (!scene.Open())
+    if (!scene.Open(kUpdateSprites))
     {
         state.SkipWithError("no OpenGL device");
         scene.Close();
@@ -447,6 +426,8 @@ public:
     {
         if (context != nullptr)
         {
+            // Its textures are names in its own context.
+            MakeCurrent();
             for (GLuint name : textures)
             {
                 if (name != 0)
@@ -463,8 +444,38 @@ public:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    // With an image path, the frame is also written there (to compare it with the engine's).
-    void Frame(const std::string& imagePath = std::string())
+    void MakeCurrent() { SDL_GL_MakeCurrent(window, context); }
+
+    // One frame, read back before the swap (to compare it with the engine's).
+    cImage FrameToImage()
+    {
+        MakeCurrent();
+        cImage pixels;
+        Draw();
+        pixels.resize(size_t(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        // OpenGL's rows run from the bottom.
+        std::vector<uint8_t> row(size_t(kWidth) * 4);
+        for (int y = 0; y < kHeight / 2; ++y)
+        {
+            uint8_t* top = pixels.data() + size_t(y) * row.size();
+            uint8_t* bottom = pixels.data() + size_t(kHeight - 1 - y) * row.size();
+            std::memcpy(row.data(), top, row.size());
+            std::memcpy(top, bottom, row.size());
+            std::memcpy(bottom, row.data(), row.size());
+        }
+        SDL_GL_SwapWindow(window);
+        return pixels;
+    }
+
+    void Frame()
+    {
+        Draw();
+        SDL_GL_SwapWindow(window);
+    }
+
+private:
+    void Draw()
     {
         const cCapturedScene& s = *scene;
         uint32_t fog = kFogColor;
@@ -522,8 +533,8 @@ public:
             glEnable(slot);
         }
         glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT);
-        glEnable(GL_COLOR_MATERIAL);
+        // The engine's geometry here has no normals: it lights with a zero one.
+        glNormal3f(0.0f, 0.0f, 0.0f);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
         glEnableClientState(GL_VERTEX_ARRAY);
@@ -535,7 +546,7 @@ public:
             if (item.material != current)
             {
                 current = item.material;
-                ApplyMaterial(s.materials[size_t(current)], textures[size_t(current)]);
+                ApplyMaterial(s.materials[size_t(current)], textures[size_t(current)], s.ambientModulation);
             }
             Multiply(item.world, s.view, modelView);
             glLoadMatrixf(modelView);
@@ -554,18 +565,8 @@ public:
             }
             glDrawElements(GL_TRIANGLES, GLsizei(item.indices.size()), GL_UNSIGNED_SHORT, item.indices.data());
         }
-        if (!imagePath.empty())
-        {
-            std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
-            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            stbi_flip_vertically_on_write(1);
-            stbi_write_png(imagePath.c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4);
-            stbi_flip_vertically_on_write(0);
-        }
-        SDL_GL_SwapWindow(window);
     }
 
-private:
     static void Multiply(const float* a, const float* b, float* out)
     {
         for (int row = 0; row < 4; ++row)
@@ -582,7 +583,7 @@ private:
         }
     }
 
-    static void ApplyMaterial(const cPlainMaterial& material, GLuint texture)
+    static void ApplyMaterial(const cPlainMaterial& material, GLuint texture, uint32_t ambientModulation)
     {
         const RenderStateBlock& states = material.states;
         if (states.lighting)
@@ -612,9 +613,7 @@ private:
         {
             glDisable(GL_ALPHA_TEST);
         }
-        SetColor(GL_FRONT_AND_BACK, GL_DIFFUSE, material.colors.diffuse, 0.05f);
-        SetColor(GL_FRONT_AND_BACK, GL_SPECULAR, material.colors.specular, 0.05f);
-        SetColor(GL_FRONT_AND_BACK, GL_EMISSION, material.colors.emissive, 0.05f);
+        ApplyLighting(material.colors, ambientModulation);
         if (texture != 0)
         {
             glEnable(GL_TEXTURE_2D);
@@ -626,41 +625,185 @@ private:
         }
     }
 
+    // As the engine lights: the vertex colour is the ambient colour, and the diffuse one too when
+    // the material's diffuse is white; a byte of 20 is 1.0; the scene's ambient is the material's
+    // scaled by the renderer's modulation; no specular colour, no highlight.
+    static void ApplyLighting(const MaterialColors& colors, uint32_t ambientModulation)
+    {
+        glColorMaterial(GL_FRONT_AND_BACK, colors.diffuse == 0xFFFFFFFF ? GL_AMBIENT_AND_DIFFUSE : GL_AMBIENT);
+        glEnable(GL_COLOR_MATERIAL);
+        GLfloat zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, zero);
+        SetColor(GL_FRONT_AND_BACK, GL_DIFFUSE, colors.diffuse, 0.05f);
+        SetColor(GL_FRONT_AND_BACK, GL_EMISSION, colors.emissive, 0.05f);
+        bool specular = colors.specular != 0;
+        if (specular)
+        {
+            SetColor(GL_FRONT_AND_BACK, GL_SPECULAR, colors.specular, 0.05f);
+        }
+        else
+        {
+            glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+        }
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, specular ? std::clamp(colors.power, 0.0f, 128.0f) : 0.0f);
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+        uint32_t ambient = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            uint32_t modulation = (ambientModulation >> shift) & 0xFF;
+            uint32_t channel = (colors.ambient >> shift) & 0xFF;
+            ambient |= std::min<uint32_t>(255, (modulation * channel * 4) >> 8) << shift;
+        }
+        GLfloat sceneAmbient[4] = {float((ambient >> 16) & 0xFF) / 255.0f, float((ambient >> 8) & 0xFF) / 255.0f,
+                                   float(ambient & 0xFF) / 255.0f, float((ambient >> 24) & 0xFF) / 255.0f};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, sceneAmbient);
+    }
+
     const cCapturedScene* scene = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::vector<GLuint> textures;
 };
 
-void PlainFrames(benchmark::State& state)
+// The share of pixels in which some channel differs by more than kPixelTolerance.
+double DifferingShare(const cImage& a, const cImage& b)
 {
-    if (captured.items.empty())
+    if (a.size() != b.size() || a.empty())
     {
-        state.SkipWithError("the engine's frame was not captured");
-        return;
+        return 1.0;
     }
-    cPlainScene scene;
-    if (!scene.Open(captured))
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
     {
-        state.SkipWithError("no OpenGL context");
-        scene.Close();
+        for (size_t c = 0; c < 3; ++c)
+        {
+            if (std::abs(int(a[i + c]) - int(b[i + c])) > kPixelTolerance)
+            {
+                differing++;
+                break;
+            }
+        }
+    }
+    return double(differing) / double(a.size() / 4);
+}
+
+void WriteImage(const cImage& pixels, const char* name, int sprites)
+{
+    const char* folder = std::getenv("BENCH_SCENE_IMAGES");
+    if (folder != nullptr && !pixels.empty())
+    {
+        std::string path = std::string(folder) + "/" + name + std::to_string(sprites) + ".png";
+        stbi_write_png(path.c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4);
+    }
+}
+
+// One frame of either loop, finished on the device, in seconds.
+template <class tScene>
+double FinishedFrame(tScene& scene)
+{
+    scene.MakeCurrent();
+    auto start = std::chrono::steady_clock::now();
+    scene.Frame();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2.0;
+}
+
+// Engine and plain frames alternating, the order swapped every pair.
+void FramePairs(benchmark::State& state)
+{
+    int sprites = int(state.range(0));
+    cEngineScene engine;
+    cPlainScene plain;
+    cCapturedScene captured;
+    if (!engine.Open(sprites))
+    {
+        state.SkipWithError("no OpenGL device");
+        engine.Close();
         return;
     }
     for (int i = 0; i < kWarmUpFrames; ++i)
     {
-        scene.Frame();
+        engine.Frame();
     }
-    if (const char* folder = std::getenv("BENCH_SCENE_IMAGES"))
+    engine.Capture(captured);
+    cImage engineImage = engine.FrameToImage();
+    if (!plain.Open(captured))
     {
-        scene.Frame(std::string(folder) + "/plain.png");
+        state.SkipWithError("no OpenGL context");
+        plain.Close();
+        engine.MakeCurrent();
+        engine.Close();
+        return;
     }
-    plainFramesPerSecond = TimedFramesPerSecond(state, scene);
-    state.counters["fps"] = plainFramesPerSecond;
-    scene.Close();
+    cImage plainImage = plain.FrameToImage();
+    WriteImage(engineImage, "engine", sprites);
+    WriteImage(plainImage, "plain", sprites);
+    double differing = DifferingShare(engineImage, plainImage);
+    state.counters["differing"] = differing;
+    if (differing > kMostDifferingShare)
+    {
+        char message[128];
+        std::snprintf(message, sizeof(message), "the plain loop draws another frame: %.1f%% of its pixels differ",
+                      differing * 100.0);
+        state.SkipWithError(message);
+        plain.Close();
+        engine.MakeCurrent();
+        engine.Close();
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i)
+    {
+        FinishedFrame(engine);
+        FinishedFrame(plain);
+    }
+    std::vector<double> ratios;
+    std::vector<double> engineTimes;
+    std::vector<double> plainTimes;
+    for (auto _ : state)
+    {
+        double engineTime = 0.0;
+        double plainTime = 0.0;
+        if (ratios.size() % 2 == 0)
+        {
+            engineTime = FinishedFrame(engine);
+            plainTime = FinishedFrame(plain);
+        }
+        else
+        {
+            plainTime = FinishedFrame(plain);
+            engineTime = FinishedFrame(engine);
+        }
+        ratios.push_back(engineTime / plainTime);
+        engineTimes.push_back(engineTime);
+        plainTimes.push_back(plainTime);
+    }
+    state.counters["ratio"] = Median(ratios);
+    state.counters["engine_ms"] = Median(engineTimes) * 1000.0;
+    state.counters["plain_ms"] = Median(plainTimes) * 1000.0;
+    state.counters["draws"] = double(captured.items.size());
+    std::printf("%5d sprites, %zu draws: engine %.3f ms, plain %.3f ms, median engine / plain %.3f (target at most "
+                "1.10)\n",
+                sprites, captured.items.size(), Median(engineTimes) * 1000.0, Median(plainTimes) * 1000.0,
+                Median(ratios));
+    plain.Close();
+    engine.MakeCurrent();
+    engine.Close();
 }
 
-BENCHMARK(EngineFrames)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
-BENCHMARK(PlainFrames)->Unit(benchmark::kMillisecond)->Iterations(100)->UseRealTime();
+BENCHMARK(FramePairs)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kFramePairs)
+    ->UseRealTime();
 BENCHMARK(SceneUpdate)->Unit(benchmark::kMillisecond)->Iterations(100);
 }  // namespace
 
@@ -673,12 +816,5 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (engineFramesPerSecond > 0.0 && plainFramesPerSecond > 0.0)
-    {
-        std::printf("engine frame: %.1f fps (%.2f ms)\n", engineFramesPerSecond, 1000.0 / engineFramesPerSecond);
-        std::printf("plain OpenGL: %.1f fps (%.2f ms)\n", plainFramesPerSecond, 1000.0 / plainFramesPerSecond);
-        std::printf("engine / plain frame time: %.3f (target at most 1.15)\n",
-                    plainFramesPerSecond / engineFramesPerSecond);
-    }
     return 0;
 }

@@ -39,6 +39,9 @@ public:
     virtual cString GetPropertiesScript();
     // The module and, when recursive, its saveable children as script text (CR LF lines).
     virtual cString Save(const cString& indent, bool recursive);
+    // Whether this is a scene body: the per-frame walks over children ask this rather than
+    // paying for a dynamic_cast on every child of every body each frame.
+    virtual bool IsBody() const { return false; }
 
     // Tree
     const cString& GetTag() const { return tag; }

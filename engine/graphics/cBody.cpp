@@ -76,7 +76,7 @@ void cBody::ExecuteCommand(const cCommand& command)
     {
         return;
     }
-    auto* sibling = dynamic_cast<cBody*>(parentModule->FindChild(command.GetArg(0).GetText()));
+    auto* sibling = cBody::FromModule(parentModule->FindChild(command.GetArg(0).GetText()));
     if (sibling == nullptr)
     {
         return;
@@ -198,7 +198,7 @@ void cBody::Update(float step, float frameTime)
     // Children are updated even when this body is inactive.
     for (int i = 0; i < GetChildCount(); ++i)
     {
-        if (auto* child = dynamic_cast<cBody*>(GetChild(i)))
+        if (auto* child = cBody::FromModule(GetChild(i)))
         {
             child->Update(step, frameTime);
         }
@@ -224,7 +224,7 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     CombineTransform(localMatrix, parentWorld, worldMatrix);
     for (int i = 0; i < GetChildCount(); ++i)
     {
-        if (auto* child = dynamic_cast<cBody*>(GetChild(i)))
+        if (auto* child = cBody::FromModule(GetChild(i)))
         {
             child->UpdateTransform(worldMatrix, markForDrawing);
         }
@@ -398,7 +398,7 @@ cBody* cBody::NextVisibleChild(bool restart)
     }
     for (cModule* child = NextChild(restart); child != nullptr; child = NextChild(false))
     {
-        auto* body = dynamic_cast<cBody*>(child);
+        auto* body = cBody::FromModule(child);
         if (body != nullptr && body->IsVisible())
         {
             return body;
@@ -417,7 +417,7 @@ void cBody::DeleteChildren()
     for (cModule* child : doomed)
     {
         RemoveChild(child);
-        if (auto* body = dynamic_cast<cBody*>(child))
+        if (auto* body = cBody::FromModule(child))
         {
             body->DeleteChildren();
         }

@@ -27,6 +27,12 @@ public:
     void CommitProperty(cProperty& property) override;
     // "ConnectTo" lines in connection order, then the module's own text.
     cString Save(const cString& indent, bool recursive) override;
+    bool IsBody() const final { return true; }
+    // The module as a body, or null when it is none (or null).
+    static cBody* FromModule(cModule* module)
+    {
+        return module != nullptr && module->IsBody() ? static_cast<cBody*>(module) : nullptr;
+    }
 
     // Called by a creator after construction and naming; the base does nothing.
     virtual void Init();

@@ -291,7 +291,7 @@ void cBone::Update(float step, float frameTime)
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
-        if (auto* child = dynamic_cast<cBody*>(GetChild(i)))
+        if (auto* child = cBody::FromModule(GetChild(i)))
         {
             child->Update(step, frameTime);
         }
@@ -345,7 +345,7 @@ void cBone::UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing,
         {
             bone->UpdateTreeTransform(worldMatrix, boneSpace, markForDrawing, skins);
         }
-        else if (auto* body = dynamic_cast<cBody*>(child))
+        else if (auto* body = cBody::FromModule(child))
         {
             body->UpdateTransform(worldMatrix, markForDrawing);
         }

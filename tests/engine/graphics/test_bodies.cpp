@@ -6,6 +6,7 @@
 
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cBody.h"
+#include "engine/graphics/cBone.h"
 #include "engine/graphics/cModel.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
@@ -220,6 +221,54 @@ TEST_F(cBodyTest, NextVisibleChildSkipsInactiveHiddenAndPlainModules)
     root.RemoveChild(&plain);
     root.DeleteChildren();
     EXPECT_EQ(root.GetChildCount(), 0);
+}
+
+TEST_F(cBodyTest, FromModuleKnowsBodiesAndTheirSubclasses)
+{
+    cModule plain;
+    cBody body;
+    cBone bone;
+    struct
+    {
+        cModule* module;
+        cBody* expected;
+    } cases[] = {{nullptr, nullptr}, {&plain, nullptr}, {&body, &body}, {&bone, &bone}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(cBody::FromModule(c.module), c.expected);
+    }
+}
+
+// The per-frame walks go down through bodies (bones included) and stop at a module that is none.
+TEST_F(cBodyTest, FrameWalksReachBodiesUnderBodiesAndBonesOnly)
+{
+    cBody root;
+    cCountingModel* direct = nullptr;
+    MakeBody("A", &root, &direct);
+    cModule plain;
+    plain.Attach(&root, "P");
+    cCountingModel* underPlain = nullptr;
+    cBody* hidden = MakeBody("Q", &plain, &underPlain);
+    auto* bone = QNEW cBone;
+    bone->SetName("Bone");
+    bone->AddToParent(&root);
+    cCountingModel* underBone = nullptr;
+    MakeBody("B", bone, &underBone);
+
+    root.Update(0.01f, 0.016f);
+    root.UpdateTransform(Translation(1, 2, 3), true);
+    for (cCountingModel* reached : {direct, underBone})
+    {
+        EXPECT_EQ(reached->updates, 1);
+        EXPECT_EQ(reached->transforms, 1);
+    }
+    EXPECT_EQ(underPlain->updates, 0);
+    EXPECT_EQ(underPlain->transforms, 0);
+
+    root.RemoveChild(&plain);
+    plain.RemoveChild(hidden);
+    delete hidden;
+    root.DeleteChildren();
 }
 
 TEST_F(cBodyTest, WorldMatrixIgnoresTheLocalFourthColumn)
