@@ -223,9 +223,7 @@ bool cPhysicsEntity::TestContact(cContact& contact, cPhysicsEntity* other, bool 
     {
         return other->TestContact(contact, this, false);
     }
-    contact = cContact{};
-    contact.a = this;
-    contact.b = other;
+    contact = ContactBetween(this, other);
     ::Log("TestContact not implemented", 3, "PhysicsEntity", "");
     return false;
 }

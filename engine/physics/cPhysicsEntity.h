@@ -123,6 +123,15 @@ public:
     ePhysicsShape GetShape() const { return shape; }
 
 protected:
+    // A fresh record of a test between a and b (no hit yet): where every test starts.
+    static cContact ContactBetween(cPhysicsEntity* a, cPhysicsEntity* b)
+    {
+        cContact contact;
+        contact.a = a;
+        contact.b = b;
+        return contact;
+    }
+
     bool inertiaDirty = true;
     bool boundsDirty = true;
     bool movable = true;

@@ -48,9 +48,7 @@ bool cpLine::TestContact(cContact& contact, cPhysicsEntity* other, bool allowSwa
     {
     case ePhysicsShape::Sphere:
     {
-        contact = cContact{};
-        contact.a = this;
-        contact.b = other;
+        contact = ContactBetween(this, other);
         cVector start = GetPosition();
         cVector centre = other->GetPosition();
         float r = static_cast<cpSphere*>(other)->GetRadius();
@@ -78,9 +76,7 @@ bool cpLine::TestContact(cContact& contact, cPhysicsEntity* other, bool allowSwa
     }
     case ePhysicsShape::Line:
     case ePhysicsShape::Point:
-        contact = cContact{};
-        contact.a = this;
-        contact.b = other;
+        contact = ContactBetween(this, other);
         return false;
     default:
         return cPhysicsEntity::TestContact(contact, other, allowSwap);

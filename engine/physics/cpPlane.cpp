@@ -27,9 +27,7 @@ bool cpPlane::TestContact(cContact& contact, cPhysicsEntity* other, bool allowSw
     {
     case ePhysicsShape::Line:
     {
-        contact = cContact{};
-        contact.a = this;
-        contact.b = other;
+        contact = ContactBetween(this, other);
         cVectorD n = -ToDouble(worldMatrix.GetRow(2));
         cVectorD through = ToDouble(worldMatrix.GetRow(3));
         cVectorD start = ToDouble(other->GetPosition());
@@ -50,9 +48,7 @@ bool cpPlane::TestContact(cContact& contact, cPhysicsEntity* other, bool allowSw
     }
     case ePhysicsShape::Plane:
     case ePhysicsShape::Point:
-        contact = cContact{};
-        contact.a = this;
-        contact.b = other;
+        contact = ContactBetween(this, other);
         return false;
     default:
         return cPhysicsEntity::TestContact(contact, other, allowSwap);

@@ -54,16 +54,12 @@ bool cpSphere::TestContact(cContact& contact, cPhysicsEntity* other, bool allowS
     {
     case ePhysicsShape::Sphere:
     {
-        contact = cContact{};
-        contact.a = this;
-        contact.b = other;
+        contact = ContactBetween(this, other);
         float otherRadius = static_cast<cpSphere*>(other)->GetRadius();
         return TestBall(contact, GetPosition(), radius, other->GetPosition(), otherRadius);
     }
     case ePhysicsShape::Point:
-        contact = cContact{};
-        contact.a = this;
-        contact.b = other;
+        contact = ContactBetween(this, other);
         return TestBall(contact, GetPosition(), radius, other->GetPosition(), 0.0f);
     default:
         return cPhysicsEntity::TestContact(contact, other, allowSwap);
