@@ -1,37 +1,12 @@
 #include "tools/contentbake/cSoundBaker.h"
 
-#include <atomic>
-#include <thread>
-
+#include "tools/contentbake/InParallel.h"
 #include "tools/contentbake/cMusicComposer.h"
 #include "tools/contentbake/cOggWriter.h"
 #include "tools/fontbake/cDataWriter.h"
 
 namespace
 {
-// Runs make(i) for i in 0..count on a few threads; each result is independent.
-template <typename cMake>
-void InParallel(size_t count, cMake make)
-{
-    std::atomic<size_t> next{0};
-    auto worker = [&]() {
-        for (size_t i = next++; i < count; i = next++)
-        {
-            make(i);
-        }
-    };
-    const unsigned threadCount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < threadCount; ++t)
-    {
-        threads.emplace_back(worker);
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
-}
-
 bool WriteAll(const std::string& projectFolder, const std::vector<std::string>& names,
               const std::vector<std::vector<uint8_t>>& files, std::string& error)
 {

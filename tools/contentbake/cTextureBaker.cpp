@@ -3,9 +3,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
+#include "tools/contentbake/InParallel.h"
 #include "tools/contentbake/cArtKit.h"
 #include "tools/fontbake/cDataWriter.h"
 
@@ -141,33 +140,19 @@ bool cTextureBaker::BakeAll(const std::string& projectFolder, const std::string&
     std::vector<cCanvas> pictures(recipes.size(), cCanvas(1, 1));
     std::vector<std::vector<uint8_t>> files(recipes.size());
     // Each picture is painted on its own, so the order of the workers does not change a byte.
-    std::atomic<size_t> next{0};
-    auto worker = [&]() {
-        for (size_t i = next++; i < recipes.size(); i = next++)
+    InParallel(recipes.size(), [&](size_t i) {
+        pictures[i] = Paint(recipes[i], context);
+        if (recipes[i].jpegImage)
         {
-            pictures[i] = Paint(recipes[i], context);
-            if (recipes[i].jpegImage)
-            {
-                const std::vector<uint8_t> rgba = pictures[i].Bytes(false);
-                stbi_write_jpg_to_func(AppendToVector, &files[i], pictures[i].GetWidth(), pictures[i].GetHeight(), 4,
-                                       rgba.data(), 92);
-            }
-            else
-            {
-                files[i] = TextureBytes(pictures[i]);
-            }
+            const std::vector<uint8_t> rgba = pictures[i].Bytes(false);
+            stbi_write_jpg_to_func(AppendToVector, &files[i], pictures[i].GetWidth(), pictures[i].GetHeight(), 4,
+                                   rgba.data(), 92);
         }
-    };
-    const unsigned threadCount = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (unsigned t = 0; t < threadCount; ++t)
-    {
-        threads.emplace_back(worker);
-    }
-    for (std::thread& thread : threads)
-    {
-        thread.join();
-    }
+        else
+        {
+            files[i] = TextureBytes(pictures[i]);
+        }
+    });
 
     for (size_t i = 0; i < recipes.size(); ++i)
     {
