@@ -220,12 +220,10 @@ TEST_F(cConsoleTest, LineEditingWorksOnlyWhileOpen)
     EXPECT_STREQ(console.GetInputLine().GetText(), "");
 }
 
-TEST_F(cConsoleTest, TwoThreadsLoggingLoseNoLineAndKeepTheirOrder)
+// Threads "A" and "B" each log the numbers 0 to kLinesPerThread - 1 at once.
+constexpr int kLinesPerThread = 400;  // both fit in the ring
+void LogFromTwoThreads()
 {
-    cConsole console;
-    console.Init();
-    cConsole::SetLogTarget(&console);
-    constexpr int kLinesPerThread = 400;  // both fit in the ring
     auto logger = [](const char* tag) {
         for (int i = 0; i < kLinesPerThread; ++i)
         {
@@ -236,6 +234,14 @@ TEST_F(cConsoleTest, TwoThreadsLoggingLoseNoLineAndKeepTheirOrder)
     std::thread second(logger, "B");
     first.join();
     second.join();
+}
+
+TEST_F(cConsoleTest, TwoThreadsLoggingLoseNoLineAndKeepTheirOrder)
+{
+    cConsole console;
+    console.Init();
+    cConsole::SetLogTarget(&console);
+    LogFromTwoThreads();
 
     int next[2] = {0, 0};
     for (int n = 2 * kLinesPerThread; n >= 1; --n)
@@ -306,17 +312,7 @@ TEST_F(cConsoleTest, EchoOfTwoThreadsKeepsWholeLinesInTheRingsOrder)
     console.Init();
     cConsole::SetLogTarget(&console);
     cConsole::SetEchoStream(stream);
-    constexpr int kLinesPerThread = 400;  // both fit in the ring
-    auto logger = [](const char* tag) {
-        for (int i = 0; i < kLinesPerThread; ++i)
-        {
-            Log(cString::FromInt(i), 0, "", tag);
-        }
-    };
-    std::thread first(logger, "A");
-    std::thread second(logger, "B");
-    first.join();
-    second.join();
+    LogFromTwoThreads();
     cConsole::SetEchoStream(nullptr);
 
     std::vector<std::string> echoed = EchoedLines(stream);

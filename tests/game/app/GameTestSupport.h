@@ -22,6 +22,17 @@
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cHeadlessGameDisplay.h"
 
+// The names of a list's items, in the list's order.
+inline std::vector<std::string> Names(const cSearchableList& list)
+{
+    std::vector<std::string> names;
+    for (cSearchable* item : list)
+    {
+        names.push_back(item->GetName().GetText());
+    }
+    return names;
+}
+
 inline std::vector<uint32_t>& RecordedSleeps()
 {
     static std::vector<uint32_t> sleeps;

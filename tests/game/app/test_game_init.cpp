@@ -22,16 +22,6 @@
 
 namespace
 {
-std::vector<std::string> Names(const cSearchableList& list)
-{
-    std::vector<std::string> names;
-    for (cSearchable* item : list)
-    {
-        names.push_back(item->GetName().GetText());
-    }
-    return names;
-}
-
 std::vector<std::string> Names(const cArray<cSearchable*>& records)
 {
     std::vector<std::string> names;

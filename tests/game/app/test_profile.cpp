@@ -19,16 +19,6 @@
 
 namespace
 {
-std::vector<std::string> Names(const cSearchableList& list)
-{
-    std::vector<std::string> names;
-    for (cSearchable* item : list)
-    {
-        names.push_back(item->GetName().GetText());
-    }
-    return names;
-}
-
 // The eleven property lines of a profile with these values, as the module save writes them.
 std::string PropertyLines(const std::string& playerName, const std::string& musicVolume = "0.8000000119")
 {
