@@ -8,13 +8,13 @@
 // This is its smallest form: the HUD's medal flags, as a player's nectar medal needs them.
 #include <cstdint>
 
-class cBattleHost
+#include "game/entities/cInstalled.h"
+
+class cBattleHost : public cInstalled<cBattleHost>
 {
 public:
     // The HUD's battle screen state.
     static constexpr int32_t kHudBattle = 4;
-
-    static cBattleHost* Get() { return current; }
 
     // The HUD's screen state, or -1 when the world has no HUD.
     virtual int32_t GetHudState() const = 0;
@@ -22,26 +22,4 @@ public:
     virtual bool IsMedalWon(int32_t medal) const = 0;
     // Sets the medal's won flag without any popup.
     virtual void SetMedalWon(int32_t medal) = 0;
-
-protected:
-    cBattleHost() : previous(current) { current = this; }
-    // Unlinked from the chain of installed hosts wherever it stands in it.
-    virtual ~cBattleHost()
-    {
-        cBattleHost** link = &current;
-        while (*link != nullptr && *link != this)
-        {
-            link = &(*link)->previous;
-        }
-        if (*link == this)
-        {
-            *link = previous;
-        }
-    }
-    cBattleHost(const cBattleHost&) = delete;
-    cBattleHost& operator=(const cBattleHost&) = delete;
-
-private:
-    cBattleHost* previous;
-    static inline cBattleHost* current = nullptr;
 };

@@ -9,17 +9,17 @@
 // world load on the job thread may read the level and the flags.
 #include <cstdint>
 
+#include "game/entities/cInstalled.h"
+
 #include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
 
 class cModule;
 class ceBugInfo;
 
-class cGameContext
+class cGameContext : public cInstalled<cGameContext>
 {
 public:
-    static cGameContext* Get() { return current; }
-
     // Two players on one machine.
     virtual bool IsTwoPlayer() const = 0;
     // The names of the bug types the profile in slot 0 or 1 has unlocked; an empty
@@ -43,26 +43,4 @@ public:
     // The application's half of the medal rule: single play in a running world
     // outside a menu level (the HUD adds its own screen state).
     virtual bool CanAwardMedal() const = 0;
-
-protected:
-    cGameContext() : previous(current) { current = this; }
-    // Unlinked from the chain of installed contexts wherever it stands in it.
-    virtual ~cGameContext()
-    {
-        cGameContext** link = &current;
-        while (*link != nullptr && *link != this)
-        {
-            link = &(*link)->previous;
-        }
-        if (*link == this)
-        {
-            *link = previous;
-        }
-    }
-    cGameContext(const cGameContext&) = delete;
-    cGameContext& operator=(const cGameContext&) = delete;
-
-private:
-    cGameContext* previous;
-    static inline cGameContext* current = nullptr;
 };
