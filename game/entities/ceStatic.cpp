@@ -41,11 +41,6 @@ void ceStatic::Init()
     modelBody->AddToParent(this);
 }
 
-void ceStatic::Update(float step, float frameTime)
-{
-    cBody::Update(step, frameTime);
-}
-
 cBody* ceStatic::Spawn(const cString& spawnName)
 {
     ceStatic* spawned = QNEW ceStatic();

@@ -21,7 +21,6 @@ public:
     void CommitProperty(cProperty& property) override;
     // Creates the model body with the lighted material.
     void Init() override;
-    void Update(float step, float frameTime) override;
     cBody* Spawn(const cString& spawnName) override;
 
     cAnimatedObject* GetModelBody() const { return modelBody; }

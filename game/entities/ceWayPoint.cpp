@@ -33,11 +33,6 @@ void ceWayPoint::Init()
     AddToGroup("WayPoints");
 }
 
-void ceWayPoint::Update(float step, float frameTime)
-{
-    cBody::Update(step, frameTime);
-}
-
 cBody* ceWayPoint::Spawn(const cString& spawnName)
 {
     ceWayPoint* spawned = QNEW ceWayPoint();

@@ -17,7 +17,6 @@ public:
     void CommitProperty(cProperty& property) override;
     // Joins "Nulls" and "WayPoints".
     void Init() override;
-    void Update(float step, float frameTime) override;
     cBody* Spawn(const cString& spawnName) override;
 
     bool IsWater() const { return water; }
