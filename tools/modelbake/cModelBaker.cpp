@@ -1,0 +1,167 @@
+#include "tools/modelbake/cModelBaker.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "engine/graphics/cRenderer.h"
+#include "engine/platform/cGraphicsSystem.h"
+#include "engine/platform/cHeadlessGraphicsSystem.h"
+#include "tools/contentbake/cCanvas.h"
+#include "tools/contentbake/cTextureBaker.h"
+#include "tools/fontbake/cDataWriter.h"
+#include "tools/modelbake/BugAnimator.h"
+#include "tools/modelbake/BugPlans.h"
+#include "tools/modelbake/cModelText.h"
+
+namespace
+{
+cCanvas PaintSkin(const cBugPlan& plan)
+{
+    cCanvas skin(cModelText::kSkinWidth, cModelText::kSkinHeight);
+    for (int band = 0; band < int(eBand::Count); ++band)
+    {
+        const cColorF base = ColorOf(plan.colours[band]);
+        const float top = float(band * cModelText::kBandHeight);
+        skin.PaintBox(0.0f, top, float(cModelText::kSkinWidth), top + float(cModelText::kBandHeight),
+                      [&](float x, float, float) {
+                          // Shade from the dark underside (left) to a warm highlight (right).
+                          const float shade = x / float(cModelText::kSkinWidth);
+                          cColorF colour = Mix(ColorOf(0xFF000000), base, 0.35f + 0.65f * std::min(1.0f, shade * 1.4f));
+                          if (shade > 0.8f)
+                          {
+                              colour = Mix(colour, ColorOf(0xFFFFF4E0), (shade - 0.8f) * 1.5f);
+                          }
+                          return colour;
+                      });
+    }
+    return skin;
+}
+
+bool WriteText(const std::string& path, const std::string& text, std::string& error)
+{
+    return cDataWriter::WriteFile(path, text.data(), text.size(), error);
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Loads the text forms through the engine, which compiles them and removes the texts; the
+// compiled files must be there and the texts gone, else the engine refused something.
+bool Compile(const cBugPlan& plan, const std::vector<cBugAnimation>& animations, std::string& error)
+{
+    const std::string model = "Data/Models/" + cModelBaker::ModelName(plan.name);
+    cAnimatedObject object;
+    object.LoadModel(1.0f, 0xFFFFFFFF, cModelBaker::ModelName(plan.name).c_str());
+    if (object.GetPartCount() == 0 || !Exists(model + ".q3d") || Exists(model + ".q3dt"))
+    {
+        error = "The engine did not compile the model '" + cModelBaker::ModelName(plan.name) + "'.";
+        return false;
+    }
+    for (size_t slot = 0; slot < animations.size(); ++slot)
+    {
+        const std::string name = cModelBaker::AnimationName(plan.name, animations[slot].slotName);
+        object.LoadAnimation(int(slot), true, 1.0f, name.c_str());
+        if (!Exists("Data/Models/" + name + ".qan") || Exists("Data/Models/" + name + ".qant"))
+        {
+            error = "The engine did not compile the animation '" + name + "'.";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool BakePlan(const cBugPlan& plan, const std::string& textFolder, std::string& error)
+{
+    cBugPlan working = plan;
+    const cBugGeometry geometry = BuildBug(working);
+    const std::vector<cBugAnimation> animations = cBugAnimator::Animate(working, geometry);
+    const std::vector<uint8_t> skin = cTextureBaker::TextureBytes(PaintSkin(plan));
+    if (!cDataWriter::WriteFile("Data/Textures/" + cModelBaker::SkinName(plan.name) + ".qtx", skin.data(), skin.size(),
+                                error))
+    {
+        return false;
+    }
+    const std::string material = "Data/Materials/" + cModelBaker::MaterialName(plan.name);
+    if (!WriteText(material + ".qsc", cModelBaker::MaterialScript(), error) ||
+        !WriteText(material + "_red.qsc", cModelBaker::MaterialScript(), error))
+    {
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> texts;
+    texts.push_back({cModelBaker::ModelName(plan.name) + ".q3dt", cModelText::Model(geometry, cModelBaker::SkinName(plan.name))});
+    for (const cBugAnimation& animation : animations)
+    {
+        texts.push_back({cModelBaker::AnimationName(plan.name, animation.slotName) + ".qant",
+                         cModelText::Animation(geometry, animation)});
+    }
+    for (const auto& [name, text] : texts)
+    {
+        if (!WriteText("Data/Models/" + name, text, error) ||
+            (!textFolder.empty() && !WriteText(textFolder + "/" + name, text, error)))
+        {
+            return false;
+        }
+    }
+    return Compile(plan, animations, error);
+}
+
+// The engine's loaders need a file system and a resource manager, which a renderer on the
+// headless graphics system gives without a window.
+class cEngineForBaking
+{
+public:
+    cEngineForBaking()
+    {
+        cGraphicsSystem::SetFactory([]() -> cGraphicsSystem* { return new cHeadlessGraphicsSystem(); });
+        renderer = QNEW cRenderer();
+        renderer->Init();
+        renderer->CreateDevice("modelbake", 64, 64, true);
+        files.Init();
+    }
+    ~cEngineForBaking()
+    {
+        delete renderer;
+        cGraphicsSystem::SetFactory({});
+    }
+
+private:
+    cRenderer* renderer = nullptr;
+    cFileSystem files;
+};
+}
+
+std::string cModelBaker::MaterialScript() { return "ClearStage 0\r\n"; }
+
+bool cModelBaker::BakeAll(const std::string& projectFolder, const std::string& textFolder, int& count, std::string& error)
+{
+    const std::filesystem::path start = std::filesystem::current_path();
+    std::error_code failure;
+    std::filesystem::current_path(projectFolder, failure);
+    if (failure)
+    {
+        error = "Cannot enter '" + projectFolder + "'.";
+        return false;
+    }
+    const std::string texts = textFolder.empty() ? "" : std::filesystem::absolute(start / textFolder).string();
+    bool done = true;
+    count = 0;
+    {
+        cEngineForBaking engine;
+        for (const cBugPlan& plan : BugPlans())
+        {
+            if (!BakePlan(plan, texts, error))
+            {
+                done = false;
+                break;
+            }
+            ++count;
+        }
+    }
+    std::filesystem::current_path(start, failure);
+    return done;
+}
