@@ -432,7 +432,7 @@ TEST_F(BakedBugPixels, EveryBugOnParade)
         bug.SetMaterialByName((cModelBaker::MaterialName(plan.name) + (side1 ? "_red" : "")).c_str());
         bug.SetAnimation(0);
         cLayer layer;
-        const float distance = 8.0f * plan.size + 4.0f;
+        const float distance = 5.5f * plan.size + 2.5f;
         Look(layer, cVector{0.0f, 0.0f, -2.0f * plan.size}, cVector{-distance, distance, -distance * 0.8f});
         layer.AddBody(&bug);
         renderer->AddLayer(&layer);
@@ -452,4 +452,67 @@ TEST_F(BakedBugPixels, EveryBugOnParade)
     }
     fs::create_directories(kOutput);
     EXPECT_TRUE(sheet.WritePng((kOutput / "bug_parade.png").string()));
+}
+
+// Every slot of a few bugs of each body plan, at a quarter of a loop, halfway through a strike
+// or at the end of the death, beside the rest pose: each animation must move the bug visibly. The sheet goes to bug_poses.png.
+TEST_F(BakedBugPixels, EveryAnimationMovesTheBug)
+{
+    const char* const bugs[] = {"ant", "beetlehero", "wasp", "spider", "caterpillar", "tick", "giantwaterbeetle"};
+    constexpr int kColumns = 7;  // rest, then slots 0-5
+    cTestImage sheet(kPicture * kColumns, uint32_t(kPicture * std::size(bugs)));
+    for (size_t row = 0; row < std::size(bugs); ++row)
+    {
+        const cBugPlan* plan = FindBugPlan(bugs[row]);
+        ASSERT_NE(plan, nullptr);
+        const std::vector<std::string> slots = SlotNames(*plan);
+        cTestImage rest;
+        for (int column = 0; column < kColumns; ++column)
+        {
+            const int slot = column - 1;
+            if (slot >= int(slots.size()))
+            {
+                break;
+            }
+            SCOPED_TRACE(std::string(bugs[row]) + " " + (slot < 0 ? "rest" : slots[size_t(slot)]));
+            cAnimatedObject bug;
+            bug.LoadModel(1.0f, 0xFFFFFFFF, cModelBaker::ModelName(plan->name).c_str());
+            bug.SetMaterialByName(cModelBaker::MaterialName(plan->name).c_str());
+            float time = 0.0f;
+            if (slot >= 0)
+            {
+                bug.LoadAnimation(slot, false, 1.0f, cModelBaker::AnimationName(plan->name, slots[size_t(slot)]).c_str());
+                bug.SetAnimation(slot);
+                const float length = SlotLength(bug, slot);
+                // A loop is back at its rest pose halfway; a strike is at its height then.
+                const bool loops = slot == 0 || slot == 1 || slot == 5;
+                time = slots[size_t(slot)] == "death" ? length : (loops ? 0.25f : 0.5f) * length;
+            }
+            cLayer layer;
+            const float distance = 5.5f * plan->size + 2.5f;
+            Look(layer, cVector{0.0f, 0.0f, -2.0f * plan->size}, cVector{-distance, distance, -distance * 0.8f});
+            layer.AddBody(&bug);
+            renderer->AddLayer(&layer);
+            renderer->Frame(0.0f);
+            renderer->Frame(time);
+            const cTestImage picture = ReadBack(nullptr, kPicture, kPicture);
+            renderer->GetLayers().SetCount(0);
+            layer.ClearBodies();
+            if (slot < 0)
+            {
+                rest = picture;
+            }
+            else
+            {
+                EXPECT_GT(CountChanged(rest, picture), 150);
+            }
+            for (int y = 0; y < kPicture; ++y)
+            {
+                std::copy_n(&picture.Bytes()[size_t(y) * kPicture * 4], kPicture * 4,
+                            &sheet.Bytes()[((row * kPicture + size_t(y)) * sheet.GetWidth() + size_t(column) * kPicture) * 4]);
+            }
+        }
+    }
+    fs::create_directories(kOutput);
+    EXPECT_TRUE(sheet.WritePng((kOutput / "bug_poses.png").string()));
 }

@@ -165,6 +165,15 @@ public:
         case eRole::Segment:
             p.offset.y = 0.08f * s * std::sin(phase - 0.6f * float(r.number));
             break;
+        case eRole::Hip:
+            // Legs shift their weight now and then.
+            if (plan.body != eBodyPlan::Flyer)
+                p.rotation.z = r.side * 6.0f * std::max(0.0f, std::sin(phase + 1.3f * float(r.number) + r.side));
+            break;
+        case eRole::Root:
+            if (plan.body != eBodyPlan::Flyer)
+                p.offset.y = -0.05f * s * std::sin(phase);
+            break;
         default:
             break;
         }

@@ -319,7 +319,7 @@ void BuildBeetle(cBuild& b)
     const cVec3 seamBack = b.abdomenCentre + cVec3{0.0f, b.abdomenRadii.y * 0.6f, -b.abdomenRadii.z * 0.85f};
     b.geometry.AddLimb(b.abdomen, seamFront, seamTop, 0.09f * s, 0.09f * s, eBand::Accent);
     b.geometry.AddLimb(b.abdomen, seamTop, seamBack, 0.09f * s, 0.09f * s, eBand::Accent);
-    AddWalkingLegs(b, b.thorax, 3, 1.0f * s, -1.4f * s, 0.9f * s, 2.8f * s * b.plan.legs, 0.24f * s);
+    AddWalkingLegs(b, b.thorax, 3, 1.0f * s, -1.4f * s, 0.9f * s, 2.3f * s * b.plan.legs, 0.28f * s);
     AddCommonParts(b, headRadii);
 }
 
@@ -336,7 +336,7 @@ void AddWing(cBuild& b, const std::string& name, cVec3 root, float length, float
             // A leaf swept backwards: out along x, its width along z.
             const float along = length * (0.5f - 0.5f * std::cos(a));
             const float across = width * std::sin(a) * (i < 3 ? 1.0f : 0.8f);
-            outline.push_back(at + cVec3{side * along, 0.1f * along, -sweep * along + (i < 3 ? across : -across) * 0.5f});
+            outline.push_back(at + cVec3{side * along, 0.3f * along, -sweep * along + (i < 3 ? across : -across) * 0.5f});
         }
         b.geometry.AddBlade(bone, at, outline, eBand::Wings);
     }

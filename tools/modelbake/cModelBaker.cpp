@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/cFileSystem.h"
 #include "engine/graphics/cAnimatedObject.h"
@@ -137,19 +139,56 @@ private:
 
 std::string cModelBaker::MaterialScript() { return "ClearStage 0\r\n"; }
 
-bool cModelBaker::BakeAll(const std::string& projectFolder, const std::string& textFolder, int& count, std::string& error)
+namespace
 {
-    const std::filesystem::path start = std::filesystem::current_path();
+// Copies every file below staging into target, each through a temporary file renamed into
+// place, so that a reader of target never meets half a file.
+bool Publish(const std::filesystem::path& staging, const std::filesystem::path& target, std::string& error)
+{
     std::error_code failure;
-    std::filesystem::current_path(projectFolder, failure);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(staging, failure))
+    {
+        if (!entry.is_regular_file())
+        {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), staging);
+        if (!cDataWriter::WriteFile((target / relative).string(), bytes.data(), bytes.size(), error))
+        {
+            return false;
+        }
+    }
     if (failure)
     {
-        error = "Cannot enter '" + projectFolder + "'.";
+        error = "Cannot read the staging folder '" + staging.string() + "'.";
         return false;
     }
+    return true;
+}
+}
+
+bool cModelBaker::BakeAll(const std::string& projectFolder, const std::string& textFolder, int& count, std::string& error)
+{
+    // The engine compiles in its working folder, writing the compiled files and removing the
+    // texts: that happens in a private staging folder, so that two bakes at once, or a reader
+    // of the project's Data/, never see each other's half-made files.
+    const std::filesystem::path start = std::filesystem::current_path();
+    const std::filesystem::path project = std::filesystem::absolute(projectFolder);
     const std::string texts = textFolder.empty() ? "" : std::filesystem::absolute(start / textFolder).string();
-    bool done = true;
+    std::string pattern = (std::filesystem::temp_directory_path() / "modelbake-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        error = "Cannot make a staging folder.";
+        return false;
+    }
+    const std::filesystem::path staging = pattern;
+    std::error_code failure;
+    std::filesystem::current_path(staging, failure);
+    bool done = !failure;
     count = 0;
+    if (done)
     {
         cEngineForBaking engine;
         for (const cBugPlan& plan : BugPlans())
@@ -162,6 +201,12 @@ bool cModelBaker::BakeAll(const std::string& projectFolder, const std::string& t
             ++count;
         }
     }
+    else
+    {
+        error = "Cannot enter the staging folder '" + staging.string() + "'.";
+    }
     std::filesystem::current_path(start, failure);
+    done = done && Publish(staging / "Data", project / "Data", error);
+    std::filesystem::remove_all(staging, failure);
     return done;
 }

@@ -20,8 +20,9 @@ public:
     static std::string SkinName(const std::string& bugClass) { return "Bugs/" + bugClass + "_skin"; }
     static std::string MaterialName(const std::string& bugClass) { return "Bugs/" + bugClass; }
 
-    // False with a reason. Works in projectFolder (the engine reads "Data/" below the working
-    // folder) and returns to the folder it started in.
+    // False with a reason. The engine compiles in a staging folder (its working folder while
+    // the bake runs; the bake returns to the folder it started in), and the finished files are
+    // then copied into the project's Data/, each replacing the old one at once.
     static bool BakeAll(const std::string& projectFolder, const std::string& textFolder, int& count, std::string& error);
     // The material script of a bug: its texture is the model's, so the script only keeps the
     // material's own stages empty.
