@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/entities/ContentNames.h"
+#include "game/entities/GameNames.h"
 #include "tools/contentbake/cBugClassRules.h"
 #include "tools/modelbake/BugPlans.h"
 
@@ -202,6 +203,15 @@ TEST(ContentCheck, EveryBugClassHasAScriptThatKeepsTheRules)
         for (const std::string& problem : cBugClassRules::CheckClass(script, DataFileExists, TextIdExists))
         {
             ADD_FAILURE() << problem;
+        }
+        // The game refuses a class whose name could not be a file name, and the names a class
+        // gives become paths below Data/.
+        EXPECT_TRUE(IsGameNameAllowed(StemOf(script.file).c_str(), eGameName::kFile)) << script.file;
+        for (const char* property : {"Model", "AnimWalk", "AnimIdle", "AnimNormalAttack", "AnimSpecialAttack",
+                                     "AnimHurt", "AnimSpecialMove", "Material0", "Material1"})
+        {
+            EXPECT_TRUE(IsGameNameAllowed(script.values.at(property).c_str(), eGameName::kFolders))
+                << script.file << ": " << property << " '" << script.values.at(property) << "'";
         }
     }
 }

@@ -170,6 +170,30 @@ TEST_F(BakedBugs, EveryAnimationKeysEveryBoneAndTheLoopingOnesCloseTheirLoop)
     }
 }
 
+// The held spikes are projectiles that load these models; each wears its thrower's skin.
+TEST_F(BakedBugs, TheSpikeModelsLoadBackInTheirThrowersSkins)
+{
+    ASSERT_EQ(SpikePlans().size(), 3u);
+    for (const cSpikePlan& spike : SpikePlans())
+    {
+        SCOPED_TRACE(spike.name);
+        cAnimatedObject object;
+        object.LoadModel(1.5f, 0xFFFFFFFF, cModelBaker::SpikeName(spike.name).c_str());
+        cSkin* skin = cAnimatedObject::GetMesh(object.FindPart("Skin"));
+        ASSERT_NE(skin, nullptr);
+        EXPECT_GT(skin->GetVertexCount(), 0);
+        ASSERT_NE(skin->GetSubsetTexture(0, 0), nullptr);
+        EXPECT_EQ(std::string(skin->GetSubsetTexture(0, 0)->GetName().GetText()), cModelBaker::SkinName(spike.bug));
+        EXPECT_EQ(ObjectLogs(), std::vector<std::string>{});
+        log.Clear();
+    }
+    // The names the spike throwers' projectiles ask for.
+    for (const char* name : {"Props/caterpillar_spike", "Props/poisonpillar_spike", "Props/wasphero_spike"})
+    {
+        EXPECT_TRUE(fs::is_regular_file(kData / "Models" / (std::string(name) + ".q3d"))) << name;
+    }
+}
+
 // The special attacks wait for their animation: these must last at least as long as the
 // attack they carry.
 TEST_F(BakedBugs, AttacksLastAsLongAsTheGameWaitsForThem)
@@ -327,6 +351,11 @@ protected:
         camera.SetRow(2, forward);
         camera.SetRow(3, eye);
         layer.GetView().InverseRigid(camera);
+        // The battle's sun, for what keeps the loader's lit material (the spikes).
+        sun.SetDirectional(Normalise(cVector{0.3f, 0.5f, 1.0f}), 0xFFFFFFFF, 1.0f);
+        lights.SetCount(0);
+        lights.Add(&sun);
+        layer.SetLights(&lights);
     }
     static cVector Cross(const cVector& a, const cVector& b)
     {
@@ -346,6 +375,8 @@ protected:
     cFileSystem files;
     cRecordingRoot root;
     cRenderer* renderer = nullptr;
+    cLight sun;
+    cArray<cLight*> lights;
 
 public:
     ~BakedBugPixels() override { delete interpreter; }
@@ -413,14 +444,41 @@ TEST_F(BakedBugPixels, TheAntWalksInItsSkinAndBothSidesShowTheirColour)
     EXPECT_EQ(boxes.boxes, std::vector<std::string>{});
 }
 
-// Every bug alone, walking, side 0 then side 1, on one sheet for people to look at; each must
-// show in its own colours.
+// Every bug alone, walking, side 0 then side 1 in turn, and then the spikes, on one sheet for
+// people to look at; each must show.
 TEST_F(BakedBugPixels, EveryBugOnParade)
 {
     const std::vector<cBugPlan>& plans = BugPlans();
     constexpr int kColumns = 6;
-    const int rows = int(plans.size() + kColumns - 1) / kColumns;
+    const size_t cells = plans.size() + SpikePlans().size();
+    const int rows = int(cells + kColumns - 1) / kColumns;
     cTestImage sheet(kPicture * kColumns, uint32_t(kPicture * rows));
+    auto place = [&](size_t i, const cTestImage& picture) {
+        const size_t left = (i % kColumns) * kPicture;
+        const size_t top = (i / kColumns) * kPicture;
+        for (int y = 0; y < kPicture; ++y)
+        {
+            std::copy_n(&picture.Bytes()[size_t(y) * kPicture * 4], kPicture * 4,
+                        &sheet.Bytes()[((top + size_t(y)) * sheet.GetWidth() + left) * 4]);
+        }
+    };
+    for (size_t i = 0; i < SpikePlans().size(); ++i)
+    {
+        const cSpikePlan& spike = SpikePlans()[i];
+        SCOPED_TRACE(spike.name);
+        cAnimatedObject model;
+        model.LoadModel(1.5f, 0xFFFFFFFF, cModelBaker::SpikeName(spike.name).c_str());
+        cLayer layer;
+        Look(layer, cVector{0.0f, 0.0f, 0.0f}, cVector{-7.0f, 5.0f, -6.0f});
+        layer.AddBody(&model);
+        renderer->AddLayer(&layer);
+        renderer->Frame(0.0f);
+        const cTestImage picture = ReadBack(nullptr, kPicture, kPicture);
+        renderer->GetLayers().SetCount(0);
+        layer.ClearBodies();
+        EXPECT_GT(CountDiffering(picture, 0xFF5A7A3A), kPicture * kPicture / 100);
+        place(plans.size() + i, picture);
+    }
     for (size_t i = 0; i < plans.size(); ++i)
     {
         const cBugPlan& plan = plans[i];
@@ -442,13 +500,7 @@ TEST_F(BakedBugPixels, EveryBugOnParade)
         renderer->GetLayers().SetCount(0);
         layer.ClearBodies();
         EXPECT_GT(CountDiffering(picture, 0xFF5A7A3A), kPicture * kPicture / 100);
-        const size_t left = (i % kColumns) * kPicture;
-        const size_t top = (i / kColumns) * kPicture;
-        for (int y = 0; y < kPicture; ++y)
-        {
-            std::copy_n(&picture.Bytes()[size_t(y) * kPicture * 4], kPicture * 4,
-                        &sheet.Bytes()[((top + size_t(y)) * sheet.GetWidth() + left) * 4]);
-        }
+        place(i, picture);
     }
     fs::create_directories(kOutput);
     EXPECT_TRUE(sheet.WritePng((kOutput / "bug_parade.png").string()));

@@ -1,5 +1,6 @@
 #include "tools/modelbake/BugPlans.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -448,6 +449,38 @@ const std::vector<cBugPlan>& BugPlans()
 {
     static const std::vector<cBugPlan> plans = MakePlans();
     return plans;
+}
+
+const std::vector<cSpikePlan>& SpikePlans()
+{
+    static const std::vector<cSpikePlan> plans = {
+        {"caterpillar_spike", "caterpillar", 4.0f, 0.45f, 0},
+        {"poisonpillar_spike", "poisonpillar", 4.5f, 0.5f, 2},
+        {"wasphero_spike", "wasphero", 6.0f, 0.55f, 3},
+    };
+    return plans;
+}
+
+cBugGeometry BuildSpike(const cSpikePlan& plan)
+{
+    cBugGeometry geometry;
+    const int root = geometry.AddBone("Root", -1, cVec3{});
+    const cVec3 back{0.0f, 0.0f, -plan.length * 0.4f};
+    const cVec3 tip{0.0f, 0.0f, plan.length * 0.6f};
+    geometry.AddEllipsoid(root, back, cVec3{plan.radius, plan.radius, plan.radius * 1.3f}, eBand::Body, 4, 6);
+    geometry.AddLimb(root, back, tip, plan.radius, 0.02f, eBand::Accent);
+    for (int i = 0; i < plan.barbs; ++i)
+    {
+        const float along = -0.1f + 0.5f * float(i) / float(std::max(1, plan.barbs));
+        const cVec3 base{0.0f, 0.0f, plan.length * along};
+        for (int side = 0; side < 4; ++side)
+        {
+            const float angle = float(side) * 1.5707964f;
+            const cVec3 out{std::cos(angle) * plan.radius * 1.6f, std::sin(angle) * plan.radius * 1.6f, -plan.length * 0.12f};
+            geometry.AddLimb(root, base, base + out, plan.radius * 0.3f, 0.02f, eBand::Legs);
+        }
+    }
+    return geometry;
 }
 
 const cBugPlan* FindBugPlan(const std::string& name)

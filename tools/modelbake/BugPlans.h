@@ -55,6 +55,20 @@ struct cBugPlan
 };
 
 const std::vector<cBugPlan>& BugPlans();
+
+// The spikes the spike throwers hold and fire: static models ("Props/<name>") in the skin of
+// the bug that throws them, pointing forward (+z) with their tip.
+struct cSpikePlan
+{
+    std::string name;    // "caterpillar_spike"
+    std::string bug;     // whose skin it wears
+    float length = 4.0f;
+    float radius = 0.5f;
+    int barbs = 0;       // rings of small barbs along the shaft
+};
+
+const std::vector<cSpikePlan>& SpikePlans();
+cBugGeometry BuildSpike(const cSpikePlan& plan);
 const cBugPlan* FindBugPlan(const std::string& name);
 
 // The skeleton and skin of a plan, in model units; sets the plan's stride.

@@ -112,6 +112,26 @@ bool BakePlan(const cBugPlan& plan, const std::string& textFolder, std::string& 
     return Compile(plan, animations, error);
 }
 
+// A spike: its text, then the engine compiles it.
+bool BakeSpike(const cSpikePlan& plan, const std::string& textFolder, std::string& error)
+{
+    const std::string name = cModelBaker::SpikeName(plan.name);
+    const std::string text = cModelText::Model(BuildSpike(plan), cModelBaker::SkinName(plan.bug));
+    if (!WriteText("Data/Models/" + name + ".q3dt", text, error) ||
+        (!textFolder.empty() && !WriteText(textFolder + "/" + name + ".q3dt", text, error)))
+    {
+        return false;
+    }
+    cAnimatedObject object;
+    object.LoadModel(1.0f, 0xFFFFFFFF, name.c_str());
+    if (object.GetPartCount() == 0 || !Exists("Data/Models/" + name + ".q3d") || Exists("Data/Models/" + name + ".q3dt"))
+    {
+        error = "The engine did not compile the model '" + name + "'.";
+        return false;
+    }
+    return true;
+}
+
 // The engine's loaders need a file system and a resource manager, which a renderer on the
 // headless graphics system gives without a window.
 class cEngineForBaking
@@ -199,6 +219,14 @@ bool cModelBaker::BakeAll(const std::string& projectFolder, const std::string& t
                 break;
             }
             ++count;
+        }
+        // The spikes wear the skins baked above.
+        for (const cSpikePlan& spike : SpikePlans())
+        {
+            if (done && !BakeSpike(spike, texts, error))
+            {
+                done = false;
+            }
         }
     }
     else

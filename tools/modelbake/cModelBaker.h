@@ -5,6 +5,7 @@
 //   Materials/Bugs/<class>.qsc and Bugs/<class>_red.qsc   the bug's material and its side-1 twin
 //   Models/Bugs/<class>.q3d          compiled from the text form by the engine's own loader
 //   Models/Bugs/<class>_<slot>.qan   walk, idle, attack, special, death, and swim or ride
+//   Models/Props/<spike>.q3d         the spikes the spike throwers hold and fire
 // and, when a text folder is given, keeps the text forms (".q3dt", ".qant") there for people to
 // read. Compiling through the engine means a file that the engine cannot read fails the bake.
 #include <string>
@@ -18,6 +19,7 @@ public:
         return "Bugs/" + bugClass + "_" + slot;
     }
     static std::string SkinName(const std::string& bugClass) { return "Bugs/" + bugClass + "_skin"; }
+    static std::string SpikeName(const std::string& spike) { return "Props/" + spike; }
     static std::string MaterialName(const std::string& bugClass) { return "Bugs/" + bugClass; }
 
     // False with a reason. The engine compiles in a staging folder (its working folder while
