@@ -281,7 +281,11 @@ TEST_F(BakedBugs, TheWalkCycleStepsTheStrideOfThePlan)
 
 // The bake writes the same bytes on every run, and what the build baked is what the baker
 // makes now.
-TEST(ModelBake, TwoBakesGiveTheBytesOfTheBuildsBake)
+class ModelBake : public cHeapCheckedTest
+{
+};
+
+TEST_F(ModelBake, TwoBakesGiveTheBytesOfTheBuildsBake)
 {
     cScratchFolder first;
     cScratchFolder second;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 const char* const cBugAnimator::kSlotNames[6] = {"walk", "idle", "attack", "special", "death", ""};
 
@@ -42,15 +43,25 @@ cRole RoleOf(const std::string& name)
     cRole r;
     auto sideOf = [&](size_t at) { return name.size() > at && name[at] == 'L' ? 1.0f : -1.0f; };
     if (name == "Root")
+    {
         r.role = eRole::Root;
+    }
     else if (name == "Thorax")
+    {
         r.role = eRole::Thorax;
+    }
     else if (name == "Head")
+    {
         r.role = eRole::Head;
+    }
     else if (name == "Abdomen")
+    {
         r.role = eRole::Abdomen;
+    }
     else if (name == "Stinger")
+    {
         r.role = eRole::Stinger;
+    }
     else if (StartsWith(name, "Leg"))
     {
         r.role = name.size() > 5 && name.substr(5) == "Knee" ? eRole::Knee : eRole::Hip;
@@ -107,11 +118,17 @@ public:
         {
             Flap(r, t, p, 1.0f);
             if (r.role == eRole::Root)
+            {
                 p.offset.y = 0.25f * s * std::sin(2.0f * kPi * t / kGaitCycle);
+            }
             if (r.role == eRole::Abdomen)
+            {
                 p.rotation.x = 4.0f * std::sin(2.0f * kPi * t / kGaitCycle);
+            }
             if (r.role == eRole::Hip)
+            {
                 p.rotation.x = 10.0f + 5.0f * std::sin(2.0f * kPi * t / kGaitCycle + float(r.number));
+            }
             return p;
         }
         if (plan.body == eBodyPlan::Caterpillar)
@@ -123,17 +140,25 @@ public:
                 p.offset.z = 0.12f * s * wave;
             }
             if (r.role == eRole::Head)
+            {
                 p.rotation.x = 5.0f * std::sin(2.0f * kPi * t / kGaitCycle);
+            }
             return p;
         }
         const float phase = 2.0f * kPi * t / kGaitCycle;
         Gait(r, phase, kSwing, kLift, p);
         if (r.role == eRole::Root)
+        {
             p.offset.y = 0.06f * s * std::fabs(std::sin(2.0f * phase));
+        }
         if (r.role == eRole::Antenna)
+        {
             p.rotation.x = 6.0f * std::sin(phase + r.side);
+        }
         if (r.role == eRole::Abdomen)
+        {
             p.rotation.y = 3.0f * std::sin(phase);
+        }
         return p;
     }
 
@@ -145,7 +170,9 @@ public:
         {
             Flap(r, t, p, 1.0f);
             if (r.role == eRole::Root)
+            {
                 p.offset.y = 0.3f * s * std::sin(phase);
+            }
         }
         switch (r.role)
         {
@@ -168,11 +195,15 @@ public:
         case eRole::Hip:
             // Legs shift their weight now and then.
             if (plan.body != eBodyPlan::Flyer)
+            {
                 p.rotation.z = r.side * 6.0f * std::max(0.0f, std::sin(phase + 1.3f * float(r.number) + r.side));
+            }
             break;
         case eRole::Root:
             if (plan.body != eBodyPlan::Flyer)
+            {
                 p.offset.y = -0.05f * s * std::sin(phase);
+            }
             break;
         default:
             break;
@@ -185,7 +216,9 @@ public:
     {
         cPose p;
         if (plan.body == eBodyPlan::Flyer)
+        {
             Flap(r, t, p, 1.0f);
+        }
         // Long attacks (the wasp hero's) wind up slowly and strike in the last part.
         const float u = t / length;
         const float strike = length > 2.0f ? Bump(std::clamp((u - 0.2f) / 0.6f, 0.0f, 1.0f)) : Bump(u);
@@ -208,7 +241,9 @@ public:
             break;
         case eRole::Hip:
             if (r.number == 1 && plan.body != eBodyPlan::Flyer)
+            {
                 p.rotation.z = r.side * 30.0f * strike;
+            }
             break;
         case eRole::Segment:
             p.offset.y = 0.5f * s * strike * std::max(0.0f, 4.0f - float(r.number)) / 3.0f;
@@ -224,7 +259,9 @@ public:
     {
         cPose p;
         if (plan.body == eBodyPlan::Flyer)
+        {
             Flap(r, t, p, 1.3f);
+        }
         const float u = t / length;
         const float hold = Ease(u / 0.25f) * (1.0f - Ease((u - 0.75f) / 0.25f));
         const float shake = std::sin(2.0f * kPi * t * 3.0f);
@@ -232,7 +269,9 @@ public:
         {
         case eRole::Root:
             if (plan.body != eBodyPlan::Flyer && plan.body != eBodyPlan::Caterpillar)
+            {
                 p.rotation.x = -18.0f * hold;
+            }
             break;
         case eRole::Abdomen:
             p.rotation.x = (plan.body == eBodyPlan::Flyer ? -60.0f : 28.0f) * hold;
@@ -245,7 +284,9 @@ public:
             break;
         case eRole::Hip:
             if (r.number == 1 && plan.body != eBodyPlan::Flyer)
+            {
                 p.rotation.z = r.side * 35.0f * hold;
+            }
             break;
         case eRole::Segment:
             p.offset.y = hold * s * 0.45f * std::max(0.0f, 5.0f - float(r.number));
@@ -313,7 +354,9 @@ public:
             p.rotation.z = r.side * 10.0f;
         }
         if (r.role == eRole::Knee)
+        {
             p.rotation.z = -r.side * 15.0f * std::max(0.0f, std::cos(phase));
+        }
         return p;
     }
 
@@ -323,11 +366,17 @@ public:
         cPose p;
         const float phase = 2.0f * kPi * t / length;
         if (r.role == eRole::Root)
+        {
             p.rotation.z = 5.0f * std::sin(phase);
+        }
         if (r.role == eRole::Hip)
+        {
             p.rotation.z = -r.side * (22.0f + 4.0f * std::sin(phase + float(r.number)));
+        }
         if (r.role == eRole::Knee)
+        {
             p.rotation.z = -r.side * 20.0f;
+        }
         return p;
     }
 
@@ -336,7 +385,9 @@ private:
     void Gait(const cRole& r, float phase, float swing, float lift, cPose& p) const
     {
         if (r.role != eRole::Hip && r.role != eRole::Knee)
+        {
             return;
+        }
         const int group = (r.number + (r.side > 0 ? 0 : 1)) % 2;
         const float legPhase = phase + kPi * float(group);
         const float raise = std::max(0.0f, std::cos(legPhase));
@@ -354,7 +405,9 @@ private:
     void Flap(const cRole& r, float t, cPose& p, float strength) const
     {
         if (r.role != eRole::Wing)
+        {
             return;
+        }
         const float beat = std::sin(2.0f * kPi * t / kWingBeat + (r.number == 2 ? 0.6f : 0.0f));
         p.rotation.z = r.side * (15.0f + 40.0f * strength * beat);
         p.rotation.y = -r.side * 8.0f * beat;
