@@ -97,10 +97,12 @@ cScriptProperties GoodClass()
     script.values["Model"] = "Bugs/fake";
     script.values["AnimWalk"] = "Bugs/fake_walk";
     for (const char* unused : {"AnimIdle", "AnimNormalAttack", "AnimSpecialAttack", "AnimHurt", "AnimSpecialMove",
-                               "Material1", "AttackBSfx", "ProjectileSfx"})
+                               "Material1"})
     {
         script.values[unused] = "0";
     }
+    script.values["AttackBSfx"] = "";
+    script.values["ProjectileSfx"] = "sfx/bite";
     script.values["Material0"] = "Bugs/fake";
     script.values["AttackSfx"] = "sfx/bite";
     script.values["WinText"] = "BUG_WIN";
@@ -141,6 +143,7 @@ TEST(BugClassRules, EachMistakeIsNamedWithItsFileAndProperty)
         {"Model", "Bugs/missing", "Model 'Bugs/missing' does not exist"},
         {"AnimHurt", "Bugs/fake_death", "AnimHurt 'Bugs/fake_death' does not exist"},
         {"AttackBSfx", "sfx/none", "AttackBSfx 'sfx/none' does not exist"},
+        {"ProjectileSfx", "0", "ProjectileSfx '0' is not a sound (empty plays none)"},
         {"WinText", "BUG_NOWHERE", "WinText 'BUG_NOWHERE' is not in the language table"},
     };
     for (const cCase& c : cases)

@@ -161,8 +161,13 @@ std::vector<std::string> cBugClassRules::CheckClass(const cScriptProperties& scr
     }
     for (const char* property : kSounds)
     {
+        // Unlike a model or a material, a sound of "0" is played: as a missing sound.
         const std::string name = Value(script, property);
-        if (Names(name) && !fileExists("Audio/" + name + ".ogg"))
+        if (name == "0")
+        {
+            problem(std::string(property) + " '0' is not a sound (empty plays none)");
+        }
+        else if (Names(name) && !fileExists("Audio/" + name + ".ogg"))
         {
             problem(std::string(property) + " '" + name + "' does not exist");
         }
