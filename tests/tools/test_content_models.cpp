@@ -123,6 +123,13 @@ TEST_F(BakedBugs, EveryModelLoadsBackSkinnedInItsSkinWithEveryBoneOfItsPlan)
             ASSERT_EQ(influences, 1) << "vertex " << v;
             ASSERT_FLOAT_EQ(weight, 1.0f) << "vertex " << v;
         }
+        // The bug's material and its side-1 twin run from their scripts onto every subset.
+        for (const std::string& material : {cModelBaker::MaterialName(plan.name), cModelBaker::MaterialName(plan.name) + "_red"})
+        {
+            object.SetMaterialByName(material.c_str());
+            ASSERT_NE(Manager().GetMaterial(material.c_str(), false), nullptr) << material;
+            EXPECT_EQ(std::string(skin->GetSubsetMaterialName(0).GetText()), material);
+        }
         EXPECT_EQ(ObjectLogs(), std::vector<std::string>{});
         log.Clear();
     }
