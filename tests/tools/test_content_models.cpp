@@ -280,7 +280,7 @@ TEST_F(BakedBugs, TheWalkCycleStepsTheStrideOfThePlan)
             lowest = std::min(lowest, key.rotation.y);
             highest = std::max(highest, key.rotation.y);
         }
-        const float reach = copy.stride / (4.0f * std::sin(22.0f * 3.14159265f / 180.0f));
+        const float reach = copy.stride / (4.0f * std::sin(kHipSwingDegrees * 3.14159265f / 180.0f));
         const float travel = 2.0f * reach * std::sin((highest - lowest) * 0.5f * 3.14159265f / 180.0f);
         EXPECT_NEAR(travel * 2.0f, copy.stride, copy.stride * 0.1f);
     }

@@ -9,7 +9,6 @@ const char* const cBugAnimator::kSlotNames[6] = {"walk", "idle", "attack", "spec
 namespace
 {
 constexpr float kPi = 3.14159265f;
-constexpr float kSwing = 22.0f;  // hip swing each way, degrees (the stride in BugPlans assumes it)
 constexpr float kLift = 18.0f;
 constexpr float kWingBeat = 0.1f;  // seconds per beat
 
@@ -146,7 +145,7 @@ public:
             return p;
         }
         const float phase = 2.0f * kPi * t / kGaitCycle;
-        Gait(r, phase, kSwing, kLift, p);
+        Gait(r, phase, kHipSwingDegrees, kLift, p);
         if (r.role == eRole::Root)
         {
             p.offset.y = 0.06f * s * std::fabs(std::sin(2.0f * phase));

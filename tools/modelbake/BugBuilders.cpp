@@ -7,8 +7,6 @@
 // pieces of the skin each bone carries.
 namespace
 {
-constexpr float kSwingDegrees = 22.0f;  // hip swing of the walk, each way (see BugAnimator)
-
 struct cBuild
 {
     explicit cBuild(cBugPlan& plan) : plan(plan), s(plan.size) {}
@@ -81,7 +79,7 @@ void AddLegPair(cBuild& b, int bone, int number, cVec3 hip, cVec3 knee, float fo
         b.geometry.AddLimb(upper, hipAt, kneeAt, thickness, thickness * 0.8f, eBand::Legs);
         b.geometry.AddLimb(lower, kneeAt, footAt, thickness * 0.8f, thickness * 0.35f, eBand::Legs);
         b.plan.stride = std::fmax(b.plan.stride, 4.0f * std::fabs(footAt.x - hipAt.x) *
-                                                     std::sin(kSwingDegrees * 3.14159265f / 180.0f));
+                                                     std::sin(kHipSwingDegrees * 3.14159265f / 180.0f));
     }
 }
 

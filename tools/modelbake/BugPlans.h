@@ -74,5 +74,7 @@ const cBugPlan* FindBugPlan(const std::string& name);
 // The skeleton and skin of a plan, in model units; sets the plan's stride.
 cBugGeometry BuildBug(cBugPlan& plan);
 
-// The walk cycle in seconds (slot 0 loops it).
+// The walk cycle in seconds (slot 0 loops it), and the swing of each hip to either side in
+// degrees: together with a leg's reach they give the plan's stride.
 constexpr float kGaitCycle = 1.0f;
+constexpr float kHipSwingDegrees = 22.0f;
