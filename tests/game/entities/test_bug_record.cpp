@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/core/cProperty.h"
+#include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cSprite.h"
+#include "engine/gui/cText.h"
 #include "tests/support/cBattleFixture.h"
 
 namespace
@@ -108,6 +110,65 @@ TEST_F(ceBugRecordTest, EveryPropertyHasItsIdDefaultAndSavePriority)
     }
     EXPECT_EQ(bug->FindProperty("Model")->GetPriority(), 100);
     EXPECT_EQ(bug->FindProperty("Save_TargetPosition")->GetId(), 75);
+}
+
+TEST_F(ceBugRecordTest, InitBuildsTheVisualsJoinsTheGroupsAndFeedsTheSharedParticleSystems)
+{
+    ceBug* bug = battle.SpawnBug("ant");
+    EXPECT_EQ(bug->GetTag(), "BUG");
+    EXPECT_EQ(bug->GetBugState(), ceBug::bs_spawned);
+    EXPECT_FALSE(bug->IsReady());
+    EXPECT_NE(bug->IsInGroup("Bugs"), nullptr);
+    EXPECT_NE(bug->IsInGroup("PhysicsEntities"), nullptr);
+    EXPECT_EQ(bug->GetWorld(), &battle.host);
+    ASSERT_NE(bug->GetModel(), nullptr);
+    EXPECT_EQ(bug->GetModel()->GetParent(), bug);
+    EXPECT_EQ(bug->GetModel()->GetPartCount(), 0);
+
+    struct cSpriteRow
+    {
+        const char* what;
+        cSprite* sprite;
+        const char* material;
+        uint32_t color;
+        float size;
+        float offsetZ;
+        bool shown;
+    };
+    const cSpriteRow sprites[] = {
+        {"ring", bug->GetRingSprite(), "SYSTEM/xblended", 0xFF4040FF, 10, -16, false},
+        {"glow", bug->GetGlowSprite(), "SYSTEM/xblended", 0xFF8080FF, 21, -16, false},
+        {"flash glow", bug->GetFlashGlowSprite(), "SYSTEM/zadditive", 0xFFFFFF80, 1, -3, false},
+        {"shadow", bug->GetShadowSprite(), "SYSTEM/blended", 0xC0000000, 20, -1, true},
+        {"warning marker", bug->GetWarningMarker(), "SYSTEM/zblended", 0x00FF4020, 500, -2, false},
+    };
+    for (const cSpriteRow& row : sprites)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NE(row.sprite, nullptr);
+        EXPECT_EQ(std::string(row.sprite->GetSubsetMaterialName(0).GetText()), row.material);
+        EXPECT_EQ(row.sprite->GetColor(), row.color);
+        EXPECT_EQ(row.sprite->GetWidth(), row.size);
+        EXPECT_EQ(row.sprite->GetHeight(), row.size);
+        EXPECT_EQ(row.sprite->GetLocalMatrix().GetRow(3).z, row.offsetZ);
+        EXPECT_EQ(row.sprite->FollowsTransform(), row.shown);
+    }
+    for (cText* text : {bug->GetFloatingText(), bug->GetWarningText()})
+    {
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetParent(), bug);
+        EXPECT_TRUE(text->IsHidden());
+        EXPECT_FALSE(text->IsSaveable());
+    }
+    EXPECT_EQ(bug->GetFloatingText()->GetTopColor(), 0u);
+
+    // The emitters feed the world's shared systems; the two smoke feeds start at rate 0.
+    EXPECT_EQ(bug->GetHoleSmokeEmitter().GetSystem(0), battle.host.FindParticleHolder("ps_holesmoke"));
+    EXPECT_EQ(bug->GetSparkEmitter().GetSystem(0), battle.host.FindParticleHolder("ps_spark"));
+    EXPECT_EQ(bug->GetPoisonCloudEmitter().GetSystem(0), battle.host.FindParticleHolder("ps_projectilesmoke"));
+    EXPECT_EQ(bug->GetPoisonCloudEmitter().GetParticleBaseColor(), 0xFFFF00FFu);
+    EXPECT_EQ(bug->GetTrailEmitter().GetSystem(0), battle.host.FindParticleHolder("ps_projectilesmoke"));
+    EXPECT_EQ(bug->GetTrailEmitter().GetRate(), 0.0f);
 }
 
 TEST_F(ceBugRecordTest, HitFramesTakeUpToFourValuesAndTheMissingOnesBecomeZero)
