@@ -177,7 +177,8 @@ public:
         gate->SetProperty("Index", float(index));
         return gate;
     }
-    // Connects each waypoint to the next, in order (both ways: out and the back reference).
+    // Connects each waypoint to the next, in order: an outgoing link and its back reference
+    // (the next one's incoming link), as world files' "ConnectTo" lines do.
     static void Chain(std::initializer_list<cBody*> path)
     {
         cBody* previous = nullptr;
@@ -185,7 +186,7 @@ public:
         {
             if (previous != nullptr)
             {
-                previous->Connect(waypoint, true);
+                previous->Connect(waypoint, false);
             }
             previous = waypoint;
         }

@@ -236,7 +236,7 @@ TEST_F(ceBugRecordTest, AReloadedBugKeepsItsPathItsHostItsSideAndItsState)
     bug->SetRideHost(host);
     bug->SetReturning(true);
     bug->SetFollowPathOn(true);
-    bug->Connect(to, true);
+    bug->Connect(to, false);
     Run(bug, {"sp Save_CurrentHealth 42.5", "sp Save_BugState 12", "sp Save_Wait 1.25", "sp Save_Kills 3",
               "sp Save_WaypointPercent 0.4", "sp Save_TargetPosition 1 2 -3", "sp Speed 17", "sp AttackHitFrame 0.2 0.6",
               "sp Save_FlyTime 5"});
