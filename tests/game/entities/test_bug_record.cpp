@@ -192,6 +192,18 @@ TEST_F(ceBugRecordTest, HitFramesTakeUpToFourValuesAndTheMissingOnesBecomeZero)
     EXPECT_EQ(frames->GetValue(3), 0.4f);
 }
 
+TEST_F(ceBugRecordTest, ANumericLineWithoutAValueStoresZero)
+{
+    ceBug* bug = SavedBug("ant");
+    Run(bug, {"sp CanFly 1", "sp Save_Returning 1", "sp Speed", "sp CanFly", "sp Save_Returning", "sp InitialHealth",
+              "sp Save_PlayerID 1", "sp Save_PlayerID"});
+    EXPECT_EQ(bug->GetSpeed(), 0.0f);
+    EXPECT_FALSE(bug->CanFly());
+    EXPECT_FALSE(bug->IsReturning());
+    EXPECT_EQ(bug->GetInitialHealth(), 0.0f);
+    EXPECT_EQ(bug->GetSide(), 0);
+}
+
 TEST_F(ceBugRecordTest, AClassLoadAfterASaveDoesNotKeepTheOldClassesLaterHitFrames)
 {
     battle.WriteData("Scripts/Bugs/wasp.qsc", {"sp AttackHitFrame 0.1 0.2 0.3 0.4"});
