@@ -206,19 +206,31 @@ public:
         driver.FrameEach(realTime, paused,
                          [this, paused](float step, float frameTime)
                          {
-                             if (step != 0.0f || paused)
+                             // A step: contacts first, then the bodies. Paused: the bodies
+                             // refresh without moving, then contacts are still resolved.
+                             if (step != 0.0f)
                              {
                                  host.space.Step();
                              }
-                             for (cBody* child : host.SnapshotChildren())
+                             UpdateLivingChildren(step, frameTime);
+                             if (step == 0.0f && paused)
                              {
-                                 if (!child->IsDead())
-                                 {
-                                     child->Update(step, frameTime);
-                                 }
+                                 host.space.Step();
                              }
                          });
         host.UpdateTransforms();
+    }
+    // Every child not killed, over a snapshot: one spawned meanwhile waits for the next pass,
+    // one killed meanwhile is skipped.
+    void UpdateLivingChildren(float step, float frameTime)
+    {
+        for (cBody* child : host.SnapshotChildren())
+        {
+            if (!child->IsDead())
+            {
+                child->Update(step, frameTime);
+            }
+        }
     }
     // seconds / frameTime frames (whole frames).
     void Run(float seconds, float frameTime = 0.01f)
