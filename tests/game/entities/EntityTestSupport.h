@@ -1,7 +1,9 @@
 #pragma once
 // Shared by the entity tests: a scratch working folder with "Data", an interpreter (groups and
 // scripts need one) and a file system, the fake game context and a fake battle host, the log
-// captured, and the heap checked when the test ends.
+// captured, and the heap checked when the test ends. The battle host is the shared fake
+// (tests/support/cFakeBattleHost.h); tests of the bug use the whole battle fixture instead
+// (tests/support/cBattleFixture.h).
 //
 //   class cMyTest : public cEntityTest {};
 //   TEST_F(cMyTest, ...) { WriteData("Scripts/BugInfos/ant.qsc", {"sp \"Price\" 3"}); ... }
@@ -15,31 +17,11 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
-#include "game/entities/cBattleHost.h"
 #include "source/base/cVector.h"
+#include "tests/support/cFakeBattleHost.h"
 #include "tests/support/cFakeGameContext.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cWorkFolderTest.h"
-
-// A battle host that answers from its fields and records the medals set.
-class cFakeBattleHost : public cBattleHost
-{
-public:
-    int32_t GetHudState() const override { return hudState; }
-    bool IsMedalWon(int32_t medal) const override
-    {
-        return std::find(medalsWon.begin(), medalsWon.end(), medal) != medalsWon.end();
-    }
-    void SetMedalWon(int32_t medal) override
-    {
-        medalsSet.push_back(medal);
-        medalsWon.push_back(medal);
-    }
-
-    int32_t hudState = kHudBattle;
-    std::vector<int32_t> medalsWon;
-    std::vector<int32_t> medalsSet;  // every call, in order
-};
 
 class cEntityTest : public cWorkFolderTest
 {
