@@ -149,7 +149,9 @@ public:
     float GetEnemyBaseRatio();
     bool IsReversed();
     // A player launched a bug: ends a launch wait.
-    void NotifyInteraction();
+    virtual void NotifyInteraction();
+    // The begun world gets the level's light; the start objects come with the level's saving.
+    virtual void PlaceStartObjects();
     bool IsCreditsRunning() const { return creditsTimer != 0.0f; }
     void StartCredits() { creditsTimer = 0.01f; }
 
@@ -157,7 +159,9 @@ public:
     cString GetWorldName() { return GetStringProperty("World"); }
     const cString& GetHintText() const { return hintText; }
     float GetEnemyBase() const { return enemyBase; }
+    void SetEnemyBase(float value) { enemyBase = value; }
     bool IsMenuMode() const { return menuMode; }
+    void SetMenuMode(bool on) { menuMode = on; }
     bool IsBattleStarted() const { return battleStarted; }
     bool IsSavedGame() const { return savedGame; }
     const cRandom& GetRandom() const { return random; }

@@ -33,3 +33,8 @@ void cLevel::ApplyLight()
         application->GetRenderer()->SetAmbientModulation(shown.ambientColor);
     }
 }
+
+void cLevel::PlaceStartObjects()
+{
+    ApplyLight();
+}
