@@ -27,7 +27,7 @@
 #include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
 
-class cBody;
+class ceBug;
 class cGameWorld;
 
 class cLevel : public cModule
@@ -217,7 +217,7 @@ private:
     // Enemy waves.
     void SpawnForWave(const cWaveSetup& wave);
     // A launch through the world; the bug or null when nothing was launched.
-    cBody* Launch(const cString& type, int32_t side, int32_t lane);
+    ceBug* Launch(const cString& type, int32_t side, int32_t lane);
 
     // The application's battle world, or null.
     static cGameWorld* FindWorld();

@@ -1,25 +1,51 @@
-// The level's reach into the battle world: launches and labels.
+// The level's reach into the battle world: scripted launches with their labels.
+#include "engine/core/cInterpreter.h"
+#include "game/entities/cBattleHost.h"
+#include "game/entities/ceBug.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
 #include "source/base/FloatMath.h"
 
+namespace
+{
+constexpr int kScriptLanes = 3;
+constexpr float kLabelDuration = 10.0f;
+constexpr float kLabelPause = 3.0f;
+}  // namespace
+
 cGameWorld* cLevel::FindWorld()
 {
-    // The battle world's launches come with its own code.
-    return nullptr;
+    // The battle world is the installed battle host while it lives.
+    return dynamic_cast<cGameWorld*>(cBattleHost::Get());
 }
 
 void cLevel::Send(const cCommand& command, int32_t side)
 {
-    if (FindWorld() == nullptr)
+    // At start-up, before any world, the level objects launch nothing.
+    cGameWorld* world = FindWorld();
+    if (world == nullptr)
     {
         return;
     }
-    const float lane = command.GetArg(1).GetFloat();
-    Launch(command.GetArg(0).GetText(), side, lane < 0.0f ? random.Index(3) : TruncateToInt(lane));
+    // Decimal lane (the argument's integer is hexadecimal); below 0 a random one of three.
+    const float laneValue = command.GetArg(1).GetFloat();
+    const int32_t lane = laneValue < 0.0f ? DrawIndex(kScriptLanes) : TruncateToInt(laneValue);
+    ceBug* bug = Launch(command.GetArg(0).GetText(), side, lane);
+    const cString& label = command.GetArg(2).GetText();
+    if (bug == nullptr || label == "null")
+    {
+        return;
+    }
+    bug->ShowText(cInterpreter::GetText(label), kLabelDuration, command.GetArg(3).GetFloat(), kLabelPause);
+    world->SetFollowedBug(bug);
 }
 
-cBody* cLevel::Launch(const cString&, int32_t, int32_t)
+ceBug* cLevel::Launch(const cString& type, int32_t side, int32_t lane)
 {
-    return nullptr;
+    cGameWorld* world = FindWorld();
+    if (world == nullptr)
+    {
+        return nullptr;
+    }
+    return dynamic_cast<ceBug*>(world->LaunchBug(type, side, lane, false, false));
 }

@@ -1,7 +1,15 @@
 // The level's light: setlight's blend, stepped by Update and pushed to the scene.
-#include "engine/core/cQorrin.h"
 #include "engine/graphics/cRenderer.h"
+#include "game/entities/ceLight.h"
+#include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
+
+namespace
+{
+// The float value of pi / 180.
+constexpr float kDegreesToRadians = 0.01745329238474369f;
+constexpr const char* kSunName = "Light";
+}  // namespace
 
 void cLevel::StepLight(float dt)
 {
@@ -27,10 +35,21 @@ void cLevel::ApplyLight()
     {
         shown = cLightSetting::Blend(currentLight, targetLight, transitionElapsed / transitionDuration);
     }
-    cQorrin* application = cQorrin::Get();
-    if (application != nullptr && application->GetRenderer() != nullptr)
+    if (cGameWorld* world = FindWorld())
     {
-        application->GetRenderer()->SetAmbientModulation(shown.ambientColor);
+        world->SetFogColor(shown.fogColor);
+        world->SetFogStart(shown.fogStart);
+        if (auto* sun = dynamic_cast<ceLight*>(world->FindChild(kSunName)))
+        {
+            sun->GetLight().color = shown.lightColor;
+            sun->GetLight().intensity = shown.intensity;
+            sun->GetLocalMatrix().SetRotation(shown.angleX * kDegreesToRadians, shown.angleY * kDegreesToRadians,
+                                              shown.angleZ * kDegreesToRadians);
+        }
+    }
+    if (cRenderer* renderer = cRenderer::GetRenderer())
+    {
+        renderer->SetAmbientModulation(shown.ambientColor);
     }
 }
 
