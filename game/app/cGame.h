@@ -179,6 +179,10 @@ public:
     bool IsMenuLevel() const override;
     ceBugInfo* FindBugInfo(const cString& name) const override;
     bool CanAwardMedal() const override;
+    cString GetLevelType() const override;
+    cString GetLevelObjectiveHint() const override;
+    bool IsCreditsRunning() const override;
+    void DamageEnemyBase(float amount) override;
 
 private:
     // One step of the state machine, from UpdateApplication only.

@@ -37,6 +37,10 @@ public:
         return static_cast<ceBugInfo*>(bugInfos.Find(name));
     }
     bool CanAwardMedal() const override { return canAwardMedal; }
+    cString GetLevelType() const override { return levelType; }
+    cString GetLevelObjectiveHint() const override { return objectiveHint; }
+    bool IsCreditsRunning() const override { return creditsRunning; }
+    void DamageEnemyBase(float amount) override { enemyBaseDamage += amount; }
 
     bool twoPlayer = false;
     cSearchableList unlocked[2];  // owned entries
@@ -48,4 +52,8 @@ public:
     bool menuLevel = false;
     cSearchableList bugInfos;  // owned cards
     bool canAwardMedal = true;
+    cString levelType;
+    cString objectiveHint;
+    bool creditsRunning = false;
+    float enemyBaseDamage = 0.0f;  // the sum of DamageEnemyBase calls
 };
