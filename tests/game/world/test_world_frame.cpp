@@ -10,6 +10,7 @@
 #include "engine/graphics/cLayer.h"
 #include "engine/physics/cPhysicsSpace.h"
 #include "engine/physics/cpSphere.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
 #include "game/world/cGameInterface.h"
 #include "tests/game/world/WorldTestSupport.h"
@@ -133,7 +134,7 @@ TEST_F(cWorldFrameTest, KilledNeighboursLeaveTogetherAtTheNextFrame)
 TEST_F(cWorldFrameTest, ARemovedFollowedEntityIsForgottenEverywhere)
 {
     world->Begin();
-    cBody* followed = world->SpawnEntity("scout", "GAMEGIZMO");
+    auto* followed = static_cast<ceBug*>(world->SpawnEntity("scout", "BUG"));
     world->SetFollowedBug(followed);
     world->Update(0.01f, 0.01f);
     followed->Kill();
@@ -142,7 +143,7 @@ TEST_F(cWorldFrameTest, ARemovedFollowedEntityIsForgottenEverywhere)
     EXPECT_EQ(world->GetFollowedBug(), nullptr);
     // The camera steers on without it (ASan would see a stale read).
     world->Update(0.01f, 0.01f);
-    cBody* again = world->SpawnEntity("scout", "GAMEGIZMO");
+    auto* again = static_cast<ceBug*>(world->SpawnEntity("scout", "BUG"));
     world->SetFollowedBug(again);
     world->DespawnEntity("scout");
     EXPECT_EQ(world->GetFollowedBug(), nullptr);
