@@ -11,6 +11,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/physics/cPhysicsSpace.h"
 #include "engine/platform/cClock.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/ceGameGizmo.h"
 #include "game/entities/ceLight.h"
@@ -94,6 +95,8 @@ cGameWorld::~cGameWorld()
         delete hud;
         hud = nullptr;
     }
+    // Before the class-load inbox goes with the members: bugs leave it as they are deleted.
+    RemoveAllEntities();
     prototypes.DeleteAll();
 }
 
@@ -303,11 +306,11 @@ void cGameWorld::Setup()
     }
     space = QNEW cPhysicsSpace();
 
-    // In the order the battle Parts list them; the flower, nectar, bug, projectile and essence
-    // classes join as their entity code lands, the grid through the editor's AddPrototype.
-    cBody* made[] = {QNEW ceCamera(),      QNEW ceParticleHolder(), QNEW ceLight(),   QNEW ceStatic(),
-                     QNEW ceMouseRayCast(), QNEW ceWayPoint(),      QNEW ceStart(),   QNEW cePlayer(),
-                     QNEW ceGameGizmo()};
+    // In their fixed order; the flower, nectar, projectile and essence classes join as their
+    // entity code lands, the grid through the editor's AddPrototype.
+    cBody* made[] = {QNEW ceCamera(),   QNEW ceParticleHolder(), QNEW ceLight(), QNEW ceStatic(),
+                     QNEW ceMouseRayCast(), QNEW ceWayPoint(),  QNEW ceStart(), QNEW ceBug(),
+                     QNEW cePlayer(),   QNEW ceGameGizmo()};
     for (cBody* prototype : made)
     {
         prototype->SetName(prototype->GetTag());
@@ -390,6 +393,7 @@ void cGameWorld::Clear()
         Log("Warning! Some world object were not cleared!", 0);
     }
     paused = false;
+    saveQuitHidden = false;
 }
 
 void cGameWorld::Teardown()
@@ -511,6 +515,10 @@ void cGameWorld::ForgetEverywhere(cBody* entity)
     if (followedBug == entity)
     {
         followedBug = nullptr;
+    }
+    if (entity->GetTag() == "BUG")
+    {
+        classLoads.Forget(static_cast<ceBug*>(entity));
     }
     if (hoveredEntity == entity)
     {
@@ -678,7 +686,7 @@ cePlayer* cGameWorld::GetSecondPlayer(int32_t side) const
     return side == 1 ? players[1] : nullptr;
 }
 
-void cGameWorld::SetFollowedBug(cBody* bug)
+void cGameWorld::SetFollowedBug(ceBug* bug)
 {
     for (int side = 1; side >= 0; side--)
     {

@@ -21,6 +21,8 @@
 #include "engine/graphics/cBody.h"
 #include "engine/graphics/cpeField.h"
 #include "engine/gui/cEventHandler.h"
+#include "game/entities/cBattleHost.h"
+#include "game/entities/cClassLoadInbox.h"
 #include "game/entities/cFixedStep.h"
 #include "source/base/cArray.h"
 #include "source/base/cRandom.h"
@@ -34,6 +36,7 @@ class cLevel;
 class cParticleSystem;
 class cPhysicsSpace;
 class cSoundChannel;
+class ceBug;
 class ceCamera;
 class ceGameGizmo;
 class ceLight;
@@ -42,7 +45,7 @@ class cePlayer;
 class ceStart;
 struct cLight;
 
-class cGameWorld : public cBody, public cEventHandler
+class cGameWorld : public cBody, public cEventHandler, public cBattleHost
 {
 public:
     // Told before an entity is deleted (the editor); not owned.
@@ -115,35 +118,37 @@ public:
     void AddPrototype(cBody* prototype);
 
     // Registry.
-    cBody* SpawnEntity(const cString& name, const cString& classTag);
+    cBody* SpawnEntity(const cString& name, const cString& classTag) override;
     void RemoveEntity(cBody* entity);
     void DespawnEntity(const cString& name);
-    cBody* FindEntity(const cString& name) const;
+    cBody* FindEntity(const cString& name) const override;
     ceStart* FindStart(int32_t side, int32_t index) const;
-    cParticleSystem* FindParticleHolder(const cString& name) const;
+    cParticleSystem* FindParticleHolder(const cString& name) const override;
     void AddParticleHolder(cParticleSystem* system, const cString& name);
     cBody* FindPrototype(const cString& classTag) const;
 
     // Launching: a bug of that class leaves the side's gate of that Index; null when the gate
     // is missing or burning.
-    cBody* LaunchBug(const cString& bugClass, int32_t side, int32_t gateIndex, bool captive, bool immediate);
+    ceBug* LaunchBug(const cString& bugClass, int32_t side, int32_t gateIndex, bool captive, bool immediate) override;
 
     // Camera, once per frame and once by Begin.
     void UpdateCamera(float time);
     void AlignParticleBillboards(const cMatrix& view);
 
     // Queries.
-    float GetFlyHeight() const;
+    float GetFlyHeight() const override;
     int32_t GetBugCount(int32_t side) const;
     cePlayer* GetPlayer(int32_t side) const;
     cePlayer* GetSecondPlayer(int32_t side) const;
-    void SetFollowedBug(cBody* bug);
-    cBody* GetFollowedBug() const { return followedBug; }
+    void SetFollowedBug(ceBug* bug) override;
+    ceBug* GetFollowedBug() const { return followedBug; }
     cBody* GetHoveredEntity() const { return hoveredEntity; }
+    // The frame sets it from the picking ray each step; a child or null.
+    void SetHoveredEntity(cBody* entity) { hoveredEntity = entity != nullptr && entity->GetParent() == this ? entity : nullptr; }
 
     // Accessors.
     cGameInterface* GetHUD() const { return hud; }
-    ceCamera* GetCamera() const { return camera; }
+    ceCamera* GetCamera() const override { return camera; }
     ceLight* GetExplosionLight() const { return explosionLight; }
     ceLight* GetProjectileLight() const { return projectileLight; }
     ceMouseRayCast* GetRayCast() const { return rayCast; }
@@ -171,7 +176,7 @@ public:
     const cVector& GetMousePosition() const { return mousePosition; }
     // Without a GUI root the frame keeps the position set here (tests, benchmarks).
     void SetMousePosition(const cVector& position) { mousePosition = position; }
-    uint32_t GetDustColor() const { return dustColor; }
+    uint32_t GetDustColor() const override { return dustColor; }
     void SetFogColor(uint32_t color) { fogColor = color; }
     void SetFogStart(float start) { fogStart = start; }
     void ResetFog();
@@ -187,6 +192,30 @@ public:
     cSoundChannel* GetAmbientChannel() const { return ambientChannel; }
     const cRandom& GetRandom() const { return random; }
     void SetWatcher(cEntityWatcher* newWatcher) { watcher = newWatcher; }
+    // The pause menu reads it: the mission can no longer be saved (cleared by Clear).
+    bool IsSaveQuitHidden() const { return saveQuitHidden; }
+
+    // The battle host: what the entities ask of the world.
+    int32_t GetHudState() const override;
+    bool IsMedalWon(int32_t medal) const override;
+    void SetMedalWon(int32_t medal) override;
+    void AwardMedal(int32_t medal) override;
+    void ShowVictory(const cString& reason) override;
+    void HideSaveQuitButton() override { saveQuitHidden = true; }
+    cClassLoadInbox* GetClassLoadInbox() override { return &classLoads; }
+    cVector GetOffset() const override { return offset; }
+    float GetWidth() const override { return width; }
+    float GetHeight() const override { return height; }
+    void FlashLight(const cVector& position, uint32_t color, float intensity, float range,
+                    float duration) override;
+    bool HasPlayer(int32_t player) const override { return GetPlayer(player) != nullptr; }
+    int32_t GetPlayerCounter(int32_t player, ePlayerCounter counter) const override;
+    void SetPlayerCounter(int32_t player, ePlayerCounter counter, int32_t value) override;
+    int32_t AddPlayerCounter(int32_t player, ePlayerCounter counter, int32_t amount) override;
+    void AddCollectedNectar(int32_t player, int32_t amount) override;
+    void DamageHive(int32_t player, float amount) override;
+    void BurnGate(ceStart& gate) override;
+    int32_t CountGateHit(ceStart& gate) override;
 
 private:
     void RegisterWorldCommands();
@@ -206,7 +235,7 @@ private:
     void UpdateBodies(float step, float realTime);
     void UpdateArrows();
     void UpdateMouseOver();
-    void ShowBugTooltip(cBody* bug);
+    void ShowBugTooltip(ceBug* bug);
     void ShowArrowTooltip(ceGameGizmo* arrow, ceStart* gate);
     // The followed bug's floating text has less than 3 s left.
     bool IsFollowedTextEnding() const;
@@ -231,7 +260,6 @@ private:
     void TryLaunch(cePlayer* player, int32_t side, ceStart* gate);
     void LaunchFor(cePlayer* player, int32_t side, int32_t gateIndex);
     void AwardLaunchMedal(const cString& bugClass);
-    void PlayWorldSound(const cString& name, float volume, float pan);
 
     cRandom random;
     cLayer* layer = nullptr;
@@ -281,7 +309,9 @@ private:
     cSoundChannel* ambientChannel = nullptr;
     // A missing ambient file is tried again at the next Begin only.
     bool ambientMissing = false;
-    cBody* followedBug = nullptr;
+    ceBug* followedBug = nullptr;
+    cClassLoadInbox classLoads;
+    bool saveQuitHidden = false;
     int32_t liveBugs[2] = {0, 0};
     cVector mousePosition;
     cBody* hoveredEntity = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/graphics/cLayer.h"
 #include "engine/graphics/cRenderer.h"
 #include "game/entities/cGameContext.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"

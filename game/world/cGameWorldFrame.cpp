@@ -15,6 +15,7 @@
 #include "engine/physics/cPhysicsSpace.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/ceGameGizmo.h"
 #include "game/entities/ceMouseRayCast.h"
@@ -84,6 +85,11 @@ void cGameWorld::Update(float step, float frameTime)
     if (running)
     {
         updating = true;
+    }
+    // Class scripts read on the job thread run first, on this thread, each with its bug.
+    if (setUp)
+    {
+        classLoads.Drain();
     }
     const bool frozen = paused || editorMode;
     // Mended: the camera follows the mouse while paused, so it gets the real time then.
@@ -262,7 +268,7 @@ void cGameWorld::UpdateMouseOver()
         hud->SetHintColors(0, kHoverTop, kHoverBottom);
         if (hit->GetTag() == "BUG")
         {
-            ShowBugTooltip(hit);
+            ShowBugTooltip(static_cast<ceBug*>(hit));
         }
         else if (ceStart* gate = GateOfArrow(hit))
         {

@@ -3,6 +3,7 @@
 // button zooms; the rest goes on to the HUD.
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "game/entities/GameSound.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/entities/ceGameGizmo.h"
@@ -156,7 +157,7 @@ void cGameWorld::TryLaunch(cePlayer* player, int32_t side, ceStart* gate)
 {
     if (gate->IsBurning() || gate->IsWaiting())
     {
-        PlayWorldSound("sfx/menu_wrong_01", 0.6f, 0.0f);
+        GameSound::PlayMenu("sfx/menu_wrong_01", 0.6f);
         return;
     }
     if (player->GetSelectedCard() != nullptr)
@@ -168,7 +169,7 @@ void cGameWorld::TryLaunch(cePlayer* player, int32_t side, ceStart* gate)
 void cGameWorld::LaunchFor(cePlayer* player, int32_t side, int32_t gateIndex)
 {
     ceBugInfo* card = player->GetSelectedCard();
-    cBody* bug = LaunchBug(card->GetTypeName(), side, gateIndex, false, false);
+    ceBug* bug = LaunchBug(card->GetTypeName(), side, gateIndex, false, false);
     // Mended: a launch that made no bug costs nothing and keeps the choice.
     if (bug == nullptr)
     {

@@ -2,7 +2,7 @@
 // Shared by the battle world's tests: a scratch working folder with "Data", an interpreter and a
 // file system, a headless renderer of 800 x 600 (a virtual screen 1600 wide), the fake game
 // context with a current level, the log captured, a set-up world, and the heap checked when the
-// test ends. A recording entity class ("RECORDER") notes every update it gets.
+// test ends. A recording entity class ("RECORDER") notes every update it gets; "BALL" collides.
 //
 //   class cMyTest : public cWorldTest {};
 //   TEST_F(cMyTest, ...) { cBody* gate = AddGate("Start0", 0, 0); world->Begin(); world->Update(0.01f, 0.01f); }
@@ -18,6 +18,8 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "engine/physics/cpSphere.h"
+#include "game/entities/GameSound.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceWayPoint.h"
 #include "game/world/cGameWorld.h"
@@ -53,6 +55,46 @@ public:
     std::function<void(ceRecorder&)> onFirstUpdate;
 };
 
+// A plain colliding sphere of radius 10 (class "BALL").
+class ceBall : public cpSphere
+{
+public:
+    ceBall() { SetTag("BALL"); }
+    cBody* Spawn(const cString& spawnName) override
+    {
+        auto* spawned = QNEW ceBall();
+        spawned->SetName(spawnName);
+        return spawned;
+    }
+    void Init() override
+    {
+        SetRadius(10.0f);
+        cpSphere::Init();
+    }
+};
+
+// Every game sound, in order, instead of the sound manager while it lives.
+class cWorldSoundRecorder : public cGameSoundSink
+{
+public:
+    struct cPlayed
+    {
+        std::string name;
+        float volume;
+        float pan;
+        float pitch;
+    };
+    void PlaySound(const cString& name, float volume, float pan, float pitch) override
+    {
+        played.push_back({name.GetText(), volume, pan, pitch});
+    }
+    const std::vector<cPlayed>& Played() const { return played; }
+    void Clear() { played.clear(); }
+
+private:
+    std::vector<cPlayed> played;
+};
+
 class cWorldTest : public cWorkFolderTest
 {
 protected:
@@ -68,6 +110,7 @@ protected:
         world = QNEW cGameWorld();
         world->Setup();
         world->AddPrototype(QNEW ceRecorder());
+        world->AddPrototype(QNEW ceBall());
     }
     ~cWorldTest() override
     {
@@ -122,3 +165,10 @@ protected:
     cLevel level;
     cGameWorld* world = nullptr;
 };
+
+inline void ExpectNear(const cVector& actual, const cVector& expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
