@@ -24,8 +24,8 @@ float AirWeight(const ceBug& bug, bool& playerHasAir)
         {
             const char* name;
             float weight;
-        } enemy[] = {{"wildbee", -0.2f}, {"wasp", -0.5f}, {"wasphero", -3.0f}, {"caterpillar", -1.0f},
-                     {"poisonpillar", -2.0f}};
+        } enemy[] = {
+            {"wildbee", -0.2f}, {"wasp", -0.5f}, {"wasphero", -3.0f}, {"caterpillar", -1.0f}, {"poisonpillar", -2.0f}};
         for (const auto& entry : enemy)
         {
             if (name == entry.name)

@@ -61,7 +61,10 @@ TEST_F(cLevelScriptTest, WaitsEndByTimeNectarOrALaunchAndWaitZeroNeverEnds)
     {
         const char* wait;
         int framesToLaunch;  // 0: no launch within 40 frames
-    } cases[] = {{"wait 0", 0}, {"wait -1", 4}, {"waituntilinteraction", 0}, {"waituntilnectar 49", 4},
+    } cases[] = {{"wait 0", 0},
+                 {"wait -1", 4},
+                 {"waituntilinteraction", 0},
+                 {"waituntilnectar 49", 4},
                  {"waituntilnectar 50", 0}};
     for (const auto& testCase : cases)
     {
@@ -179,16 +182,19 @@ TEST_F(cLevelScriptTest, ASingleHintIsRepickedEverySecondAfterItsHold)
     }
     EXPECT_EQ(level.GetHintTimer(), 1.0f);
 
-    // A listed id changes nothing; a new one pulls the timer down to 5.
-    level.Execute("sethintfreq 20");
-    level.Execute("removehint HINT_A");
-    EXPECT_EQ(level.GetHintTimer(), 0.0f);
+    // A listed id changes nothing, not even the timer.
     level.Execute("addhint HINT_A");
+    EXPECT_EQ(level.GetHintTimer(), 1.0f);
+
+    // A new one pulls a timer of 20 down to 5.
+    level.Reset();
+    level.Execute("addhint HINT_B");
     Frame(0.25f);
-    EXPECT_EQ(level.GetHintTimer(), 20.0f);
-    level.Execute("addhint HINT_A");
+    EXPECT_EQ(level.GetHintText(), "Guard the hive.");
     EXPECT_EQ(level.GetHintTimer(), 20.0f);
     level.Execute("addhint HINT_B");
+    EXPECT_EQ(level.GetHintTimer(), 20.0f);
+    level.Execute("addhint HINT_A");
     EXPECT_EQ(level.GetHintTimer(), 5.0f);
 }
 
@@ -246,11 +252,15 @@ TEST_F(cLevelScriptTest, TheMissionClockWarnsOnceBelow31AndStopsAtZero)
 TEST_F(cLevelScriptTest, TheClockStandsWhileSlidOutAndNothingRunsOutsideTheBattle)
 {
     AddGates(1, 2);
+    AddGates(0, 1);
     StartBattle();
-    WriteTexts({{"HINT_A", "Gather nectar."}});
+    WriteTexts({{"HINT_A", "Gather nectar."}, {"LABEL_SCOUT", "A scout!"}});
     level.SetProperty("DefenseTime", 40.0f);
     level.Execute("addhint HINT_A");
     level.Execute("Script \"sendenemy ant 1\"");
+    // A labelled bug: the world follows it and slides the HUD out at its next camera step.
+    level.Execute("sendplayer ant 0 LABEL_SCOUT 4");
+    ASSERT_NE(world->GetFollowedBug(), nullptr);
     Hud()->SetCinematic(true);
     Frame(0.25f);
     Frame(0.25f);
@@ -258,6 +268,8 @@ TEST_F(cLevelScriptTest, TheClockStandsWhileSlidOutAndNothingRunsOutsideTheBattl
     EXPECT_EQ(level.GetHintText(), "Gather nectar.");
     EXPECT_EQ(EnemyLaunches().size(), 1u);
 
+    EXPECT_TRUE(Hud()->IsSlidOut());
+    world->SetFollowedBug(nullptr);
     Hud()->SetCinematic(false);
     Hud()->SetScreen(cGameInterface::kScreenChoice);
     level.Execute("Script \"sendenemy ant 0\"");

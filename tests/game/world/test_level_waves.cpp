@@ -191,8 +191,19 @@ TEST_F(cLevelWavesTest, TheAirScoreDecidesWhetherTheAirDefenceTakesTheSpawn)
                 EXPECT_EQ(launches, (cLaunches{{"ant", 0}}));
                 EXPECT_EQ(level.GetRandom().state, NextState(tick));
             }
+            else if (below && (testCase.level == 2.0f || testCase.level == 3.0f))
+            {
+                // Levels 2 and 3 roll once more (the rows themselves are the next test's).
+                const uint32_t s2 = NextState(NextState(tick));
+                const int roll = int((s2 >> 1) % 100);
+                const char* type =
+                    testCase.level == 2.0f ? (roll < 50 ? "wasp" : "wildbee") : (roll < 25 ? "caterpillar" : "wasp");
+                EXPECT_EQ(launches, (cLaunches{{type, 0}}));
+                EXPECT_EQ(level.GetRandom().state, s2);
+            }
             else if (below)
             {
+                // Level 1 a wildbee, level 9 nothing; neither rolls.
                 EXPECT_EQ(launches, (testCase.level == 9.0f ? cLaunches{} : cLaunches{{"wildbee", 0}}));
                 EXPECT_EQ(level.GetRandom().state, NextState(tick));
             }
@@ -215,10 +226,10 @@ TEST_F(cLevelWavesTest, TheAirDefenceLevelPicksItsBugByOneRollAfterTheLane)
         int roll;
         const char* expected;
     } cases[] = {
-        {2.0f, 49, "wasp"},         {2.0f, 50, "wildbee"},      {3.0f, 24, "caterpillar"}, {3.0f, 25, "wasp"},
-        {4.0f, 49, "caterpillar"},  {4.0f, 50, "wasp"},         {5.0f, 59, "caterpillar"}, {5.0f, 60, "wasp"},
-        {6.0f, 39, "poisonpillar"}, {6.0f, 40, "wasp"},         {7.0f, 59, "poisonpillar"}, {7.0f, 60, "wasp"},
-        {8.0f, 79, "poisonpillar"}, {8.0f, 80, "wasphero"},     {8.9f, 0, "poisonpillar"},
+        {2.0f, 49, "wasp"},         {2.0f, 50, "wildbee"},  {3.0f, 24, "caterpillar"},  {3.0f, 25, "wasp"},
+        {4.0f, 49, "caterpillar"},  {4.0f, 50, "wasp"},     {5.0f, 59, "caterpillar"},  {5.0f, 60, "wasp"},
+        {6.0f, 39, "poisonpillar"}, {6.0f, 40, "wasp"},     {7.0f, 59, "poisonpillar"}, {7.0f, 60, "wasp"},
+        {8.0f, 79, "poisonpillar"}, {8.0f, 80, "wasphero"}, {8.9f, 0, "poisonpillar"},
     };
     AddGates(1, 3);
     StartBattle();
@@ -260,8 +271,7 @@ TEST_F(cLevelWavesTest, LevelOneRollsNothingAndLevelNineLaunchesNothing)
         level.SetProperty("AirDefenseLevel", airLevel);
         Frame(0.25f);
         const uint32_t s2 = NextState(NextState(tick));
-        const cLaunches expected =
-            airLevel == 1.0f ? cLaunches{{"wildbee", (s2 >> 1) % 2 == 0 ? 0 : 2}} : cLaunches{};
+        const cLaunches expected = airLevel == 1.0f ? cLaunches{{"wildbee", (s2 >> 1) % 2 == 0 ? 0 : 2}} : cLaunches{};
         EXPECT_EQ(EnemyLaunches(), expected);
         // u and the lane, no roll.
         EXPECT_EQ(level.GetRandom().state, NextState(NextState(tick)));
