@@ -229,6 +229,7 @@ private:
     float transitionElapsed = 0.0f;
     float transitionDuration = 0.0f;
     float enemyBase = 25.0f;
+    // Counted by the menu's background battle; survives Reset.
     float menuSpawnTimer = 1.0f;
     float missionTimer = 0.0f;
     cString hintText;

@@ -130,6 +130,12 @@ TEST_F(cLevelWavesTest, AWaveWithoutLanesOrWeightLaunchesNothing)
     EXPECT_TRUE(EnemyLaunches().empty());
     // One unit draw each, no lane draw for the wave without lanes, none among one lane.
     EXPECT_EQ(level.GetRandom().state, NextState(NextState(5)));
+
+    // A launch the world refuses (no gate of that Index) is lost: the timer has started again.
+    Seed(5, {"BugSetup 0 ant 1", "SetLanes 0 7", "setflow 0 2 100 0"});
+    Frame(0.25f);
+    EXPECT_TRUE(EnemyLaunches().empty());
+    EXPECT_EQ(level.GetWaves()[0].GetSpawnTimer(), 2.0f);
 }
 
 // The air score from the bugs on the field, against a first draw placed just
