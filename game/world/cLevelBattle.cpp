@@ -30,13 +30,14 @@ void cLevel::Send(const cCommand& command, int32_t side)
     // Decimal lane (the argument's integer is hexadecimal); below 0 a random one of three.
     const float laneValue = command.GetArg(1).GetFloat();
     const int32_t lane = laneValue < 0.0f ? DrawIndex(kScriptLanes) : TruncateToInt(laneValue);
+    const cString label = command.GetArg(2).GetText();
+    const float delay = command.GetArg(3).GetFloat();
     ceBug* bug = Launch(command.GetArg(0).GetText(), side, lane);
-    const cString& label = command.GetArg(2).GetText();
     if (bug == nullptr || label == "null")
     {
         return;
     }
-    bug->ShowText(cInterpreter::GetText(label), kLabelDuration, command.GetArg(3).GetFloat(), kLabelPause);
+    bug->ShowText(cInterpreter::GetText(label), kLabelDuration, delay, kLabelPause);
     world->SetFollowedBug(bug);
 }
 
