@@ -1,5 +1,6 @@
 // The enemy's waves and the air defence that answers the player's flyers.
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -14,48 +15,48 @@ constexpr float kMaxAirScore = 50.0f;
 constexpr float kAirScoreFactor = 5.0f;
 constexpr float kAirLevelCap = 3.0f;
 
-// What one bug adds to the air score; sets playerHasAir for the player's real flyers.
+// What a bug of the class adds to the air score on each side, and whether a
+// player's one wakes the air defence (a player's wildbee alone does not).
+struct cAirWeight
+{
+    const char* className;
+    float enemy;
+    float player;
+    bool playerFlyer;
+};
+constexpr cAirWeight kAirWeights[] = {
+    {"wildbee", -0.2f, 0.2f, false}, {"wasp", -0.5f, 0.5f, true},         {"wasphero", -3.0f, 3.0f, true},
+    {"bomberbee", 0.0f, 1.0f, true}, {"caterpillar", -1.0f, 0.0f, false}, {"poisonpillar", -2.0f, 0.0f, false},
+};
+
+// The air defence's bug by AirDefenseLevel 1-8: below the roll threshold the first
+// type, else the second; level 1 rolls nothing.
+struct cAirDefenceRow
+{
+    int threshold;
+    const char* below;
+    const char* atOrAbove;
+};
+constexpr cAirDefenceRow kAirDefence[] = {
+    {0, "wildbee", "wildbee"},    {50, "wasp", "wildbee"},          {25, "caterpillar", "wasp"},
+    {50, "caterpillar", "wasp"},  {60, "caterpillar", "wasp"},      {40, "poisonpillar", "wasp"},
+    {60, "poisonpillar", "wasp"}, {80, "poisonpillar", "wasphero"},
+};
+
 float AirWeight(const ceBug& bug, bool& playerHasAir)
 {
-    const cString& name = bug.GetClassName();
-    if (bug.GetSide() == 1)
+    for (const cAirWeight& entry : kAirWeights)
     {
-        const struct
+        if (!bug.GetClassName().Equals(entry.className))
         {
-            const char* name;
-            float weight;
-        } enemy[] = {
-            {"wildbee", -0.2f}, {"wasp", -0.5f}, {"wasphero", -3.0f}, {"caterpillar", -1.0f}, {"poisonpillar", -2.0f}};
-        for (const auto& entry : enemy)
-        {
-            if (name == entry.name)
-            {
-                return entry.weight;
-            }
+            continue;
         }
-        return 0.0f;
-    }
-    if (bug.GetSide() != 0)
-    {
-        return 0.0f;
-    }
-    // A side-0 wildbee counts, but alone does not wake the air defence.
-    if (name == "wildbee")
-    {
-        return 0.2f;
-    }
-    const struct
-    {
-        const char* name;
-        float weight;
-    } player[] = {{"wasp", 0.5f}, {"bomberbee", 1.0f}, {"wasphero", 3.0f}};
-    for (const auto& entry : player)
-    {
-        if (name == entry.name)
+        if (bug.GetSide() == 0)
         {
-            playerHasAir = true;
-            return entry.weight;
+            playerHasAir = playerHasAir || entry.playerFlyer;
+            return entry.player;
         }
+        return bug.GetSide() == 1 ? entry.enemy : 0.0f;
     }
     return 0.0f;
 }
@@ -104,36 +105,13 @@ void cLevel::SpawnForWave(const cWaveSetup& wave)
         {
             // The air defence takes this spawn whether or not it launches anything.
             const int lane = DrawIndex(laneCount);
+            const int32_t row = TruncateToInt(level) - 1;
+            // Outside 1-8 the lane was drawn and nothing launches.
             const char* type = nullptr;
-            switch (TruncateToInt(level))
+            if (row >= 0 && row < int32_t(std::size(kAirDefence)))
             {
-            case 1:
-                type = "wildbee";
-                break;
-            case 2:
-                type = DrawPercent() < 50 ? "wasp" : "wildbee";
-                break;
-            case 3:
-                type = DrawPercent() < 25 ? "caterpillar" : "wasp";
-                break;
-            case 4:
-                type = DrawPercent() < 50 ? "caterpillar" : "wasp";
-                break;
-            case 5:
-                type = DrawPercent() < 60 ? "caterpillar" : "wasp";
-                break;
-            case 6:
-                type = DrawPercent() < 40 ? "poisonpillar" : "wasp";
-                break;
-            case 7:
-                type = DrawPercent() < 60 ? "poisonpillar" : "wasp";
-                break;
-            case 8:
-                type = DrawPercent() < 80 ? "poisonpillar" : "wasphero";
-                break;
-            default:
-                // Outside 1-8: the lane was drawn, nothing launches.
-                break;
+                const cAirDefenceRow& choice = kAirDefence[row];
+                type = choice.threshold == 0 || DrawPercent() < choice.threshold ? choice.below : choice.atOrAbove;
             }
             if (type != nullptr && laneCount > 0)
             {
