@@ -75,6 +75,7 @@ protected:
         level.Update(dt);
         world->Update(dt, dt);
         world->UpdateTransform(cMatrix(), true);
+        NoteLaunches();
     }
 
     // Every bug of the world in the group's order.
@@ -91,20 +92,13 @@ protected:
         return bugs;
     }
 
-    // (class, lane) of every launched bug of side 1 (not those AddBug placed), in launch order.
+    // (class, lane) of every bug of side 1 launched since the last RemoveBugs (not those AddBug
+    // placed), in launch order; noted after every frame, so a bug that has gone since counts.
     std::vector<std::pair<std::string, int>> EnemyLaunches()
     {
-        std::vector<std::pair<std::string, int>> launches;
-        for (ceBug* bug : Bugs())
-        {
-            if (bug->GetSide() == 1 && std::find(placed.begin(), placed.end(), bug) == placed.end())
-            {
-                launches.emplace_back(bug->GetClassName().GetText(), int(bug->GetPosition().x / kLaneSpacing + 0.5f));
-            }
-        }
+        NoteLaunches();
         return launches;
     }
-
     // A bug of that class and side placed in the world without a gate.
     ceBug* AddBug(const char* bugClass, int32_t side)
     {
@@ -115,7 +109,7 @@ protected:
         return bug;
     }
 
-    // Every bug removed, placed or launched.
+    // Every bug removed, placed or launched, and the launches forgotten.
     void RemoveBugs()
     {
         for (ceBug* bug : Bugs())
@@ -123,6 +117,26 @@ protected:
             world->RemoveEntity(bug);
         }
         placed.clear();
+        seen.clear();
+        launches.clear();
+    }
+
+    // New side-1 bugs join the launches; gone ones leave the seen list (their memory is reused).
+    void NoteLaunches()
+    {
+        std::vector<ceBug*> present = Bugs();
+        std::erase_if(seen,
+                      [&](ceBug* bug) { return std::find(present.begin(), present.end(), bug) == present.end(); });
+        for (ceBug* bug : present)
+        {
+            if (bug->GetSide() != 1 || std::find(seen.begin(), seen.end(), bug) != seen.end() ||
+                std::find(placed.begin(), placed.end(), bug) != placed.end())
+            {
+                continue;
+            }
+            seen.push_back(bug);
+            launches.emplace_back(bug->GetClassName().GetText(), int(bug->GetPosition().x / kLaneSpacing + 0.5f));
+        }
     }
 
     // The language table from (id, text) pairs, loaded into the interpreter.
@@ -143,4 +157,6 @@ protected:
     cQorrin application;  // only for its time source
     cRecordedSounds sounds;
     std::vector<ceBug*> placed;
+    std::vector<ceBug*> seen;
+    std::vector<std::pair<std::string, int>> launches;
 };
