@@ -608,12 +608,13 @@ cString cGame::GetLevelObjectiveHint() const
 
 bool cGame::IsCreditsRunning() const
 {
-    // The level's credits sequence comes with the level's timed script; until then none runs.
-    return false;
+    return level != nullptr && level->IsCreditsRunning();
 }
 
 void cGame::DamageEnemyBase(float amount)
 {
-    // The level's enemy-base counter comes with the level's properties; until then nothing counts.
-    (void)amount;
+    if (level != nullptr)
+    {
+        level->DamageEnemyBase(amount);
+    }
 }

@@ -3,31 +3,97 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "game/entities/GameNames.h"
+#include "game/entities/cGameContext.h"
+#include "source/base/FloatMath.h"
 
 namespace
 {
+// Registered in this order: sendenemy (8) before sendplayer (7).
 constexpr cInterpreter::cPrototype kLevelCommands[] = {
     {cLevel::kUnlockLevel, "UnlockLevel null"},
+    {cLevel::kBugSetup, "BugSetup 0 null 0"},
+    {cLevel::kScript, "Script null"},
+    {cLevel::kSetLanes, "SetLanes 0 0"},
+    {cLevel::kWait, "wait 1"},
+    {cLevel::kWaitUntilNectar, "waituntilnectar 1"},
+    {cLevel::kWaitUntilInteraction, "waituntilinteraction"},
+    {cLevel::kSendEnemy, "sendenemy ant 0 null 6"},
+    {cLevel::kSendPlayer, "sendplayer ant 0 null 6"},
+    {cLevel::kSetFlow, "setflow"},
+    {cLevel::kAddHint, "addhint null null"},
+    {cLevel::kRemoveHint, "removehint null"},
+    {cLevel::kSetHintFreq, "sethintfreq 20"},
+    {cLevel::kMenuMode, "menumode 1"},
+    {cLevel::kSetLight, "setlight 0 ff000000 80808080 ffffffff 1 60 0 30 0"},
 };
+
+constexpr const char* kNoName = "null";
+constexpr int kSaveBugSlots = 8;
 }  // namespace
 
 cLevel::cLevel()
 {
     SetTag("LEVEL");
     SetName("Level");
-    RegisterStringProperty("World", kPropertyWorld, "", 0);
-    RegisterStringProperty("NameText", kPropertyNameText, "", 0);
-    RegisterProperty("MapX", kPropertyMapX, 0.0f, 0);
-    RegisterProperty("MapY", kPropertyMapY, 0.0f, 0);
-    RegisterStringProperty("Type", kPropertyType, "", 0);
-    RegisterStringProperty("RescueBug", kPropertyRescueBug, "", 0);
-    RegisterStringProperty("OriginalName", kPropertyOriginalName, "", 0);
+    RegisterLevelProperties();
     cInterpreter* interpreter = cInterpreter::Get();
     if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
     {
         interpreter->AddCommands(this, kLevelCommands);
     }
+    random.state = cQorrin::GetTickCount();
+}
+
+cLevel::~cLevel()
+{
     Reset();
+}
+
+void cLevel::RegisterLevelProperties()
+{
+    // In the order the level's saved lines list them; every one saves with priority 0.
+    RegisterStringProperty("World", kPropertyWorld, "", 0);
+    RegisterStringProperty("NameText", kPropertyNameText, "", 0);
+    RegisterStringProperty("Objective", kPropertyObjective, "", 0);
+    RegisterProperty("IsReversed", kPropertyIsReversed, 0.0f, 0);
+    RegisterProperty("MapX", kPropertyMapX, 0.0f, 0);
+    RegisterProperty("MapY", kPropertyMapY, 0.0f, 0);
+    RegisterStringProperty("Type", kPropertyType, "", 0);
+    RegisterProperty("GoalNectar", kPropertyGoalNectar, 0.0f, 0);
+    RegisterStringProperty("RescueBug", kPropertyRescueBug, "", 0);
+    RegisterProperty("DefenseTime", kPropertyDefenseTime, 0.0f, 0);
+    RegisterProperty("PlayerBaseSize", kPropertyPlayerBaseSize, 0.0f, 0);
+    RegisterProperty("EnemyBaseSize", kPropertyEnemyBaseSize, 0.0f, 0);
+    RegisterProperty("InitialNectar", kPropertyInitialNectar, 0.0f, 0);
+    RegisterProperty("NectarOnPaths", kPropertyNectarOnPaths, 0.0f, 0);
+    RegisterProperty("AirDefenseLevel", kPropertyAirDefenseLevel, 1.0f, 0);
+    RegisterProperty("TravelDistance", kPropertyTravelDistance, 15.0f, 0);
+    RegisterStringProperty("ObjectiveHint", kPropertyObjectiveHint, "", 0);
+    RegisterStringProperty("Description", kPropertyDescription, "", 0);
+    RegisterStringProperty("WinText", kPropertyWinText, "", 0);
+    RegisterStringProperty("LoseText", kPropertyLoseText, "", 0);
+    RegisterStringProperty("Music", kPropertyMusic, "", 0);
+    RegisterStringProperty("OriginalName", kPropertyOriginalName, "", 0);
+    const char* const numbers[] = {
+        "Save_CurrentEnemyHP",      "Save_PlayerNectar",         "Save_PlayerEssence", "Save_PlayerHP",
+        "Save_TotalGatheredNectar", "Save_TotalBattlesWon",      "Save_AirBattlesWon", "Save_Bombed",
+        "Save_WinsInRow",           "Save_ReachedWithoutBattle", "Save_BugsCreated",   "Save_BugsLost"};
+    int id = kPropertySaveCurrentEnemyHP;
+    for (const char* propertyName : numbers)
+    {
+        RegisterProperty(propertyName, id++, 0.0f, 0);
+    }
+    for (int slot = 0; slot < kSaveBugSlots; slot++)
+    {
+        RegisterStringProperty("Save_Bug" + cString::FromInt(slot, 1), kPropertySaveBug0 + slot, "", 0);
+    }
+    for (int slot = 0; slot < kSaveBugSlots; slot++)
+    {
+        RegisterProperty("Save_BugTime" + cString::FromInt(slot, 1), kPropertySaveBugTime0 + slot, 0.0f, 0);
+    }
+    RegisterProperty("Save_MedalState", kPropertySaveMedalState, 0.0f, 0);
+    // Ten medal states, all 0.
+    FindProperty("Save_MedalState")->SetValue(kMedalCount - 1, 0.0f);
 }
 
 void cLevel::ExecuteCommand(const cCommand& command)
@@ -37,42 +103,208 @@ void cLevel::ExecuteCommand(const cCommand& command)
     case kUnlockLevel:
         prerequisites.push_back(command.GetArg(0).GetText());
         break;
+    case kBugSetup:
+        if (cWaveSetup* wave = WaveForSetup(command.GetArg(0), "set up"))
+        {
+            wave->AddEntry(command.GetArg(1).GetText(), command.GetArg(2).GetFloat());
+        }
+        break;
+    case kScript:
+        scriptQueue.push_back(command.GetArg(0).GetText());
+        break;
+    case kSetLanes:
+        // The lane as a decimal number: the argument's integer is read as hexadecimal.
+        if (cWaveSetup* wave = WaveForSetup(command.GetArg(0), "set lanes of"))
+        {
+            wave->AddLane(TruncateToInt(command.GetArg(1).GetFloat()));
+        }
+        break;
+    case kWait:
+        scriptState = kScriptTimedWait;
+        waitValue = command.GetArg(0).GetFloat();
+        break;
+    case kWaitUntilNectar:
+        scriptState = kScriptNectarWait;
+        waitValue = command.GetArg(0).GetFloat();
+        break;
+    case kWaitUntilInteraction:
+        scriptState = kScriptLaunchWait;
+        break;
+    case kSendEnemy:
+        Send(command, 1);
+        break;
+    case kSendPlayer:
+        Send(command, 0);
+        break;
+    case kSetFlow:
+        SetFlow(command);
+        break;
+    case kAddHint:
+        AddHint(command.GetArg(0).GetText());
+        break;
+    case kRemoveHint:
+        RemoveHint(command.GetArg(0).GetText());
+        break;
+    case kSetHintFreq:
+        hintFrequency = command.GetArg(0).GetFloat();
+        break;
+    case kMenuMode:
+        menuMode = command.GetArg(0).GetFloat() != 0.0f;
+        break;
+    case kSetLight:
+        SetLight(command);
+        break;
     default:
         cModule::ExecuteCommand(command);
         break;
     }
 }
 
-namespace
+cWaveSetup* cLevel::WaveForSetup(const cCommandArg& number, const char* operation)
 {
-bool IsLevelProperty(const cProperty& property)
-{
-    return property.GetId() >= cLevel::kPropertyWorld && property.GetId() <= cLevel::kLastProperty;
+    // Mended: an unchecked number wrote before the list or grew it without bound.
+    const int32_t index = TruncateToInt(number.GetFloat());
+    if (index < 0 || index > kMaxWave)
+    {
+        Log(cString("Cannot ") + operation + " wave '" + number.GetText() + "'. Wave number must be 0 to 255.", 2);
+        return nullptr;
+    }
+    if (waves.size() <= size_t(index))
+    {
+        waves.resize(size_t(index) + 1);
+    }
+    return &waves[size_t(index)];
 }
-}  // namespace
+
+void cLevel::SetFlow(const cCommand& command)
+{
+    // "setflow" has no defaults: a short line reads the missing arguments as 0.
+    const cCommandArg& number = command.GetArg(0);
+    const int32_t index = TruncateToInt(number.GetFloat());
+    if (index < 0 || index > kMaxWave)
+    {
+        Log("Cannot set the flow of wave '" + number.GetText() + "'. Wave number must be 0 to 255.", 2);
+        return;
+    }
+    // A wave that was never set up is left alone.
+    if (size_t(index) >= waves.size())
+    {
+        return;
+    }
+    waves[size_t(index)].SetFlow(command.GetArg(1).GetFloat(), command.GetArg(2).GetFloat(),
+                                 command.GetArg(3).GetFloat());
+}
+
+void cLevel::AddHint(const cString& id)
+{
+    // A listed id changes nothing, not even the timer.
+    if (id == kNoName || hints.Find(id) != nullptr)
+    {
+        return;
+    }
+    auto* hint = QNEW cSearchable();
+    hint->SetName(id);
+    hints.Add(hint);
+    if (hintTimer > kNewHintDelay)
+    {
+        hintTimer = kNewHintDelay;
+    }
+}
+
+void cLevel::RemoveHint(const cString& id)
+{
+    cSearchable* hint = hints.Find(id);
+    if (hint == nullptr)
+    {
+        return;
+    }
+    // The one on display is known only by its translated text.
+    if (!hintText.IsEmpty() && cInterpreter::GetText(id) == hintText)
+    {
+        hintTimer = 0.0f;
+    }
+    hints.Remove(hint);
+    delete hint;
+}
+
+void cLevel::SetLight(const cCommand& command)
+{
+    transitionDuration = command.GetArg(0).GetFloat();
+    transitionElapsed = 0.0f;
+    targetLight.fogColor = command.GetArg(1).GetUnsigned();
+    targetLight.ambientColor = command.GetArg(2).GetUnsigned();
+    targetLight.lightColor = command.GetArg(3).GetUnsigned();
+    targetLight.intensity = command.GetArg(4).GetFloat();
+    targetLight.angleX = command.GetArg(5).GetFloat();
+    targetLight.angleY = command.GetArg(6).GetFloat();
+    targetLight.angleZ = command.GetArg(7).GetFloat();
+    targetLight.fogStart = command.GetArg(8).GetFloat();
+    // At once: shown at the next apply (the world's begin or a later blend).
+    if (transitionDuration == 0.0f)
+    {
+        currentLight = targetLight;
+    }
+}
 
 void cLevel::UpdateProperty(cProperty& property)
 {
-    // The live mission timer and base counter come with the battle code.
-    if (!IsLevelProperty(property))
+    switch (property.GetId())
     {
-        cModule::UpdateProperty(property);
+    case kPropertyDefenseTime:
+        property.SetValue(0, missionTimer);
+        break;
+    case kPropertySaveCurrentEnemyHP:
+        property.SetValue(0, enemyBase);
+        break;
+    default:
+        // The other level properties are their stored values.
+        if (property.GetId() < kPropertyWorld || property.GetId() > kLastProperty)
+        {
+            cModule::UpdateProperty(property);
+        }
+        break;
     }
 }
 
 void cLevel::CommitProperty(cProperty& property)
 {
-    if (!IsLevelProperty(property))
+    switch (property.GetId())
     {
-        cModule::CommitProperty(property);
+    case kPropertyDefenseTime:
+        missionTimer = property.GetValue(0) + 0.5f;
+        break;
+    case kPropertyEnemyBaseSize:
+    case kPropertySaveCurrentEnemyHP:
+        enemyBase = property.GetValue(0);
+        break;
+    default:
+        if (property.GetId() < kPropertyWorld || property.GetId() > kLastProperty)
+        {
+            cModule::CommitProperty(property);
+        }
+        break;
     }
 }
 
 void cLevel::Reset()
 {
     random.state = cQorrin::GetTickCount();
-    savedGame = false;
+    battleStarted = false;
+    waves.clear();
     prerequisites.clear();
+    scriptQueue.clear();
+    hints.DeleteAll();
+    waitValue = 0.0f;
+    hintText = cString();
+    hintTimer = 0.0f;
+    creditsTimer = 0.0f;
+    missionTimer = 0.0f;
+    hintFrequency = kDefaultHintFrequency;
+    menuMode = false;
+    scriptState = kScriptStart;
+    transitionDuration = 0.0f;
+    transitionElapsed = 0.0f;
+    savedGame = false;
 }
 
 void cLevel::Load(const cString& name, bool asSavedGame)
@@ -92,13 +324,74 @@ void cLevel::Load(const cString& name, bool asSavedGame)
             interpreter->RunScript(cString(kUserFolder) + name, this);
         }
         levelName = GetStringProperty("OriginalName");
-        return;
     }
-    if (interpreter != nullptr)
+    else
     {
-        interpreter->RunScript(cString(kFolder) + name, this);
+        if (interpreter != nullptr)
+        {
+            interpreter->RunScript(cString(kFolder) + name, this);
+        }
+        SetStringProperty("OriginalName", name);
     }
-    SetStringProperty("OriginalName", name);
+    // Two players get the sides drawn, whatever the script said.
+    cGameContext* context = cGameContext::Get();
+    if (context != nullptr && context->IsTwoPlayer())
+    {
+        SetProperty("IsReversed", DrawPercent() < 50 ? 1.0f : 0.0f);
+    }
+    battleStarted = false;
 }
 
-void cLevel::Update(float) {}
+void cLevel::DamageEnemyBase(float amount)
+{
+    // A counter of 11 or more (such as the 25 of a level whose script set no
+    // EnemyBaseSize) is a hive that cannot be damaged.
+    if (enemyBase >= kUndamagedBase)
+    {
+        return;
+    }
+    enemyBase -= amount;
+    if (enemyBase < 0.0f)
+    {
+        enemyBase = 0.0f;
+    }
+}
+
+float cLevel::GetEnemyBaseRatio()
+{
+    if (GetProperty("EnemyBaseSize") == 0.0f)
+    {
+        return -1.0f;
+    }
+    return enemyBase / kFullBase;
+}
+
+bool cLevel::IsReversed()
+{
+    return GetProperty("IsReversed") != 0.0f;
+}
+
+void cLevel::NotifyInteraction()
+{
+    if (scriptState == kScriptLaunchWait)
+    {
+        scriptState = kScriptRunning;
+    }
+}
+
+int cLevel::DrawIndex(int n)
+{
+    // cRandom::Index steps even for one choice; the level draws only between two or more.
+    return n >= 2 ? random.Index(n) : 0;
+}
+
+int cLevel::DrawPercent()
+{
+    return random.Index(100);
+}
+
+float cLevel::DrawUnit()
+{
+    // The top 128 states round to 1.0 in float.
+    return random.Float(1.0f);
+}

@@ -538,6 +538,176 @@ TEST(ContentCheck, LevelScriptsSetWhatTheirTypeNeeds)
     }
 }
 
+namespace
+{
+// The words of a script line, quotes removed.
+std::vector<std::string> Words(const std::string& line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    for (char c : line)
+    {
+        if (c == '"')
+        {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '\t' || c == '\r'))
+        {
+            if (!word.empty())
+            {
+                words.push_back(word);
+            }
+            word.clear();
+            continue;
+        }
+        word += c;
+    }
+    if (!word.empty())
+    {
+        words.push_back(word);
+    }
+    return words;
+}
+
+std::vector<std::vector<std::string>> ScriptLines(const fs::path& file)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(file);
+    std::vector<std::vector<std::string>> lines;
+    std::string line;
+    for (uint8_t byte : bytes)
+    {
+        if (byte == '\n')
+        {
+            lines.push_back(Words(line));
+            line.clear();
+        }
+        else
+        {
+            line += char(byte);
+        }
+    }
+    if (!line.empty())
+    {
+        lines.push_back(Words(line));
+    }
+    return lines;
+}
+
+// The Index of every START entity with SideID 1 in a world script ("> name" ... "<" blocks).
+std::set<int> EnemyGateIndexes(const fs::path& world)
+{
+    std::set<std::string> gates;
+    std::map<std::string, std::pair<double, double>> sideAndIndex;
+    std::vector<std::string> context;
+    for (const std::vector<std::string>& words : ScriptLines(world))
+    {
+        if (words.empty())
+        {
+            continue;
+        }
+        if (Lower(words[0]) == "spawnentity" && words.size() >= 3 && words[2] == "START")
+        {
+            gates.insert(words[1]);
+        }
+        else if (words[0] == ">" && words.size() >= 2)
+        {
+            context.push_back(words[1]);
+        }
+        else if (words[0] == "<" && !context.empty())
+        {
+            context.pop_back();
+        }
+        else if (Lower(words[0]) == "sp" && words.size() >= 3 && context.size() == 1)
+        {
+            if (words[1] == "SideID")
+            {
+                sideAndIndex[context.back()].first = std::atof(words[2].c_str());
+            }
+            else if (words[1] == "Index")
+            {
+                sideAndIndex[context.back()].second = std::atof(words[2].c_str());
+            }
+        }
+    }
+    std::set<int> indexes;
+    for (const std::string& gate : gates)
+    {
+        const auto found = sideAndIndex.find(gate);
+        if (found != sideAndIndex.end() && found->second.first == 1.0)
+        {
+            indexes.insert(int(found->second.second));
+        }
+    }
+    return indexes;
+}
+}  // namespace
+
+// The levels the game ships: each sets every property within its range; the
+// main menu's background runs in menu mode without waves; every lane a wave
+// names has an enemy gate of that Index in the level's world.
+TEST(ContentCheck, ShippedLevelsSetEveryPropertyAndTheirLanesHaveEnemyGates)
+{
+    const fs::path folder = Resolve(kProject / "Data", "Scripts/Levels");
+    ASSERT_FALSE(folder.empty());
+    for (const char* name : {"mainmenu_01", "level_01", "multi_01"})
+    {
+        EXPECT_TRUE(fs::exists(folder / (std::string(name) + ".qsc"))) << name;
+    }
+    std::vector<std::string> worldsMissing;
+    for (const cScriptProperties& level : ScriptsIn("Scripts/Levels"))
+    {
+        for (const std::string& problem : cContentRules::CheckLevelSettings(level))
+        {
+            ADD_FAILURE() << problem;
+        }
+        const std::vector<std::vector<std::string>> lines = ScriptLines(level.file);
+        std::vector<int> lanes;
+        bool menuMode = false;
+        bool waves = false;
+        for (const std::vector<std::string>& words : lines)
+        {
+            if (words.size() >= 3 && words[0] == "SetLanes")
+            {
+                lanes.push_back(int(std::atof(words[2].c_str())));
+            }
+            waves = waves || (!words.empty() && (words[0] == "BugSetup" || words[0] == "SetLanes"));
+            menuMode = menuMode || (words.size() >= 2 && words[0] == "menumode" && words[1] == "1");
+        }
+        if (level.values.at("Type") == "menu")
+        {
+            EXPECT_TRUE(menuMode) << level.file << ": a menu level runs in menu mode";
+            EXPECT_FALSE(waves) << level.file << ": the menu's battle has no waves";
+            EXPECT_EQ(level.values.at("EnemyBaseSize"), "25") << level.file;
+        }
+        if (lanes.empty())
+        {
+            continue;
+        }
+        const fs::path world = Resolve(kProject / "Data", "Worlds/" + level.values.at("World") + ".qsc");
+        if (world.empty())
+        {
+            worldsMissing.push_back(level.file + " (" + level.values.at("World") + ")");
+            continue;
+        }
+        const std::set<int> gates = EnemyGateIndexes(world);
+        for (int lane : lanes)
+        {
+            EXPECT_EQ(gates.count(lane), 1u) << level.file << ": lane " << lane << " has no enemy gate in " << world;
+        }
+    }
+    if (!worldsMissing.empty())
+    {
+        std::string names;
+        for (const std::string& missing : worldsMissing)
+        {
+            names += " " + missing;
+        }
+        GTEST_SKIP() << "lanes not checked, their worlds are not shipped yet:" << names;
+    }
+}
+
 TEST(ContentCheck, CardScriptsHavePricesReloadsAndDistinctPriorities)
 {
     const std::vector<cScriptProperties> cards = ScriptsIn("Scripts/BugInfos");

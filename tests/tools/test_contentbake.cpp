@@ -238,6 +238,50 @@ TEST(ContentRules, LevelsSetWhatTheirTypeNeeds)
     }
 }
 
+TEST(ContentRules, ShippedLevelsSetEveryPropertyWithinItsRange)
+{
+    std::string complete;
+    for (const char* line : {"World meadow", "NameText A", "Objective A", "IsReversed 0", "MapX 1", "MapY 2",
+                             "Type battle", "GoalNectar 0", "RescueBug \"\"", "DefenseTime 0", "PlayerBaseSize 10",
+                             "InitialNectar 5", "NectarOnPaths 2", "ObjectiveHint A", "Description A", "WinText A",
+                             "LoseText A", "Music title"})
+    {
+        complete += std::string("sp ") + line + "\r\n";
+    }
+    struct cCase
+    {
+        std::string rest;
+        const char* problem;  // empty: no problem
+    };
+    const std::string ranged = "sp EnemyBaseSize 10\r\nsp AirDefenseLevel 8\r\n";
+    const cCase cases[] = {
+        {ranged + "sp TravelDistance 3\r\n", ""},
+        {"sp EnemyBaseSize 25\r\nsp AirDefenseLevel 1\r\nsp TravelDistance 15\r\n", ""},
+        {ranged, "level.qsc: TravelDistance is not set"},
+        {ranged + "sp TravelDistance 2.5\r\n", "level.qsc: TravelDistance must be at least 3"},
+        {"sp EnemyBaseSize 12\r\nsp AirDefenseLevel 1\r\nsp TravelDistance 3\r\n",
+         "level.qsc: EnemyBaseSize must be 10 (an enemy hive) or 25 (none)"},
+        {"sp EnemyBaseSize 10\r\nsp AirDefenseLevel 9\r\nsp TravelDistance 3\r\n",
+         "level.qsc: AirDefenseLevel must be a whole number from 1 to 8"},
+        {"sp EnemyBaseSize 10\r\nsp AirDefenseLevel 2.5\r\nsp TravelDistance 3\r\n",
+         "level.qsc: AirDefenseLevel must be a whole number from 1 to 8"},
+        {ranged + "sp TravelDistance 3\r\nsp PlayerBaseSize 0\r\n", "level.qsc: PlayerBaseSize must be above 0"},
+    };
+    for (const cCase& entry : cases)
+    {
+        const cScriptProperties level = cContentRules::ReadProperties("level.qsc", complete + entry.rest);
+        const std::string problems = Joined(cContentRules::CheckLevelSettings(level));
+        if (entry.problem[0] == 0)
+        {
+            EXPECT_EQ(problems, "") << entry.rest;
+        }
+        else
+        {
+            EXPECT_NE(problems.find(entry.problem), std::string::npos) << entry.rest << "got: " << problems;
+        }
+    }
+}
+
 TEST(ContentRules, CardsHaveAPriceAReloadAndDistinctPrioritiesWithTheAntFirst)
 {
     auto card = [](const char* file, const std::string& script) { return cContentRules::ReadProperties(file, script); };

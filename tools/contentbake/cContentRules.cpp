@@ -147,6 +147,42 @@ std::vector<std::string> cContentRules::CheckLevel(const cScriptProperties& leve
     return problems;
 }
 
+std::vector<std::string> cContentRules::CheckLevelSettings(const cScriptProperties& level)
+{
+    static const char* const kSetByScripts[] = {
+        "World",          "NameText",       "Objective",     "IsReversed",     "MapX",           "MapY",
+        "Type",           "GoalNectar",     "RescueBug",     "DefenseTime",    "PlayerBaseSize", "EnemyBaseSize",
+        "InitialNectar",  "NectarOnPaths",  "AirDefenseLevel", "TravelDistance", "ObjectiveHint", "Description",
+        "WinText",        "LoseText",       "Music"};
+    std::vector<std::string> problems;
+    auto problem = [&](const std::string& text) { problems.push_back(level.file + ": " + text); };
+    for (const char* property : kSetByScripts)
+    {
+        if (level.values.count(property) == 0)
+        {
+            problem(std::string(property) + " is not set");
+        }
+    }
+    double value = 0.0;
+    if (!(Number(level, "PlayerBaseSize", value) && value > 0.0))
+    {
+        problem("PlayerBaseSize must be above 0");
+    }
+    if (!(Number(level, "EnemyBaseSize", value) && (value == 10.0 || value == 25.0)))
+    {
+        problem("EnemyBaseSize must be 10 (an enemy hive) or 25 (none)");
+    }
+    if (!(Number(level, "AirDefenseLevel", value) && value >= 1.0 && value <= 8.0 && value == double(int(value))))
+    {
+        problem("AirDefenseLevel must be a whole number from 1 to 8");
+    }
+    if (!(Number(level, "TravelDistance", value) && value >= 3.0))
+    {
+        problem("TravelDistance must be at least 3");
+    }
+    return problems;
+}
+
 std::vector<std::string> cContentRules::CheckCards(const std::vector<cScriptProperties>& cards,
                                                    const cExists& textExists, const cExists& textureExists)
 {

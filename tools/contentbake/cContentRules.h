@@ -25,6 +25,11 @@ public:
 
     static std::vector<std::string> CheckLevel(const cScriptProperties& level, const cExists& textExists,
                                                const cExists& musicExists);
+    // A shipped level's settings: it sets every level property a script sets (all but
+    // OriginalName and the saved-game values), PlayerBaseSize above 0, EnemyBaseSize 10
+    // (an enemy hive) or 25 (none), AirDefenseLevel a whole number 1 to 8, TravelDistance
+    // at least 3.
+    static std::vector<std::string> CheckLevelSettings(const cScriptProperties& level);
     // The cards together: each card sets its seven properties and nothing else, with known
     // texts and images; distinct Priorities, "ant" lowest.
     static std::vector<std::string> CheckCards(const std::vector<cScriptProperties>& cards,

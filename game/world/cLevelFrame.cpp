@@ -1,0 +1,151 @@
+// The level's frame: the light's blend, then, while the HUD shows the running
+// battle, the mission clock, the hints, the waves and the script machine.
+#include "engine/core/cInterpreter.h"
+#include "game/entities/GameSound.h"
+#include "game/entities/cePlayer.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+
+namespace
+{
+constexpr const char* kChallenge = "challenge";
+constexpr const char* kMenu = "menu";
+}  // namespace
+
+void cLevel::Update(float dt)
+{
+    StepLight(dt);
+    cGameWorld* world = FindWorld();
+    if (world == nullptr || world->GetHUD() == nullptr)
+    {
+        return;
+    }
+    if (GetStringProperty("Type") == kMenu)
+    {
+        StepMenuBattle(dt);
+    }
+    // The credits replace the battle's steps.
+    if (creditsTimer != 0.0f)
+    {
+        StepCredits(dt);
+        return;
+    }
+    cGameInterface* hud = world->GetHUD();
+    if (hud->GetScreenState() != cGameInterface::kScreenBattle)
+    {
+        return;
+    }
+    battleStarted = true;
+    // The clock stands while the camera follows a labelled bug.
+    if (!hud->IsSlidOut())
+    {
+        StepMissionTimer(dt);
+    }
+    StepHints(dt);
+    StepWaves(dt);
+    StepScript(dt);
+}
+
+void cLevel::StepMenuBattle(float)
+{
+    // The menu's background battle comes with its own code.
+}
+
+void cLevel::StepCredits(float dt)
+{
+    // The credits' timeline comes with its own code; the timer keeps counting.
+    creditsTimer += dt;
+}
+
+void cLevel::StepMissionTimer(float dt)
+{
+    // A challenge counts up, silently.
+    if (GetStringProperty("Type") == kChallenge)
+    {
+        missionTimer += dt;
+        return;
+    }
+    if (missionTimer <= 0.0f)
+    {
+        return;
+    }
+    if (missionTimer >= kWarningTime && missionTimer - dt < kWarningTime)
+    {
+        GameSound::PlayWorld(kWarningSound, 1.0f, 0.0f, 1.0f);
+    }
+    missionTimer -= dt;
+    if (missionTimer <= 0.0f)
+    {
+        missionTimer = 0.0f;
+    }
+}
+
+void cLevel::StepHints(float dt)
+{
+    hintTimer -= dt;
+    if (hintTimer > 0.0f)
+    {
+        return;
+    }
+    // Without hints the timer stays spent and the check repeats every frame.
+    if (hints.GetCount() == 0)
+    {
+        hintText = cString();
+        return;
+    }
+    const cSearchable* picked = hints.Get(DrawIndex(hints.GetCount()));
+    cString text = cInterpreter::GetText(picked->GetName());
+    if (text == hintText)
+    {
+        hintTimer = kHintRetry;
+        return;
+    }
+    hintText = text;
+    hintTimer = hintFrequency;
+}
+
+void cLevel::StepScript(float dt)
+{
+    switch (scriptState)
+    {
+    case kScriptStart:
+        scriptState = kScriptRunning;
+        break;
+    case kScriptTimedWait:
+        // "wait 0" halts the script for good.
+        if (waitValue != 0.0f)
+        {
+            waitValue -= dt;
+            if (waitValue <= 0.0f)
+            {
+                waitValue = 0.0f;
+                scriptState = kScriptRunning;
+            }
+        }
+        break;
+    case kScriptNectarWait:
+    {
+        cGameWorld* world = FindWorld();
+        cePlayer* player = world != nullptr ? world->GetPlayer(0) : nullptr;
+        if (player != nullptr && float(player->GetNectarCount()) >= waitValue)
+        {
+            scriptState = kScriptRunning;
+        }
+        break;
+    }
+    case kScriptLaunchWait:
+        break;
+    case kScriptRunning:
+        if (!scriptQueue.empty())
+        {
+            // Taken off first: the line may queue more or switch the state.
+            cString line = scriptQueue.front();
+            scriptQueue.pop_front();
+            Execute(line);
+        }
+        break;
+    default:
+        break;
+    }
+}
