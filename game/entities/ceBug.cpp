@@ -666,6 +666,8 @@ void ceBug::ForgetEntity(const cBody* gone)
     {
         poisoner = nullptr;
     }
+    // The nectar and projectile classes are only declared here: compared by address, which
+    // holds while each derives from cBody alone.
     if (static_cast<const void*>(carriedNectar) == static_cast<const void*>(gone))
     {
         carriedNectar = nullptr;

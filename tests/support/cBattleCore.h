@@ -177,7 +177,8 @@ public:
         gate->SetProperty("Index", float(index));
         return gate;
     }
-    // Connects each waypoint to the next, in order (both ways: out and the back reference).
+    // Connects each waypoint to the next, in order: an outgoing link and its back reference
+    // (the next one's incoming link), as world files' "ConnectTo" lines do.
     static void Chain(std::initializer_list<cBody*> path)
     {
         cBody* previous = nullptr;
@@ -185,7 +186,7 @@ public:
         {
             if (previous != nullptr)
             {
-                previous->Connect(waypoint, true);
+                previous->Connect(waypoint, false);
             }
             previous = waypoint;
         }
@@ -205,19 +206,31 @@ public:
         driver.FrameEach(realTime, paused,
                          [this, paused](float step, float frameTime)
                          {
-                             if (step != 0.0f || paused)
+                             // A step: contacts first, then the bodies. Paused: the bodies
+                             // refresh without moving, then contacts are still resolved.
+                             if (step != 0.0f)
                              {
                                  host.space.Step();
                              }
-                             for (cBody* child : host.SnapshotChildren())
+                             UpdateLivingChildren(step, frameTime);
+                             if (step == 0.0f && paused)
                              {
-                                 if (!child->IsDead())
-                                 {
-                                     child->Update(step, frameTime);
-                                 }
+                                 host.space.Step();
                              }
                          });
         host.UpdateTransforms();
+    }
+    // Every child not killed, over a snapshot: one spawned meanwhile waits for the next pass,
+    // one killed meanwhile is skipped.
+    void UpdateLivingChildren(float step, float frameTime)
+    {
+        for (cBody* child : host.SnapshotChildren())
+        {
+            if (!child->IsDead())
+            {
+                child->Update(step, frameTime);
+            }
+        }
     }
     // seconds / frameTime frames (whole frames).
     void Run(float seconds, float frameTime = 0.01f)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,8 +42,16 @@ public:
         calls++;
         cJobHandler* jobs = cJobHandler::Get();
         onJobThread = onJobThread || (jobs != nullptr && jobs->IsJobThread());
+        if (onCall)
+        {
+            std::function<void()> once = std::move(onCall);
+            onCall = nullptr;
+            once();
+        }
     }
 
+    // Run once by the next call, on the caller's thread.
+    std::function<void()> onCall;
     std::atomic<int> calls{0};
     std::atomic<bool> onJobThread{false};
 };
@@ -330,6 +339,24 @@ TEST_F(ceBugClassLoadTest, ABugDeletedWhileItsLoadIsOnItsWayRunsNothing)
         battle.host.RemoveEntity(survivor);
         probe.calls = 0;
     }
+}
+
+TEST_F(ceBugClassLoadTest, ABugDeletedByAnEarlierScriptOfTheSameDrainRunsNothing)
+{
+    WriteClass("ant", {"*/Probe/probe"});
+    battle.StartJobThread();
+    ceBug* first = battle.SpawnBug("ant");
+    ceBug* second = battle.SpawnBug("ant");
+    first->SetBugClass("ant", true);
+    second->SetBugClass("ant", true);
+    ASSERT_TRUE(WaitFor([&] { return first->GetPendingJobs() == 0 && second->GetPendingJobs() == 0; }));
+    ASSERT_EQ(battle.host.inbox.GetWaitingCount(), 2);
+    // The first script's line deletes the second bug while the drain holds its entry.
+    probe.onCall = [&] { battle.host.RemoveEntity(second); };
+    EXPECT_EQ(battle.host.inbox.Drain(), 1);
+    EXPECT_EQ(probe.calls.load(), 1);
+    EXPECT_TRUE(first->IsReady());
+    EXPECT_EQ(battle.host.SnapshotChildren().size(), 1u);
 }
 
 TEST_F(ceBugClassLoadTest, ManyBugsLoadingThroughTheJobThreadWhileTheWorldRunsAllBecomeReady)

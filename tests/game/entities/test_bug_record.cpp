@@ -192,6 +192,18 @@ TEST_F(ceBugRecordTest, HitFramesTakeUpToFourValuesAndTheMissingOnesBecomeZero)
     EXPECT_EQ(frames->GetValue(3), 0.4f);
 }
 
+TEST_F(ceBugRecordTest, ANumericLineWithoutAValueStoresZero)
+{
+    ceBug* bug = SavedBug("ant");
+    Run(bug, {"sp CanFly 1", "sp Save_Returning 1", "sp Speed", "sp CanFly", "sp Save_Returning", "sp InitialHealth",
+              "sp Save_PlayerID 1", "sp Save_PlayerID"});
+    EXPECT_EQ(bug->GetSpeed(), 0.0f);
+    EXPECT_FALSE(bug->CanFly());
+    EXPECT_FALSE(bug->IsReturning());
+    EXPECT_EQ(bug->GetInitialHealth(), 0.0f);
+    EXPECT_EQ(bug->GetSide(), 0);
+}
+
 TEST_F(ceBugRecordTest, AClassLoadAfterASaveDoesNotKeepTheOldClassesLaterHitFrames)
 {
     battle.WriteData("Scripts/Bugs/wasp.qsc", {"sp AttackHitFrame 0.1 0.2 0.3 0.4"});
@@ -236,7 +248,7 @@ TEST_F(ceBugRecordTest, AReloadedBugKeepsItsPathItsHostItsSideAndItsState)
     bug->SetRideHost(host);
     bug->SetReturning(true);
     bug->SetFollowPathOn(true);
-    bug->Connect(to, true);
+    bug->Connect(to, false);
     Run(bug, {"sp Save_CurrentHealth 42.5", "sp Save_BugState 12", "sp Save_Wait 1.25", "sp Save_Kills 3",
               "sp Save_WaypointPercent 0.4", "sp Save_TargetPosition 1 2 -3", "sp Speed 17", "sp AttackHitFrame 0.2 0.6",
               "sp Save_FlyTime 5"});
