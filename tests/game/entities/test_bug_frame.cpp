@@ -394,6 +394,50 @@ TEST_F(ceBugFrameTest, TheHealthRingAndItsGlowShowWhileTheRingTimerRunsOutsideMe
     EXPECT_FALSE(bug->GetRingSprite()->FollowsTransform());
 }
 
+TEST_F(ceBugFrameTest, AWalkerOnThePathLeavesDustAndASwimmerAWake)
+{
+    struct cCase
+    {
+        const char* what;
+        bool onPath;
+        bool fromWater;
+        bool toWater;
+        uint32_t dust;
+        float rate;
+        uint32_t color;
+        float scale;
+    };
+    // At 10 units a second.
+    const cCase cases[] = {
+        {"dust", true, false, false, 0xFF806040, 15.0f, 0xFF806040, 0.8f},
+        {"no dust here", true, false, false, 0, 0.0f, 0, -1.0f},
+        {"swimming", true, true, true, 0xFF806040, 155.0f, 0x128F9FCF, 0.35f},
+        {"climbing out", true, true, false, 0, 50.0f, 0x128F9FCF, 0.35f},
+        {"off the path", false, false, false, 0xFF806040, 0.0f, 0, -1.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        battle.host.dustColor = c.dust;
+        ceBug* bug = MakeIdleBug("ant", 0);
+        bug->SetFollowPathOn(c.onPath);
+        bug->SetCurrentWaypoint(battle.AddWaypoint("from", {0, 0, 0}, c.fromWater));
+        bug->SetNextWaypoint(battle.AddWaypoint("to", {100, 0, 0}, c.toWater));
+        // No steering: the velocity stays as set.
+        bug->SetActiveMode(1);
+        bug->SetVelocity(cVector{10.0f, 0.0f, 0.0f});
+        battle.Frame(kStep);
+        cpeSimplePointEmitter& trail = bug->GetTrailEmitter();
+        EXPECT_NEAR(trail.GetRate(), c.rate, 1e-3f);
+        if (c.scale > 0.0f)
+        {
+            EXPECT_EQ(trail.GetParticleBaseColor(), c.color);
+            EXPECT_EQ(trail.GetParticleScale(), c.scale);
+        }
+        battle.host.RemoveEntity(bug);
+    }
+}
+
 TEST_F(ceBugFrameTest, AFrameCountsItsTimersOnceWithItsRealTimeAndItsStepsEachTime)
 {
     ceBug* bug = MakeBug("ant", 0);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cSprite.h"
 #include "source/base/cRandom.h"
@@ -270,6 +271,56 @@ TEST_F(ceBugStatesTest, ADeadBugSinksTenUnitsASecondUntilItsWaitEndsAndIsGoneThe
         EXPECT_EQ(bug->GetTargetSpeed(), 0.0f);
         battle.Frame(kStep);
         EXPECT_FALSE(Exists(name.c_str()));
+    }
+}
+
+TEST_F(ceBugStatesTest, ATickTurnsBackTowardsTheWaypointBehindIt)
+{
+    ceWayPoint* first = battle.AddWaypoint("first", {0, 0, 0});
+    ceWayPoint* middle = battle.AddWaypoint("middle", {0, 50, 0});
+    ceWayPoint* last = battle.AddWaypoint("last", {0, 100, 0});
+    cBattleCore::Chain({first, middle, last});
+    for (int32_t state : {ceBug::bs_decide, ceBug::bs_move})
+    {
+        SCOPED_TRACE(state);
+        ceBug* tick = MakeBug("tick", 0);
+        tick->SetBugState(state);
+        tick->SetCurrentWaypoint(middle);
+        battle.Frame(kStep);
+        EXPECT_TRUE(tick->IsReturning());
+        // Going home a side-0 bug walks the incoming links.
+        EXPECT_EQ(tick->GetNextWaypoint(), first);
+        battle.host.RemoveEntity(tick);
+    }
+}
+
+TEST_F(ceBugStatesTest, AMovingBugSwimsBetweenTwoWaterWaypointsAndWalksElsewhere)
+{
+    struct cCase
+    {
+        bool fromWater;
+        bool toWater;
+        int slot;
+    };
+    const cCase cases[] = {{true, true, ceBug::kSlotSpecialMove}, {true, false, ceBug::kSlotWalk},
+                           {false, true, ceBug::kSlotWalk}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.fromWater) + std::to_string(c.toWater));
+        ceBug* bug = MakeBug("ant", 0,
+                             {"sp Model bugbody", "sp AnimWalk bugdeath", "sp AnimSpecialMove bugdeath",
+                              "sp AnimRatio 2", "sp AnimBaseSpeed 0.5"});
+        bug->SetBugState(ceBug::bs_move);
+        bug->SetCurrentWaypoint(battle.AddWaypoint("from", {0, 0, 0}, c.fromWater));
+        bug->SetNextWaypoint(battle.AddWaypoint("to", {0, 100, 0}, c.toWater));
+        bug->SetVelocity(cVector{0.0f, 3.0f, 0.0f});
+        battle.Frame(kStep);
+        EXPECT_EQ(bug->GetModel()->GetAnimation(), c.slot);
+        // The walk animation keeps pace: |velocity| x AnimRatio + AnimBaseSpeed.
+        cAnimTrack* walk = bug->GetModel()->GetPart(0)->FindTrack(ceBug::kSlotWalk);
+        ASSERT_NE(walk, nullptr);
+        EXPECT_FLOAT_EQ(walk->GetSpeed(), 3.0f * 2.0f + 0.5f);
+        battle.host.RemoveEntity(bug);
     }
 }
 
