@@ -387,6 +387,11 @@ private:
     void AttackPause();
     void SetWalkAnimationSpeed();
 
+    // --- Frame update and states: their own helpers ---
+    // The waypoint's first onward link in the bug's travel direction (incoming or outgoing
+    // connections), when it is a waypoint or a gate; else null.
+    ceWayPoint* GetFirstOnwardLink(const ceWayPoint* waypoint) const;
+
     // --- The record, in its order ---
     cString className;
     bool canFly = false;

@@ -1,0 +1,596 @@
+// The bug's frame update: timers, warnings, floating text and effects, then the state step
+// (ceBugStates.cpp), then the flight forces, steering and trails. The world hands each bug the
+// (step, real time) pairs of cFixedStep.h, so everything that counts with dt runs once a frame
+// (with the first step) and the motion runs on every step.
+#include "game/entities/ceBug.h"
+
+#include "engine/core/cInterpreter.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "engine/graphics/cSprite.h"
+#include "engine/gui/cText.h"
+#include "game/entities/GameSound.h"
+#include "game/entities/cBattleHost.h"
+#include "game/entities/cGameContext.h"
+#include "game/entities/ceWayPoint.h"
+#include "source/base/Color.h"
+#include "source/base/FloatMath.h"
+
+namespace
+{
+// The enemy classes a player is warned of once they have lived kDangerAge seconds.
+struct cDangerWarning
+{
+    const char* className;
+    const char* textId;
+    uint32_t color;  // alpha 00: the display gives it its alpha
+};
+
+const cDangerWarning kDangerWarnings[] = {
+    {"wildbee", "GUI_WILDBEE", 0x00806000u},
+    {"wasp", "GUI_WASP", 0x00FFCF00u},
+    {"bomberbee", "GUI_BOMBER", 0x00FF8000u},
+    {"wasphero_tick", "GUI_POWERFUL", 0x00FF00FFu},
+    {"wasphero", "GUI_POWERFUL", 0x00FF00FFu},
+    {"toxichero", "GUI_POWERFUL", 0x00FF00FFu},
+    {"toxichero_tick", "GUI_POWERFUL", 0x00FF00FFu},
+    {"beetlehero", "GUI_POWERFUL", 0x00FF00FFu},
+    {"beetlehero_tick", "GUI_POWERFUL", 0x00FF00FFu},
+};
+
+constexpr float kDangerAge = 4.0f;
+constexpr float kWarningTime = 10.0f;
+// Above this the marker shrinks in; below kWarningFadeOut it fades away.
+constexpr float kWarningFadeIn = 8.5f;
+constexpr float kWarningFadeOut = 2.0f;
+constexpr float kWarningFadeInTime = 1.5f;
+constexpr uint32_t kWarningBottom = 0x00808040u;
+constexpr float kCaptiveHintFloor = 3.0f;
+constexpr uint32_t kCaptiveHintColor = 0x0000C0FFu;
+
+constexpr float kTextFadeIn = 1.0f;
+constexpr float kTextFadeOut = 2.0f;
+// A held text is slightly see-through (alpha CF).
+constexpr float kTextAlpha = 207.0f;
+constexpr uint32_t kTextTopEnemy = 0x00FF8080u;
+constexpr uint32_t kTextTopPlayer = 0x00A0C0FFu;
+constexpr uint32_t kTextBottom = 0x00808080u;
+
+constexpr uint32_t kPoisonCloudColor = 0x406F209Fu;
+constexpr uint32_t kWakeColor = 0x128F9FCFu;
+
+float CountDown(float timer, float dt)
+{
+    timer -= dt;
+    return timer > 0.0f ? timer : 0.0f;
+}
+
+const cDangerWarning* FindDangerWarning(const cString& className)
+{
+    for (const cDangerWarning& warning : kDangerWarnings)
+    {
+        if (className == warning.className)
+        {
+            return &warning;
+        }
+    }
+    return nullptr;
+}
+
+bool HasLevel()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr && context->GetLevelModule() != nullptr;
+}
+
+bool IsMenuType()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr && context->GetLevelType() == "menu";
+}
+
+// The marker and the text's top in the warning colour with alpha, the text's bottom in the
+// shared bottom colour with bottomAlpha.
+void ShowWarningColors(cSprite& marker, cText& text, uint32_t color, int alpha, int bottomAlpha)
+{
+    uint32_t top = SetColorAlpha(alpha, color);
+    marker.SetColor(top);
+    text.SetColors(top, SetColorAlpha(bottomAlpha, kWarningBottom));
+}
+
+// Only these states yield to a text's pause: a dying, dead, captive, riding or jumping bug keeps
+// its state (a dying bug sent to state 3 revived and died a second time).
+bool YieldsToTextPause(int32_t state)
+{
+    return state == ceBug::bs_spawned || (state >= ceBug::bs_decide && state <= ceBug::bs_special);
+}
+}  // namespace
+
+void ceBug::Update(float step, float frameTime)
+{
+    if (!IsReady())
+    {
+        return;
+    }
+    internalTimer += step;
+    if (poisoner != nullptr && poisoner->IsDead())
+    {
+        poisoner = nullptr;
+    }
+    // With dt 0 (a later step of the frame, a paused world) or without a level only the motion
+    // runs: timers, effects and the state step wait for the frame's first step.
+    const bool behaviour = frameTime != 0.0f && HasLevel();
+    if (behaviour)
+    {
+        if (IsDead())
+        {
+            return;
+        }
+        SetHidden(false);
+        if (!UpdateTimedEffects(frameTime))
+        {
+            return;
+        }
+        RunStateStep(frameTime);
+    }
+    ApplyFlightForces();
+    trailEmitter.Apply(step);
+    poisonCloudEmitter.Apply(step);
+    if (behaviour)
+    {
+        UpdateSkinInterval();
+    }
+    if (freezeTimer <= 0.0f)
+    {
+        ceActive::Update(step, frameTime);
+    }
+    UpdatePathHeightAndTrail(step);
+}
+
+bool ceBug::UpdateTimedEffects(float dt)
+{
+    holeSmokeEmitter.Apply(dt);
+    UpdateDangerWarning(dt);
+    UpdateWarningDisplay(dt);
+    CountDownTimers(dt);
+    UpdateHealthRing(dt);
+    if (!UpdateFreeze(dt))
+    {
+        return false;
+    }
+    UpdatePoison(dt);
+    UpdateExplosionGlow(dt);
+    UpdateFloatingText(dt);
+    const bool ringShown = ringTimer != 0.0f && !IsMenuType();
+    ringSprite->SetFollowsTransform(ringShown);
+    glowSprite->SetFollowsTransform(ringShown);
+    UpdateCarriedNectar(dt);
+    UpdateHeldSpikes(dt);
+    UpdateSpark(dt);
+    return true;
+}
+
+void ceBug::UpdateDangerWarning(float dt)
+{
+    if (!(age < kDangerAge && age + dt >= kDangerAge))
+    {
+        return;
+    }
+    const cGameContext* context = cGameContext::Get();
+    if (side != 1 && !context->IsTwoPlayer())
+    {
+        return;
+    }
+    const cDangerWarning* warning = FindDangerWarning(className);
+    if (warning == nullptr)
+    {
+        return;
+    }
+    warningTimer = kWarningTime;
+    warningText->SetText(cInterpreter::GetText(warning->textId));
+    warningColor = warning->color;
+    // PlayWorld is silent in the menu level.
+    GameSound::PlayWorld("sfx/danger_01", 0.8f, GetSoundPan(), 1.0f);
+}
+
+void ceBug::UpdateWarningDisplay(float dt)
+{
+    if (!(warningTimer > 0.0f) || IsMenuType())
+    {
+        if (bugState == bs_captive)
+        {
+            // A captive shows the level's objective as its hint.
+            warningTimer = kWarningTime;
+            warningText->SetText(cInterpreter::GetText(cGameContext::Get()->GetLevelObjectiveHint()));
+            warningColor = kCaptiveHintColor;
+        }
+        return;
+    }
+    float t = warningTimer - dt;
+    if (bugState == bs_captive && t < kCaptiveHintFloor)
+    {
+        t = kCaptiveHintFloor;
+    }
+    warningMarker->AddBillboardAngle(2.0f * kPi * dt);
+    const float radius = GetRadius();
+    if (t > kWarningFadeIn)
+    {
+        const float shown = kWarningTime - t;
+        const float size = 300.0f - shown * 200.0f + 4.0f * radius;
+        warningMarker->SetSize(size, size);
+        ShowWarningColors(*warningMarker, *warningText, warningColor,
+                          TruncateToInt(shown * 255.0f / kWarningFadeInTime) & 0xFF,
+                          TruncateToInt(shown * 192.0f / kWarningFadeInTime) & 0xFF);
+    }
+    else if (t >= kWarningFadeOut)
+    {
+        warningMarker->SetSize(4.0f * radius, 4.0f * radius);
+        warningMarker->SetColor(SetColorAlpha(0xFF, warningColor));
+        warningText->SetColors(SetColorAlpha(0xFF, warningColor), 0x80808040u);
+    }
+    else
+    {
+        ShowWarningColors(*warningMarker, *warningText, warningColor, TruncateToInt(t * 255.0f * 0.5f),
+                          TruncateToInt(t * 192.0f * 0.5f));
+    }
+    const bool shown = t > 0.0f;
+    warningTimer = shown ? t : 0.0f;
+    warningMarker->SetFollowsTransform(shown);
+    warningText->SetHidden(!shown);
+}
+
+void ceBug::CountDownTimers(float dt)
+{
+    age += dt;
+    // Each stops at exactly 0: "ReloadTimer is 0" tests rely on it.
+    wait = CountDown(wait, dt);
+    reloadTimer = CountDown(reloadTimer, dt);
+    ringTimer = CountDown(ringTimer, dt);
+    alertTimer = CountDown(alertTimer, dt);
+}
+
+void ceBug::UpdateHealthRing(float dt)
+{
+    ringSize += (ringTargetSize - ringSize) * dt * 3.0f;
+    ringSprite->SetSize(ringSize, ringSize);
+    // The glow flares while the ring shrinks.
+    const float glow = (ringSize - ringTargetSize) * 5.0f + ringSize * 3.0f;
+    glowSprite->SetSize(glow, glow);
+}
+
+bool ceBug::UpdateFreeze(float dt)
+{
+    if (!(freezeTimer > 0.0f))
+    {
+        return true;
+    }
+    freezeTimer = CountDown(freezeTimer, dt);
+    // A frozen living bug does nothing else, not even move.
+    return !(currentHealth > 0.0f);
+}
+
+void ceBug::UpdatePoison(float dt)
+{
+    if (!(poisonTimer > 0.0f))
+    {
+        return;
+    }
+    poisonTimer -= dt;
+    if (poisonTimer <= 0.0f)
+    {
+        poisonTimer = 0.0f;
+        poisonCloudEmitter.SetRate(0.0f);
+        return;
+    }
+    const float radius = GetRadius();
+    poisonCloudEmitter.SetRate(70.0f);
+    poisonCloudEmitter.SetParticleBaseColor(kPoisonCloudColor);
+    poisonCloudEmitter.SetPosition(GetPosition(), radius, cpeSimplePointEmitter::kSpreadSphere);
+    poisonCloudEmitter.SetVelocity(cVector{0.0f, 0.0f, -20.0f}, 2.0f * radius, cpeSimplePointEmitter::kSpreadSphere);
+    if (!(currentHealth > 0.0f))
+    {
+        return;
+    }
+    TakeDamage(dt * 2.0f, 0.0f, 0.0f, nullptr);
+    if (currentHealth <= 0.0f && poisoner != nullptr)
+    {
+        ceBug* killer = poisoner;
+        poisoner = nullptr;
+        killer->OnKill(this);
+    }
+}
+
+void ceBug::UpdateExplosionGlow(float dt)
+{
+    float e = explosionGlowTimer;
+    if (e > 0.0f)
+    {
+        e -= dt;
+        if (e <= 0.0f)
+        {
+            // The flash is over: the remains stop colliding.
+            e = 0.0f;
+            SetRadius(0.0f);
+            MarkBoundsDirty();
+        }
+        explosionGlowTimer = e;
+    }
+    const float radius = GetRadius();
+    float size;
+    if (kind == eBugKind::kBigBangBug)
+    {
+        size = e > 1.3f ? (1.7f - e) * radius * 140.0f : radius * e * 40.0f;
+    }
+    else
+    {
+        size = e > 0.4f ? (0.65f - e) * radius * 80.0f : radius * e * 20.0f;
+    }
+    flashGlowSprite->SetSize(size, size);
+    flashGlowSprite->SetFollowsTransform(e > 0.0f);
+}
+
+void ceBug::UpdateFloatingText(float dt)
+{
+    if (textDuration == 0.0f)
+    {
+        return;
+    }
+    textTime += dt;
+    const float t = textTime;
+    const uint32_t top = side == 1 ? kTextTopEnemy : kTextTopPlayer;
+    int alpha = -1;
+    if (t < 0.0f)
+    {
+        floatingText->SetHidden(true);
+    }
+    else if (t < kTextFadeIn)
+    {
+        alpha = TruncateToInt(t * kTextAlpha);
+    }
+    else if (t < textDuration - kTextFadeOut)
+    {
+        if (textPause != 0.0f && YieldsToTextPause(bugState))
+        {
+            bugState = bs_decide;
+            nextState = bs_decide;
+            wait = textPause;
+            textPause = 0.0f;
+        }
+        alpha = int(kTextAlpha);
+    }
+    else if (t >= textDuration)
+    {
+        floatingText->SetHidden(true);
+        textDuration = 0.0f;
+        textTime = 0.0f;
+    }
+    else
+    {
+        alpha = TruncateToInt((textDuration - t) * 0.5f * kTextAlpha);
+    }
+    if (alpha >= 0)
+    {
+        floatingText->SetColors(SetColorAlpha(alpha, top), SetColorAlpha(alpha, kTextBottom));
+        floatingText->SetHidden(false);
+    }
+}
+
+void ceBug::UpdateCarriedNectar(float dt)
+{
+    if (carriedNectar == nullptr)
+    {
+        return;
+    }
+    // The drop's slide onto the bug's back is timed here; moving the drop itself comes with the
+    // nectar class, which carries it.
+    if (pickUpDuration != 0.0f)
+    {
+        pickUpTime += dt;
+        if (pickUpTime > pickUpDuration)
+        {
+            pickUpTime = 0.0f;
+            pickUpDuration = 0.0f;
+        }
+    }
+}
+
+void ceBug::UpdateHeldSpikes(float dt)
+{
+    // The held spikes follow the bug once the spike classes come.
+    (void)dt;
+}
+
+void ceBug::UpdateSpark(float dt)
+{
+    if (kind != eBugKind::kBigBangBug || model == nullptr)
+    {
+        return;
+    }
+    cBone* fuse = model->FindPart("spark");
+    if (fuse == nullptr)
+    {
+        return;
+    }
+    const cVector point = fuse->GetWorldPosition();
+    const bool dying = bugState == bs_dying;
+    sparkEmitter.SetPosition(point, 0.0f, cpeSimplePointEmitter::kSpreadSphere);
+    sparkEmitter.SetVelocity(cVector{0.0f, 0.0f, -10.0f}, 20.0f, cpeSimplePointEmitter::kSpreadSphere);
+    sparkEmitter.SetRate(dying ? 100.0f : 30.0f);
+    sparkEmitter.SetParticleScale(dying ? 0.7f : 0.4f);
+    sparkEmitter.Apply(dt);
+    if (!dying)
+    {
+        holeSmokeEmitter.SetPosition(point, 0.0f, cpeSimplePointEmitter::kSpreadSphere);
+        holeSmokeEmitter.SetVelocity(holeSmokeEmitter.GetEmitVelocity(), 3.0f, cpeSimplePointEmitter::kSpreadSphere);
+        holeSmokeEmitter.SetRate(5.0f);
+    }
+}
+
+void ceBug::RunStateStep(float dt)
+{
+    nextState = bugState;
+    switch (bugState)
+    {
+    case bs_spawned:
+        StepSpawned(dt);
+        break;
+    case bs_decide:
+        StepDecide(dt);
+        break;
+    case bs_move:
+        StepMove(dt);
+        break;
+    case bs_melee:
+        StepMelee(dt);
+        break;
+    case bs_ranged:
+        StepRanged(dt);
+        break;
+    case bs_special:
+        StepSpecial(dt);
+        break;
+    case bs_dying:
+        StepDying(dt);
+        break;
+    case bs_dead:
+        StepDead(dt);
+        break;
+    case bs_captive:
+        StepCaptive(dt);
+        break;
+    case bs_riding:
+        StepRiding(dt);
+        break;
+    case bs_jumping:
+        StepJumping(dt);
+        break;
+    default:
+        // 0, 2, 10 and above 13 have no step.
+        break;
+    }
+    bugState = nextState;
+    previousAnimationTime = model != nullptr ? model->GetAnimationTime() : -1.0f;
+}
+
+void ceBug::ApplyFlightForces()
+{
+    // Mended: a frozen bug skips its rigid-body step, so forces added now would pile up and
+    // kick it when the freeze ends.
+    if (!flying || freezeTimer > 0.0f)
+    {
+        return;
+    }
+    const float bob = Sin(kPi * internalTimer) * waveAmplitude;
+    if (bugState == bs_decide)
+    {
+        AddForce(cVector{0.0f, 0.0f, bob * mass});
+    }
+    else if (bugState == bs_move && !returning)
+    {
+        AddAcceleration(cVector{0.0f, 0.0f, bob});
+    }
+    else if (bugState == bs_dying)
+    {
+        // A dying flyer drops.
+        AddForce(cVector{0.0f, 0.0f, 30.0f * mass});
+    }
+}
+
+void ceBug::UpdateSkinInterval()
+{
+    if (model == nullptr)
+    {
+        return;
+    }
+    // Slow and idle bugs re-skin every 2nd to 4th frame; fast and flying ones stay smooth.
+    const float v = GetVelocity().Length();
+    int interval;
+    if (bugState == bs_riding || bugState == bs_jumping)
+    {
+        interval = 0;
+    }
+    else if (canFly)
+    {
+        interval = v < 20.0f ? 2 : 0;
+    }
+    else if (freezeTimer > 0.0f)
+    {
+        interval = 4;
+    }
+    else if (bugState == bs_decide)
+    {
+        interval = 3;
+    }
+    else if (bugState == bs_move)
+    {
+        interval = v < 10.0f ? 3 : (v < 15.0f ? 2 : 0);
+    }
+    else
+    {
+        interval = v < 10.0f ? 2 : 0;
+    }
+    model->SetSkinInterval(interval);
+}
+
+void ceBug::UpdatePathHeightAndTrail(float step)
+{
+    (void)step;
+    trailEmitter.SetRate(0.0f);
+    if (!followPathOn || currentWaypoint == nullptr || nextWaypoint == nullptr)
+    {
+        return;
+    }
+    // The height along the segment comes with the path rules.
+    const float v = GetVelocity().Length();
+    const float radius = GetRadius();
+    const cVector position = GetPosition();
+    const cVector facing = GetDirection();
+    if (currentWaypoint->IsWater())
+    {
+        // A wake at the swimmer's front.
+        cVector front = position + facing * radius;
+        front.z -= 2.0f;
+        trailEmitter.SetPosition(front, radius * 0.5f, cpeSimplePointEmitter::kSpreadSphere);
+        if (nextWaypoint->IsWater())
+        {
+            trailEmitter.SetRate(v * 8.0f + 75.0f);
+            trailEmitter.SetVelocity(facing * (v / 8.0f), v / 4.0f + 2.0f * radius,
+                                     cpeSimplePointEmitter::kSpreadSphere);
+        }
+        else
+        {
+            trailEmitter.SetRate(v * 4.0f + 10.0f);
+            trailEmitter.SetVelocity(trailEmitter.GetEmitVelocity(), 2.0f * radius,
+                                     cpeSimplePointEmitter::kSpreadSphere);
+        }
+        trailEmitter.SetParticleScale(0.35f);
+        trailEmitter.SetParticleBaseColor(kWakeColor);
+        return;
+    }
+    const uint32_t dust = world != nullptr ? world->GetDustColor() : 0u;
+    if (dust == 0u)
+    {
+        return;
+    }
+    trailEmitter.SetRate(v * 1.5f);
+    trailEmitter.SetPosition(position, radius * 0.5f, cpeSimplePointEmitter::kSpreadSphere);
+    trailEmitter.SetVelocity(facing * (-v / 4.0f) + cVector{0.0f, 0.0f, -10.0f}, v / 3.0f + 5.0f,
+                             cpeSimplePointEmitter::kSpreadSphere);
+    trailEmitter.SetParticleScale(0.8f);
+    trailEmitter.SetParticleBaseColor(dust);
+}
+
+void ceBug::ShowText(const cString& text, float duration, float delay, float pause)
+{
+    if (!HasLevel() || IsMenuType())
+    {
+        return;
+    }
+    floatingText->SetText(text);
+    // Centred 12 x 12 glyphs, 0.3 cells apart, one glyph height a line; transparent until the
+    // frame update fades it in.
+    floatingText->SetStyle(cText::kAlignCentre, 12.0f, 12.0f, 0.3f, side == 1 ? kTextTopEnemy : kTextTopPlayer,
+                           kTextBottom, 0.0f);
+    textDuration = duration;
+    textTime = -delay;
+    textPause = pause;
+}
