@@ -594,3 +594,25 @@ bool cGame::CanAwardMedal() const
 {
     return !twoPlayer && currentState.load() == kStateWorldRunning && !IsMenuLevel();
 }
+
+cString cGame::GetPlayerName(int slot) const
+{
+    cProfile* profile = GetProfile(slot);
+    return profile != nullptr ? profile->GetStringProperty("PlayerName") : cString();
+}
+
+void cGame::UnlockBugInFirstProfile(const cString& name)
+{
+    if (cProfile* profile = GetProfile(0))
+    {
+        profile->UnlockBug(name);
+    }
+}
+
+void cGame::ShowMenuPage(int page)
+{
+    if (menu != nullptr)
+    {
+        menu->SetPage(page);
+    }
+}

@@ -179,6 +179,9 @@ public:
     bool IsMenuLevel() const override;
     ceBugInfo* FindBugInfo(const cString& name) const override;
     bool CanAwardMedal() const override;
+    cString GetPlayerName(int slot) const override;
+    void UnlockBugInFirstProfile(const cString& name) override;
+    void ShowMenuPage(int page) override;
 
 private:
     // One step of the state machine, from UpdateApplication only.

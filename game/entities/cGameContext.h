@@ -43,4 +43,12 @@ public:
     // The application's half of the medal rule: single play in a running world
     // outside a menu level (the HUD adds its own screen state).
     virtual bool CanAwardMedal() const = 0;
+
+    // The HUD's reach into the profiles and the menu.
+    // The "PlayerName" of the profile in slot 0 or 1; empty when the slot holds none.
+    virtual cString GetPlayerName(int slot) const = 0;
+    // The profile in slot 0 unlocks the bug type; nothing when the slot holds none.
+    virtual void UnlockBugInFirstProfile(const cString& name) = 0;
+    // The main menu switches to that page.
+    virtual void ShowMenuPage(int page) = 0;
 };

@@ -7,6 +7,7 @@
 //   context.twoPlayer = true;
 //   context.unlocked[0].Add(...);   // owned: deleted with the fake
 #include <cstdint>
+#include <vector>
 
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
@@ -37,6 +38,15 @@ public:
         return static_cast<ceBugInfo*>(bugInfos.Find(name));
     }
     bool CanAwardMedal() const override { return canAwardMedal; }
+    cString GetPlayerName(int slot) const override { return playerNames[slot == 1 ? 1 : 0]; }
+    void UnlockBugInFirstProfile(const cString& name) override
+    {
+        if (hasFirstProfile)
+        {
+            unlockedInFirstProfile.push_back(name);
+        }
+    }
+    void ShowMenuPage(int page) override { menuPages.push_back(page); }
 
     bool twoPlayer = false;
     cSearchableList unlocked[2];  // owned entries
@@ -48,4 +58,8 @@ public:
     bool menuLevel = false;
     cSearchableList bugInfos;  // owned cards
     bool canAwardMedal = true;
+    cString playerNames[2];
+    bool hasFirstProfile = true;
+    std::vector<cString> unlockedInFirstProfile;  // UnlockBugInFirstProfile calls with a profile
+    std::vector<int> menuPages;                   // ShowMenuPage calls, in order
 };
