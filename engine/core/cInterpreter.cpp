@@ -942,38 +942,12 @@ void cInterpreter::RunScript(const cString& scriptName, cModule* context)
     }
     if (file != nullptr && file->Exists())
     {
-        // Only CR LF ends a line; a lone CR or LF belongs to the line.
         const char* data = file->GetData();
-        int size = data != nullptr ? file->GetSize() : 0;
-        int lineStart = 0;
-        while (lineStart < size)
-        {
-            int lineEnd = lineStart;
-            while (true)
-            {
-                const void* found = std::memchr(data + lineEnd, '\r', size_t(size - lineEnd));
-                if (found == nullptr)
-                {
-                    lineEnd = size;
-                    break;
-                }
-                lineEnd = int(static_cast<const char*>(found) - data);
-                if (lineEnd + 1 < size && data[lineEnd + 1] == '\n')
-                {
-                    break;
-                }
-                lineEnd++;
-            }
-            if (Execute(nullptr, data + lineStart, lineEnd - lineStart))
-            {
-                break;
-            }
-            lineStart = lineEnd + 2;
-        }
+        RunLines(data, data != nullptr ? file->GetSize() : 0);
     }
     else
     {
-        Log("File '" + fileName + "' not found.", 2);
+        LogScriptNotFound(scriptName);
     }
     if (context != nullptr)
     {
@@ -982,6 +956,55 @@ void cInterpreter::RunScript(const cString& scriptName, cModule* context)
     if (file != nullptr)
     {
         fileSystem->Close(file);
+    }
+}
+
+void cInterpreter::RunText(const cString& text, cModule* context)
+{
+    cThreadState& state = GetThreadState();
+    if (context != nullptr)
+    {
+        state.Remember(context);
+    }
+    RunLines(text.GetText(), text.GetStoredLength());
+    if (context != nullptr)
+    {
+        state.Restore();
+    }
+}
+
+void cInterpreter::LogScriptNotFound(const cString& scriptName)
+{
+    Log("File '" + scriptName + ".qsc' not found.", 2);
+}
+
+void cInterpreter::RunLines(const char* data, int size)
+{
+    // Only CR LF ends a line; a lone CR or LF belongs to the line.
+    int lineStart = 0;
+    while (lineStart < size)
+    {
+        int lineEnd = lineStart;
+        while (true)
+        {
+            const void* found = std::memchr(data + lineEnd, '\r', size_t(size - lineEnd));
+            if (found == nullptr)
+            {
+                lineEnd = size;
+                break;
+            }
+            lineEnd = int(static_cast<const char*>(found) - data);
+            if (lineEnd + 1 < size && data[lineEnd + 1] == '\n')
+            {
+                break;
+            }
+            lineEnd++;
+        }
+        if (Execute(nullptr, data + lineStart, lineEnd - lineStart))
+        {
+            break;
+        }
+        lineStart = lineEnd + 2;
     }
 }
 

@@ -89,6 +89,10 @@ public:
     bool Execute(cModule* context, const char* line, int length);
     // name + ".qsc" through the file system, line by line (CR LF ends a line).
     void RunScript(const cString& scriptName, cModule* context);
+    // A script's text already read (by another thread, say), run as RunScript runs a file.
+    void RunText(const cString& text, cModule* context);
+    // RunScript's message for a script that does not exist: "File '" + name + ".qsc' not found.".
+    void LogScriptNotFound(const cString& scriptName);
 
     // Language: (re)builds the text and character tables.
     void LoadLanguage();
@@ -111,6 +115,8 @@ private:
 
     cThreadState& GetThreadState() const;
     bool RunCommandLine(cThreadState& state, const char* line, int length);
+    // The lines of a script's bytes, until the end or "terminate".
+    void RunLines(const char* data, int size);
     // The module tag's command, else the system command of that name; null when neither.
     const cCommand* FindPrototype(cThreadState& state, const cString& tag, const cString& name) const;
     // Arguments naming a constant of the tag take its value.

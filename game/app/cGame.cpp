@@ -595,6 +595,29 @@ bool cGame::CanAwardMedal() const
     return !twoPlayer && currentState.load() == kStateWorldRunning && !IsMenuLevel();
 }
 
+cString cGame::GetLevelType() const
+{
+    return level != nullptr && level->HasStringProperty("Type") ? level->GetStringProperty("Type") : cString();
+}
+
+cString cGame::GetLevelObjectiveHint() const
+{
+    return level != nullptr && level->HasStringProperty("ObjectiveHint") ? level->GetStringProperty("ObjectiveHint")
+                                                                         : cString();
+}
+
+bool cGame::IsCreditsRunning() const
+{
+    // The level's credits sequence comes with the level's timed script; until then none runs.
+    return false;
+}
+
+void cGame::DamageEnemyBase(float amount)
+{
+    // The level's enemy-base counter comes with the level's properties; until then nothing counts.
+    (void)amount;
+}
+
 cString cGame::GetPlayerName(int slot) const
 {
     cProfile* profile = GetProfile(slot);

@@ -179,6 +179,10 @@ public:
     bool IsMenuLevel() const override;
     ceBugInfo* FindBugInfo(const cString& name) const override;
     bool CanAwardMedal() const override;
+    cString GetLevelType() const override;
+    cString GetLevelObjectiveHint() const override;
+    bool IsCreditsRunning() const override;
+    void DamageEnemyBase(float amount) override;
     cString GetPlayerName(int slot) const override;
     void UnlockBugInFirstProfile(const cString& name) override;
     void ShowMenuPage(int page) override;

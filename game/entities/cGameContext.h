@@ -44,6 +44,17 @@ public:
     // outside a menu level (the HUD adds its own screen state).
     virtual bool CanAwardMedal() const = 0;
 
+    // The current level's values and calls the battle rules use; without a level
+    // the texts are empty, the flags false and the calls do nothing.
+    // Its "Type" ("gather", "battle", "defense", "rescue", "challenge", "menu").
+    virtual cString GetLevelType() const = 0;
+    // Its "ObjectiveHint" text id.
+    virtual cString GetLevelObjectiveHint() const = 0;
+    // The credits sequence runs.
+    virtual bool IsCreditsRunning() const = 0;
+    // The level's enemy-base counter drops by amount (a bug reached the enemy hive
+    // in a battle without a second player).
+    virtual void DamageEnemyBase(float amount) = 0;
     // The HUD's reach into the profiles and the menu.
     // The "PlayerName" of the profile in slot 0 or 1; empty when the slot holds none.
     virtual cString GetPlayerName(int slot) const = 0;

@@ -7,6 +7,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
+#include "game/entities/GameSound.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/entities/cePlayer.h"
@@ -293,7 +294,7 @@ int32_t cGameInterface::GetLiveBugCount(int side) const
     {
         return 0;
     }
-    return world->GetLiveBugCount(side);
+    return world->GetBugCount(side);
 }
 
 bool cGameInterface::IsPaused() const
@@ -370,7 +371,7 @@ void cGameInterface::ShowVictory(const cString& reason)
     {
         return;
     }
-    cInterface::PlaySound("sfx/victory_03", 1.0f, 0.0f, 1.0f, false);
+    GameSound::PlayMenu("sfx/victory_03");
     won = true;
     cModule* level = Level();
     cePlayer* player = GetPlayer(0);
@@ -392,7 +393,7 @@ void cGameInterface::ShowDefeat(const cString& reason)
     {
         return;
     }
-    cInterface::PlaySound("sfx/lose_03", 1.0f, 0.0f, 1.0f, false);
+    GameSound::PlayMenu("sfx/lose_03");
     won = false;
     resultText->SetText(reason);
     resultText->SetStyle(cText::kAlignCentre, 64.0f, 64.0f, 0.05f, 0xC0FFFF40, 0xC0FF0000, 0.0f);

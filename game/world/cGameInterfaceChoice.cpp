@@ -4,6 +4,7 @@
 #include "engine/gui/cButton.h"
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cText.h"
+#include "game/entities/GameSound.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/entities/cePlayer.h"
@@ -372,7 +373,7 @@ void cGameInterface::Press(cButton* button)
 
 void cGameInterface::PlayWrongKey() const
 {
-    cInterface::PlaySound(cInterface::kWrongSound, 0.6f, 0.0f, 1.0f, false);
+    GameSound::PlayMenu(cInterface::kWrongSound, 0.6f);
 }
 
 void cGameInterface::OnEvent(cInterfaceObject* sender, int event, int, float a, float, intptr_t)

@@ -61,7 +61,22 @@ public:
     // (duplicates kept): completing all of them unlocks this level.
     const std::vector<cString>& GetPrerequisites() const { return prerequisites; }
 
+    // What the battle world asks of the level; the level's battle code fills these in.
+    // The "menumode" flag: the level runs behind the main menu.
+    bool IsMenuMode() const { return menuMode; }
+    void SetMenuMode(bool on) { menuMode = on; }
+    // The enemy hive's value on the 0..10 scale (25 when no script set it).
+    float GetEnemyBase() const { return enemyBase; }
+    void SetEnemyBase(float value) { enemyBase = value; }
+    // Places the level's start objects into the begun world.
+    virtual void PlaceStartObjects() {}
+    // A player launched a bug.
+    virtual void NotifyInteraction() {}
+
 private:
+    bool menuMode = false;
+    float enemyBase = 25.0f;
+
     void Reset();
 
     cString levelName;

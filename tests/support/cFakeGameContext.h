@@ -38,6 +38,10 @@ public:
         return static_cast<ceBugInfo*>(bugInfos.Find(name));
     }
     bool CanAwardMedal() const override { return canAwardMedal; }
+    cString GetLevelType() const override { return levelType; }
+    cString GetLevelObjectiveHint() const override { return objectiveHint; }
+    bool IsCreditsRunning() const override { return creditsRunning; }
+    void DamageEnemyBase(float amount) override { enemyBaseDamage += amount; }
     cString GetPlayerName(int slot) const override { return playerNames[slot == 1 ? 1 : 0]; }
     void UnlockBugInFirstProfile(const cString& name) override
     {
@@ -58,6 +62,10 @@ public:
     bool menuLevel = false;
     cSearchableList bugInfos;  // owned cards
     bool canAwardMedal = true;
+    cString levelType;
+    cString objectiveHint;
+    bool creditsRunning = false;
+    float enemyBaseDamage = 0.0f;  // the sum of DamageEnemyBase calls
     cString playerNames[2];
     bool hasFirstProfile = true;
     std::vector<cString> unlockedInFirstProfile;  // UnlockBugInFirstProfile calls with a profile

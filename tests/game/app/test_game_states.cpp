@@ -325,7 +325,8 @@ TEST_F(cGameStateTest, TheFrameDrivesEditorLevelAndWorldOnlyWhileAWorldRuns)
 {
     const std::vector<cGateCase> cases = {
         {"running", 1, false, true, {"editor 0.010", "level 0.010", "world 0.010 0.010", "transform"}},
-        {"running, paused", 1, true, true, {"editor 0.010", "world 0.010 0.010", "transform"}},
+        // A paused battle refreshes its entities with zero times.
+        {"running, paused", 1, true, true, {"editor 0.010", "world 0.000 0.000", "transform"}},
         {"running, no level", 1, false, false, {"editor 0.010", "world 0.010 0.010", "transform"}},
         {"loading", 3, false, true, {}},
         {"loading, paused", 3, true, true, {}},
@@ -347,6 +348,9 @@ TEST_F(cGameStateTest, TheFrameDrivesEditorLevelAndWorldOnlyWhileAWorldRuns)
         {
             game.AdoptLevel(QNEW cFrameLevel());
         }
+        // The world steps only a set-up, begun battle.
+        game.GetWorld()->Setup();
+        game.GetWorld()->Begin();
         auto* entity = QNEW cFrameEntity();
         entity->AddToParent(game.GetWorld());
         game.GetWorld()->SetPaused(testCase.paused);

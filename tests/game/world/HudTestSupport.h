@@ -3,9 +3,9 @@
 // table of the HUD's text ids and hand-written bug type cards; an interpreter, a file system,
 // the headless renderer at 640 x 480 (W 1600) or 1280 x 720 (W 2133) with an initialised GUI
 // root whose mouse maximum is the virtual screen; the fake game context (state 1, a real
-// level), a fixed tick count, the GUI's sounds recorded; a battle world with Player0 (and
-// Player1 on request) holding the fixture cards, and the HUD on it as a top-level widget.
-// Frames are 1/64 s, so times add up exactly.
+// level), a fixed tick count, the GUI's sounds recorded; a set-up battle world whose HUD is a
+// top-level widget of the GUI root, begun (Player0, and Player1 in two-player, holding the
+// fixture cards) by MakePlayers. Frames are the GUI root's, 1/64 s, so times add up exactly.
 //
 //   class cMyTest : public cHudTest {};
 //   TEST_F(cMyTest, ...) { Offer({{"ant", 5, 10, 1}, {"bee", 8, 6, 2}}); Start(); Run(2.0f); }
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "engine/core/cQorrin.h"
 #include "engine/gui/cInterface.h"
 #include "engine/platform/cKeyboardState.h"
+#include "game/entities/GameSound.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
@@ -47,6 +50,16 @@ struct cCardSpec
     float price;
     float reloadTime;
     float priority;
+};
+
+// Game sounds into the same record as the GUI's ("name volume pan pitch loop").
+class cHudSoundSink : public cGameSoundSink
+{
+public:
+    void PlaySound(const cString& name, float volume, float pan, float pitch) override
+    {
+        RecordSound(name, volume, pan, pitch, false);
+    }
 };
 
 class cHudTest : public cWorkFolderTest
@@ -77,14 +90,14 @@ protected:
         context.level = &level;
         level.SetStringProperty("Type", "battle");
         world = QNEW cGameWorld();
-        hud = QNEW cGameInterface();
-        hud->SetWorld(world);
+        world->Setup();
+        hud = world->GetHUD();
         root->AddWidget(hud);
+        hud->SetHidden(false);
     }
     ~cHudTest() override
     {
         root->RemoveWidget(hud);
-        delete hud;
         delete world;
         delete root;
         display.Renderer().ReleaseDevice();
@@ -115,26 +128,54 @@ protected:
         }
     }
 
-    // Player0 (and Player1) with the offered cards, as the world's begin spawns them.
+    // The world cleared and begun: Player0 (and Player1) with the offered cards; the HUD shown
+    // and in its intro.
     void MakePlayers(bool twoPlayer = false)
     {
         context.twoPlayer = twoPlayer;
-        for (int side = 0; side < (twoPlayer ? 2 : 1); ++side)
+        world->Clear();
+        world->Begin();
+        players[0] = world->GetPlayer(0);
+        players[1] = world->GetPlayer(1);
+        hud->SetHidden(false);
+        bugs.clear();
+    }
+
+    // The intro again, as the world's clear and begin enter it (the players stay).
+    void Start()
+    {
+        if (hud->GetScreenState() != cGameInterface::kScreenIntro)
         {
-            auto* player = QNEW cePlayer();
-            player->SetName(side == 0 ? "Player0" : "Player1");
-            player->AddToParent(world);
-            player->Init();
-            players[side] = player;
+            hud->Reset();
+            world->SetPaused(false);
+            hud->SetScreen(cGameInterface::kScreenIntro);
         }
     }
 
-    // As the world's clear and begin: reset, unpaused, then the intro.
-    void Start()
+    // The side has that many live bugs, as the world counted them at the end of its frame.
+    void SetLiveBugs(int side, int count)
     {
-        hud->Reset();
-        world->SetPaused(false);
-        hud->SetScreen(cGameInterface::kScreenIntro);
+        std::vector<ceBug*>& own = bugs[side];
+        while (int(own.size()) < count)
+        {
+            auto* bug = static_cast<ceBug*>(
+                world->SpawnEntity(cString("TestBug") + cString::FromInt(side, 1) + "_" +
+                                       cString::FromInt(int(own.size()), 1),
+                                   "BUG"));
+            bug->SetSide(side);
+            own.push_back(bug);
+        }
+        while (int(own.size()) > count)
+        {
+            world->RemoveEntity(own.back());
+            own.pop_back();
+        }
+        // A frozen frame counts without moving anything.
+        const bool paused = world->IsPaused();
+        world->SetPaused(true);
+        world->Update(0.0f, 0.0f);
+        world->SetPaused(paused);
+        ASSERT_EQ(world->GetBugCount(side), count);
     }
 
     void Frame() { root->Update(kFrame); }
@@ -200,6 +241,7 @@ protected:
     }
 
     cLogCapture log;
+    cHudSoundSink sounds;
     cFakeTimeSource time;
     cQorrin application;  // for its time source
     cInterpreter* interpreter = nullptr;
@@ -212,7 +254,8 @@ protected:
     cLevel level;
     cGameWorld* world = nullptr;
     cGameInterface* hud = nullptr;
-    cePlayer* players[2] = {nullptr, nullptr};
+    cePlayer* players[2] = {nullptr, nullptr};  // the world's
+    std::map<int, std::vector<ceBug*>> bugs;    // spawned by SetLiveBugs, by side
 
 private:
     static std::string Number(float value) { return FormatNumber(value); }

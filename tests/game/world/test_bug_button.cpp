@@ -61,7 +61,7 @@ TEST_F(cBugButtonTest, ABuyButtonIsEnabledOnlyWhileTheSideCanAffordTheType)
     {
         SCOPED_TRACE("bugs " + std::to_string(c.bugs) + " reloading " + std::to_string(c.reloading) + " nectar " +
                      std::to_string(c.nectar));
-        world->SetLiveBugCount(0, c.bugs);
+        SetLiveBugs(0, c.bugs);
         players[0]->SetNectarCount(c.nectar);
         card->SetReloadTimer(c.reloading ? 20.0f : 0.0f);
         Frame();

@@ -28,18 +28,11 @@ protected:
         RunUntilState(cGameInterface::kScreenChoice, 12.0f);
         ASSERT_EQ(hud->GetScreenState(), cGameInterface::kScreenChoice);
     }
-    // As the world removes them: forgotten first, then deleted; the offer goes too.
+    // The world cleared (its players go), and the offer.
     void DropPlayers()
     {
-        for (cePlayer*& player : players)
-        {
-            if (player != nullptr)
-            {
-                hud->ForgetEntity(player);
-                delete player;
-                player = nullptr;
-            }
-        }
+        world->Clear();
+        players[0] = players[1] = nullptr;
         context.bugInfos.DeleteAll();
         context.unlocked[0].DeleteAll();
     }
@@ -224,14 +217,15 @@ TEST_F(cHudInputTest, APlayerDeletedWithFilledSlotsLeavesNoButtonOnItsCards)
 {
     ToChoice(true);
     hud->ForgetEntity(players[1]);
-    delete players[1];
-    players[1] = nullptr;
     for (int j = 0; j < cGameInterface::kSlotCount; ++j)
     {
         EXPECT_EQ(hud->GetSlot(1, j)->GetBugInfo(), nullptr);
     }
     EXPECT_EQ(PickTypes(1, 2), (std::vector<std::string>{"-", "-"}));
     EXPECT_EQ(SlotTypes(0)[0], "ant") << "the other side keeps its cards";
+    // The world's own removal of its players passes the HUD too.
+    world->Clear();
+    players[0] = players[1] = nullptr;
     Run(0.5f);
     Type(' ');
 }

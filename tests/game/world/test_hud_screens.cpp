@@ -54,8 +54,8 @@ TEST_F(cHudScreensTest, ANewMissionRunsIntroTitleObjectiveIntoTheBattle)
 
 TEST_F(cHudScreensTest, ASavedGameSkipsTheTitle)
 {
-    MakePlayers();
     context.levelSavedGame = true;
+    MakePlayers();
     Start();
     EXPECT_NEAR(Until(cGameInterface::kScreenObjective), 2.0f, kFrame);
     EXPECT_EQ(hud->GetObjectiveText()->GetX(), 16.0f) << "placed at once";

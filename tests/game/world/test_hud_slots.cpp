@@ -154,7 +154,6 @@ TEST_F(cHudSlotsTest, NineTypesBringTheBugChoice)
 TEST_F(cHudSlotsTest, ASavedGameRestoresItsSlotsReloadsAndMedals)
 {
     OfferNine();
-    MakePlayers();
     const std::vector<std::pair<std::string, float>> saved = {{"wasp", 4.5f}, {"ant", 0}, {"bee", 2}, {"", 0},
                                                               {"ghost", 3}, {"bee", 1}, {"", 0},   {"", 0}};
     for (int j = 0; j < 8; ++j)
@@ -171,6 +170,7 @@ TEST_F(cHudSlotsTest, ASavedGameRestoresItsSlotsReloadsAndMedals)
         level.SetProperty("Save_MedalState", medalStates[i], i);
     }
     context.levelSavedGame = true;
+    MakePlayers();
     ToBattle();
     EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle) << "no bug choice";
     EXPECT_EQ(SlotTypes(0), (std::vector<std::string>{"ant", "bee", "bee", "wasp", "-", "-", "-", "-"}));
@@ -208,17 +208,11 @@ TEST_F(cHudSlotsTest, AMultirandomDuelDrawsTheSameTypesForBothSides)
 TEST_F(cHudSlotsTest, AMultirandomFillThatCannotFinishStopsAndSaysSo)
 {
     level.SetStringProperty("Type", "multirandom");
-    context.twoPlayer = true;
     Offer({{"ant", 1, 1, 1}});
-    players[0] = QNEW cePlayer();
-    players[0]->SetName("Player0");
-    players[0]->AddToParent(world);
-    players[0]->Init();
+    MakePlayers(true);
+    // Player1 takes the types offered later; Player0 keeps the ant alone.
     Offer({{"wasp", 1, 1, 5}, {"bee", 1, 1, 3}, {"moth", 1, 1, 9}, {"fly", 1, 1, 2}, {"gnat", 1, 1, 8},
            {"flea", 1, 1, 7}, {"hornet", 1, 1, 4}, {"beetle", 1, 1, 6}});
-    players[1] = QNEW cePlayer();
-    players[1]->SetName("Player1");
-    players[1]->AddToParent(world);
     players[1]->Init();
     ASSERT_EQ(players[0]->GetCardCount(), 1);
     ASSERT_EQ(players[1]->GetCardCount(), 9);

@@ -1,0 +1,27 @@
+#pragma once
+// How entities and the world play a sound. World sounds pan by the emitter's world x / 1000
+//, negated in a reversed level, and are silent during the main menu's
+// background battle; menu and result sounds play centred at pitch 1. Everything goes to the
+// installed cGameSoundSink when there is one (tests record through tests/support/
+// cSoundRecorder.h), else to the sound manager; without either nothing plays. Main thread.
+#include "game/entities/cInstalled.h"
+#include "source/base/cString.h"
+
+// Where game sounds go instead of the sound manager while one is installed.
+class cGameSoundSink : public cInstalled<cGameSoundSink>
+{
+public:
+    virtual void PlaySound(const cString& name, float volume, float pan, float pitch) = 0;
+};
+
+namespace GameSound
+{
+// x / 1000, negated when the current level is reversed.
+float PanFromX(float x);
+// At that pan, not looped; nothing in the menu level.
+void PlayWorld(const cString& name, float volume, float pan, float pitch);
+// PlayWorld with the pan of the world x.
+void PlayAt(const cString& name, float volume, float x, float pitch);
+// Centred, pitch 1, not looped, also in the menu level.
+void PlayMenu(const cString& name, float volume = 1.0f);
+}

@@ -1,0 +1,916 @@
+#include "game/entities/ceBug.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/cFS_File.h"
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cJob.h"
+#include "engine/core/cJobHandler.h"
+#include "engine/core/cProperty.h"
+#include "engine/core/cQorrin.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "engine/graphics/cSprite.h"
+#include "engine/gui/cText.h"
+#include "game/entities/GameNames.h"
+#include "game/entities/GameSound.h"
+#include "game/entities/cBattleHost.h"
+#include "game/entities/cClassLoadInbox.h"
+#include "game/entities/cGameContext.h"
+#include "game/entities/ceWayPoint.h"
+#include "source/base/FloatMath.h"
+
+namespace
+{
+using cPrototype = cInterpreter::cPrototype;
+
+// The bug's rows, then cBody's own two ids, so cBody::ExecuteCommand runs those.
+const cPrototype kCommands[] = {
+    {ceBug::kSetBugClass, "SetBugClass ant"},
+    {ceBug::kSaveSetWaypoints, "Save_SetWaypoints null null"},
+    {ceBug::kSaveRideOn, "Save_RideOn null"},
+    {0, "ConnectTo entity"},
+    {1, "DisconnectFrom entity"},
+};
+
+struct cPropertyRow
+{
+    int id;
+    const char* name;
+    bool isText;
+    float defaultValue;
+    int priority;
+};
+
+// In registration order: the order of the table in the save format's readers.
+const cPropertyRow kProperties[] = {
+    {ceBug::kScaleFactor, "ScaleFactor", false, 1.0f, 110},
+    {ceBug::kCanFly, "CanFly", false, 0.0f, 0},
+    {ceBug::kCanGather, "CanGather", false, 0.0f, 0},
+    {ceBug::kSpeed, "Speed", false, 10.0f, 0},
+    {ceBug::kModel, "Model", true, 0.0f, 100},
+    {ceBug::kAnimWalk, "AnimWalk", true, 0.0f, 0},
+    {ceBug::kAnimIdle, "AnimIdle", true, 0.0f, 0},
+    {ceBug::kAnimNormalAttack, "AnimNormalAttack", true, 0.0f, 0},
+    {ceBug::kAnimSpecialAttack, "AnimSpecialAttack", true, 0.0f, 0},
+    {ceBug::kAnimHurt, "AnimHurt", true, 0.0f, 0},
+    {ceBug::kAnimSpecialMove, "AnimSpecialMove", true, 0.0f, 0},
+    {ceBug::kMaterial0, "Material0", true, 0.0f, 0},
+    {ceBug::kMaterial1, "Material1", true, 0.0f, 0},
+    {ceBug::kAnimBaseSpeed, "AnimBaseSpeed", false, 0.0f, 0},
+    {ceBug::kAnimRatio, "AnimRatio", false, 1.0f, 0},
+    {ceBug::kRadius, "Radius", false, 1.0f, 0},
+    {ceBug::kInitialHealth, "InitialHealth", false, 100.0f, 0},
+    {ceBug::kMeleeDamage, "MeleeDamage", false, 0.0f, 0},
+    {ceBug::kMeleeDistance, "MeleeDistance", false, 0.0f, 0},
+    {ceBug::kRangedDamage, "RangedDamage", false, 0.0f, 0},
+    {ceBug::kRangedDistance, "RangedDistance", false, 0.0f, 0},
+    {ceBug::kRangedRange, "RangedRange", false, 0.0f, 0},
+    {ceBug::kSpecialDamage, "SpecialDamage", false, 0.0f, 0},
+    {ceBug::kAirDistance, "AirDistance", false, 0.0f, 0},
+    {ceBug::kHiveDamage, "HiveDamage", false, 1.0f, 0},
+    {ceBug::kAttackSpeed, "AttackSpeed", false, 1.0f, 0},
+    {ceBug::kAttackWaitMin, "AttackWaitMin", false, 0.0f, 0},
+    {ceBug::kAttackWaitMax, "AttackWaitMax", false, 0.0f, 0},
+    {ceBug::kAttackHitFrame, "AttackHitFrame", false, 0.0f, 0},
+    {ceBug::kWaveAmplitude, "WaveAmplitude", false, 0.0f, 0},
+    {ceBug::kReload, "Reload", false, 0.0f, 0},
+    {ceBug::kWinText, "WinText", true, 0.0f, 0},
+    {ceBug::kBaseText, "BaseText", true, 0.0f, 0},
+    {ceBug::kAttackSfx, "AttackSfx", true, 0.0f, 0},
+    {ceBug::kAttackPitch, "AttackPitch", false, 1.0f, 0},
+    {ceBug::kAttackBSfx, "AttackBSfx", true, 0.0f, 0},
+    {ceBug::kProjectileSfx, "ProjectileSfx", true, 0.0f, 0},
+    {ceBug::kSavePlayerID, "Save_PlayerID", false, 0.0f, 120},
+    {ceBug::kSaveFollowPathOn, "Save_FollowPathOn", false, 0.0f, 0},
+    {ceBug::kSaveReturning, "Save_Returning", false, 0.0f, 0},
+    {ceBug::kSaveFlying, "Save_Flying", false, 0.0f, 0},
+    {ceBug::kSaveCurrentHealth, "Save_CurrentHealth", false, 0.0f, 0},
+    {ceBug::kSaveWait, "Save_Wait", false, 0.0f, 0},
+    {ceBug::kSaveInternalTimer, "Save_InternalTimer", false, 0.0f, 0},
+    {ceBug::kSaveTargetPosition, "Save_TargetPosition", false, 0.0f, 0},
+    {ceBug::kSaveWaypointPercent, "Save_WaypointPercent", false, 0.0f, 0},
+    {ceBug::kSaveFreezeTimer, "Save_FreezeTimer", false, 0.0f, 0},
+    {ceBug::kSavePoisonTimer, "Save_PoisonTimer", false, 0.0f, 0},
+    {ceBug::kSaveKills, "Save_Kills", false, 0.0f, 0},
+    {ceBug::kSaveHadConflict, "Save_HadConflict", false, 0.0f, 0},
+    {ceBug::kSaveBugState, "Save_BugState", false, 0.0f, 0},
+    {ceBug::kSaveReloadTimer, "Save_ReloadTimer", false, 0.0f, 0},
+    {ceBug::kSaveFlyTime, "Save_FlyTime", false, 0.0f, 0},
+    {ceBug::kSaveFlyCurrentTime, "Save_FlyCurrentTime", false, 0.0f, 0},
+};
+
+struct cKindName
+{
+    const char* name;
+    ceBug::eBugKind kind;
+};
+
+const cKindName kKinds[] = {
+    {"bee", ceBug::eBugKind::kBee},
+    {"wildbee", ceBug::eBugKind::kWildBee},
+    {"wasp", ceBug::eBugKind::kWasp},
+    {"bomberbee", ceBug::eBugKind::kBomberBee},
+    {"spider", ceBug::eBugKind::kSpider},
+    {"toxicbug", ceBug::eBugKind::kToxicBug},
+    {"stinkbug", ceBug::eBugKind::kStinkBug},
+    {"caterpillar", ceBug::eBugKind::kCaterpillar},
+    {"poisonpillar", ceBug::eBugKind::kPoisonPillar},
+    {"rhinobeetle", ceBug::eBugKind::kRhinoBeetle},
+    {"bigbangbug", ceBug::eBugKind::kBigBangBug},
+    {"waterbeetle", ceBug::eBugKind::kWaterBeetle},
+    {"giantwaterbeetle", ceBug::eBugKind::kGiantWaterBeetle},
+    {"tick", ceBug::eBugKind::kTick},
+    {"wasphero", ceBug::eBugKind::kWaspHero},
+    {"wasphero_tick", ceBug::eBugKind::kWaspHeroTick},
+    {"beetlehero", ceBug::eBugKind::kBeetleHero},
+    {"beetlehero_tick", ceBug::eBugKind::kBeetleHeroTick},
+    {"toxichero", ceBug::eBugKind::kToxicHero},
+    {"toxichero_tick", ceBug::eBugKind::kToxicHeroTick},
+};
+
+constexpr uint32_t kRingColorEnemy = 0xFFFF4040;
+constexpr uint32_t kRingColorPlayer = 0xFF4040FF;
+constexpr uint32_t kGlowColorEnemy = 0xFFFF8080;
+constexpr uint32_t kGlowColorPlayer = 0xFF8080FF;
+constexpr float kShadowPerRadius = 3.0f;
+
+// An animation or material name that means "none".
+bool IsNoName(const cString& name)
+{
+    return name.IsEmpty() || name.Equals("0");
+}
+
+bool IsTagged(const cModule* module, const char* tag)
+{
+    return module != nullptr && module->GetTag().Equals(tag);
+}
+
+cString NameOrNull(const cModule* module)
+{
+    return module != nullptr ? module->GetName() + " " : cString("null ");
+}
+}  // namespace
+
+ceBug::ceBug()
+{
+    SetTag("BUG");
+    random.state = cQorrin::GetTickCount();
+    SetRadius(1.0f);
+    RegisterProperties();
+    RegisterCommands();
+}
+
+ceBug::~ceBug()
+{
+    // The job reads this bug's fields: it must be gone before they are.
+    CancelJobs();
+    if (inbox != nullptr)
+    {
+        inbox->Forget(this);
+    }
+    DetachEmitters();
+}
+
+void ceBug::RegisterProperties()
+{
+    for (const cPropertyRow& row : kProperties)
+    {
+        if (row.isText)
+        {
+            RegisterStringProperty(row.name, row.id, cString(), row.priority);
+        }
+        else
+        {
+            RegisterProperty(row.name, row.id, row.defaultValue, row.priority);
+        }
+    }
+}
+
+void ceBug::RegisterCommands()
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter == nullptr || interpreter->HasCommands(GetTag()))
+    {
+        return;
+    }
+    interpreter->AddCommands(this, kCommands);
+}
+
+cBody* ceBug::Spawn(const cString& spawnName)
+{
+    ceBug* spawned = QNEW ceBug();
+    spawned->SetName(spawnName);
+    return spawned;
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void ceBug::ExecuteCommand(const cCommand& command)
+{
+    switch (command.GetId())
+    {
+    case kSetBugClass:
+    {
+        // A saved world: the class's properties follow as property lines, so no script runs.
+        const cString& name = command.GetArg(0).GetText();
+        if (!CheckGameName(name, eGameName::kFile, "bug class", this))
+        {
+            return;
+        }
+        SetClassName(name);
+        ready.store(true, std::memory_order_release);
+        SetHidden(false);
+        return;
+    }
+    case kSaveSetWaypoints:
+        SetWaypointsFromSave(command.GetArg(0).GetText(), command.GetArg(1).GetText());
+        return;
+    case kSaveRideOn:
+        SetRideHostFromSave(command.GetArg(0).GetText());
+        return;
+    default:
+        ceActive::ExecuteCommand(command);
+    }
+}
+
+ceWayPoint* ceBug::FindSavedWaypoint(const cString& name)
+{
+    if (name.Equals("null"))
+    {
+        return nullptr;
+    }
+    cModule* parentModule = GetParent();
+    cModule* found = parentModule != nullptr ? parentModule->FindChild(name) : nullptr;
+    if (IsTagged(found, "WAYPOINT") || IsTagged(found, "START"))
+    {
+        return static_cast<ceWayPoint*>(found);
+    }
+    Log("Cannot set waypoint '" + name + "'. Waypoint not found.", 2);
+    return nullptr;
+}
+
+void ceBug::SetWaypointsFromSave(const cString& current, const cString& next)
+{
+    currentWaypoint = FindSavedWaypoint(current);
+    nextWaypoint = nullptr;
+    waypointPercent = 0.0f;
+    nextWaypoint = FindSavedWaypoint(next);
+}
+
+void ceBug::SetRideHostFromSave(const cString& hostName)
+{
+    rideHost = nullptr;
+    if (hostName.Equals("null"))
+    {
+        return;
+    }
+    cInterpreter* interpreter = cInterpreter::Get();
+    cGroup* group = interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr;
+    if (group != nullptr)
+    {
+        for (cModule* member : group->GetMembers())
+        {
+            if (member != this && IsTagged(member, "BUG") && member->GetName().Equals(hostName))
+            {
+                rideHost = static_cast<ceBug*>(member);
+                return;
+            }
+        }
+    }
+    Log("Cannot ride on '" + hostName + "'. Bug not found.", 2);
+}
+
+// ---- Properties ----------------------------------------------------------------------------
+
+void ceBug::UpdateProperty(cProperty& property)
+{
+    auto flag = [](bool on) { return on ? 1.0f : 0.0f; };
+    float value = 0.0f;
+    switch (property.GetId())
+    {
+    case kScaleFactor: value = scaleFactor; break;
+    case kCanFly: value = flag(canFly); break;
+    case kCanGather: value = flag(canGather); break;
+    case kSpeed: value = speed; break;
+    case kAnimBaseSpeed: value = animBaseSpeed; break;
+    case kAnimRatio: value = animRatio; break;
+    case kRadius: value = GetRadius(); break;
+    case kAttackSpeed: value = attackSpeed; break;
+    case kAttackWaitMin: value = attackWaitMin; break;
+    case kAttackWaitMax: value = attackWaitMax; break;
+    case kAttackHitFrame:
+        for (int i = 0; i < kHitFrames; i++)
+        {
+            property.SetValue(i, attackHitFrame[i]);
+        }
+        return;
+    case kInitialHealth: value = initialHealth; break;
+    case kMeleeDamage: value = meleeDamage; break;
+    case kRangedDamage: value = rangedDamage; break;
+    case kSpecialDamage: value = specialDamage; break;
+    case kMeleeDistance: value = meleeDistance; break;
+    case kRangedDistance: value = rangedDistance; break;
+    case kAirDistance: value = airDistance; break;
+    case kRangedRange: value = rangedRange; break;
+    case kHiveDamage: value = hiveDamage; break;
+    case kReload: value = reload; break;
+    case kWaveAmplitude: value = waveAmplitude; break;
+    case kSavePlayerID: value = float(side); break;
+    case kSaveFollowPathOn: value = flag(followPathOn); break;
+    case kSaveReturning: value = flag(returning); break;
+    case kSaveFlying: value = flag(flying); break;
+    case kSaveCurrentHealth: value = currentHealth; break;
+    case kSaveWait: value = wait; break;
+    case kSaveInternalTimer: value = internalTimer; break;
+    case kSaveTargetPosition: property.SetVector(targetPosition); return;
+    case kSaveWaypointPercent: value = waypointPercent; break;
+    case kSaveFreezeTimer: value = freezeTimer; break;
+    case kSavePoisonTimer: value = poisonTimer; break;
+    case kSaveKills: value = float(kills); break;
+    case kSaveHadConflict: value = flag(hadConflict); break;
+    case kSaveBugState: value = float(bugState); break;
+    case kSaveReloadTimer: value = reloadTimer; break;
+    case kSaveFlyTime: value = flyTime; break;
+    case kSaveFlyCurrentTime: value = flyCurrentTime; break;
+    case kModel:
+    case kAnimWalk:
+    case kAnimIdle:
+    case kAnimNormalAttack:
+    case kAnimSpecialAttack:
+    case kAnimHurt:
+    case kAnimSpecialMove:
+    case kMaterial0:
+    case kMaterial1:
+    case kWinText:
+    case kBaseText:
+    case kAttackSfx:
+    case kAttackBSfx:
+    case kProjectileSfx:
+        return;  // texts read as last set
+    case kAttackPitch:
+        return;  // kept in the property
+    default:
+        ceActive::UpdateProperty(property);
+        return;
+    }
+    property.SetValue(0, value);
+}
+
+void ceBug::CommitProperty(cProperty& property)
+{
+    // A numeric property set with no value reads 0 here.
+    const float value = property.GetValue(0);
+    const bool on = value != 0.0f;
+    switch (property.GetId())
+    {
+    case kScaleFactor: scaleFactor = value; return;
+    case kCanFly:
+        canFly = on;
+        UpdateShadow();
+        return;
+    case kCanGather: canGather = on; return;
+    case kSpeed: speed = value; return;
+    case kModel: LoadModel(property.GetText()); return;
+    case kAnimWalk: LoadAnimation(kSlotWalk, property.GetText()); return;
+    case kAnimIdle: LoadAnimation(kSlotIdle, property.GetText()); return;
+    case kAnimNormalAttack: LoadAnimation(kSlotNormalAttack, property.GetText()); return;
+    case kAnimSpecialAttack: LoadAnimation(kSlotSpecialAttack, property.GetText()); return;
+    case kAnimHurt: LoadAnimation(kSlotHurt, property.GetText()); return;
+    case kAnimSpecialMove: LoadAnimation(kSlotSpecialMove, property.GetText()); return;
+    case kMaterial0:
+    case kMaterial1: ApplyMaterial(property.GetText()); return;
+    case kAnimBaseSpeed: animBaseSpeed = value; return;
+    case kAnimRatio: animRatio = value; return;
+    case kRadius:
+        // A radius that is not a finite size would poison the spatial hash and the contacts.
+        if (!std::isfinite(value) || value < 0.0f)
+        {
+            Log("Cannot set radius of bug '" + GetName() + "'. Radius not a finite size.", 2);
+            return;
+        }
+        SetRadius(value);
+        UpdateShadow();
+        return;
+    case kAttackSpeed: attackSpeed = value; return;
+    case kAttackWaitMin: attackWaitMin = value; return;
+    case kAttackWaitMax: attackWaitMax = value; return;
+    case kAttackHitFrame:
+        // At most four frames; values past them are ignored.
+        for (int i = 0; i < kHitFrames; i++)
+        {
+            attackHitFrame[i] = property.GetValue(i);
+        }
+        return;
+    case kInitialHealth: initialHealth = value; return;
+    case kMeleeDamage: meleeDamage = value; return;
+    case kRangedDamage: rangedDamage = value; return;
+    case kSpecialDamage: specialDamage = value; return;
+    case kMeleeDistance: meleeDistance = value; return;
+    case kRangedDistance: rangedDistance = value; return;
+    case kAirDistance: airDistance = value; return;
+    case kRangedRange: rangedRange = value; return;
+    case kHiveDamage: hiveDamage = value; return;
+    case kReload: reload = value; return;
+    case kWaveAmplitude: waveAmplitude = value; return;
+    case kWinText:
+    case kBaseText:
+    case kAttackSfx:
+    case kAttackBSfx:
+    case kProjectileSfx:
+    case kAttackPitch:
+        return;  // kept in the property
+    case kSavePlayerID:
+    {
+        // Only the side: a restored next waypoint and Returning flag must survive the line.
+        side = TruncateToInt(value) != 0 ? 1 : 0;
+        travelsReversed = side != 0;
+        ColorSideSprites();
+        return;
+    }
+    case kSaveFollowPathOn: followPathOn = on; return;
+    case kSaveReturning: returning = on; return;
+    case kSaveFlying: flying = on; return;
+    case kSaveCurrentHealth: currentHealth = value; return;
+    case kSaveWait: wait = value; return;
+    case kSaveInternalTimer: internalTimer = value; return;
+    case kSaveTargetPosition: targetPosition = property.GetVector(); return;
+    case kSaveWaypointPercent: waypointPercent = value; return;
+    case kSaveFreezeTimer: freezeTimer = value; return;
+    case kSavePoisonTimer: poisonTimer = value; return;
+    case kSaveKills: kills = TruncateToInt(value); return;
+    case kSaveHadConflict: hadConflict = on; return;
+    case kSaveBugState: bugState = TruncateToInt(value); return;
+    case kSaveReloadTimer: reloadTimer = value; return;
+    case kSaveFlyTime: flyTime = value; return;
+    case kSaveFlyCurrentTime: flyCurrentTime = value; return;
+    default:
+        ceActive::CommitProperty(property);
+    }
+}
+
+// ---- Side, tint and visuals ------------------------------------------------------------------
+
+bool ceBug::EndsInTick(const cString& name)
+{
+    const int length = name.GetStoredLength();
+    return length >= 4 && std::memcmp(name.GetText() + length - 4, "tick", 4) == 0;
+}
+
+ceBug::eBugKind ceBug::KindOf(const cString& name)
+{
+    for (const cKindName& entry : kKinds)
+    {
+        if (name.Equals(entry.name))
+        {
+            return entry.kind;
+        }
+    }
+    return eBugKind::kPlain;
+}
+
+void ceBug::SetClassName(const cString& name)
+{
+    className = name;
+    kind = KindOf(name);
+}
+
+bool ceBug::IsRedTinted() const
+{
+    return side == 1 && !EndsInTick(className);
+}
+
+void ceBug::SetSide(int32_t newSide)
+{
+    side = newSide != 0 ? 1 : 0;
+    travelsReversed = side != 0;
+    returning = false;
+    nextWaypoint = nullptr;
+    ColorSideSprites();
+}
+
+void ceBug::ColorSideSprites()
+{
+    // cSprite::SetColor cancels a running fade.
+    if (ringSprite != nullptr)
+    {
+        ringSprite->SetColor(side == 1 ? kRingColorEnemy : kRingColorPlayer);
+    }
+    if (glowSprite != nullptr)
+    {
+        glowSprite->SetColor(side == 1 ? kGlowColorEnemy : kGlowColorPlayer);
+    }
+}
+
+void ceBug::LoadModel(const cString& name)
+{
+    if (model == nullptr)
+    {
+        return;
+    }
+    // A second model line replaces the first mesh instead of adding to it.
+    model->Clear();
+    if (IsNoName(name))
+    {
+        return;
+    }
+    model->LoadModel(scaleFactor, IsRedTinted() ? kRedModelTint : kPlainModelTint, name);
+}
+
+void ceBug::LoadAnimation(int slot, const cString& name)
+{
+    if (model == nullptr || IsNoName(name))
+    {
+        return;
+    }
+    model->LoadAnimation(slot, true, 1.0f, name);
+}
+
+void ceBug::ApplyMaterial(const cString& name)
+{
+    if (model == nullptr || IsNoName(name))
+    {
+        return;
+    }
+    model->SetMaterialByName(IsRedTinted() ? name + "_red" : name);
+}
+
+void ceBug::UpdateShadow()
+{
+    if (shadowSprite == nullptr)
+    {
+        return;
+    }
+    const float size = kShadowPerRadius * GetRadius();
+    shadowSprite->SetSize(size, size);
+    shadowSprite->SetFollowsTransform(!canFly);
+}
+
+cSprite* ceBug::AddSprite(const char* material, const char* texture, uint32_t color, float size, float offsetZ,
+                          bool shown)
+{
+    cSprite* sprite = QNEW cSprite();
+    sprite->SetMaterialByName(material);
+    sprite->SetTextureByName(texture, 0);
+    sprite->SetColor(color);
+    sprite->SetSize(size, size);
+    sprite->SetTranslation(0.0f, 0.0f, offsetZ);
+    sprite->SetFollowsTransform(shown);
+    AddModel(sprite);
+    return sprite;
+}
+
+cText* ceBug::AddText(const char* font, float x, float y)
+{
+    cText* text = QNEW cText();
+    text->SetRect(x, y, 120.0f, 20.0f);
+    text->SetFont(font);
+    // World-space text: it stands at the bug, sized in world units, y up.
+    text->SetFollowsPosition(true);
+    text->SetModelsFollowSize(true);
+    text->SetYDown(false);
+    text->GetModel()->SetMaterialByName("SYSTEM/zblended");
+    text->SetHidden(true);
+    text->SetNotSaveable();
+    return text;
+}
+
+void ceBug::BuildVisuals()
+{
+    model = QNEW cAnimatedObject();
+    model->SetNotSaveable();
+    model->SetName("Model");
+    model->AddToParent(this);
+
+    ringSprite = AddSprite("SYSTEM/xblended", "GUI/gizmos/circlebutton_01", kRingColorPlayer, 10.0f, -16.0f, false);
+    glowSprite = AddSprite("SYSTEM/xblended", "GUI/gizmos/glow_star_01", kGlowColorPlayer, 21.0f, -16.0f, false);
+    ColorSideSprites();
+    flashGlowSprite = AddSprite("SYSTEM/zadditive", "GUI/gizmos/glow_star_01", 0xFFFFFF80, 1.0f, -3.0f, false);
+    shadowSprite = AddSprite("SYSTEM/blended", "Particles/blob_01", 0xC0000000, 20.0f, -1.0f, true);
+
+    floatingText = AddText("menufont_02", -60.0f, 20.0f);
+    floatingText->SetName("FloatingText");
+    floatingText->SetText(cString());
+    floatingText->SetColors(0, 0);
+    floatingText->AddToParent(this);
+
+    warningText = AddText("menufont_01", -60.0f, -15.0f);
+    warningText->SetName("WarningText");
+    warningText->SetText(cInterpreter::GetText("GUI_WARNING"));
+    warningText->SetColors(0xCFFF8080, 0xCFFF0000);
+    warningText->AddToParent(this);
+
+    warningMarker = AddSprite("SYSTEM/zblended", "GUI/gizmos/warning_01", 0x00FF4020, 500.0f, -2.0f, false);
+}
+
+void ceBug::AttachEmitters()
+{
+    if (world == nullptr)
+    {
+        return;
+    }
+    auto attach = [this](cpeSimplePointEmitter& emitter, const char* holder)
+    {
+        if (cParticleSystem* system = world->FindParticleHolder(holder))
+        {
+            emitter.AddSystem(system);
+        }
+    };
+    attach(holeSmokeEmitter, "ps_holesmoke");
+    attach(sparkEmitter, "ps_spark");
+    attach(poisonCloudEmitter, "ps_projectilesmoke");
+    poisonCloudEmitter.SetRate(0.0f);
+    poisonCloudEmitter.SetParticleBaseColor(0xFFFF00FF);
+    attach(trailEmitter, "ps_projectilesmoke");
+    trailEmitter.SetRate(0.0f);
+}
+
+void ceBug::DetachEmitters()
+{
+    trailEmitter.ClearSystems();
+    poisonCloudEmitter.ClearSystems();
+    holeSmokeEmitter.ClearSystems();
+    sparkEmitter.ClearSystems();
+}
+
+void ceBug::Init()
+{
+    BuildVisuals();
+    cInterpreter* interpreter = cInterpreter::Get();
+    AddToGroup("Bugs");
+    bugList = interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr;
+    world = cBattleHost::Get();
+    AttachEmitters();
+    bugState = bs_spawned;
+    // The physics entity's own: joins "PhysicsEntities".
+    ceActive::Init();
+}
+
+void ceBug::ForgetEntity(const cBody* gone)
+{
+    if (currentWaypoint == gone)
+    {
+        currentWaypoint = nullptr;
+    }
+    if (nextWaypoint == gone)
+    {
+        nextWaypoint = nullptr;
+    }
+    if (rideHost == gone)
+    {
+        rideHost = nullptr;
+    }
+    if (poisoner == gone)
+    {
+        poisoner = nullptr;
+    }
+    if (static_cast<const void*>(carriedNectar) == static_cast<const void*>(gone))
+    {
+        carriedNectar = nullptr;
+    }
+    for (ceProjectile*& spike : heldSpikes)
+    {
+        if (static_cast<const void*>(spike) == static_cast<const void*>(gone))
+        {
+            spike = nullptr;
+        }
+    }
+    ceActive::ForgetEntity(gone);
+}
+
+// ---- Class loading ---------------------------------------------------------------------------
+
+void ceBug::SetBugClass(const cString& name, bool deferred)
+{
+    if (!CheckGameName(name, eGameName::kFile, "bug class", this))
+    {
+        return;
+    }
+    cJobHandler* jobs = cJobHandler::Get();
+    cClassLoadInbox* hostInbox = world != nullptr ? world->GetClassLoadInbox() : nullptr;
+    if (deferred && jobs != nullptr && !jobs->IsJobThread() && hostInbox != nullptr)
+    {
+        textDuration = 0.0f;
+        textTime = 0.0f;
+        textPause = 0.0f;
+        // Taken here, before the job is queued: the job thread reads it after the queue's lock.
+        inbox = hostInbox;
+        jobs->AddJob(this, 0, "SetBugClass " + name);
+        return;
+    }
+    // Without a job thread or an inbox to return to, the load runs now.
+    BeginClassLoad(name);
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter != nullptr)
+    {
+        interpreter->RunScript(kScriptFolder + name, this);
+    }
+    FinishClassLoad();
+}
+
+void ceBug::DoJob(cJob* job)
+{
+    if (job == nullptr || job->GetId() != 0 || inbox == nullptr)
+    {
+        return;
+    }
+    const cString name = job->GetArg(0).GetText();
+    if (!IsGameNameAllowed(name.GetText(), eGameName::kFile))
+    {
+        return;  // refused when it was queued
+    }
+    // Only the file is read here: the lines run on the main thread at the inbox's drain.
+    cString text;
+    bool found = false;
+    cFileSystem* fileSystem = cFileSystem::Get();
+    if (fileSystem != nullptr)
+    {
+        cFS_File* file = fileSystem->Open(kScriptFolder + name + ".qsc");
+        found = file->Exists();
+        if (found && file->GetData() != nullptr && file->GetSize() > 0)
+        {
+            text.SetLength(file->GetSize());
+            std::memcpy(text.GetBuffer(), file->GetData(), size_t(file->GetSize()));
+        }
+        fileSystem->Close(file);
+    }
+    inbox->Post(this, name, text, found);
+}
+
+void ceBug::LoadClass(const cString& name, const cString* scriptText)
+{
+    BeginClassLoad(name);
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter != nullptr)
+    {
+        if (scriptText != nullptr)
+        {
+            interpreter->RunText(*scriptText, this);
+        }
+        else
+        {
+            interpreter->LogScriptNotFound(kScriptFolder + name);
+        }
+    }
+    FinishClassLoad();
+}
+
+void ceBug::BeginClassLoad(const cString& name)
+{
+    SetClassName(name);
+    attackHitFrame[0] = 0.5f;
+    attackHitFrame[1] = -1.0f;
+    attackHitFrame[2] = -1.0f;
+    attackHitFrame[3] = -1.0f;
+    ready.store(false, std::memory_order_release);
+    SetHidden(true);
+    followPathOn = true;
+    flying = false;
+    wait = 0.0f;
+    charging = false;
+}
+
+void ceBug::FinishClassLoad()
+{
+    UpdateShadow();
+    reloadTimer = reload;
+    currentHealth = initialHealth;
+    if (model != nullptr)
+    {
+        model->UpdateTransform(GetWorldMatrix(), false);
+    }
+    ready.store(true, std::memory_order_release);
+    random.state = cQorrin::GetTickCount();
+    if (kind == eBugKind::kWaspHeroTick)
+    {
+        LaunchTickRider();
+    }
+}
+
+void ceBug::LaunchTickRider()
+{
+    ceBug* tick = world != nullptr ? world->LaunchBug("tick", side, 1, false, false) : nullptr;
+    if (tick == nullptr)
+    {
+        return;
+    }
+    tick->SetBugState(bs_riding);
+    tick->SetRideHost(this);
+    tick->SetCollidable(false);
+    const cBone* part = model != nullptr ? model->FindPart("Tick") : nullptr;
+    if (part != nullptr)
+    {
+        tick->SetPosition(part->GetWorldPosition());
+    }
+}
+
+// ---- Saving ----------------------------------------------------------------------------------
+
+cString ceBug::Save(const cString& indent, bool recursive)
+{
+    cString out;
+    out += indent + "SetBugClass " + className + "\r\n";
+    out += indent + "Save_SetWaypoints " + NameOrNull(currentWaypoint) + NameOrNull(nextWaypoint) + "\r\n";
+    out += indent + "Save_RideOn " + NameOrNull(rideHost) + "\r\n";
+    out += ceActive::Save(indent, recursive);
+    return out;
+}
+
+// ---- Services for the other rules --------------------------------------------------------------
+
+float ceBug::GetSoundPan() const
+{
+    return GameSound::PanFromX(GetPosition().x);
+}
+
+bool ceBug::IsAttackable() const
+{
+    return !IsDead() && bugState != bs_dying && bugState != bs_dead && bugState != bs_captive &&
+           kind != eBugKind::kTick;
+}
+
+float ceBug::GetHealthRatio() const
+{
+    return initialHealth != 0.0f ? currentHealth / initialHealth : 0.0f;
+}
+
+float ceBug::DistanceTo(const ceBug& other) const
+{
+    return (other.GetPosition() - GetPosition()).Length();
+}
+
+// ---- Placeholders, filled by the path, combat and death rules ------------------------------------
+
+void ceBug::TakeDamage(float damage, float freeze, float poison, ceBug* poisonedBy)
+{
+    (void)freeze;
+    (void)poison;
+    (void)poisonedBy;
+    currentHealth -= damage;
+}
+
+void ceBug::Die(bool atBase)
+{
+    (void)atBase;
+    wait = flying ? 0.1f : 2.0f;
+    currentHealth = 0.0f;
+    bugState = bs_dead;
+}
+
+void ceBug::OnKill(ceBug* victim)
+{
+    (void)victim;
+    kills++;
+}
+
+void ceBug::PickUpNectar(ceNectar* nectar)
+{
+    carriedNectar = nectar;
+}
+
+void ceBug::ReleaseNectar()
+{
+    carriedNectar = nullptr;
+}
+
+void ceBug::AdvanceOnPath(int32_t count)
+{
+    (void)count;
+}
+
+void ceBug::ArriveAtWaypoint()
+{
+    currentWaypoint = nextWaypoint;
+    nextWaypoint = nullptr;
+    waypointPercent = 0.0f;
+}
+
+bool ceBug::UseIncomingLinks() const
+{
+    const cGameContext* context = cGameContext::Get();
+    const bool reversedLevel = context != nullptr && context->GetLevelModule() != nullptr && context->IsLevelReversed();
+    return ((side != 0) != returning) != reversedLevel;
+}
+
+ceBug* ceBug::FindTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach)
+{
+    (void)meleeReach;
+    (void)rangedReach;
+    (void)rangedCosine;
+    (void)airReach;
+    return nullptr;
+}
+
+ceBug* ceBug::FindStrongestGroundEnemy(float range)
+{
+    (void)range;
+    return nullptr;
+}
+
+void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
+{
+    ahead = nullptr;
+    oncoming = nullptr;
+}

@@ -1,0 +1,478 @@
+#pragma once
+// The game's entities (game/entities): every body a battle world holds, from the bug unit below
+// to waypoints, gates, players, lights, the camera and props. They sit above the physics layer
+// and below the world; what they need of the world they ask through cBattleHost, what they need
+// of the application through cGameContext, and sounds go through GameSound.h. Entities are made
+// by class tag from the world's prototypes (Spawn), named, Init-ed once, updated with the
+// (step, real time) pairs of cFixedStep.h, and deleted by the world at the start of the frame
+// after they were killed, once every other entity forgot them (ForgetEntity). Main thread only,
+// except for a bug's DoJob.
+//
+// ceBug (class tag "BUG"): the unit both sides breed and fight with, a steered sphere (ceActive)
+// and a job receiver (cWorker). What kind of bug it is comes from its bug class: a name such as
+// "ant" and the script "Scripts/Bugs/" + class + ".qsc" whose property lines set the model,
+// animations, materials, speed, health, damages, reaches, timings and sounds. A deferred class
+// load only reads that script on the job thread; the host's class-load inbox hands the text back
+// to the main thread, where the lines run with the bug as context. Until its class has loaded
+// the bug is not ready and its update does nothing. A saved world restores a bug from
+// "SetBugClass", "Save_SetWaypoints", "Save_RideOn" and its property lines without running the
+// class script.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/cWorker.h"
+#include "engine/graphics/cpeSimplePointEmitter.h"
+#include "game/entities/ceActive.h"
+#include "source/base/cRandom.h"
+#include "source/base/cString.h"
+#include "source/base/cVector.h"
+
+class cAnimatedObject;
+class cBattleHost;
+class cClassLoadInbox;
+class cGroup;
+class cJob;
+class cSprite;
+class cText;
+class ceNectar;
+class ceProjectile;
+class ceWayPoint;
+
+class ceBug : public ceActive, public cWorker
+{
+public:
+    // Behaviour states (the number is what "Save_BugState" stores); other values idle.
+    enum eBugState : int32_t
+    {
+        bs_spawned = 1,
+        bs_decide = 3,
+        bs_move = 4,
+        bs_melee = 5,
+        bs_ranged = 6,
+        bs_special = 7,
+        bs_dying = 8,
+        bs_dead = 9,
+        bs_captive = 11,
+        bs_riding = 12,
+        bs_jumping = 13,
+    };
+
+    // The class names the common rules test, cached when the class name is set.
+    enum class eBugKind : int32_t
+    {
+        kPlain = 0,
+        kBee,
+        kWildBee,
+        kWasp,
+        kBomberBee,
+        kSpider,
+        kToxicBug,
+        kStinkBug,
+        kCaterpillar,
+        kPoisonPillar,
+        kRhinoBeetle,
+        kBigBangBug,
+        kWaterBeetle,
+        kGiantWaterBeetle,
+        kTick,
+        kWaspHero,
+        kWaspHeroTick,
+        kBeetleHero,
+        kBeetleHeroTick,
+        kToxicHero,
+        kToxicHeroTick,
+    };
+
+    // Property ids, after ceActive's 26-30.
+    enum eProperty : int
+    {
+        kScaleFactor = 31,
+        kCanFly = 32,
+        kCanGather = 33,
+        kSpeed = 34,
+        kModel = 35,
+        kAnimWalk = 36,
+        kAnimIdle = 37,
+        kAnimNormalAttack = 38,
+        kAnimSpecialAttack = 39,
+        kAnimHurt = 40,
+        kAnimSpecialMove = 41,
+        kMaterial0 = 42,
+        kMaterial1 = 43,
+        kAnimBaseSpeed = 44,
+        kAnimRatio = 45,
+        kRadius = 46,
+        kAttackSpeed = 47,
+        kAttackWaitMin = 48,
+        kAttackWaitMax = 49,
+        kAttackHitFrame = 50,
+        kInitialHealth = 51,
+        kMeleeDamage = 52,
+        kRangedDamage = 53,
+        kSpecialDamage = 54,
+        kMeleeDistance = 55,
+        kRangedDistance = 56,
+        kAirDistance = 57,
+        kRangedRange = 58,
+        kHiveDamage = 59,
+        kReload = 60,
+        kWaveAmplitude = 61,
+        kWinText = 62,
+        kBaseText = 63,
+        kAttackSfx = 64,
+        kAttackBSfx = 65,
+        kProjectileSfx = 66,
+        kAttackPitch = 67,
+        kSavePlayerID = 68,
+        kSaveFollowPathOn = 69,
+        kSaveReturning = 70,
+        kSaveFlying = 71,
+        kSaveCurrentHealth = 72,
+        kSaveWait = 73,
+        kSaveInternalTimer = 74,
+        kSaveTargetPosition = 75,
+        kSaveWaypointPercent = 76,
+        kSaveFreezeTimer = 77,
+        kSavePoisonTimer = 78,
+        kSaveKills = 79,
+        kSaveHadConflict = 80,
+        kSaveBugState = 81,
+        kSaveReloadTimer = 82,
+        kSaveFlyTime = 83,
+        kSaveFlyCurrentTime = 84,
+    };
+
+    // Command ids; the body's "ConnectTo" and "DisconnectFrom" follow in the same table.
+    enum eCommand : int
+    {
+        kSetBugClass = 2,
+        kSaveSetWaypoints = 3,
+        kSaveRideOn = 4,
+    };
+
+    // Animation slots.
+    enum eAnimSlot : int
+    {
+        kSlotWalk = 0,
+        kSlotIdle = 1,
+        kSlotNormalAttack = 2,
+        kSlotSpecialAttack = 3,
+        kSlotHurt = 4,
+        kSlotSpecialMove = 5,
+    };
+
+    static constexpr int kHitFrames = 4;
+    static constexpr int kHeldSpikes = 5;
+    static constexpr uint32_t kRedModelTint = 0xFFFF7060;
+    static constexpr uint32_t kPlainModelTint = 0xFFFFFFFF;
+    static constexpr const char* kScriptFolder = "Scripts/Bugs/";
+
+    // Tag "BUG", the defaults of a bug without a class, the properties in their order and the
+    // command table; seeded from the application's tick count.
+    ceBug();
+    // Cancels its class-load job first, then leaves the host's inbox and detaches the emitters.
+    ~ceBug() override;
+
+    void ExecuteCommand(const cCommand& command) override;
+    void UpdateProperty(cProperty& property) override;
+    void CommitProperty(cProperty& property) override;
+    // "SetBugClass", "Save_SetWaypoints", "Save_RideOn", then the body's connections and
+    // property lines in priority order.
+    cString Save(const cString& indent, bool recursive) override;
+    // The visuals, the groups, the world and the emitters; state 1.
+    void Init() override;
+    // The frame update: nothing before the class has loaded.
+    void Update(float step, float frameTime) override;
+    cBody* Spawn(const cString& spawnName) override;
+    void RegisterCommands() override;
+    // Drops every reference to the entity that is about to go.
+    void ForgetEntity(const cBody* gone) override;
+
+    // Job 0 "SetBugClass <class>": reads the class script for the main thread. Job thread.
+    void DoJob(cJob* job) override;
+
+    // Side 0 or 1 (any other value counts as 1), the reversed-travel flag, Returning and the
+    // next waypoint cleared, the ring and glow recoloured.
+    void SetSide(int32_t side);
+    // Deferred (and called off the job thread): the class script is read on the job thread and
+    // run at the host's next drain; otherwise loaded at once.
+    void SetBugClass(const cString& className, bool deferred);
+    // The main thread's half of a class load: steps from the reset to ready. text is the class
+    // script, or null when it was not found. Called by the class-load inbox's drain.
+    void LoadClass(const cString& className, const cString* scriptText);
+
+    // The one way a bug is hurt (placeholder: lowers health only).
+    void TakeDamage(float damage, float freeze, float poison, ceBug* poisoner);
+    // Death (placeholder: Wait, health 0, state 9).
+    void Die(bool atBase);
+    // The bug credited with a kill.
+    void OnKill(ceBug* victim);
+    // A floating text above the bug for duration seconds after delay; pause holds the bug in
+    // state 3 once the text has faded in.
+    void ShowText(const cString& text, float duration, float delay, float pause);
+    // Position x / 1000, negated in a reversed level.
+    float GetSoundPan() const;
+    // Not killed, not dying, dead or captive, and not the class "tick".
+    bool IsAttackable() const;
+    // CurrentHealth / InitialHealth, 0 when InitialHealth is 0.
+    float GetHealthRatio() const;
+    float DistanceTo(const ceBug& other) const;
+
+    // Path following (placeholders until the path rules come).
+    void PickUpNectar(ceNectar* nectar);
+    void ReleaseNectar();
+    void AdvanceOnPath(int32_t count);
+    void ArriveAtWaypoint();
+    bool UseIncomingLinks() const;
+    // Targeting (placeholders: no target, no neighbour).
+    ceBug* FindTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach);
+    ceBug* FindStrongestGroundEnemy(float range);
+    void FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming);
+
+    // --- Reading and setting the record ---
+    const cString& GetClassName() const { return className; }
+    eBugKind GetKind() const { return kind; }
+    bool IsReady() const { return ready.load(std::memory_order_acquire); }
+    int32_t GetSide() const { return side; }
+    bool TravelsReversed() const { return travelsReversed; }
+    int32_t GetBugState() const { return bugState; }
+    void SetBugState(int32_t state) { bugState = state; }
+    float GetWait() const { return wait; }
+    void SetWait(float seconds) { wait = seconds; }
+    float GetCurrentHealth() const { return currentHealth; }
+    void SetCurrentHealth(float health) { currentHealth = health; }
+    float GetInitialHealth() const { return initialHealth; }
+    float GetSpeed() const { return speed; }
+    bool CanFly() const { return canFly; }
+    bool CanGather() const { return canGather; }
+    bool IsFlying() const { return flying; }
+    void SetFlying(bool on) { flying = on; }
+    bool IsFollowPathOn() const { return followPathOn; }
+    void SetFollowPathOn(bool on) { followPathOn = on; }
+    bool IsReturning() const { return returning; }
+    void SetReturning(bool on) { returning = on; }
+    bool HadConflict() const { return hadConflict; }
+    void SetHadConflict(bool on) { hadConflict = on; }
+    int32_t GetKills() const { return kills; }
+    float GetMeleeDamage() const { return meleeDamage; }
+    float GetRangedDamage() const { return rangedDamage; }
+    float GetSpecialDamage() const { return specialDamage; }
+    float GetHiveDamage() const { return hiveDamage; }
+    float GetAirDistance() const { return airDistance; }
+    float GetReloadTimer() const { return reloadTimer; }
+    void SetReloadTimer(float seconds) { reloadTimer = seconds; }
+    float GetFreezeTimer() const { return freezeTimer; }
+    void SetFreezeTimer(float seconds) { freezeTimer = seconds; }
+    float GetPoisonTimer() const { return poisonTimer; }
+    void SetPoisonTimer(float seconds) { poisonTimer = seconds; }
+    float GetInternalTimer() const { return internalTimer; }
+    float GetAge() const { return age; }
+    void SetAge(float seconds) { age = seconds; }
+    const cVector& GetTargetPosition() const { return targetPosition; }
+    void SetTargetPosition(const cVector& position) { targetPosition = position; }
+    float GetWaypointPercent() const { return waypointPercent; }
+    void SetWaypointPercent(float percent) { waypointPercent = percent; }
+    float GetAttackHitFrame(int index) const { return attackHitFrame[index]; }
+    float GetScaleFactor() const { return scaleFactor; }
+    float GetFlyTime() const { return flyTime; }
+    float GetFlyCurrentTime() const { return flyCurrentTime; }
+    float GetWarningTimer() const { return warningTimer; }
+    uint32_t GetWarningColor() const { return warningColor; }
+    float GetTextDuration() const { return textDuration; }
+    float GetTextTime() const { return textTime; }
+    float GetTextPause() const { return textPause; }
+    float GetRingTimer() const { return ringTimer; }
+    void SetRingTimer(float seconds) { ringTimer = seconds; }
+    float GetExplosionGlowTimer() const { return explosionGlowTimer; }
+    void SetExplosionGlowTimer(float seconds) { explosionGlowTimer = seconds; }
+    bool IsCharging() const { return charging; }
+
+    ceWayPoint* GetCurrentWaypoint() const { return currentWaypoint; }
+    ceWayPoint* GetNextWaypoint() const { return nextWaypoint; }
+    // The launcher's placement at a gate: current := waypoint, next none, percent 0.
+    void SetCurrentWaypoint(ceWayPoint* waypoint) { currentWaypoint = waypoint; }
+    void SetNextWaypoint(ceWayPoint* waypoint) { nextWaypoint = waypoint; }
+    ceBug* GetRideHost() const { return rideHost; }
+    void SetRideHost(ceBug* host) { rideHost = host; }
+    ceBug* GetPoisoner() const { return poisoner; }
+    ceNectar* GetCarriedNectar() const { return carriedNectar; }
+    cBattleHost* GetWorld() const { return world; }
+
+    cAnimatedObject* GetModel() const { return model; }
+    cSprite* GetRingSprite() const { return ringSprite; }
+    cSprite* GetGlowSprite() const { return glowSprite; }
+    cSprite* GetFlashGlowSprite() const { return flashGlowSprite; }
+    cSprite* GetShadowSprite() const { return shadowSprite; }
+    cSprite* GetWarningMarker() const { return warningMarker; }
+    cText* GetFloatingText() const { return floatingText; }
+    cText* GetWarningText() const { return warningText; }
+    cpeSimplePointEmitter& GetTrailEmitter() { return trailEmitter; }
+    cpeSimplePointEmitter& GetPoisonCloudEmitter() { return poisonCloudEmitter; }
+    cpeSimplePointEmitter& GetHoleSmokeEmitter() { return holeSmokeEmitter; }
+    cpeSimplePointEmitter& GetSparkEmitter() { return sparkEmitter; }
+
+    // Class names ending in "tick" are never tinted red.
+    static bool EndsInTick(const cString& name);
+    static eBugKind KindOf(const cString& name);
+
+private:
+    // --- Record upkeep ---
+    void RegisterProperties();
+    // A class load's reset before its script, and its steps after it.
+    void BeginClassLoad(const cString& name);
+    void FinishClassLoad();
+    // A "wasphero_tick" carries a tick from the moment its class has loaded.
+    void LaunchTickRider();
+    // The class name and its cached kind.
+    void SetClassName(const cString& name);
+    // Model colour and material suffix for the side and class.
+    bool IsRedTinted() const;
+    void LoadModel(const cString& name);
+    void LoadAnimation(int slot, const cString& name);
+    void ApplyMaterial(const cString& name);
+    void UpdateShadow();
+    void ColorSideSprites();
+    void SetWaypointsFromSave(const cString& current, const cString& next);
+    void SetRideHostFromSave(const cString& hostName);
+    // The direct child of the world of that name when it is a "WAYPOINT" or "START", else null
+    // (a refused one is logged).
+    ceWayPoint* FindSavedWaypoint(const cString& name);
+    // Init's visuals.
+    void BuildVisuals();
+    void AttachEmitters();
+    void DetachEmitters();
+    cSprite* AddSprite(const char* material, const char* texture, uint32_t color, float size, float offsetZ,
+                       bool shown);
+    cText* AddText(const char* font, float x, float y);
+
+    // --- The frame update, in its order ---
+    // Timers, warnings, text and effects that run only with dt; false when the frame ends there.
+    bool UpdateTimedEffects(float dt);
+    void UpdateDangerWarning(float dt);
+    void UpdateWarningDisplay(float dt);
+    void CountDownTimers(float dt);
+    void UpdateHealthRing(float dt);
+    // false when a frozen living bug does nothing else this frame.
+    bool UpdateFreeze(float dt);
+    void UpdatePoison(float dt);
+    void UpdateExplosionGlow(float dt);
+    void UpdateFloatingText(float dt);
+    void UpdateCarriedNectar(float dt);
+    void UpdateHeldSpikes(float dt);
+    void UpdateSpark(float dt);
+    // The state step and the stored next state.
+    void RunStateStep(float dt);
+    // Every step, with or without dt.
+    void ApplyFlightForces();
+    void UpdateSkinInterval();
+    void UpdatePathHeightAndTrail(float step);
+
+    // --- Behaviour states ---
+    void StepSpawned(float dt);
+    void StepDecide(float dt);
+    void StepDecideFlying(float dt);
+    void StepDecideGround(float dt);
+    void StepMove(float dt);
+    void StepMovePath(float dt);
+    void StepMoveFlight(float dt);
+    void StepMelee(float dt);
+    void StepRanged(float dt);
+    void StepSpecial(float dt);
+    void StepDying(float dt);
+    void StepDead(float dt);
+    void StepCaptive(float dt);
+    void StepRiding(float dt);
+    void StepJumping(float dt);
+    // Next state 3 and Wait := Range(AttackWaitMin, AttackWaitMax) + 0.1.
+    void AttackPause();
+    void SetWalkAnimationSpeed();
+
+    // --- The record, in its order ---
+    cString className;
+    bool canFly = false;
+    bool canGather = false;
+    float speed = 10.0f;
+    float initialHealth = 100.0f;
+    float meleeDamage = 0.0f;
+    float rangedDamage = 0.0f;
+    float specialDamage = 0.0f;
+    float rangedDistance = 0.0f;
+    float meleeDistance = 0.0f;
+    float rangedRange = 0.0f;
+    float airDistance = 0.0f;
+    float hiveDamage = 1.0f;
+    float attackSpeed = 1.0f;
+    float attackWaitMin = 0.0f;
+    float attackWaitMax = 0.0f;
+    float attackHitFrame[kHitFrames] = {0.5f, -1.0f, -1.0f, -1.0f};
+    float reload = 0.0f;
+    float waveAmplitude = 0.0f;
+    int32_t side = 0;
+    bool travelsReversed = false;
+    bool followPathOn = false;
+    bool returning = false;
+    bool flying = false;
+    float currentHealth = 0.0f;
+    int32_t bugState = 0;
+    float wait = 0.0f;
+    float internalTimer = 0.0f;
+    cVector targetPosition{0.0f, 0.0f, 0.0f};
+    bool sidestepping = false;
+    float waypointPercent = 0.0f;
+    float previousAnimationTime = 0.0f;
+    float ringSize = 15.0f;
+    float ringTargetSize = 15.0f;
+    float ringTimer = 0.0f;
+    float alertTimer = 0.0f;
+    float pickUpTime = 0.0f;
+    float pickUpDuration = 0.0f;
+    float explosionGlowTimer = 0.0f;
+    float textDuration = 0.0f;
+    float textTime = 0.0f;
+    float textPause = 0.0f;
+    bool charging = false;
+    float reloadTimer = 0.0f;
+    float freezeTimer = 0.0f;
+    float poisonTimer = 0.0f;
+    float age = 0.0f;
+    float warningTimer = 0.0f;
+    uint32_t warningColor = 0x00FF8040;
+    int32_t kills = 0;
+    bool hadConflict = false;
+    // Written by the main thread's class load; read by the update and by other threads' tests.
+    std::atomic<bool> ready{false};
+    cVector jumpStart{0.0f, 0.0f, 0.0f};
+    float flyTime = 0.0f;
+    float flyCurrentTime = 0.0f;
+    ceNectar* carriedNectar = nullptr;
+    ceWayPoint* currentWaypoint = nullptr;
+    ceWayPoint* nextWaypoint = nullptr;
+    cGroup* bugList = nullptr;
+    cBattleHost* world = nullptr;
+    ceProjectile* heldSpikes[kHeldSpikes] = {};
+    ceBug* poisoner = nullptr;
+    ceBug* rideHost = nullptr;
+    cpeSimplePointEmitter trailEmitter;
+    cpeSimplePointEmitter poisonCloudEmitter;
+    float scaleFactor = 1.0f;
+    cAnimatedObject* model = nullptr;  // a child body
+    cSprite* ringSprite = nullptr;     // the sprites are the bug's models
+    cSprite* glowSprite = nullptr;
+    cSprite* flashGlowSprite = nullptr;
+    cSprite* shadowSprite = nullptr;
+    cText* floatingText = nullptr;  // child bodies
+    cText* warningText = nullptr;
+    cSprite* warningMarker = nullptr;
+    float animBaseSpeed = 0.0f;
+    float animRatio = 1.0f;
+    cRandom random;
+    cpeSimplePointEmitter holeSmokeEmitter;
+    cpeSimplePointEmitter sparkEmitter;
+
+    // --- Beyond the record ---
+    eBugKind kind = eBugKind::kPlain;
+    // The state the state step moves to, stored after it.
+    int32_t nextState = 0;
+    // The inbox the deferred load was posted to (taken on the main thread); null without one.
+    cClassLoadInbox* inbox = nullptr;
+};

@@ -1,0 +1,188 @@
+// The battle world's frame: the (step, real time) pairs every entity gets are the fixed-step
+// rule's, a paused world refreshes its entities without moving them while contacts are still
+// resolved and the camera still follows the mouse, killed entities leave together at the
+// start of the next frame, removal leaves no reference behind, and entities spawned during a
+// pass are updated once per step from the next one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/graphics/cLayer.h"
+#include "engine/physics/cPhysicsSpace.h"
+#include "engine/physics/cpSphere.h"
+#include "game/entities/ceBug.h"
+#include "game/entities/ceCamera.h"
+#include "game/world/cGameInterface.h"
+#include "tests/game/world/WorldTestSupport.h"
+#include "tests/support/cFixedStepDriver.h"
+
+namespace
+{
+class cWorldFrameTest : public cWorldTest
+{
+protected:
+    ceRecorder* AddRecorder(const char* name)
+    {
+        return static_cast<ceRecorder*>(world->SpawnEntity(name, "RECORDER"));
+    }
+};
+
+TEST_F(cWorldFrameTest, EntitiesGetThePairsOfTheFixedStepRule)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<float> frames;
+        bool paused;
+        bool editorMode;
+        size_t calls;
+    } cases[] = {
+        {"0.035 then 0.005", {0.035f, 0.005f}, false, false, 4},
+        {"a long frame", {0.25f}, false, false, 1},
+        {"0.2 s", {0.2f}, false, false, 19},
+        {"mixed", {0.016f, 0.016f, 0.3f, 0.004f, 0.0f}, false, false, 6},
+        {"paused", {0.035f, 0.02f}, true, false, 2},
+        {"editor mode", {0.035f, 0.02f}, false, true, 2},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        world->Clear();
+        world->Begin();
+        world->SetPaused(testCase.paused);
+        world->SetEditorMode(testCase.editorMode);
+        ceRecorder* inWorld = AddRecorder("recorder");
+        ceRecorder alone;
+        cFixedStepDriver driver;
+        for (float frame : testCase.frames)
+        {
+            world->Update(frame, frame);
+            driver.Frame(alone, frame, testCase.paused || testCase.editorMode);
+        }
+        EXPECT_EQ(inWorld->calls, alone.calls);
+        EXPECT_EQ(inWorld->calls.size(), testCase.calls);
+        world->SetEditorMode(false);
+    }
+    // The first step of a frame carries its real time, the others none.
+    world->Clear();
+    world->Begin();
+    ceRecorder* recorder = AddRecorder("recorder");
+    world->Update(0.035f, 0.035f);
+    ASSERT_EQ(recorder->calls.size(), 3u);
+    EXPECT_EQ(recorder->calls[0], std::make_pair(0.01f, 0.035f));
+    EXPECT_EQ(recorder->calls[2], std::make_pair(0.01f, 0.0f));
+    EXPECT_NEAR(world->GetAccumulator(), 0.005f, 1e-6f);
+}
+
+TEST_F(cWorldFrameTest, AWorldThatHasNotBegunStepsNothingAndHidesItsLayer)
+{
+    ceRecorder* recorder = AddRecorder("recorder");
+    world->Update(0.05f, 0.05f);
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_FALSE(world->GetLayer()->IsVisible());
+    EXPECT_TRUE(world->GetHUD()->IsHidden());
+    world->Begin();
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(recorder->calls.size(), 1u);
+    EXPECT_TRUE(world->GetLayer()->IsVisible());
+    EXPECT_FALSE(world->GetHUD()->IsHidden());
+}
+
+TEST_F(cWorldFrameTest, APausedWorldMovesNothingButResolvesContactsAndFollowsTheMouse)
+{
+    world->Begin();
+    auto* mover = static_cast<cpSphere*>(world->SpawnEntity("mover", "BALL"));
+    // Two that overlap far from the mover.
+    world->SpawnEntity("left", "BALL")->SetPosition(cVector{-300.0f, 0.0f, 0.0f});
+    world->SpawnEntity("right", "BALL")->SetPosition(cVector{-300.0f, 10.0f, 0.0f});
+    mover->SetPosition(cVector{200.0f, 0.0f, 0.0f});
+    mover->SetVelocity(cVector{5.0f, 0.0f, 0.0f});
+    world->SetMousePosition(cVector{800.0f, 600.0f, 0.0f});
+    world->Update(0.02f, 0.02f);
+    world->SetPaused(true);
+    const cVector before = mover->GetPosition();
+    const float runningTime = world->GetRunningTime();
+    const cVector centreBefore = world->GetCamera()->GetCentre();
+    world->SetMousePosition(cVector{1500.0f, 100.0f, 0.0f});
+    for (int frame = 0; frame < 10; frame++)
+    {
+        world->Update(0.02f, 0.02f);
+    }
+    EXPECT_EQ(mover->GetPosition().x, before.x);
+    EXPECT_EQ(world->GetRunningTime(), runningTime);
+    EXPECT_GT(world->GetPhysicsSpace()->GetLastContactCount(), 0);
+    EXPECT_NE(world->GetCamera()->GetCentre().x, centreBefore.x);
+    world->SetPaused(false);
+    world->Update(0.02f, 0.02f);
+    EXPECT_GT(world->GetRunningTime(), runningTime);
+}
+
+TEST_F(cWorldFrameTest, KilledNeighboursLeaveTogetherAtTheNextFrame)
+{
+    world->Begin();
+    ceRecorder* a = AddRecorder("a");
+    ceRecorder* b = AddRecorder("b");
+    AddRecorder("c");
+    a->Kill();
+    b->Kill();
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(world->FindEntity("a"), nullptr);
+    EXPECT_EQ(world->FindEntity("b"), nullptr);
+    EXPECT_NE(world->FindEntity("c"), nullptr);
+}
+
+TEST_F(cWorldFrameTest, ARemovedFollowedEntityIsForgottenEverywhere)
+{
+    world->Begin();
+    auto* followed = static_cast<ceBug*>(world->SpawnEntity("scout", "BUG"));
+    world->SetFollowedBug(followed);
+    world->Update(0.01f, 0.01f);
+    followed->Kill();
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(world->FindEntity("scout"), nullptr);
+    EXPECT_EQ(world->GetFollowedBug(), nullptr);
+    // The camera steers on without it (ASan would see a stale read).
+    world->Update(0.01f, 0.01f);
+    auto* again = static_cast<ceBug*>(world->SpawnEntity("scout", "BUG"));
+    world->SetFollowedBug(again);
+    world->DespawnEntity("scout");
+    EXPECT_EQ(world->GetFollowedBug(), nullptr);
+}
+
+// A removal asked for during a pass only kills: the pass goes on over live pointers.
+TEST_F(cWorldFrameTest, RemovalDuringAPassWaitsForTheNextFrame)
+{
+    world->Begin();
+    ceRecorder* victim = AddRecorder("victim");
+    ceRecorder* remover = AddRecorder("a_remover");
+    remover->onFirstUpdate = [this](ceRecorder&) { world->DespawnEntity("victim"); };
+    world->Update(0.01f, 0.01f);
+    EXPECT_TRUE(victim->IsDead());
+    EXPECT_NE(world->FindEntity("victim"), nullptr);
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(world->FindEntity("victim"), nullptr);
+}
+
+TEST_F(cWorldFrameTest, EntitiesSpawnedDuringAPassAreUpdatedOncePerStepFromTheNextStep)
+{
+    world->Begin();
+    std::vector<ceRecorder*> spawned;
+    ceRecorder* spawner = AddRecorder("m_spawner");
+    spawner->onFirstUpdate = [this, &spawned](ceRecorder&) {
+        // Names on both sides of the spawner's, so the child list shifts under the pass.
+        for (int i = 0; i < 20; i++)
+        {
+            const char* prefix = i % 2 == 0 ? "a" : "z";
+            spawned.push_back(static_cast<ceRecorder*>(world->SpawnEntity(prefix, "RECORDER")));
+        }
+    };
+    world->Update(0.03f, 0.03f);
+    ASSERT_EQ(spawned.size(), 20u);
+    EXPECT_EQ(spawner->calls.size(), 3u);
+    for (ceRecorder* recorder : spawned)
+    {
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_EQ(recorder->calls.size(), 2u) << recorder->GetName().GetText();
+    }
+}
+}  // namespace
