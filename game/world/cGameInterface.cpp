@@ -279,6 +279,12 @@ cModule* cGameInterface::Level()
     return context != nullptr ? context->GetLevelModule() : nullptr;
 }
 
+cString cGameInterface::LevelType()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr ? context->GetLevelType() : cString();
+}
+
 cePlayer* cGameInterface::GetPlayer(int side) const
 {
     if (world == nullptr || (side != 0 && side != 1))
@@ -358,7 +364,7 @@ void cGameInterface::AwardMedal(int32_t medal)
 {
     cModule* level = Level();
     if (medal < 0 || medal >= kMedalCount || medalWon[medal] || IsTwoPlayer() || screenState != kScreenBattle ||
-        level == nullptr || level->GetStringProperty("Type").Equals("menu"))
+        level == nullptr || LevelType().Equals("menu"))
     {
         return;
     }
@@ -376,7 +382,7 @@ void cGameInterface::ShowVictory(const cString& reason)
     cModule* level = Level();
     cePlayer* player = GetPlayer(0);
     if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f &&
-        level->GetStringProperty("Type").Differs("rescue"))
+        LevelType().Differs("rescue"))
     {
         AwardMedal(2);
     }

@@ -182,6 +182,8 @@ private:
     cString ProfileLabel(const char* textId, int slot) const;
     float EnemyBaseCounter() const;
     static cModule* Level();
+    // The current level's "Type", empty without a level.
+    static cString LevelType();
 
     // Displayed values (read by the per-frame display).
     int32_t shownEssence[kSides] = {};

@@ -133,8 +133,7 @@ void cGameInterface::FillSide(int side)
     {
         return;
     }
-    cModule* level = Level();
-    if (level->GetStringProperty("Type").Equals("multirandom"))
+    if (LevelType().Equals("multirandom"))
     {
         if (side == 1)
         {

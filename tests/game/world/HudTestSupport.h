@@ -89,6 +89,7 @@ protected:
 
         context.level = &level;
         level.SetStringProperty("Type", "battle");
+        context.levelType = "battle";
         world = QNEW cGameWorld();
         world->Setup();
         hud = world->GetHUD();

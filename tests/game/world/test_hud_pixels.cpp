@@ -62,6 +62,7 @@ protected:
         root->GetBottomFader()->Cover();
         context.level = &level;
         level.SetStringProperty("Type", "battle");
+        context.levelType = "battle";
     }
 
     void TearDown() override

@@ -204,3 +204,52 @@ TEST_F(cHudScreensTest, ResetEmptiesTheSlotsAndClearsTheBattlesFlags)
     EXPECT_EQ(hud->GetSlot(0, 0)->GetHintText(0), "");
 }
 }  // namespace
+
+namespace
+{
+// A medal counts only in single play, in the battle state, outside a menu level; a victory with
+// a full hive (ratio 1 or more) outside a rescue level wins medal 2.
+TEST_F(cHudScreensTest, MedalsCountOnlyInASinglePlayBattle)
+{
+    struct cCase
+    {
+        bool twoPlayer;
+        const char* type;
+        bool battle;
+        bool won;
+    };
+    const cCase cases[] = {{false, "battle", true, true},
+                           {true, "multibattle", true, false},
+                           {false, "menu", true, false},
+                           {false, "battle", false, false}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        context.levelType = c.type;
+        MakePlayers(c.twoPlayer);
+        if (c.battle)
+        {
+            RunUntilState(cGameInterface::kScreenBattle, 5.0f);
+        }
+        hud->AwardMedal(5);
+        EXPECT_EQ(hud->IsMedalWon(5), c.won);
+    }
+    struct cVictory
+    {
+        const char* type;
+        float hive;
+        bool medal;
+    };
+    const cVictory victories[] = {{"battle", 9.99f, false}, {"battle", 10.0f, true}, {"rescue", 25.0f, false}};
+    for (const cVictory& v : victories)
+    {
+        SCOPED_TRACE(v.hive);
+        context.levelType = v.type;
+        MakePlayers();
+        RunUntilState(cGameInterface::kScreenBattle, 5.0f);
+        players[0]->SetHiveHealth(v.hive);
+        hud->ShowVictory("Won");
+        EXPECT_EQ(hud->IsMedalWon(2), v.medal);
+    }
+}
+}  // namespace

@@ -191,7 +191,7 @@ TEST_F(cHudSlotsTest, AMultirandomDuelDrawsTheSameTypesForBothSides)
 {
     OfferNine();
     Offer({{"mantis", 1, 1, 10}, {"roach", 1, 1, 11}, {"stinkbug", 1, 1, 12}, {"rhinobeetle", 1, 1, 13}});
-    level.SetStringProperty("Type", "multirandom");
+    context.levelType = "multirandom";
     MakePlayers(true);
     ToBattle();
     EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
@@ -207,7 +207,7 @@ TEST_F(cHudSlotsTest, AMultirandomDuelDrawsTheSameTypesForBothSides)
 // types; it stops after 10,000 draws with a message instead of running for ever.
 TEST_F(cHudSlotsTest, AMultirandomFillThatCannotFinishStopsAndSaysSo)
 {
-    level.SetStringProperty("Type", "multirandom");
+    context.levelType = "multirandom";
     Offer({{"ant", 1, 1, 1}});
     MakePlayers(true);
     // Player1 takes the types offered later; Player0 keeps the ant alone.
