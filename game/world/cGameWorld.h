@@ -143,6 +143,8 @@ public:
     void SetFollowedBug(ceBug* bug) override;
     ceBug* GetFollowedBug() const { return followedBug; }
     cBody* GetHoveredEntity() const { return hoveredEntity; }
+    // The frame sets it from the picking ray each step; a child or null.
+    void SetHoveredEntity(cBody* entity) { hoveredEntity = entity != nullptr && entity->GetParent() == this ? entity : nullptr; }
 
     // Accessors.
     cGameInterface* GetHUD() const { return hud; }

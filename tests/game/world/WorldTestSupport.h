@@ -19,6 +19,7 @@
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/physics/cpSphere.h"
+#include "game/entities/GameSound.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceWayPoint.h"
 #include "game/world/cGameWorld.h"
@@ -70,6 +71,28 @@ public:
         SetRadius(10.0f);
         cpSphere::Init();
     }
+};
+
+// Every game sound, in order, instead of the sound manager while it lives.
+class cWorldSoundRecorder : public cGameSoundSink
+{
+public:
+    struct cPlayed
+    {
+        std::string name;
+        float volume;
+        float pan;
+        float pitch;
+    };
+    void PlaySound(const cString& name, float volume, float pan, float pitch) override
+    {
+        played.push_back({name.GetText(), volume, pan, pitch});
+    }
+    const std::vector<cPlayed>& Played() const { return played; }
+    void Clear() { played.clear(); }
+
+private:
+    std::vector<cPlayed> played;
 };
 
 class cWorldTest : public cWorkFolderTest

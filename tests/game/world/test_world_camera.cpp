@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/graphics/cLayer.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/cePlayer.h"
@@ -124,6 +125,24 @@ TEST_F(cWorldCameraTest, AFarDistanceEqualToTheNearOneStaysFinite)
     EXPECT_TRUE(Finite(camera->GetCentre()));
     EXPECT_TRUE(Finite(camera->GetPosition()));
     EXPECT_TRUE(Finite(camera->GetOrbit()));
+}
+
+// The view is the camera's rows with the translation -position x rows: a point x is seen at
+// (x - position) x rows, the camera's own position at the origin.
+TEST_F(cWorldCameraTest, TheLayersViewIsTheCamerasRowsAroundItsPosition)
+{
+    world->Begin();
+    world->SetMousePosition(cVector{400.0f, 900.0f, 0.0f});
+    world->Update(0.03f, 0.03f);
+    const cMatrix& view = world->GetLayer()->GetView();
+    const cMatrix& rows = world->GetCamera()->GetLocalMatrix();
+    for (int row = 0; row < 3; row++)
+    {
+        ExpectNear(view.GetRow(row), rows.GetRow(row));
+    }
+    const cVector eye = world->GetCamera()->GetPosition();
+    const cVector seen = TransformPoint(eye, view);
+    ExpectNear(seen, cVector{0.0f, 0.0f, 0.0f}, 1e-2f);
 }
 
 TEST_F(cWorldCameraTest, TheEditorSteersTheCameraItself)

@@ -1,0 +1,243 @@
+// The battle world's frame under load, headless: a generated map (four lanes of start gates on
+// each side, joined by waypoints), bugs of a generated melee class launched on both sides
+// through cGameWorld::LaunchBug, every loss replaced at once, and frames of 1/60 s through
+// cGameWorld::Update (each of one or two fixed 0.01 s steps: physics, then every entity). No
+// renderer and no sound. Until bugs walk their lanes, each launched bug is set down at a seeded
+// place along its lane, so that the crowd is spread as a battle spreads it instead of piled on
+// the gates (a pile measures only its own contacts). After a warm-up of 60 frames each size runs 600 timed frames; the
+// table after the run gives fixed steps per second, the real-time factor (simulated over wall
+// time) and the cost of one bug in one step, at 100, 500 and 2,000 bugs, with the targets:
+// 500 bugs at least 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100.
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cInterpreter.h"
+#include "game/entities/ceBug.h"
+#include "game/entities/cePlayer.h"
+#include "game/world/cGameWorld.h"
+#include "source/base/cRandom.h"
+#include "tests/support/cFakeGameContext.h"
+
+namespace
+{
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 60;
+constexpr int kTimedFrames = 600;
+constexpr int kLanes = 4;
+const int kCounts[] = {100, 500, 2000};
+constexpr const char* kClass = "benchmelee";
+
+// A scratch working folder with the generated melee class; left and removed at the end.
+class cScratchData
+{
+public:
+    cScratchData()
+    {
+        char pattern[] = "/tmp/qorrin-world-bench-XXXXXX";
+        if (::getcwd(previous, sizeof(previous)) == nullptr || ::mkdtemp(pattern) == nullptr ||
+            ::chdir(pattern) != 0)
+        {
+            return;
+        }
+        folder = pattern;
+        ready = std::system("mkdir -p Data/Scripts/Bugs") == 0;
+        std::ofstream script("Data/Scripts/Bugs/" + std::string(kClass) + ".qsc", std::ios::binary);
+        script << "sp \"Speed\" 20\r\nsp \"Radius\" 4\r\nsp \"InitialHealth\" 60\r\n"
+                  "sp \"MeleeDamage\" 8\r\nsp \"MeleeDistance\" 10\r\nsp \"AttackSpeed\" 1\r\n";
+    }
+    ~cScratchData()
+    {
+        if (!folder.empty() && ::chdir(previous) == 0)
+        {
+            std::system(("rm -rf " + folder).c_str());
+        }
+    }
+    bool IsReady() const { return ready; }
+
+private:
+    char previous[4096] = {};
+    std::string folder;
+    bool ready = false;
+};
+
+// The gates of side 0 at y = -600 and of side 1 at y = 600, one lane every 150 units, each
+// joined to the other side's gate of its lane through three waypoints.
+constexpr float kLaneSpacing = 150.0f;
+constexpr float kLaneLength = 1200.0f;
+constexpr float kLaneHalfWidth = 60.0f;
+
+float LaneX(int lane)
+{
+    return kLaneSpacing * (float(lane) - float(kLanes - 1) / 2.0f);
+}
+
+void BuildMap(cGameWorld& world)
+{
+    for (int lane = 0; lane < kLanes; lane++)
+    {
+        const float x = LaneX(lane);
+        cBody* previous = nullptr;
+        for (int point = 0; point < 5; point++)
+        {
+            const bool gate = point == 0 || point == 4;
+            const cString name = cString::Format("lane%d_%d", lane, point);
+            cBody* body = world.SpawnEntity(name, gate ? "START" : "WAYPOINT");
+            if (gate)
+            {
+                body->SetProperty("SideID", point == 0 ? 0.0f : 1.0f);
+                body->SetProperty("Index", float(lane));
+            }
+            body->SetPosition(cVector{x, -kLaneLength / 2.0f + kLaneLength / 4.0f * float(point), 0.0f});
+            if (previous != nullptr)
+            {
+                previous->Connect(body, true);
+            }
+            previous = body;
+        }
+    }
+}
+
+struct cFigures
+{
+    double stepsPerSecond = 0.0;
+    double realTimeFactor = 0.0;
+    double nsPerBugStep = 0.0;
+};
+std::map<int, cFigures> figures;
+
+// Launches until each side has its half, lane after lane.
+void Refill(cGameWorld& world, int count, int& lane, cRandom& random)
+{
+    for (int side = 0; side < 2; side++)
+    {
+        for (int live = world.GetBugCount(side); live < count / 2; live++)
+        {
+            if (ceBug* bug = world.LaunchBug(kClass, side, lane, false, false))
+            {
+                bug->SetPosition(cVector{LaneX(lane) + random.Range(-kLaneHalfWidth, kLaneHalfWidth),
+                                         random.Range(-kLaneLength / 2.0f, kLaneLength / 2.0f), 0.0f});
+            }
+            lane = (lane + 1) % kLanes;
+        }
+    }
+}
+
+void WorldStep(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    cScratchData data;
+    if (!data.IsReady())
+    {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    cInterpreter interpreter;
+    cFileSystem files;
+    files.Init();
+    cFakeGameContext context;
+    cModule level;
+    level.RegisterProperty("PlayerBaseSize", 1, 10.0f, 0);
+    context.level = &level;
+    {
+        cGameWorld world;
+        world.Setup();
+        BuildMap(world);
+        world.Begin();
+        int lane = 0;
+        cRandom random;
+        random.state = 20261218u;
+        // Counts are those of the last frame: one frame after a refill they are exact.
+        for (int frame = 0; frame < kWarmUpFrames; frame++)
+        {
+            Refill(world, count, lane, random);
+            world.Update(kFrame, kFrame);
+        }
+        int64_t steps = 0;
+        int64_t bugSteps = 0;
+        float accumulatorBefore = world.GetAccumulator();
+        for (auto _ : state)
+        {
+            Refill(world, count, lane, random);
+            world.Update(kFrame, kFrame);
+            // The fixed steps this frame ran, from the accumulator's change.
+            const float due = accumulatorBefore + kFrame;
+            const int stepped = int((due - world.GetAccumulator()) / cFixedStep::kStep + 0.5f);
+            accumulatorBefore = world.GetAccumulator();
+            steps += stepped;
+            bugSteps += int64_t(stepped) * (world.GetBugCount(0) + world.GetBugCount(1));
+        }
+        const double seconds = state.iterations() > 0 ? double(state.iterations()) * kFrame : 0.0;
+        state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
+        state.counters["sim s/s"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+        state.counters["bug-steps/s"] = benchmark::Counter(double(bugSteps), benchmark::Counter::kIsRate);
+        world.Teardown();
+    }
+    files.Shutdown();
+}
+
+class cWorldReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            // "WorldStep/500/iterations:600"
+            const std::string name = run.benchmark_name();
+            const int count = std::atoi(name.c_str() + name.find('/') + 1);
+            cFigures& figure = figures[count];
+            figure.stepsPerSecond = run.counters.at("steps/s").value;
+            figure.realTimeFactor = run.counters.at("sim s/s").value;
+            const double bugStepsPerSecond = run.counters.at("bug-steps/s").value;
+            figure.nsPerBugStep = bugStepsPerSecond > 0.0 ? 1e9 / bugStepsPerSecond : 0.0;
+        }
+    }
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    for (int count : kCounts)
+    {
+        benchmark::RegisterBenchmark("WorldStep", WorldStep)
+            ->Arg(count)
+            ->Iterations(kTimedFrames)
+            ->Unit(benchmark::kMillisecond);
+    }
+    cWorldReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%8s | %12s %14s %16s\n", "bugs", "steps/s", "x real time", "ns per bug-step");
+    for (const auto& [count, figure] : figures)
+    {
+        std::printf("%8d | %12.1f %14.2f %16.1f\n", count, figure.stepsPerSecond, figure.realTimeFactor,
+                    figure.nsPerBugStep);
+    }
+    if (figures.count(500) != 0)
+    {
+        std::printf("target: 500 bugs at least 5x real time: %.2fx (%s)\n", figures[500].realTimeFactor,
+                    figures[500].realTimeFactor >= 5.0 ? "met" : "missed");
+    }
+    if (figures.count(100) != 0 && figures.count(2000) != 0 && figures[100].nsPerBugStep > 0.0)
+    {
+        const double ratio = figures[2000].nsPerBugStep / figures[100].nsPerBugStep;
+        std::printf("target: per-bug cost at 2,000 at most 1.5x that at 100: %.2fx (%s)\n", ratio,
+                    ratio <= 1.5 ? "met" : "missed");
+    }
+    return 0;
+}
