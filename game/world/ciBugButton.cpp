@@ -223,17 +223,17 @@ void ciBugButton::LayoutDisabled(int32_t nectar, int32_t bugs)
 
     cDisabledShade shade = kOtherwiseDisabled;
     cString tooltip;
-    if (mode == kBugButtonBuy && bugs >= kMaxBugs)
+    if (bugs >= kMaxBugs)
     {
         shade = kTooManyOrPoor;
         tooltip = cInterpreter::GetText("TOOLTIP_TOOMANYBUGS");
     }
-    else if (mode == kBugButtonBuy && !card->IsReady())
+    else if (!card->IsReady())
     {
         shade = kReloading;
         tooltip = cInterpreter::GetText("TOOLTIP_WAITRELOAD");
     }
-    else if (mode == kBugButtonBuy && card->GetProperty("Price") > float(nectar))
+    else if (card->GetProperty("Price") > float(nectar))
     {
         shade = kTooManyOrPoor;
         tooltip = cInterpreter::GetText("TOOLTIP_NEEDMORENECTAR");
