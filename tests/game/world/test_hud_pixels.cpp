@@ -115,8 +115,9 @@ protected:
     }
 
     // Nine types, so the choice comes; drawn once it has settled.
-    cTestImage DrawChoice()
+    cTestImage DrawChoice(bool twoPlayer)
     {
+        context.twoPlayer = twoPlayer;
         const char* types[] = {"ant", "bee", "wasp", "moth", "fly", "gnat", "flea", "hornet", "beetle"};
         for (int i = 0; i < 9; ++i)
         {
@@ -180,7 +181,7 @@ uint32_t At(const cTestImage& image, float virtualX, float virtualY)
 
 TEST_F(cHudPixelTest, TheBugChoiceShowsSlotsPickGridAndStartButton)
 {
-    cTestImage frame = DrawChoice();
+    cTestImage frame = DrawChoice(false);
     // The chosen ant in slot 0 at (16, 96): its orange picture, dimmed by the idle colour.
     const uint32_t ant = At(frame, 16 + 60, 96 + 40);
     EXPECT_GT(Channel(ant, 16), 0x80u);
@@ -198,5 +199,20 @@ TEST_F(cHudPixelTest, TheBugChoiceShowsSlotsPickGridAndStartButton)
     // Nothing covers the right-hand half in single play.
     EXPECT_LE(ColorDistance(At(frame, 1400, 700), kBackground), 4);
     EXPECT_TRUE(frame.MatchesGolden(kHudGolden, kHudOutput, "hud_choice"));
+}
+
+// Two players: the mouse player's panel, slots and grid mirror the keyboard player's on the
+// right (from W - 738, W - 136 and W - 709), the start buttons are ready toggles.
+TEST_F(cHudPixelTest, TheDuelsBugChoiceShowsBothSides)
+{
+    cTestImage frame = DrawChoice(true);
+    const uint32_t leftAnt = At(frame, 16 + 60, 96 + 40);
+    const uint32_t rightAnt = At(frame, 1600 - 136 + 60, 96 + 40);
+    EXPECT_LE(ColorDistance(leftAnt, rightAnt), 4) << "both sides' chosen ants alike";
+    EXPECT_GT(Channel(rightAnt, 16), Channel(rightAnt, 8) + 0x30u);
+    EXPECT_LE(ColorDistance(At(frame, 1600 - 738 + 14, 240), kPanelColor), 40);
+    const uint32_t start = At(frame, 1600 - 373 + 60, 816 + 40);
+    EXPECT_GT(Channel(start, 8), Channel(start, 16) + 0x20u);
+    EXPECT_TRUE(frame.MatchesGolden(kHudGolden, kHudOutput, "hud_choice_duel"));
 }
 }  // namespace
