@@ -1,6 +1,5 @@
 #include "game/world/cGameWorld.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/core/cInterpreter.h"
@@ -11,6 +10,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/physics/cPhysicsSpace.h"
 #include "engine/platform/cClock.h"
+#include "game/entities/cGameContext.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/ceGameGizmo.h"
@@ -22,6 +22,7 @@
 #include "game/entities/ceStatic.h"
 #include "game/entities/ceWayPoint.h"
 #include "game/world/cGameInterface.h"
+#include "game/world/cLevel.h"
 #include "source/base/FloatMath.h"
 
 namespace
@@ -697,4 +698,16 @@ void cGameWorld::SetFollowedBug(ceBug* bug)
         }
     }
     followedBug = bug;
+}
+
+bool cGameWorld::IsTwoPlayerPlay()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr && context->IsTwoPlayer();
+}
+
+cLevel* cGameWorld::CurrentLevel()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr ? dynamic_cast<cLevel*>(context->GetLevelModule()) : nullptr;
 }

@@ -220,7 +220,9 @@ public:
 private:
     void RegisterWorldCommands();
     void RegisterWorldProperties();
-    void SetFieldDefaults(bool begin);
+    // The application's answers, false or null without a game context.
+    static bool IsTwoPlayerPlay();
+    static cLevel* CurrentLevel();
     // The registry's removal without the pass and core-entity rules.
     void DeleteEntity(cBody* entity);
     void ForgetEverywhere(cBody* entity);

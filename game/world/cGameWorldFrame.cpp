@@ -38,18 +38,6 @@ constexpr uint32_t kWaitBottom = 0x40404040;
 constexpr uint32_t kBurnTop = 0x80FFC0C0;
 constexpr uint32_t kBurnBottom = 0x40FF4040;
 
-bool IsTwoPlayer()
-{
-    const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->IsTwoPlayer();
-}
-
-cLevel* CurrentLevel()
-{
-    const cGameContext* context = cGameContext::Get();
-    return context != nullptr ? dynamic_cast<cLevel*>(context->GetLevelModule()) : nullptr;
-}
-
 // The arrow's gate when the entity is a start arrow attached to one.
 ceStart* GateOfArrow(cBody* entity)
 {
@@ -210,7 +198,7 @@ void cGameWorld::UpdateArrows()
     {
         return;
     }
-    const bool twoPlayer = IsTwoPlayer();
+    const bool twoPlayer = IsTwoPlayerPlay();
     cGroup* arrows = interpreter->GetGroup("GameGizmos");
     for (int i = 0; i < arrows->GetMemberCount(); i++)
     {
@@ -295,7 +283,7 @@ void cGameWorld::UpdateMouseOver()
 
 void cGameWorld::ShowArrowTooltip(ceGameGizmo* arrow, ceStart* gate)
 {
-    const bool twoPlayer = IsTwoPlayer();
+    const bool twoPlayer = IsTwoPlayerPlay();
     cePlayer* player = players[twoPlayer ? 1 : 0];
     if (player == nullptr || player->GetSelectedCard() == nullptr)
     {

@@ -18,17 +18,11 @@ namespace
 {
 constexpr int kLeftButton = 0;
 constexpr int kRightButton = 2;
-
-bool IsTwoPlayer()
-{
-    const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->IsTwoPlayer();
-}
 }  // namespace
 
 cePlayer* cGameWorld::GetActingPlayer() const
 {
-    return players[IsTwoPlayer() ? 1 : 0];
+    return players[IsTwoPlayerPlay() ? 1 : 0];
 }
 
 void cGameWorld::OnEvent(cInterfaceObject* sender, int event, int listenerId, float a, float b, intptr_t c)
@@ -66,7 +60,7 @@ void cGameWorld::OnEvent(cInterfaceObject* sender, int event, int listenerId, fl
     case kWidgetWheel:
         return;
     case kWidgetCharacter:
-        if (IsTwoPlayer())
+        if (IsTwoPlayerPlay())
         {
             PressGateKey(TruncateToInt(a));
         }
@@ -91,7 +85,7 @@ void cGameWorld::ClickArrow(cBody* arrow)
     {
         return;
     }
-    const bool twoPlayer = IsTwoPlayer();
+    const bool twoPlayer = IsTwoPlayerPlay();
     const int32_t side = twoPlayer ? 1 : 0;
     cePlayer* player = players[side];
     const bool ownGate = twoPlayer ? gate->GetSideID() != 0 : gate->GetSideID() == 0;
@@ -183,8 +177,7 @@ void cGameWorld::LaunchFor(cePlayer* player, int32_t side, int32_t gateIndex)
         player->AddCollectedNectar(price);
     }
     player->SetSelectedCard(nullptr);
-    const cGameContext* context = cGameContext::Get();
-    if (auto* level = dynamic_cast<cLevel*>(context != nullptr ? context->GetLevelModule() : nullptr))
+    if (cLevel* level = CurrentLevel())
     {
         level->NotifyInteraction();
     }
