@@ -214,5 +214,15 @@ TEST_F(cHudPixelTest, TheDuelsBugChoiceShowsBothSides)
     const uint32_t start = At(frame, 1600 - 373 + 60, 816 + 40);
     EXPECT_GT(Channel(start, 8), Channel(start, 16) + 0x20u);
     EXPECT_TRUE(frame.MatchesGolden(kHudGolden, kHudOutput, "hud_choice_duel"));
+
+    // Suspending the briefing container takes the whole right-hand choice away, nothing else.
+    world->GetHUD()->GetBriefingContainer()->SetHidden(true);
+    renderer->Frame(kFrame);
+    cTestImage hidden = ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
+    hidden.WritePng(std::string(kHudOutput) + "/hud_choice_duel_hidden.png");
+    EXPECT_LE(ColorDistance(At(hidden, 1600 - 136 + 60, 96 + 40), kBackground), 4);
+    EXPECT_LE(ColorDistance(At(hidden, 1600 - 738 + 14, 240), kBackground), 4);
+    EXPECT_LE(ColorDistance(At(hidden, 1600 - 373 + 60, 816 + 40), kBackground), 4);
+    EXPECT_EQ(At(hidden, 16 + 60, 96 + 40), leftAnt);
 }
 }  // namespace
