@@ -166,9 +166,8 @@ void cGameInterface::BuildBriefing(int virtualWidth)
         cInterfaceObject* parent = side == 0 ? static_cast<cInterfaceObject*>(this) : briefingContainer;
         briefingPanels[side] = MakeImage(parent, "GUI/Menu/menu_briefing_panel", panelX, kPickY);
         briefingPanels[side]->SetFrame(0x00000000);
-        briefingTitles[side] =
-            MakeText(briefingPanels[side], "menufont_01", cInterpreter::GetText("GUI_CHOOSEBUGS"), 0.0f, 40.0f,
-                     512.0f, 72.0f);
+        briefingTitles[side] = MakeText(briefingPanels[side], "menufont_01", cInterpreter::GetText("GUI_CHOOSEBUGS"),
+                                        0.0f, 40.0f, 512.0f, 72.0f);
         briefingTitles[side]->SetStyle(cText::kAlignCentre, 32.0f, 48.0f, 0.0f, 0, 0, 0.0f);
     }
     const float labelX[kSides] = {16.0f, float(virtualWidth - 528)};
@@ -225,8 +224,8 @@ void cGameInterface::BuildBugChoice(int virtualWidth)
         start->SetListener(this);
         startButtons[side] = start;
     }
-    spaceHint = MakeText(startButtons[0], "menufont_01", cInterpreter::GetText("GUI_SPACE"), -3.0f, 14.0f, 120.0f,
-                         32.0f);
+    spaceHint =
+        MakeText(startButtons[0], "menufont_01", cInterpreter::GetText("GUI_SPACE"), -3.0f, 14.0f, 120.0f, 32.0f);
     spaceHint->SetStyle(cText::kAlignCentre, 24.0f, 24.0f, -0.02f, 0xFFC0C0FF, 0xFF80C0FF, 0.0f);
 }
 
@@ -243,8 +242,8 @@ void cGameInterface::BuildTexts(int virtualWidth)
     {
         hive->SetStyle(cText::kAlignCentre, 40.0f, 40.0f, 0.0f, 0xC0FFFFC0, 0xC0FFC080, 0.0f);
     }
-    resultText = MakeText(this, "menufont_01", cInterpreter::GetText("GUI_MISSIONCOMPLETE"), 0.0f, -250.0f,
-                          fullWidth, 256.0f);
+    resultText =
+        MakeText(this, "menufont_01", cInterpreter::GetText("GUI_MISSIONCOMPLETE"), 0.0f, -250.0f, fullWidth, 256.0f);
     resultText->SetStyle(cText::kAlignCentre, 64.0f, 64.0f, 0.0f, 0xC0FFFFC0, 0xC040FF40, 0.0f);
     cursorImage = MakeImage(this, "Particles/nectar_01", -128.0f, 8.0f);
     cursorImage->SetSize(64.0f, 64.0f);
@@ -381,8 +380,7 @@ void cGameInterface::ShowVictory(const cString& reason)
     won = true;
     cModule* level = Level();
     cePlayer* player = GetPlayer(0);
-    if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f &&
-        LevelType().Differs("rescue"))
+    if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f && LevelType().Differs("rescue"))
     {
         AwardMedal(2);
     }

@@ -142,8 +142,8 @@ private:
     void BuildBugChoice(int virtualWidth);
     void BuildTexts(int virtualWidth);
     ciImagePanel* MakeImage(cInterfaceObject* parent, const char* texture, float x, float y);
-    cText* MakeText(cInterfaceObject* parent, const char* font, const cString& text, float x, float y,
-                    float textWidth, float textHeight);
+    cText* MakeText(cInterfaceObject* parent, const char* font, const cString& text, float x, float y, float textWidth,
+                    float textHeight);
     void GiveTooltip(cInterfaceObject* widget, const char* title, const char* details);
 
     // The states' steps.

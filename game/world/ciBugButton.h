@@ -57,9 +57,17 @@ public:
     // Modes 3 and 5 fade in again from nothing.
     void RestartReveal();
 
-    void SetMode(int32_t newMode) { mode = newMode; MarkDirty(); }
+    void SetMode(int32_t newMode)
+    {
+        mode = newMode;
+        MarkDirty();
+    }
     int32_t GetMode() const { return mode; }
-    void SetSide(int32_t newSide) { side = newSide; MarkDirty(); }
+    void SetSide(int32_t newSide)
+    {
+        side = newSide;
+        MarkDirty();
+    }
     int32_t GetSide() const { return side; }
     float GetRevealProgress() const { return revealProgress; }
     // The HUD whose world, slots and pick list the button uses; none reads 0 nectar and 0 bugs.

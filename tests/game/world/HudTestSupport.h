@@ -159,10 +159,8 @@ protected:
         std::vector<ceBug*>& own = bugs[side];
         while (int(own.size()) < count)
         {
-            auto* bug = static_cast<ceBug*>(
-                world->SpawnEntity(cString("TestBug") + cString::FromInt(side, 1) + "_" +
-                                       cString::FromInt(int(own.size()), 1),
-                                   "BUG"));
+            auto* bug = static_cast<ceBug*>(world->SpawnEntity(
+                cString("TestBug") + cString::FromInt(side, 1) + "_" + cString::FromInt(int(own.size()), 1), "BUG"));
             bug->SetSide(side);
             own.push_back(bug);
         }

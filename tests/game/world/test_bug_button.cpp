@@ -90,8 +90,10 @@ TEST_F(cBugButtonTest, AReloadingTypeShowsTheTimeLeftAndAShrunkPicture)
         const char* caption;
         float pictureScale;
     };
-    const cCase cases[] = {{65.3f, "1:06", 0.5f + 0.5f * 0.347f}, {0.2f, "0:01", 0.5f + 0.5f * 0.998f},
-                           {100.0f, "1:41", 0.5f}, {0.0f, "", 1.0f}};
+    const cCase cases[] = {{65.3f, "1:06", 0.5f + 0.5f * 0.347f},
+                           {0.2f, "0:01", 0.5f + 0.5f * 0.998f},
+                           {100.0f, "1:41", 0.5f},
+                           {0.0f, "", 1.0f}};
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.timeLeft);

@@ -123,8 +123,8 @@ protected:
         {
             const std::string type = types[i];
             const std::string image = i == 0 ? "GUI/bugs/ant" : "GUI/bugs/other";
-            const std::string text = "sp \"Priority\" " + std::to_string(i + 1) + "\r\nsp \"ButtonImage\" \"" +
-                                     image + "\"\r\nsp \"Price\" 5\r\nsp \"ReloadTime\" 10\r\n";
+            const std::string text = "sp \"Priority\" " + std::to_string(i + 1) + "\r\nsp \"ButtonImage\" \"" + image +
+                                     "\"\r\nsp \"Price\" 5\r\nsp \"ReloadTime\" 10\r\n";
             WriteDataFile("Data/Scripts/BugInfos/" + type + ".qsc", std::vector<uint8_t>(text.begin(), text.end()));
             auto* card = QNEW ceBugInfo();
             card->SetName(types[i]);

@@ -15,10 +15,7 @@ namespace
 class cHudScreensTest : public cHudTest
 {
 protected:
-    cHudScreensTest()
-    {
-        Offer({{"ant", 5, 10, 1}, {"bee", 8, 6, 2}});
-    }
+    cHudScreensTest() { Offer({{"ant", 5, 10, 1}, {"bee", 8, 6, 2}}); }
     // The time until the state, at most limit; fails when it is not reached.
     float Until(int32_t state, float limit = 10.0f)
     {
@@ -120,8 +117,13 @@ TEST_F(cHudScreensTest, TheResultIsHandedOnAfterFourSeconds)
 // choice's pending follow-up, so the battle is never switched into the choice later.
 TEST_F(cHudScreensTest, StartingFromTheArrivingChoiceLeavesNoPendingChoice)
 {
-    Offer({{"wasp", 1, 1, 3}, {"hornet", 1, 1, 4}, {"beetle", 1, 1, 5}, {"moth", 1, 1, 6}, {"fly", 1, 1, 7},
-           {"gnat", 1, 1, 8}, {"flea", 1, 1, 9}});
+    Offer({{"wasp", 1, 1, 3},
+           {"hornet", 1, 1, 4},
+           {"beetle", 1, 1, 5},
+           {"moth", 1, 1, 6},
+           {"fly", 1, 1, 7},
+           {"gnat", 1, 1, 8},
+           {"flea", 1, 1, 9}});
     MakePlayers();
     Start();
     Until(cGameInterface::kScreenChoiceArriving);

@@ -19,8 +19,15 @@ protected:
     // Nine types: ant lowest, then ascending, the offer order shuffled.
     void OfferNine()
     {
-        Offer({{"wasp", 1, 1, 5}, {"ant", 1, 1, 1}, {"bee", 1, 1, 3}, {"moth", 1, 1, 9}, {"fly", 1, 1, 2},
-               {"gnat", 1, 1, 8}, {"flea", 1, 1, 7}, {"hornet", 1, 1, 4}, {"beetle", 1, 1, 6}});
+        Offer({{"wasp", 1, 1, 5},
+               {"ant", 1, 1, 1},
+               {"bee", 1, 1, 3},
+               {"moth", 1, 1, 9},
+               {"fly", 1, 1, 2},
+               {"gnat", 1, 1, 8},
+               {"flea", 1, 1, 7},
+               {"hornet", 1, 1, 4},
+               {"beetle", 1, 1, 6}});
     }
     void ToBattle()
     {
@@ -98,12 +105,17 @@ TEST_F(cHudSlotsTest, AddToPickListMarksWhatItWritesAvailable)
 
 TEST_F(cHudSlotsTest, EightTypesFillTheSlotsWithoutAChoice)
 {
-    Offer({{"wasp", 1, 1, 5}, {"ant", 1, 1, 1}, {"bee", 1, 1, 3}, {"moth", 1, 1, 9}, {"fly", 1, 1, 2},
-           {"gnat", 1, 1, 8}, {"flea", 1, 1, 7}, {"hornet", 1, 1, 4}});
+    Offer({{"wasp", 1, 1, 5},
+           {"ant", 1, 1, 1},
+           {"bee", 1, 1, 3},
+           {"moth", 1, 1, 9},
+           {"fly", 1, 1, 2},
+           {"gnat", 1, 1, 8},
+           {"flea", 1, 1, 7},
+           {"hornet", 1, 1, 4}});
     MakePlayers();
     ToBattle();
-    EXPECT_EQ(SlotTypes(0),
-              (std::vector<std::string>{"ant", "fly", "bee", "hornet", "wasp", "flea", "gnat", "moth"}));
+    EXPECT_EQ(SlotTypes(0), (std::vector<std::string>{"ant", "fly", "bee", "hornet", "wasp", "flea", "gnat", "moth"}));
     EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
     EXPECT_TRUE(hud->AreSlotsBuilt());
     EXPECT_EQ(hud->GetSlot(0, 3)->GetMode(), kBugButtonBuy);
@@ -155,7 +167,7 @@ TEST_F(cHudSlotsTest, ASavedGameRestoresItsSlotsReloadsAndMedals)
 {
     OfferNine();
     const std::vector<std::pair<std::string, float>> saved = {{"wasp", 4.5f}, {"ant", 0}, {"bee", 2}, {"", 0},
-                                                              {"ghost", 3}, {"bee", 1}, {"", 0},   {"", 0}};
+                                                              {"ghost", 3},   {"bee", 1}, {"", 0},    {"", 0}};
     for (int j = 0; j < 8; ++j)
     {
         level.RegisterStringProperty("Save_Bug" + cString::FromInt(j, 1), 200 + j, "", 0);
@@ -199,8 +211,8 @@ TEST_F(cHudSlotsTest, AMultirandomDuelDrawsTheSameTypesForBothSides)
     EXPECT_EQ(SlotTypes(1), drawn);
     EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()).size(), 8u);
     EXPECT_EQ(drawn[0], "ant");
-    EXPECT_EQ(drawn, (std::vector<std::string>{"ant", "wasp", "beetle", "flea", "gnat", "roach", "stinkbug",
-                                               "rhinobeetle"}));
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{"ant", "wasp", "beetle", "flea", "gnat", "roach", "stinkbug", "rhinobeetle"}));
 }
 
 // Player0 with the ant alone, Player1 with nine types: the draw for side 0 cannot reach seven
@@ -211,8 +223,14 @@ TEST_F(cHudSlotsTest, AMultirandomFillThatCannotFinishStopsAndSaysSo)
     Offer({{"ant", 1, 1, 1}});
     MakePlayers(true);
     // Player1 takes the types offered later; Player0 keeps the ant alone.
-    Offer({{"wasp", 1, 1, 5}, {"bee", 1, 1, 3}, {"moth", 1, 1, 9}, {"fly", 1, 1, 2}, {"gnat", 1, 1, 8},
-           {"flea", 1, 1, 7}, {"hornet", 1, 1, 4}, {"beetle", 1, 1, 6}});
+    Offer({{"wasp", 1, 1, 5},
+           {"bee", 1, 1, 3},
+           {"moth", 1, 1, 9},
+           {"fly", 1, 1, 2},
+           {"gnat", 1, 1, 8},
+           {"flea", 1, 1, 7},
+           {"hornet", 1, 1, 4},
+           {"beetle", 1, 1, 6}});
     players[1]->Init();
     ASSERT_EQ(players[0]->GetCardCount(), 1);
     ASSERT_EQ(players[1]->GetCardCount(), 9);

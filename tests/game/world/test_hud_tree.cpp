@@ -86,9 +86,9 @@ TEST_F(cHudTest, OnlyTheStarsBugIconsAndHivePanelsTakeTheMouse)
 {
     std::vector<cInterfaceObject*> opaque;
     CollectOpaque(hud, opaque);
-    const std::vector<cInterfaceObject*> expected = {hud->GetStar(0, 0), hud->GetStar(0, 1), hud->GetBugIcon(0),
-                                                     hud->GetStar(1, 0), hud->GetStar(1, 1), hud->GetBugIcon(1),
-                                                     hud->GetHivePanel(),  hud->GetEnemyHivePanel()};
+    const std::vector<cInterfaceObject*> expected = {hud->GetStar(0, 0),  hud->GetStar(0, 1),      hud->GetBugIcon(0),
+                                                     hud->GetStar(1, 0),  hud->GetStar(1, 1),      hud->GetBugIcon(1),
+                                                     hud->GetHivePanel(), hud->GetEnemyHivePanel()};
     EXPECT_EQ(opaque, expected);
     EXPECT_FALSE(hud->IsMouseTransparent());
     EXPECT_TRUE(hud->GetBriefingContainer()->IsMouseTransparent());
@@ -104,9 +104,15 @@ TEST_F(cHudTest, ChildOrderIsConstructionOrder)
     EXPECT_EQ(hud->GetChild(0), hud->GetLetterbox(0));
     EXPECT_EQ(hud->GetChild(1), hud->GetLetterbox(1));
     EXPECT_EQ(hud->GetChild(2), hud->GetCounterBar(0));
-    std::vector<cModule*> order = {static_cast<cModule*>(hud->GetBriefingContainer()), hud->GetSlot(0, 0),      hud->GetSlot(0, 7),
-                                   hud->GetPickEntry(0, 0),     hud->GetPickEntry(0, 23), hud->GetStartButton(0),
-                                   hud->GetObjectiveText(),     hud->GetResultText(),     hud->GetTitleText(),
+    std::vector<cModule*> order = {static_cast<cModule*>(hud->GetBriefingContainer()),
+                                   hud->GetSlot(0, 0),
+                                   hud->GetSlot(0, 7),
+                                   hud->GetPickEntry(0, 0),
+                                   hud->GetPickEntry(0, 23),
+                                   hud->GetStartButton(0),
+                                   hud->GetObjectiveText(),
+                                   hud->GetResultText(),
+                                   hud->GetTitleText(),
                                    hud->GetMedalImage()};
     int last = -1;
     for (cModule* child : order)
@@ -141,14 +147,18 @@ TEST_F(cHudTest, TheHudTakesEmptyScreenAndTheStartButtonCoversParkedEntries)
 TEST_F(cHudTest, SideOnesBugChoiceGoesWithTheBriefingContainer)
 {
     cInterfaceObject* container = hud->GetBriefingContainer();
-    std::vector<cModule*> sideOne = {static_cast<cModule*>(hud->GetSlot(1, 0)), hud->GetSlot(1, 7), hud->GetPickEntry(1, 0),
-                                     hud->GetPickEntry(1, 23), hud->GetStartButton(1), hud->GetBriefingPanel(1)};
+    std::vector<cModule*> sideOne = {static_cast<cModule*>(hud->GetSlot(1, 0)),
+                                     hud->GetSlot(1, 7),
+                                     hud->GetPickEntry(1, 0),
+                                     hud->GetPickEntry(1, 23),
+                                     hud->GetStartButton(1),
+                                     hud->GetBriefingPanel(1)};
     for (cModule* widget : sideOne)
     {
         EXPECT_EQ(widget->GetParent(), container);
     }
-    std::vector<cModule*> sideZero = {static_cast<cModule*>(hud->GetSlot(0, 0)), hud->GetPickEntry(0, 23), hud->GetStartButton(0),
-                                      hud->GetBriefingPanel(0)};
+    std::vector<cModule*> sideZero = {static_cast<cModule*>(hud->GetSlot(0, 0)), hud->GetPickEntry(0, 23),
+                                      hud->GetStartButton(0), hud->GetBriefingPanel(0)};
     for (cModule* widget : sideZero)
     {
         EXPECT_EQ(widget->GetParent(), hud);
