@@ -67,12 +67,30 @@ void cSearchableList::NextUniqueName(cString& name)
     name.Assign(grown);
 }
 
+// A taken name counts up until it is free. The names a previous run of the same start passed
+// through are still taken (nothing has left the list since), so the count resumes after them.
+void cSearchableList::Renumber(cString& name)
+{
+    cString start(name);
+    if (runKnown && runStart.Equals(start) && HoldsNameAt(FindIndex(runLast), runLast))
+    {
+        name.Assign(runLast);
+    }
+    do
+    {
+        NextUniqueName(name);
+    } while (HoldsNameAt(FindIndex(name), name));
+    runStart.Assign(start);
+    runLast.Assign(name);
+    runKnown = true;
+}
+
 void cSearchableList::Add(cSearchable* object)
 {
     int index = FindIndex(object->name);
-    while (HoldsNameAt(index, object->name))
+    if (HoldsNameAt(index, object->name))
     {
-        NextUniqueName(object->name);
+        Renumber(object->name);
         index = FindIndex(object->name);
     }
     byName.InsertAt(index, object);
@@ -100,6 +118,7 @@ void cSearchableList::RemoveFromPriorityView(cSearchable* object)
 
 void cSearchableList::Remove(cSearchable* object)
 {
+    ForgetRun();
     int index = FindIndex(object->name);
     if (index >= 0 && index < byName.GetCount() && byName.Get(index) == object)
     {
@@ -125,12 +144,14 @@ void cSearchableList::RemoveByName(const char* name)
     {
         return;
     }
+    ForgetRun();
     RemoveFromPriorityView(byName.Get(index));
     byName.RemoveAt(index);
 }
 
 void cSearchableList::Clear()
 {
+    ForgetRun();
     byName.SetCount(0);
     byPriority.SetCount(0);
 }
@@ -139,6 +160,7 @@ void cSearchableList::DeleteAll()
 {
     // The list is emptied before any destructor runs, so an object that takes
     // itself out of its list on deletion finds nothing to remove.
+    ForgetRun();
     cArray<cSearchable*> doomed(std::move(byName));
     byPriority.SetCount(0);
     for (cSearchable* object : doomed)

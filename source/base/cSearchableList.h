@@ -63,11 +63,19 @@ public:
 private:
     bool HoldsNameAt(int index, const cString& name) const;
     void RemoveFromPriorityView(cSearchable* object);
+    void Renumber(cString& name);
+    void ForgetRun() { runKnown = false; }
 
     cArray<cSearchable*> byName;
     cArray<cSearchable*> byPriority;
     bool priorityEnabled = false;
     bool prioritySorted = false;
+    // The last renumbering: runStart was taken, and so is every name it counted up through to
+    // runLast, for as long as nothing leaves the list. The next object named runStart counts on
+    // from runLast, so many objects of one name are added in near-linear time, named as before.
+    bool runKnown = false;
+    cString runStart;
+    cString runLast;
 };
 
 template <typename tPick>
@@ -84,6 +92,10 @@ int cSearchableList::RemoveIf(tPick pick)
     }
     const int removed = byName.GetCount() - kept;
     byName.SetCount(kept);
+    if (removed > 0)
+    {
+        ForgetRun();
+    }
     if (removed > 0 && priorityEnabled)
     {
         int keptByPriority = 0;
