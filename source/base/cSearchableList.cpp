@@ -3,7 +3,10 @@
 #include <cstring>
 #include <utility>
 
-cSearchableList::~cSearchableList() = default;
+cSearchableList::~cSearchableList()
+{
+    delete run;
+}
 
 int cSearchableList::FindIndex(const char* name) const
 {
@@ -71,18 +74,22 @@ void cSearchableList::NextUniqueName(cString& name)
 // through are still taken (nothing has left the list since), so the count resumes after them.
 void cSearchableList::Renumber(cString& name)
 {
-    cString start(name);
-    if (runKnown && runStart.Equals(start) && HoldsNameAt(FindIndex(runLast), runLast))
+    if (run == nullptr)
     {
-        name.Assign(runLast);
+        run = QNEW cRun;
+    }
+    cString start(name);
+    if (run->known && run->start.Equals(start) && HoldsNameAt(FindIndex(run->last), run->last))
+    {
+        name.Assign(run->last);
     }
     do
     {
         NextUniqueName(name);
     } while (HoldsNameAt(FindIndex(name), name));
-    runStart.Assign(start);
-    runLast.Assign(name);
-    runKnown = true;
+    run->start.Assign(start);
+    run->last.Assign(name);
+    run->known = true;
 }
 
 void cSearchableList::Add(cSearchable* object)

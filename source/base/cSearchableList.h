@@ -64,18 +64,30 @@ private:
     bool HoldsNameAt(int index, const cString& name) const;
     void RemoveFromPriorityView(cSearchable* object);
     void Renumber(cString& name);
-    void ForgetRun() { runKnown = false; }
+    void ForgetRun()
+    {
+        if (run != nullptr)
+        {
+            run->known = false;
+        }
+    }
 
     cArray<cSearchable*> byName;
     cArray<cSearchable*> byPriority;
     bool priorityEnabled = false;
     bool prioritySorted = false;
-    // The last renumbering: runStart was taken, and so is every name it counted up through to
-    // runLast, for as long as nothing leaves the list. The next object named runStart counts on
-    // from runLast, so many objects of one name are added in near-linear time, named as before.
-    bool runKnown = false;
-    cString runStart;
-    cString runLast;
+    // The last renumbering: start was taken, and so is every name it counted up through to
+    // last, for as long as nothing leaves the list. The next object named start counts on from
+    // last, so many objects of one name are added in near-linear time, named as before. Made on
+    // the first renumbering: most lists never renumber, and every module holds three.
+    struct cRun
+    {
+        QORRIN_TRACKED_NEW
+        bool known = false;
+        cString start;
+        cString last;
+    };
+    cRun* run = nullptr;
 };
 
 template <typename tPick>
