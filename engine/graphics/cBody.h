@@ -123,5 +123,7 @@ protected:
 
 private:
     static void InsertByName(cArray<cBody*>& list, cBody* body);
+    // Called at step i of a walk over the children: asks for lines later children will read.
+    inline void PrefetchChildren(int i) const;
     static bool RemoveBody(cArray<cBody*>& list, cBody* body);
 };
