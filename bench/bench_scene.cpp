@@ -369,6 +369,34 @@ void SceneUpdate(benchmark::State& state)
     scene.Close();
 }
 
+// The scene's set-up: bodies of one name (every body starts "Unnamed") added to one parent,
+// each renumbered on the way in. The time per body stays flat across the rows when adding
+// is near-linear in the bodies already there.
+void BodySetup(benchmark::State& state)
+{
+    int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* root = QNEW cBody;
+        std::vector<cBody*> bodies(static_cast<size_t>(count));
+        for (cBody*& body : bodies)
+        {
+            body = QNEW cBody;
+        }
+        state.ResumeTiming();
+        for (cBody* body : bodies)
+        {
+            body->AddToParent(root);
+        }
+        state.PauseTiming();
+        delete root;
+        state.ResumeTiming();
+    }
+    state.counters["per_body"] =
+        benchmark::Counter(double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // ---- The plain loop --------------------------------------------------------------------------
 
 void SetColor(GLenum face, GLenum which, uint32_t argb, float scale)
@@ -805,6 +833,7 @@ BENCHMARK(FramePairs)
     ->Iterations(kFramePairs)
     ->UseRealTime();
 BENCHMARK(SceneUpdate)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BodySetup)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv)

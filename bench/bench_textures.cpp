@@ -1,5 +1,6 @@
 // Channel-plane work on textures (the generators and scripts do it on the job thread) and the
 // resource manager's lookups and purge, on the headless device.
+#include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
@@ -108,6 +109,29 @@ void PurgeUnused(benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(PurgeUnused)->Arg(100)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+// The same for materials: every material unheld, each with a texture on its first stage.
+void PurgeUnusedMaterials(benchmark::State& state)
+{
+    int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < count; ++i)
+        {
+            cString name = "purge" + cString::FromInt(i, 5);
+            cMaterial* material = Resources().CreateMaterial(name);
+            material->SetStageTexture(0, Resources().CreateTexture(name + "/stage", 1, 1, kTextureFormatA8,
+                                                                   kTextureTemporary, false));
+        }
+        state.ResumeTiming();
+        Resources().PurgeUnused();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["per_material"] = benchmark::Counter(double(state.iterations()) * count,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PurgeUnusedMaterials)->Arg(100)->Arg(1000)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

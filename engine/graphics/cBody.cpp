@@ -174,6 +174,72 @@ void cBody::SetPositionXYZ(float x, float y, float z)
     localMatrix.SetRow(3, cVector{x, y, z});
 }
 
+// A body's children lie scattered over the heap, and the per-frame walks over them wait mostly
+// for their lines. They are asked for in a pipeline, each step reading only lines an earlier
+// step asked for: the child eight ahead (its class, flags, matrices and model list), its model
+// list's storage six ahead, its first model four ahead (Update reads only its fade), and for
+// the transform update that model's subset slots two ahead, the subset and the vertices one
+// ahead. Only addresses of a child that is no body are asked for, never read. Inlined by
+// force: as a call of its own GCC finds it free of effects and drops it.
+[[gnu::always_inline]] inline void cBody::PrefetchChildren(int i, bool transform) const
+{
+    const int count = GetChildCount();
+    auto body = [&](int at) -> const cBody* { return at < count ? FromModule(GetChild(at)) : nullptr; };
+    auto firstModel = [&](int at) -> const cModel* {
+        const cBody* child = body(at);
+        return child != nullptr && child->models.GetCount() > 0 ? child->models[0] : nullptr;
+    };
+    if (i + 8 < count)
+    {
+        const char* child = reinterpret_cast<const char*>(GetChild(i + 8));
+        const char* self = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(child);
+        __builtin_prefetch(child + (reinterpret_cast<const char*>(&GetChildren()) - self));
+        const char* last = reinterpret_cast<const char*>(&hidden);
+        // Update reads the flags and the model list, not the matrices between them.
+        for (const char* field = reinterpret_cast<const char*>(&models); field <= last; field += transform ? 64 : last - field + 1)
+        {
+            __builtin_prefetch(child + (field - self));
+        }
+        __builtin_prefetch(child + (last - self));
+    }
+    if (const cBody* child = body(i + 6); child != nullptr && child->models.GetCount() > 0)
+    {
+        __builtin_prefetch(child->models.begin());
+    }
+    if (!transform)
+    {
+        if (const cModel* model = firstModel(i + 4))
+        {
+            __builtin_prefetch(model->GetFadeState());
+        }
+        return;
+    }
+    if (const cModel* model = firstModel(i + 4))
+    {
+        const char* bytes = reinterpret_cast<const char*>(model);
+        for (int line = 0; line < 5; ++line)
+        {
+            __builtin_prefetch(bytes + line * 64);
+        }
+    }
+    if (const cModel* model = firstModel(i + 2); model != nullptr && model->GetSubsetCount() > 0)
+    {
+        __builtin_prefetch(model->GetSubsetSlot(0));
+    }
+    if (const cModel* model = firstModel(i + 1))
+    {
+        if (model->GetSubsetCount() > 0)
+        {
+            const char* subset = reinterpret_cast<const char*>(model->GetSubset(0));
+            __builtin_prefetch(subset);
+            __builtin_prefetch(subset + 64);
+        }
+        __builtin_prefetch(model->GetVertexData());
+        __builtin_prefetch(model->GetVertexData() + 64);
+    }
+}
+
 void cBody::Update(float step, float frameTime)
 {
     if (dead)
@@ -198,6 +264,7 @@ void cBody::Update(float step, float frameTime)
     // Children are updated even when this body is inactive.
     for (int i = 0; i < GetChildCount(); ++i)
     {
+        PrefetchChildren(i, false);
         if (auto* child = cBody::FromModule(GetChild(i)))
         {
             child->Update(step, frameTime);
@@ -224,6 +291,7 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     CombineTransform(localMatrix, parentWorld, worldMatrix);
     for (int i = 0; i < GetChildCount(); ++i)
     {
+        PrefetchChildren(i, true);
         if (auto* child = cBody::FromModule(GetChild(i)))
         {
             child->UpdateTransform(worldMatrix, markForDrawing);

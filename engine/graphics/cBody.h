@@ -123,5 +123,8 @@ protected:
 
 private:
     static void InsertByName(cArray<cBody*>& list, cBody* body);
+    // Called at step i of a walk over the children: asks for lines later children will read,
+    // in the transform update or else in Update.
+    inline void PrefetchChildren(int i, bool transform) const;
     static bool RemoveBody(cArray<cBody*>& list, cBody* body);
 };

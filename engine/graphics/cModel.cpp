@@ -216,11 +216,6 @@ void cModel::EnsureSubsets(int count)
     }
 }
 
-cModelSubset* cModel::GetSubset(int index) const
-{
-    return index >= 0 && index < subsets.GetCount() ? subsets[index] : nullptr;
-}
-
 void cModel::ResizeIndexStorage(cModelSubset& subset, int bytes)
 {
     if (deviceBuffers)

@@ -68,7 +68,14 @@ public:
     void EnsureSubsets(int count);
     int GetSubsetCount() const { return subsets.GetCount(); }
     // The record itself (the renderer reads and clears its visible flag); null out of range.
-    cModelSubset* GetSubset(int index) const;
+    cModelSubset* GetSubset(int index) const
+    {
+        return index >= 0 && index < subsets.GetCount() ? subsets[index] : nullptr;
+    }
+    // Where the subset's pointer is kept, so a walk over many models can fetch it ahead.
+    const void* GetSubsetSlot(int index) const { return subsets.begin() + index; }
+    // What Update reads, for the same.
+    const void* GetFadeState() const { return &fadeDuration; }
     void SetSubsetIndexCapacity(int subset, int count);
     void SetSubsetIndexCount(int subset, int count, bool grow);
     int GetSubsetIndexCount(int subset);

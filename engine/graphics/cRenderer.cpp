@@ -48,32 +48,52 @@ DeviceColorValue ScaledColor(uint32_t argb, float scale)
 }
 
 // A material's models lie scattered over the heap, and drawing one waits mostly for its records to
-// come from memory: ask for a later holder's model now, and for the subset and geometry of the
-// one after this, whose model was asked for earlier.
-void PrefetchHolders(const cArray<MaterialHolder>& holders, int h)
+// come from memory. They are asked for in a pipeline, each step reading only lines an earlier
+// step asked for: the model four holders ahead, its subset's slot three ahead, the subset two
+// ahead, its indices and the vertices one ahead. A draw takes far longer than a fetch.
+// Inlined by force: as a call of its own GCC finds it free of effects (a prefetch is none) and
+// drops it, prefetches and all.
+[[gnu::always_inline]] inline void PrefetchHolders(const cArray<MaterialHolder>& holders, int h)
 {
-    constexpr int kModelAhead = 2;
-    if (h + kModelAhead < holders.GetCount())
+    const int count = holders.GetCount();
+    auto held = [&](int at) -> const MaterialHolder* {
+        const MaterialHolder* holder = at < count ? &holders[at] : nullptr;
+        return holder != nullptr && holder->model != nullptr && holder->subset >= 0 &&
+                       holder->subset < holder->model->GetSubsetCount()
+                   ? holder
+                   : nullptr;
+    };
+    if (h + 4 < count && holders[h + 4].model != nullptr)
     {
-        const char* model = reinterpret_cast<const char*>(holders[h + kModelAhead].model);
-        __builtin_prefetch(model);
-        __builtin_prefetch(model + 64);
-        __builtin_prefetch(model + 128);
-        __builtin_prefetch(model + 192);
-    }
-    if (h + 1 < holders.GetCount())
-    {
-        const MaterialHolder& next = holders[h + 1];
-        if (next.model != nullptr && next.subset >= 0 && next.subset < next.model->GetSubsetCount())
+        const char* model = reinterpret_cast<const char*>(holders[h + 4].model);
+        for (int line = 0; line < 4; ++line)
         {
-            const cModelSubset* subset = next.model->GetSubset(next.subset);
-            __builtin_prefetch(subset);
-            __builtin_prefetch(next.model->GetVertexData());
+            __builtin_prefetch(model + line * 64);
         }
+    }
+    if (const MaterialHolder* holder = held(h + 3))
+    {
+        __builtin_prefetch(holder->model->GetSubsetSlot(holder->subset));
+    }
+    if (const MaterialHolder* holder = held(h + 2))
+    {
+        const char* subset = reinterpret_cast<const char*>(holder->model->GetSubset(holder->subset));
+        __builtin_prefetch(subset);
+        __builtin_prefetch(subset + 64);
+    }
+    if (const MaterialHolder* holder = held(h + 1))
+    {
+        const cModelSubset* subset = holder->model->GetSubset(holder->subset);
+        if (subset != nullptr)
+        {
+            __builtin_prefetch(subset->indexData);
+        }
+        const uint8_t* vertices = holder->model->GetVertexData();
+        __builtin_prefetch(vertices);
+        __builtin_prefetch(vertices + 64);
     }
 }
 
-// The subset a holder names, when it lies within its model and waits to be drawn.
 cModelSubset* WaitingSubset(const MaterialHolder& holder)
 {
     if (holder.model == nullptr || holder.subset < 0 || holder.subset >= holder.model->GetSubsetCount())
@@ -847,6 +867,7 @@ void cRenderer::DrawMaterialHolders(cLayer* layer, cMaterial* material)
         device->SetRenderState(RenderState::CullMode, kCullClockwise);
         for (int h = 0; h < holders.GetCount(); ++h)
         {
+            PrefetchHolders(holders, h);
             cModelSubset* subset = WaitingSubset(holders[h]);
             if (subset == nullptr)
             {

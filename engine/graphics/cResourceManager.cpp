@@ -90,9 +90,11 @@ bool HasSystemPrefix(const cString& name)
            name.Left(int(sizeof(kSystemPrefix) - 1)).Equals(kSystemPrefix);
 }
 
+// By its name first; a resource renamed behind the list's back is found by identity.
 bool Lists(const cSearchableList& list, const cSearchable* object)
 {
-    return object != nullptr && list.GetByName().FindLast(const_cast<cSearchable*>(object)) >= 0;
+    return object != nullptr && (list.Find(object->GetName()) == object ||
+                                 list.GetByName().FindLast(const_cast<cSearchable*>(object)) >= 0);
 }
 }  // namespace
 
@@ -589,18 +591,44 @@ void cResourceManager::DestroyAllTextures()
     }
 }
 
+// As DestroyMaterial on each unheld material in name order, but the doomed leave the registry
+// and the child list in one pass each: one at a time shifted and searched both lists every time.
+// Deleting a material touches only its textures, never another material's place or holders.
+void cResourceManager::PurgeUnusedMaterials()
+{
+    std::vector<cMaterial*> unused;
+    for (cSearchable* listed : materials)
+    {
+        auto* material = static_cast<cMaterial*>(listed);
+        if (material->GetHolderCount() != 0 || HasSystemPrefix(material->GetName()))
+        {
+            continue;
+        }
+        if (!material->IsManaged())
+        {
+            Log("Cannot destroy material '" + material->GetName() + "'. Not managed.", 2);
+            continue;
+        }
+        unused.push_back(material);
+    }
+    if (unused.empty())
+    {
+        return;
+    }
+    const std::unordered_set<const cSearchable*> doomed(unused.begin(), unused.end());
+    RemoveChildrenIf([&](cModule* child) { return child->GetParent() == this && doomed.count(child) != 0; });
+    materials.RemoveIf([&](cSearchable* object) { return doomed.count(object) != 0; });
+    for (cMaterial* material : unused)
+    {
+        material->SetManaged(false);
+        delete material;
+    }
+}
+
 void cResourceManager::PurgeUnused()
 {
     cGuard guard(GetMutex());
-    for (int index = 0; index < materials.GetCount(); ++index)
-    {
-        auto* material = static_cast<cMaterial*>(materials.Get(index));
-        if (material->GetHolderCount() == 0 && !HasSystemPrefix(material->GetName()) &&
-            DestroyMaterial(material, false))
-        {
-            index--;
-        }
-    }
+    PurgeUnusedMaterials();
     // The unused textures leave the registry and the child list in one pass each, then go in
     // name order: removing them one at a time shifted and searched both lists every time.
     std::vector<cTexture*> unused;

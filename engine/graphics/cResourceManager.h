@@ -106,6 +106,7 @@ private:
     bool Refile(cModule* resource, cSearchableList& registry, const cString& newName);
     void DetachHolders(cTexture* texture);
     void DetachHolders(cMaterial* material);
+    void PurgeUnusedMaterials();
     void CreateBuiltinMaterials();
     void LoadBrandLogos();
     // A constant of this tag by its text, -1 when the text names none.

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <utility>
 
-cSearchableList::~cSearchableList() = default;
+cSearchableList::~cSearchableList()
+{
+    delete run;
+}
 
 int cSearchableList::FindIndex(const char* name) const
 {
@@ -67,12 +70,34 @@ void cSearchableList::NextUniqueName(cString& name)
     name.Assign(grown);
 }
 
+// A taken name counts up until it is free. The names a previous run of the same start passed
+// through are still taken (nothing has left the list since), so the count resumes after them.
+void cSearchableList::Renumber(cString& name)
+{
+    if (run == nullptr)
+    {
+        run = QNEW cRun;
+    }
+    cString start(name);
+    if (run->known && run->start.Equals(start) && HoldsNameAt(FindIndex(run->last), run->last))
+    {
+        name.Assign(run->last);
+    }
+    do
+    {
+        NextUniqueName(name);
+    } while (HoldsNameAt(FindIndex(name), name));
+    run->start.Assign(start);
+    run->last.Assign(name);
+    run->known = true;
+}
+
 void cSearchableList::Add(cSearchable* object)
 {
     int index = FindIndex(object->name);
-    while (HoldsNameAt(index, object->name))
+    if (HoldsNameAt(index, object->name))
     {
-        NextUniqueName(object->name);
+        Renumber(object->name);
         index = FindIndex(object->name);
     }
     byName.InsertAt(index, object);
@@ -100,6 +125,7 @@ void cSearchableList::RemoveFromPriorityView(cSearchable* object)
 
 void cSearchableList::Remove(cSearchable* object)
 {
+    ForgetRun();
     int index = FindIndex(object->name);
     if (index >= 0 && index < byName.GetCount() && byName.Get(index) == object)
     {
@@ -125,12 +151,14 @@ void cSearchableList::RemoveByName(const char* name)
     {
         return;
     }
+    ForgetRun();
     RemoveFromPriorityView(byName.Get(index));
     byName.RemoveAt(index);
 }
 
 void cSearchableList::Clear()
 {
+    ForgetRun();
     byName.SetCount(0);
     byPriority.SetCount(0);
 }
@@ -139,6 +167,7 @@ void cSearchableList::DeleteAll()
 {
     // The list is emptied before any destructor runs, so an object that takes
     // itself out of its list on deletion finds nothing to remove.
+    ForgetRun();
     cArray<cSearchable*> doomed(std::move(byName));
     byPriority.SetCount(0);
     for (cSearchable* object : doomed)

@@ -63,11 +63,31 @@ public:
 private:
     bool HoldsNameAt(int index, const cString& name) const;
     void RemoveFromPriorityView(cSearchable* object);
+    void Renumber(cString& name);
+    void ForgetRun()
+    {
+        if (run != nullptr)
+        {
+            run->known = false;
+        }
+    }
 
     cArray<cSearchable*> byName;
     cArray<cSearchable*> byPriority;
     bool priorityEnabled = false;
     bool prioritySorted = false;
+    // The last renumbering: start was taken, and so is every name it counted up through to
+    // last, for as long as nothing leaves the list. The next object named start counts on from
+    // last, so many objects of one name are added in near-linear time, named as before. Made on
+    // the first renumbering: most lists never renumber, and every module holds three.
+    struct cRun
+    {
+        QORRIN_TRACKED_NEW
+        bool known = false;
+        cString start;
+        cString last;
+    };
+    cRun* run = nullptr;
 };
 
 template <typename tPick>
@@ -84,6 +104,10 @@ int cSearchableList::RemoveIf(tPick pick)
     }
     const int removed = byName.GetCount() - kept;
     byName.SetCount(kept);
+    if (removed > 0)
+    {
+        ForgetRun();
+    }
     if (removed > 0 && priorityEnabled)
     {
         int keptByPriority = 0;

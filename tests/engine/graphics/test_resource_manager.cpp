@@ -440,6 +440,55 @@ TEST_F(ResourceManagerTest, PurgeKeepsWhatIsHeldOrKeptAndBuiltIn)
     EXPECT_EQ(Material("held"), nullptr);
 }
 
+// Many unheld materials between held ones leave the registry and the child list together,
+// each with its local textures; the held ones stay filed in both, in name order.
+TEST_F(ResourceManagerTest, PurgedMaterialsLeaveBothListsWithTheirLocalTextures)
+{
+    cModel model;
+    std::vector<std::string> kept;
+    std::vector<std::string> purged;
+    std::vector<std::string> textures = TextureNames();
+    for (int i = 0; i < 40; ++i)
+    {
+        cString name = "GAME/m" + cString::FromInt(i, 2);
+        cMaterial* material = Manager().CreateMaterial(name);
+        ASSERT_NE(material->CreateLocalTexture("local", kTextureNormal), nullptr);
+        bool held = i % 7 == 3 || i == 39;  // apart, and the last
+        if (held)
+        {
+            model.SetSubsetMaterial(i, material);
+        }
+        (held ? kept : purged).push_back(name.GetText());
+        if (held)
+        {
+            textures.push_back(std::string(name.GetText()) + "/local");
+        }
+    }
+    std::sort(textures.begin(), textures.end());
+    Manager().PurgeUnused();
+    for (const std::string& name : kept)
+    {
+        cMaterial* material = Material(name.c_str());
+        ASSERT_NE(material, nullptr) << name;
+        EXPECT_EQ(Manager().GetChildren().Find(name.c_str()), material) << name;
+        EXPECT_NE(Texture((name + "/local").c_str()), nullptr) << name;
+    }
+    for (const std::string& name : purged)
+    {
+        EXPECT_EQ(Material(name.c_str()), nullptr) << name;
+        EXPECT_EQ(Manager().GetChildren().Find(name.c_str()), nullptr) << name;
+        EXPECT_EQ(Texture((name + "/local").c_str()), nullptr) << name;
+        EXPECT_EQ(Manager().GetChildren().Find((name + "/local").c_str()), nullptr) << name;
+    }
+    std::vector<std::string> names = MaterialNames();
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ(names.size(), 14u + kept.size());
+    EXPECT_EQ(TextureNames(), textures);
+    model.Clear();
+    Manager().PurgeUnused();
+    EXPECT_EQ(MaterialNames().size(), 14u);
+}
+
 TEST_F(ResourceManagerTest, PurgeRunsMaterialsFirst)
 {
     // A texture held only by a material that the purge destroys goes in the same purge.

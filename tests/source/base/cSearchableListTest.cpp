@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "source/base/cRandom.h"
 #include "tests/support/cHeapLeakCheck.h"
 
 namespace
@@ -92,6 +95,71 @@ TEST_F(cSearchableListTest, AddRenumbersUntilTheNameIsFree)
     EXPECT_EQ(list.Find(""), &empty1);
     EXPECT_EQ(list.Find("Body3"), nullptr);
     EXPECT_EQ(list.Find("zzz"), nullptr);
+}
+
+// Renumbering resumes where the last run of the same name stopped; the names must be those a
+// count from the start gives, also when runs of several names interleave, a name a run passed
+// through is freed (by any of the ways out of the list) and taken again, or one name's run
+// walks into names another object already holds.
+TEST_F(cSearchableListTest, ManyObjectsOfOneNameGetTheNamesOfACountFromTheStart)
+{
+    const char* const starts[] = {"Body", "Body8", "Body1", "", "x09", "Body98"};
+    enum Way
+    {
+        kRemove,
+        kRemoveByName,
+        kRemoveIf,
+    };
+    for (Way way : {kRemove, kRemoveByName, kRemoveIf})
+    {
+        SCOPED_TRACE(int(way));
+        cSearchableList list;
+        std::vector<std::unique_ptr<cNamed>> objects;
+        std::set<std::string> taken;  // the reference: counts up one name at a time
+        cRandom random;
+        for (int step = 0; step < 3000; ++step)
+        {
+            uint32_t roll = random.Next() >> 8;
+            if (roll % 8 == 0 && !objects.empty())
+            {
+                size_t doomed = (roll / 8) % objects.size();
+                std::string name = objects[doomed]->GetName().GetText();
+                if (way == kRemove)
+                {
+                    list.Remove(objects[doomed].get());
+                }
+                else if (way == kRemoveByName)
+                {
+                    list.RemoveByName(name.c_str());
+                }
+                else
+                {
+                    cNamed* picked = objects[doomed].get();
+                    list.RemoveIf([picked](cSearchable* object) { return object == picked; });
+                }
+                taken.erase(name);
+                objects.erase(objects.begin() + std::ptrdiff_t(doomed));
+                continue;
+            }
+            const char* start = starts[(roll / 8) % (sizeof(starts) / sizeof(starts[0]))];
+            cString expected(start);
+            while (taken.count(expected.GetText()) != 0)
+            {
+                cSearchableList::NextUniqueName(expected);
+            }
+            objects.push_back(std::make_unique<cNamed>(start));
+            list.Add(objects.back().get());
+            ASSERT_STREQ(objects.back()->GetName().GetText(), expected.GetText()) << "step " << step;
+            taken.insert(expected.GetText());
+        }
+        ASSERT_EQ(list.GetCount(), int(taken.size()));
+        EXPECT_EQ(Names(list), std::vector<std::string>(taken.begin(), taken.end()));
+        list.Clear();
+        cNamed again("Body");
+        list.Add(&again);
+        EXPECT_STREQ(again.GetName().GetText(), "Body");  // a cleared list holds no name
+        list.Clear();
+    }
 }
 
 TEST_F(cSearchableListTest, NamesOrderByUnsignedBytes)
