@@ -38,6 +38,9 @@ public:
     void SetVector(float x, float y, float z);
     void SetVector(const cVector& vector) { SetVector(vector.x, vector.y, vector.z); }
     void SetText(const cString& newText) { text.Assign(newText); }
+    // No values: the next SetValue(i) grows from nothing again, so a list of values written
+    // one by one does not keep the tail of an older, longer one.
+    void ClearValues() { values.SetCount(0); }
     // Permanent.
     void Lock() { locked = true; }
 

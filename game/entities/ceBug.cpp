@@ -167,9 +167,9 @@ ceBug::~ceBug()
 {
     // The job reads this bug's fields: it must be gone before they are.
     CancelJobs();
-    if (inbox != nullptr)
+    if (cClassLoadInbox* posted = inbox.load())
     {
-        inbox->Forget(this);
+        posted->Forget(this);
     }
     DetachEmitters();
 }
@@ -666,6 +666,8 @@ void ceBug::ForgetEntity(const cBody* gone)
     {
         poisoner = nullptr;
     }
+    // The nectar and projectile classes are only declared here: compared by address, which
+    // holds while each derives from cBody alone.
     if (static_cast<const void*>(carriedNectar) == static_cast<const void*>(gone))
     {
         carriedNectar = nullptr;
@@ -696,7 +698,7 @@ void ceBug::SetBugClass(const cString& name, bool deferred)
         textTime = 0.0f;
         textPause = 0.0f;
         // Taken here, before the job is queued: the job thread reads it after the queue's lock.
-        inbox = hostInbox;
+        inbox.store(hostInbox);
         jobs->AddJob(this, 0, "SetBugClass " + name);
         return;
     }
@@ -712,7 +714,8 @@ void ceBug::SetBugClass(const cString& name, bool deferred)
 
 void ceBug::DoJob(cJob* job)
 {
-    if (job == nullptr || job->GetId() != 0 || inbox == nullptr)
+    cClassLoadInbox* target = inbox.load();
+    if (job == nullptr || job->GetId() != 0 || target == nullptr)
     {
         return;
     }
@@ -736,7 +739,7 @@ void ceBug::DoJob(cJob* job)
         }
         fileSystem->Close(file);
     }
-    inbox->Post(this, name, text, found);
+    target->Post(this, name, text, found);
 }
 
 void ceBug::LoadClass(const cString& name, const cString* scriptText)
@@ -764,6 +767,11 @@ void ceBug::BeginClassLoad(const cString& name)
     attackHitFrame[1] = -1.0f;
     attackHitFrame[2] = -1.0f;
     attackHitFrame[3] = -1.0f;
+    // The class's "AttackHitFrame" line may be shorter than what the property last showed.
+    if (cProperty* frames = FindProperty("AttackHitFrame"))
+    {
+        frames->ClearValues();
+    }
     ready.store(false, std::memory_order_release);
     SetHidden(true);
     followPathOn = true;

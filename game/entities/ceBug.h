@@ -474,5 +474,5 @@ private:
     // The state the state step moves to, stored after it.
     int32_t nextState = 0;
     // The inbox the deferred load was posted to (taken on the main thread); null without one.
-    cClassLoadInbox* inbox = nullptr;
+    std::atomic<cClassLoadInbox*> inbox{nullptr};
 };

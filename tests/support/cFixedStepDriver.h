@@ -5,6 +5,7 @@
 //   cFixedStepDriver driver;
 //   driver.Run(gate, 1.0f);          // one second in frames of 0.01 s
 //   driver.Frame(gate, 0.03f);       // one frame of three steps
+//   driver.FrameEach(0.03f, false, [&](float step, float realTime) { ... });
 #include "engine/graphics/cBody.h"
 #include "game/entities/cFixedStep.h"
 
@@ -15,6 +16,14 @@ public:
     void Frame(cBody& body, float frameTime, bool paused = false)
     {
         rule.Run(frameTime, paused, [&body](float step, float realTime) { body.Update(step, realTime); });
+    }
+
+    // One frame of that real time through the caller's own per-pair work, each(step, real
+    // time): a host that steps physics and many entities per pair, as the world does.
+    template <class tEach>
+    void FrameEach(float frameTime, bool paused, tEach&& each)
+    {
+        rule.Run(frameTime, paused, each);
     }
 
     // seconds / frameTime frames (rounded to whole frames) of frameTime each.

@@ -446,6 +446,35 @@ TEST_F(cInterpreterTest, ScriptsRunLineByLine)
     EXPECT_EQ(fileSystem->GetOpenFileCount(), 0);
 }
 
+TEST_F(cInterpreterTest, TextAlreadyReadRunsAsItsFileWouldAndAMissingOneIsReportedTheSame)
+{
+    // The same bytes once as a file and once as text: the same lines, the same context rule.
+    const std::string text = "echo one\r\n\r\nenter Renderer\r\nlm\r\necho two\r\nterminate\r\necho never";
+    Script("plain", text);
+    for (bool fromFile : {true, false})
+    {
+        SCOPED_TRACE(fromFile ? "file" : "text");
+        log.Clear();
+        interpreter->SetCurrentModule(&root);
+        if (fromFile)
+        {
+            interpreter->RunScript("plain", &layer);
+        }
+        else
+        {
+            interpreter->RunText(text.c_str(), &layer);
+        }
+        EXPECT_EQ(interpreter->GetCurrentModule(), &root);
+        EXPECT_EQ(log.Shown(), (std::vector<std::string>{
+                                   "one", "Interpreter[INTERPRETER]: Warning: Submodule 'Renderer' not found.",
+                                   "Submodules of current module:", " Sprite[SCRIPTED]", "two"}));
+    }
+    log.Clear();
+    interpreter->LogScriptNotFound("Scripts/Bugs/ghost");
+    EXPECT_EQ(log.Shown(),
+              (std::vector<std::string>{"Interpreter[INTERPRETER]: Warning: File 'Scripts/Bugs/ghost.qsc' not found."}));
+}
+
 TEST_F(cInterpreterTest, RunDepthIsLimitedAndRecovers)
 {
     Script("self", "echo deeper\r\nrun self\r\n");

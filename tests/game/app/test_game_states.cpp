@@ -426,6 +426,24 @@ TEST_F(cGameStateTest, MenuLevelAndMedalRuleFollowTheLevelTypeStateAndPlayers)
     }
 }
 
+// The level values the battle rules read, with and without a level.
+TEST_F(cGameStateTest, LevelTypeAndHintComeFromTheCurrentLevelAndAreEmptyWithoutOne)
+{
+    cGame game;
+    StartGame(game);
+    const cGameContext& context = game;
+    EXPECT_EQ(context.GetLevelType(), "");
+    EXPECT_EQ(context.GetLevelObjectiveHint(), "");
+    EXPECT_FALSE(context.IsCreditsRunning());
+
+    auto* level = QNEW cLevel();
+    level->SetStringProperty("Type", "rescue");
+    level->RegisterStringProperty("ObjectiveHint", 41, "HINT_RESCUE", 0);
+    game.AdoptLevel(level);
+    EXPECT_EQ(context.GetLevelType(), "rescue");
+    EXPECT_EQ(context.GetLevelObjectiveHint(), "HINT_RESCUE");
+}
+
 // The level values a start gate asks for its side swap.
 TEST_F(cGameStateTest, ReversedAndSavedGameFollowTheCurrentLevel)
 {
