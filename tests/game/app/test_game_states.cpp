@@ -438,7 +438,7 @@ TEST_F(cGameStateTest, LevelTypeAndHintComeFromTheCurrentLevelAndAreEmptyWithout
 
     auto* level = QNEW cLevel();
     level->SetStringProperty("Type", "rescue");
-    level->RegisterStringProperty("ObjectiveHint", 41, "HINT_RESCUE", 0);
+    level->SetStringProperty("ObjectiveHint", "HINT_RESCUE");
     game.AdoptLevel(level);
     EXPECT_EQ(context.GetLevelType(), "rescue");
     EXPECT_EQ(context.GetLevelObjectiveHint(), "HINT_RESCUE");
