@@ -504,15 +504,6 @@ void cGame::LastProfile(const cString& name)
     }
 }
 
-void cGame::SaveWorld(const cString& name)
-{
-    if (!CheckGameName(name, eGameName::kFolders, "world", this))
-    {
-        return;
-    }
-    // The world writer comes with the world files.
-}
-
 void cGame::AdoptLevel(cLevel* newLevel)
 {
     if (newLevel == level)

@@ -136,8 +136,22 @@ public:
     // "LoadWorldSave"), which builds the world and requests state 1 when the
     // queue is empty. A request made by a world script joins the queue.
     void LoadWorld(const cString& name, bool savedGame);
-    void SaveWorld(const cString& name);
     void LoadLevel(const cString& name);
+    // --- World files and saved games (cGameSave.cpp) ---
+    // Writes the world as a script: "Worlds/" + name in the data folder (an
+    // existing file is first copied to "Worlds/#" + name + UTC stamp), or for a
+    // saved game name in the user folder. True when it reached the disk; a
+    // read-only target or a failed backup writes nothing (logged).
+    bool SaveWorld(const cString& name, bool savedGame = false);
+    // The running mission of slot 0's profile into its "_level" and "_world"
+    // files; the profile's mission flag is set only when both reached the disk.
+    // Before the battle, only the profile (flag false); during a load, only the
+    // profile (flag kept).
+    void SaveGame();
+    // Slot 0's saved mission: its level, then its world behind the loading
+    // screen. A missing file loads nothing and clears the profile's flag.
+    void ContinueSavedGame();
+    // --- end of world files and saved games ---
     // Loads the profile file of that name into a fresh profile in slot 0 or 1
     // (the old one is deleted); slot 0's volumes and cursor setting apply; then
     // the configuration is rewritten.
