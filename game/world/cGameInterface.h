@@ -13,6 +13,8 @@
 #include "engine/gui/cInterfaceObject.h"
 #include "source/base/cString.h"
 
+class ceBugInfo;
+
 class cGameInterface : public cInterfaceObject, public cEventHandler
 {
 public:
@@ -60,6 +62,14 @@ public:
     void ShowVictory(const cString& reason);
     void ShowDefeat(const cString& reason);
     bool IsWon() const { return won; }
+
+    // --- For saved games (stand-ins until the HUD's slots and medal popups land) ---
+    static constexpr int kSlotCount = 8;
+    // The bug type card in slot i, null for an empty slot.
+    ceBugInfo* GetSlotCard(int) const { return nullptr; }
+    // What a saved game writes for medal i: 2 shown, 1 won in this battle, else 0.
+    int32_t GetMedalSaveState(int32_t medal) const { return IsMedalWon(medal) ? 1 : 0; }
+    // --- end of saved games ---
 
 private:
     static bool IsMedal(int32_t medal) { return medal >= 0 && medal < kMedalCount; }
