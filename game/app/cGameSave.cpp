@@ -63,6 +63,12 @@ cString UserFile(const cString& name)
 {
     return cQorrin::GetAppDataPath() + "/" + cQorrin::kUserFolder + "/" + name + kScriptExtension;
 }
+
+bool IsReadOnlyUserFile(const cString& name)
+{
+    const cString path = UserFile(name);
+    return cDiskFile::Exists(path.GetText()) && cDiskFile::IsReadOnly(path.GetText());
+}
 }  // namespace
 
 bool cGame::SaveWorld(const cString& name, bool savedGame)
@@ -156,14 +162,15 @@ void cGame::SaveGame()
     const cString levelName = profile->GetFileName() + kLevelSuffix;
     const cString worldName = profile->GetFileName() + kWorldSuffix;
     // Mended: both targets are checked before either is written.
-    const cString targets[] = {levelName, worldName};
-    for (const cString& target : targets)
+    if (IsReadOnlyUserFile(levelName))
     {
-        if (cDiskFile::Exists(UserFile(target).GetText()) && cDiskFile::IsReadOnly(UserFile(target).GetText()))
-        {
-            Log("Cannot save level. World '" + target + "' is read only.", 2);
-            return;
-        }
+        Log("Cannot save level. World '" + levelName + "' is read only.", 2);
+        return;
+    }
+    if (IsReadOnlyUserFile(worldName))
+    {
+        Log("Cannot save world. World '" + worldName + "' is read only.", 2);
+        return;
     }
     cFS_File* file = files->Open(cString(kSavedFolder) + levelName + kScriptExtension);
     if (file == nullptr)
