@@ -305,6 +305,10 @@ void cGame::StepState()
     int32_t current = currentState.load();
     if (requested == current)
     {
+        if (current == kStateLoading)
+        {
+            PostNextLoad();
+        }
         // Mended: a request taken back during its cover (back to the present state)
         // left the screen covered for good; the cover is lifted again.
         if (switchCovered)
@@ -360,10 +364,7 @@ void cGame::StepSwitch(int32_t requested, int32_t current)
     {
         fader->FadeOut(SwitchSeconds());
     }
-    if (loadScreen != nullptr)
-    {
-        loadScreen->SetShown(requested == kStateLoading);
-    }
+    EnterState(requested);
 }
 
 void cGame::StepQuit()
@@ -503,33 +504,6 @@ void cGame::LastProfile(const cString& name)
     }
 }
 
-void cGame::LoadWorld(const cString& name, bool)
-{
-    if (!CheckGameName(name, eGameName::kFolders, "world", this))
-    {
-        return;
-    }
-    // The loader on the job thread comes with the world files.
-}
-
-void cGame::SaveWorld(const cString& name)
-{
-    if (!CheckGameName(name, eGameName::kFolders, "world", this))
-    {
-        return;
-    }
-    // The world writer comes with the world files.
-}
-
-void cGame::LoadLevel(const cString& name)
-{
-    if (!CheckGameName(name, eGameName::kFolders, "level", this))
-    {
-        return;
-    }
-    // The level loader comes with the loading code.
-}
-
 void cGame::AdoptLevel(cLevel* newLevel)
 {
     if (newLevel == level)
@@ -538,11 +512,6 @@ void cGame::AdoptLevel(cLevel* newLevel)
     }
     delete level;
     level = newLevel;
-}
-
-void cGame::DoJob(cJob*)
-{
-    // Job 0 loads a world, job 1 a saved world; both come with the loader.
 }
 
 cProfile* cGame::GetProfile(int slot) const
@@ -577,7 +546,12 @@ bool cGame::IsLevelSavedGame() const
 bool cGame::IsLoadPending() const
 {
     // The loads are this worker's only jobs.
-    return requestedState.load() != currentState.load() || GetPendingJobs() > 0;
+    if (requestedState.load() != currentState.load() || GetPendingJobs() > 0)
+    {
+        return true;
+    }
+    std::lock_guard<std::mutex> guard(loadLock);
+    return loadPosted || !loadQueue.empty();
 }
 
 bool cGame::IsMenuLevel() const

@@ -31,6 +31,8 @@
 // the main thread.
 #include <atomic>
 #include <cstdint>
+#include <deque>
+#include <mutex>
 
 #include "engine/core/cQorrin.h"
 #include "game/app/cEditorModule.h"
@@ -127,11 +129,29 @@ public:
     // already requested it ends the program after this frame instead. Any thread.
     void SetState(int32_t state);
 
-    // Loading and saving; each refuses a name the name check refuses. The loader
-    // and the world files come with their own code: until then they do nothing more.
+    // Loading and saving; each refuses a name the name check refuses.
+    // LoadWorld, from any thread: the request joins the load queue and state 3 is
+    // requested; once the loading screen is current the main thread posts the
+    // queue's requests one at a time to the job thread (job 0 "LoadWorld", 1
+    // "LoadWorldSave"), which builds the world and requests state 1 when the
+    // queue is empty. A request made by a world script joins the queue.
     void LoadWorld(const cString& name, bool savedGame);
-    void SaveWorld(const cString& name);
     void LoadLevel(const cString& name);
+    // --- World files and saved games (cGameSave.cpp) ---
+    // Writes the world as a script: "Worlds/" + name in the data folder (an
+    // existing file is first copied to "Worlds/#" + name + UTC stamp), or for a
+    // saved game name in the user folder. True when it reached the disk; a
+    // read-only target or a failed backup writes nothing (logged).
+    bool SaveWorld(const cString& name, bool savedGame = false);
+    // The running mission of slot 0's profile into its "_level" and "_world"
+    // files; the profile's mission flag is set only when both reached the disk.
+    // Before the battle, only the profile (flag false); during a load, only the
+    // profile (flag kept).
+    void SaveGame();
+    // Slot 0's saved mission: its level, then its world behind the loading
+    // screen. A missing file loads nothing and clears the profile's flag.
+    void ContinueSavedGame();
+    // --- end of world files and saved games ---
     // Loads the profile file of that name into a fresh profile in slot 0 or 1
     // (the old one is deleted); slot 0's volumes and cursor setting apply; then
     // the configuration is rewritten.
@@ -173,7 +193,7 @@ public:
     bool IsLevelReversed() const override;
     bool IsLevelSavedGame() const override;
     int32_t GetState() const override { return currentState.load(); }
-    // Requested differs from current, or a load is queued or running.
+    // Requested differs from current, or a load is queued, posted or running.
     bool IsLoadPending() const override;
     // A current level whose "Type" is "menu", outside the loading screen.
     bool IsMenuLevel() const override;
@@ -188,6 +208,30 @@ public:
     void ShowMenuPage(int page) override;
 
 private:
+    // --- World loading (cGameLoad.cpp) ---
+    struct cLoadRequest
+    {
+        cString name;
+        bool savedGame = false;
+    };
+    static constexpr uint32_t kLoadPauseMs = 500;
+    static constexpr uint32_t kLoadSliceMs = 10;
+    // The step that made the state current: the loading screen, the world layer and the HUD.
+    void EnterState(int32_t state);
+    // While 3 is current and no build runs, the oldest request goes to the job thread.
+    void PostNextLoad();
+    // On the job thread: the world is cleared, built from its script and begun.
+    void BuildWorld(const cString& name, bool savedGame);
+    // The pause after a build, in slices on the application's clock; ends on quit.
+    void PauseAfterBuild();
+    bool IsStopping() const;
+    // Guards loadQueue and loadPosted together with the requests they make.
+    mutable std::mutex loadLock;
+    std::deque<cLoadRequest> loadQueue;
+    // A request has left the queue for the job thread and its build has not ended.
+    bool loadPosted = false;
+    // --- end of world loading ---
+
     // One step of the state machine, from UpdateApplication only.
     void StepState();
     void StepSwitch(int32_t requested, int32_t current);

@@ -405,3 +405,12 @@ void cGameInterface::ShowDefeat(const cString& reason)
     titleText->SetIPosition(0.0f, 688.0f);
     SetScreen(kScreenResultShown);
 }
+
+ceBugInfo* cGameInterface::GetSlotCard(int slot) const
+{
+    if (slot < 0 || slot >= kSlotCount || slots[0][slot] == nullptr)
+    {
+        return nullptr;
+    }
+    return slots[0][slot]->GetBugInfo();
+}

@@ -141,7 +141,9 @@ void cGameWorld::Begin()
         {
             layer->ClearBodies();
             layer->AddBody(this);
-            layer->SetVisible(true);
+            // Under the loading screen (state 3) the application shows the layer once the world runs.
+            const cGameContext* shower = cGameContext::Get();
+            layer->SetVisible(shower == nullptr || shower->GetState() != 3);
         }
         runningTime = 0.0f;
         // A missing ambient sound is looked for again once per world.

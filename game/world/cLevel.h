@@ -150,8 +150,16 @@ public:
     bool IsReversed();
     // A player launched a bug: ends a launch wait.
     virtual void NotifyInteraction();
-    // The begun world gets the level's light; the start objects come with the level's saving.
+    // --- Saving and start objects (cLevelSave.cpp) ---
+    // The level's state as a command script (light, pending wait and queue,
+    // prerequisites, hints, waves, then the property lines after the Save_*
+    // values were filled in from the world). Lines end in CR LF.
+    cString Save(const cString& indent, bool recursive) override;
+    // The begun world gets the level's light and, unless this is a saved game,
+    // the mission's start objects: a rescue level's bugs, bonus nectar and
+    // captive, then NectarOnPaths drops. Runs on the job thread inside Begin.
     virtual void PlaceStartObjects();
+    // --- end of saving and start objects ---
     bool IsCreditsRunning() const { return creditsTimer != 0.0f; }
     void StartCredits() { creditsTimer = 0.01f; }
 
@@ -185,6 +193,16 @@ public:
     float GetTransitionDuration() const { return transitionDuration; }
 
 private:
+    // --- Saving and start objects (cLevelSave.cpp) ---
+    // The Save_* properties from Player0 and the HUD, when a world exists.
+    void FillSaveValues();
+    void PlaceRescueObjects(cGameWorld& world);
+    void PlaceRescueObject(cGameWorld& world, const cWaveSetup& wave, const cWaveEntry& entry);
+    void PlaceBonusNectar(cGameWorld& world, int32_t lane);
+    void AdvanceUntilFree(cGameWorld& world, ceBug& bug);
+    void PlacePathNectar(cGameWorld& world);
+    // --- end of saving and start objects ---
+
     void RegisterLevelProperties();
 
     // Commands.

@@ -52,8 +52,3 @@ void cLevel::ApplyLight()
         renderer->SetAmbientModulation(shown.ambientColor);
     }
 }
-
-void cLevel::PlaceStartObjects()
-{
-    ApplyLight();
-}

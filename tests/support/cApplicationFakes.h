@@ -7,6 +7,7 @@
 //
 //   class cMyTest : public cApplicationTest {};
 //   TEST_F(cMyTest, ...) { cQorrin application; application.SetDisplay(&display); application.Start(); ... }
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
@@ -36,7 +37,8 @@ public:
 
     int64_t counter = 5000000;
     int64_t frequency = 1000000;
-    uint32_t tick = 100000;
+    // Read by a world load's pause on the job thread.
+    std::atomic<uint32_t> tick{100000};
 };
 
 class cFakeWindowStatus : public cWindowStatus

@@ -1,0 +1,187 @@
+// The application's world loading: the load queue, the job that builds a world
+// behind the loading screen, and the level loads that start one.
+//
+// The main thread and the job thread meet only here and in the state fields. A
+// request joins the queue and asks for state 3 under loadLock; once the loading
+// screen is current the main thread posts the oldest request (never two at
+// once); the build ends by asking for state 1 under the same lock, unless a
+// request came meanwhile. The build never waits for the main thread: while 3 is
+// current the main loop runs only the state machine and draws the loading
+// screen, so nothing else touches the world.
+#include <mutex>
+
+#include "engine/core/cFS_File.h"
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cJob.h"
+#include "engine/core/cJobHandler.h"
+#include "engine/graphics/cLayer.h"
+#include "engine/graphics/cResourceManager.h"
+#include "engine/platform/cClock.h"
+#include "game/app/cGame.h"
+#include "game/app/cLoadScreen.h"
+#include "game/entities/GameNames.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+
+namespace
+{
+constexpr const char* kWorldFolder = "Worlds/";
+constexpr const char* kSavedFolder = "@TovrelGames\\Mandibo\\";
+constexpr const char* kScriptExtension = ".qsc";
+
+cString JobText(const cString& name, bool savedGame)
+{
+    return cString(savedGame ? "LoadWorldSave \"" : "LoadWorld \"") + name + "\"";
+}
+}  // namespace
+
+void cGame::LoadWorld(const cString& name, bool savedGame)
+{
+    if (!CheckGameName(name, eGameName::kFolders, "world", this))
+    {
+        return;
+    }
+    // The renderer's layer list is the main thread's: the first load lists the
+    // world's layer here. A request from the job thread finds the world set up.
+    if (world != nullptr && !world->IsSetUp())
+    {
+        cJobHandler* jobs = GetJobHandler();
+        if (jobs == nullptr || !jobs->IsJobThread())
+        {
+            world->Setup();
+        }
+    }
+    std::lock_guard<std::mutex> guard(loadLock);
+    loadQueue.push_back({name, savedGame});
+    SetState(kStateLoading);
+}
+
+void cGame::PostNextLoad()
+{
+    std::lock_guard<std::mutex> guard(loadLock);
+    if (loadPosted || loadQueue.empty())
+    {
+        return;
+    }
+    cJobHandler* jobs = GetJobHandler();
+    if (jobs == nullptr)
+    {
+        return;
+    }
+    cLoadRequest request = loadQueue.front();
+    loadQueue.pop_front();
+    loadPosted = true;
+    jobs->AddJob(this, request.savedGame ? kLoadWorldSave : kLoadWorld, JobText(request.name, request.savedGame));
+}
+
+void cGame::DoJob(cJob* job)
+{
+    if (job == nullptr || (job->GetId() != kLoadWorld && job->GetId() != kLoadWorldSave))
+    {
+        return;
+    }
+    // Checked again: a job's text is a command line anybody could have posted.
+    cString name = job->GetArg(0).GetText();
+    if (CheckGameName(name, eGameName::kFolders, "world", this))
+    {
+        BuildWorld(name, job->GetId() == kLoadWorldSave);
+    }
+    std::lock_guard<std::mutex> guard(loadLock);
+    loadPosted = false;
+    if (loadQueue.empty())
+    {
+        SetState(kStateWorldRunning);
+    }
+}
+
+void cGame::BuildWorld(const cString& name, bool savedGame)
+{
+    cFileSystem* files = GetFileSystem();
+    cString scriptName = cString(savedGame ? kSavedFolder : kWorldFolder) + name;
+    cFS_File* file = files != nullptr ? files->Open(scriptName + kScriptExtension) : nullptr;
+    if (world != nullptr && !IsStopping())
+    {
+        // Only when no main-thread request could: the layer list is then not being drawn.
+        world->Setup();
+        if (editor != nullptr)
+        {
+            editor->ClearEditorObjects();
+        }
+        world->Clear();
+        world->ResetFog();
+        world->CreateParticleSystems();
+        cInterpreter* interpreter = GetInterpreter();
+        if (file != nullptr && file->Exists() && interpreter != nullptr)
+        {
+            cModule* previous = interpreter->GetCurrentModule();
+            interpreter->RunScript(scriptName, world);
+            interpreter->SetCurrentModule(previous != nullptr ? previous : this);
+        }
+        world->SetWorldName(name);
+        world->Begin();
+        if (cResourceManager* resources = cResourceManager::Get())
+        {
+            resources->PurgeUnused();
+        }
+        PauseAfterBuild();
+    }
+    if (file != nullptr)
+    {
+        files->Close(file);
+    }
+}
+
+void cGame::PauseAfterBuild()
+{
+    const uint32_t start = GetTickCount();
+    while (GetTickCount() - start < kLoadPauseMs && !IsStopping())
+    {
+        cClock::Sleep(kLoadSliceMs);
+    }
+}
+
+bool cGame::IsStopping() const
+{
+    cJobHandler* jobs = GetJobHandler();
+    return IsQuitRequested() || (jobs != nullptr && jobs->IsStopping());
+}
+
+void cGame::EnterState(int32_t state)
+{
+    const bool loading = state == kStateLoading;
+    if (loadScreen != nullptr)
+    {
+        loadScreen->SetShown(loading);
+    }
+    if (world == nullptr)
+    {
+        return;
+    }
+    // The build owns the world while the loading screen shows: nothing draws it or
+    // sends it input, and it is shown again only once it runs.
+    if (cLayer* layer = world->GetLayer())
+    {
+        layer->SetVisible(!loading && world->IsBegun());
+    }
+    if (cGameInterface* hud = world->GetHUD())
+    {
+        hud->SetHidden(loading);
+        hud->SetActive(!loading);
+    }
+}
+
+void cGame::LoadLevel(const cString& name)
+{
+    if (!CheckGameName(name, eGameName::kFolders, "level", this))
+    {
+        return;
+    }
+    if (level == nullptr)
+    {
+        level = QNEW cLevel();
+    }
+    level->Load(name, false);
+    LoadWorld(level->GetWorldName(), false);
+}

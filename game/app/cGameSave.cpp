@@ -1,0 +1,215 @@
+// The application's world files and saved games. A world file is a command
+// script that rebuilds the world when run with the world as the current module:
+// the world's own property lines, one "SpawnEntity" line per saved entity, then
+// one block per entity that enters it, sets its properties and leaves it. Every
+// file is written whole through the file system's safe rewrite, so a failed
+// write leaves the old file; nothing is written into a read-only target. Main
+// thread only, never during a load (SaveGame checks).
+#include "engine/core/cFS_File.h"
+#include "engine/core/cFileSystem.h"
+#include "engine/platform/cClock.h"
+#include "engine/platform/cDiskFile.h"
+#include "game/app/cGame.h"
+#include "game/app/cProfile.h"
+#include "game/entities/GameNames.h"
+#include "game/entities/ceLight.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+
+namespace
+{
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kWorldFolder = "Worlds/";
+constexpr const char* kBackupPrefix = "Worlds/#";
+constexpr const char* kSavedFolder = "@TovrelGames\\Mandibo\\";
+constexpr const char* kScriptExtension = ".qsc";
+constexpr const char* kLevelSuffix = "_level";
+constexpr const char* kWorldSuffix = "_world";
+
+// Made again by the world's Begin, or not part of a world at all.
+constexpr const char* kUnsavedTags[] = {"PARTICLEHOLDER", "CAMERA", "PLAYER", "PROJECTILE", "ESSENCE"};
+constexpr const char* kUnsavedGroups[] = {"Helpers", "GameGizmos"};
+
+bool IsSavedEntity(const cGameWorld& world, cModule* entity, bool savedGame)
+{
+    if (!entity->IsSaveable() || entity == world.GetExplosionLight() || entity == world.GetProjectileLight())
+    {
+        return false;
+    }
+    for (const char* tag : kUnsavedTags)
+    {
+        if (entity->GetTag().Equals(tag))
+        {
+            return false;
+        }
+    }
+    for (const char* group : kUnsavedGroups)
+    {
+        if (entity->IsInGroup(group) != nullptr)
+        {
+            return false;
+        }
+    }
+    // Nectar lying on the map belongs to a running mission, not to the edited world.
+    return savedGame || !entity->GetTag().Equals("NECTAR");
+}
+
+cString Quoted(const cString& text)
+{
+    return cString("\"") + text + "\"";
+}
+
+cString UserFile(const cString& name)
+{
+    return cQorrin::GetAppDataPath() + "/" + cQorrin::kUserFolder + "/" + name + kScriptExtension;
+}
+
+bool IsReadOnlyUserFile(const cString& name)
+{
+    const cString path = UserFile(name);
+    return cDiskFile::Exists(path.GetText()) && cDiskFile::IsReadOnly(path.GetText());
+}
+}  // namespace
+
+bool cGame::SaveWorld(const cString& name, bool savedGame)
+{
+    if (!CheckGameName(name, savedGame ? eGameName::kFile : eGameName::kFolders, "world", this))
+    {
+        return false;
+    }
+    cFileSystem* files = GetFileSystem();
+    if (world == nullptr || files == nullptr)
+    {
+        return false;
+    }
+    cFS_File* file = files->Open(cString(savedGame ? kSavedFolder : kWorldFolder) + name + kScriptExtension);
+    if (file == nullptr)
+    {
+        return false;
+    }
+    if (file->Exists() && !file->IsWritable())
+    {
+        Log("Cannot save world. World '" + name + "' is read only.", 2);
+        files->Close(file);
+        return false;
+    }
+    if (file->Exists() && !savedGame)
+    {
+        char stamp[32];
+        cClock::FormatStamp(cClock::GetUniversalTime(), stamp, sizeof stamp);
+        cFS_File* backup = files->Open(cString(kBackupPrefix) + name + stamp + kScriptExtension);
+        // Mended: without its backup the edited world is not replaced.
+        bool backedUp = backup != nullptr && backup->Empty() && backup->WriteFrom(file);
+        if (backup != nullptr)
+        {
+            backedUp = files->Close(backup) && backedUp;
+        }
+        if (!backedUp)
+        {
+            Log("Cannot save world. The backup of world '" + name + "' could not be written.", 2);
+            files->Close(file);
+            return false;
+        }
+    }
+
+    cString text = world->Save(cString(), false);
+    text += kLineEnd;
+    cString blocks;
+    for (int i = 0; i < world->GetChildCount(); ++i)
+    {
+        cModule* entity = world->GetChild(i);
+        if (!IsSavedEntity(*world, entity, savedGame))
+        {
+            continue;
+        }
+        text += "SpawnEntity " + Quoted(entity->GetName()) + " " + Quoted(entity->GetTag()) + kLineEnd;
+        blocks += "> " + Quoted(entity->GetName()) + kLineEnd;
+        blocks += entity->Save("\t", true);
+        blocks += cString("\t<") + kLineEnd;
+        blocks += kLineEnd;
+    }
+    text += blocks;
+    bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());
+    written = files->Close(file) && written;
+    if (!written)
+    {
+        Log("Cannot save world. World '" + name + "' did not reach the disk.", 2);
+        return false;
+    }
+    world->SetWorldName(name);
+    return true;
+}
+
+void cGame::SaveGame()
+{
+    cProfile* profile = GetProfile(0);
+    cFileSystem* files = GetFileSystem();
+    if (profile == nullptr || level == nullptr || files == nullptr)
+    {
+        return;
+    }
+    // Mended: the world is being replaced; the old saved game stays as it is.
+    if (IsLoadPending())
+    {
+        profile->SaveFile(profile->IsMissionInProgress());
+        return;
+    }
+    if (!level->IsBattleStarted())
+    {
+        profile->SaveFile(false);
+        return;
+    }
+    const cString levelName = profile->GetFileName() + kLevelSuffix;
+    const cString worldName = profile->GetFileName() + kWorldSuffix;
+    // Mended: both targets are checked before either is written.
+    if (IsReadOnlyUserFile(levelName))
+    {
+        Log("Cannot save level. World '" + levelName + "' is read only.", 2);
+        return;
+    }
+    if (IsReadOnlyUserFile(worldName))
+    {
+        Log("Cannot save world. World '" + worldName + "' is read only.", 2);
+        return;
+    }
+    cFS_File* file = files->Open(cString(kSavedFolder) + levelName + kScriptExtension);
+    if (file == nullptr)
+    {
+        return;
+    }
+    cString text = level->Save(cString(), false) + kLineEnd;
+    bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());
+    written = files->Close(file) && written;
+    // Mended: the flag is set last and "Game saved." only logged when both files reached the disk.
+    if (!written || !SaveWorld(worldName, true))
+    {
+        Log("Cannot save game. The saved game of profile '" + profile->GetFileName() + "' did not reach the disk.", 2);
+        return;
+    }
+    if (!profile->SaveFile(true))
+    {
+        return;
+    }
+    Log("Game saved.", 0);
+}
+
+void cGame::ContinueSavedGame()
+{
+    cProfile* profile = GetProfile(0);
+    if (profile == nullptr || level == nullptr)
+    {
+        return;
+    }
+    const cString levelName = profile->GetFileName() + kLevelSuffix;
+    const cString worldName = profile->GetFileName() + kWorldSuffix;
+    // Mended: half a saved game is not continued; the menu stops offering it.
+    if (!cDiskFile::Exists(UserFile(levelName).GetText()) || !cDiskFile::Exists(UserFile(worldName).GetText()))
+    {
+        Log("Cannot continue saved game of profile '" + profile->GetFileName() + "'. Its level or world file is missing.",
+            2);
+        profile->SaveFile(false);
+        return;
+    }
+    level->Load(levelName, true);
+    LoadWorld(worldName, true);
+}

@@ -1,0 +1,409 @@
+// World files and saved games on the headless display: the exact text of a
+// small world, which entities a world file and a saved game keep, a world that
+// survives being saved, loaded and saved again, the backup of a replaced world,
+// targets that cannot be written, and what SaveGame writes before and during a
+// battle. The golden text is hand-written in tests/game/app/golden/.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/gui/cFader.h"
+#include "engine/platform/cDiskFolder.h"
+#include "engine/platform/cSafeWriter.h"
+#include "game/app/cGame.h"
+#include "game/app/cProfile.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+#include "tests/game/app/GameTestSupport.h"
+#include "tests/support/cLogCapture.h"
+
+namespace
+{
+constexpr auto kPatience = std::chrono::seconds(60);
+
+// A stand-in entity of any class tag (nectar, projectiles and essence orbs are not
+// the world's own prototypes yet).
+class cTaggedEntity : public cBody
+{
+public:
+    explicit cTaggedEntity(const char* tag) { SetTag(tag); }
+    cBody* Spawn(const cString& spawnName) override
+    {
+        auto* made = QNEW cTaggedEntity(GetTag().GetText());
+        made->SetName(spawnName);
+        return made;
+    }
+};
+
+class cWorldFileTest : public cGameTest
+{
+protected:
+    cWorldFileTest()
+    {
+        MakeFolder(folder / "Data/Worlds");
+        MakeUserFolder();
+    }
+
+    void StartGame(cGame& game)
+    {
+        Prepare(game);
+        game.Start();
+        game.GetWorld()->Setup();
+    }
+
+    std::string DataWorld(const std::string& name) const { return ReadTextFile(folder / ("Data/Worlds/" + name + ".qsc")); }
+
+    template <typename Condition>
+    bool TickUntil(cGame& game, Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                return false;
+            }
+            Tick(game, 10);
+        }
+        return true;
+    }
+
+    // The SpawnEntity lines of a world file, in order.
+    static std::vector<std::string> SpawnLines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size())
+        {
+            size_t end = text.find("\r\n", start);
+            std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            if (line.rfind("SpawnEntity ", 0) == 0)
+            {
+                lines.push_back(line);
+            }
+            start = end == std::string::npos ? text.size() : end + 2;
+        }
+        return lines;
+    }
+};
+
+TEST_F(cWorldFileTest, AWaypointAndAGateAreWrittenAsTheGoldenText)
+{
+    cGame game;
+    StartGame(game);
+    cGameWorld* world = game.GetWorld();
+    // Made out of name order: the file follows the world's name-sorted children.
+    world->SpawnEntity("b", "START")->Execute("sp \"Index\" 2");
+    world->SpawnEntity("a", "WAYPOINT")->SetPositionXYZ(10.0f, -20.5f, 0.0f);
+    world->FindEntity("b")->Execute("sp \"SideID\" 1");
+    ASSERT_TRUE(game.SaveWorld("golden"));
+    std::string golden = ReadTextFile(std::string(QORRIN_SOURCE_DIR) + "/tests/game/app/golden/world_ab.qsc");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(DataWorld("golden"), golden);
+    EXPECT_EQ(world->GetWorldName(), "golden");
+}
+
+// Names of the SpawnEntity lines.
+std::vector<std::string> SpawnedNames(const std::vector<std::string>& lines)
+{
+    std::vector<std::string> names;
+    for (const std::string& line : lines)
+    {
+        size_t open = line.find('"');
+        names.push_back(line.substr(open + 1, line.find('"', open + 1) - open - 1));
+    }
+    return names;
+}
+
+TEST_F(cWorldFileTest, WorldFilesAndSavedGamesKeepTheEntitiesOfAWorldAndNothingTheWorldMakesItself)
+{
+    cGame game;
+    StartGame(game);
+    cGameWorld* world = game.GetWorld();
+    for (const char* tag : {"NECTAR", "PROJECTILE", "ESSENCE"})
+    {
+        world->AddPrototype(QNEW cTaggedEntity(tag));
+    }
+    struct cCase
+    {
+        const char* name;
+        const char* tag;
+        const char* group;  // null: none
+        bool inWorldFile;
+        bool inSavedGame;
+    } cases[] = {
+        {"way", "WAYPOINT", nullptr, true, true},
+        {"gate", "START", nullptr, true, true},
+        {"prop", "STATIC", nullptr, true, true},
+        {"lamp", "LIGHT", nullptr, true, true},
+        {"drop", "NECTAR", nullptr, false, true},
+        {"shot", "PROJECTILE", nullptr, false, false},
+        {"orb", "ESSENCE", nullptr, false, false},
+        {"holder", "PARTICLEHOLDER", nullptr, false, false},
+        {"view", "CAMERA", nullptr, false, false},
+        {"side", "PLAYER", nullptr, false, false},
+        {"grid", "WAYPOINT", "Helpers", false, false},
+        {"arrow", "WAYPOINT", "GameGizmos", false, false},
+    };
+    for (const cCase& testCase : cases)
+    {
+        cBody* entity = world->SpawnEntity(testCase.name, testCase.tag);
+        ASSERT_NE(entity, nullptr) << testCase.name;
+        if (testCase.group != nullptr)
+        {
+            entity->AddToGroup(testCase.group);
+        }
+    }
+    // The camera, the flash lights, the players and the picking ray of a begun world.
+    world->Begin();
+    ASSERT_NE(world->GetExplosionLight(), nullptr);
+    ASSERT_TRUE(game.SaveWorld("kinds"));
+    ASSERT_TRUE(game.SaveWorld("kinds_world", true));
+    std::vector<std::string> worldFile = SpawnedNames(SpawnLines(DataWorld("kinds")));
+    std::vector<std::string> savedGame =
+        SpawnedNames(SpawnLines(ReadTextFile(UserFolder() + "/kinds_world.qsc")));
+    std::vector<std::string> expectedWorld;
+    std::vector<std::string> expectedSaved;
+    for (const cCase& testCase : cases)
+    {
+        if (testCase.inWorldFile)
+        {
+            expectedWorld.push_back(testCase.name);
+        }
+        if (testCase.inSavedGame)
+        {
+            expectedSaved.push_back(testCase.name);
+        }
+    }
+    std::sort(expectedWorld.begin(), expectedWorld.end());
+    std::sort(expectedSaved.begin(), expectedSaved.end());
+    EXPECT_EQ(worldFile, expectedWorld);
+    EXPECT_EQ(savedGame, expectedSaved);
+}
+
+TEST_F(cWorldFileTest, AWorldSavedLoadedAndSavedAgainGivesTheSameText)
+{
+    cGame game;
+    StartGame(game);
+    cGameWorld* world = game.GetWorld();
+    world->SpawnEntity("w1", "WAYPOINT")->SetPositionXYZ(-40.0f, 12.25f, 0.0f);
+    world->SpawnEntity("w2", "WAYPOINT")->Execute("sp \"Water\" 1");
+    cBody* gate = world->SpawnEntity("g0", "START");
+    gate->Execute("sp \"SideID\" 1");
+    gate->SetPositionXYZ(100.0f, 0.0f, 5.0f);
+    world->SpawnEntity("rock", "STATIC");
+    world->SpawnEntity("sun", "LIGHT");
+    world->Execute("sp \"Width\" 350");
+    ASSERT_TRUE(game.SaveWorld("trip"));
+    const std::string first = DataWorld("trip");
+
+    game.Execute("LoadWorld \"trip\"");
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    ASSERT_NE(world->FindEntity("rock"), nullptr);
+    ASSERT_TRUE(game.SaveWorld("again"));
+    EXPECT_EQ(DataWorld("again"), first);
+    EXPECT_EQ(world->GetWorldName(), "again");
+}
+
+TEST_F(cWorldFileTest, AReplacedWorldIsBackedUpFirstAndAFailedBackupOrWriteKeepsTheOldFile)
+{
+    WriteScript("Data/Worlds/edited.qsc", {"sp \"Width\" 123"});
+    const std::string old = DataWorld("edited");
+    cGame game;
+    StartGame(game);
+    game.GetWorld()->SpawnEntity("w1", "WAYPOINT");
+
+    // The backup's write fails: nothing is replaced.
+    cSafeWriter::SetFaultHook([](cSafeWriter::eStage, const std::string& path) {
+        return path.find("/#edited") != std::string::npos;
+    });
+    cLogCapture log;
+    EXPECT_FALSE(game.SaveWorld("edited"));
+    EXPECT_EQ(DataWorld("edited"), old);
+    EXPECT_NE(game.GetWorld()->GetWorldName(), "edited");
+    // The world's own write fails: the old file stays.
+    cSafeWriter::SetFaultHook([](cSafeWriter::eStage, const std::string& path) {
+        return path.find("/edited.qsc") != std::string::npos;
+    });
+    EXPECT_FALSE(game.SaveWorld("edited"));
+    EXPECT_EQ(DataWorld("edited"), old);
+    cSafeWriter::SetFaultHook(nullptr);
+    Boxes();
+
+    ASSERT_TRUE(game.SaveWorld("edited"));
+    EXPECT_NE(DataWorld("edited"), old);
+    EXPECT_EQ(game.GetWorld()->GetWorldName(), "edited");
+    // Backups named "#edited" + the UTC stamp hold the old text.
+    int backups = 0;
+    for (const cDiskEntry& entry : cDiskFolder::List((folder / "Data/Worlds/#edited*.qsc").c_str()))
+    {
+        const std::string stamp = entry.name.substr(7, entry.name.size() - 7 - 4);
+        EXPECT_EQ(stamp.size(), 15u) << entry.name;
+        EXPECT_EQ(stamp[8], '-') << entry.name;
+        EXPECT_EQ(ReadTextFile(folder / ("Data/Worlds/" + entry.name)), old);
+        backups++;
+    }
+    EXPECT_GE(backups, 1);
+}
+
+TEST_F(cWorldFileTest, AReadOnlyWorldIsNotTouched)
+{
+    WriteScript("Data/Worlds/locked.qsc", {"sp \"Width\" 123"});
+    ::chmod((folder / "Data/Worlds/locked.qsc").c_str(), 0444);
+    if (::access((folder / "Data/Worlds/locked.qsc").c_str(), W_OK) == 0)
+    {
+        GTEST_SKIP() << "root may write any file";
+    }
+    const std::string old = DataWorld("locked");
+    cGame game;
+    StartGame(game);
+    cLogCapture log;
+    EXPECT_FALSE(game.SaveWorld("locked"));
+    EXPECT_EQ(DataWorld("locked"), old);
+    EXPECT_EQ(cDiskFolder::List((folder / "Data/Worlds/#*.qsc").c_str()).size(), 0u);
+    std::vector<std::string> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Cannot save world. World 'locked' is read only."), texts.end());
+}
+
+class cSaveGameTest : public cWorldFileTest
+{
+protected:
+    // A game with profile1 in slot 0, a level and a world with one waypoint.
+    void StartMission(cGame& game, bool battleStarted)
+    {
+        StartGame(game);
+        game.SetProfile(0, "profile1");
+        ASSERT_NE(game.GetProfile(0), nullptr);
+        auto* level = QNEW cLevel();
+        level->SetStringProperty("Type", "battle");
+        game.AdoptLevel(level);
+        game.GetWorld()->SpawnEntity("w1", "WAYPOINT");
+        game.GetWorld()->Begin();
+        if (battleStarted)
+        {
+            ASSERT_NE(game.GetWorld()->GetHUD(), nullptr);
+            game.GetWorld()->GetHUD()->SetScreen(cGameInterface::kScreenBattle);
+            level->Update(0.01f);
+            ASSERT_TRUE(level->IsBattleStarted());
+        }
+    }
+
+    bool UserFileExists(const std::string& name) const
+    {
+        struct stat info;
+        return ::stat((UserFolder() + "/" + name).c_str(), &info) == 0;
+    }
+
+    static bool Logged(cLogCapture& log, const std::string& text)
+    {
+        std::vector<std::string> texts = log.Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+};
+
+TEST_F(cSaveGameTest, ABattleIsSavedAsLevelAndWorldAndOnlyThenFlaggedInTheProfile)
+{
+    cGame game;
+    StartMission(game, true);
+    cLogCapture log;
+    game.SaveGame();
+    EXPECT_TRUE(UserFileExists("profile1_level.qsc"));
+    EXPECT_EQ(SpawnedNames(SpawnLines(ReadTextFile(UserFolder() + "/profile1_world.qsc"))),
+              (std::vector<std::string>{"w1"}));
+    EXPECT_TRUE(game.GetProfile(0)->IsMissionInProgress());
+    EXPECT_TRUE(Logged(log, "Game saved."));
+    // Kept: the world now goes by the saved game's name.
+    EXPECT_EQ(game.GetWorld()->GetWorldName(), "profile1_world");
+}
+
+TEST_F(cSaveGameTest, BeforeTheBattleOrDuringALoadOnlyTheProfileIsWritten)
+{
+    {
+        cGame game;
+        StartMission(game, false);
+        game.GetProfile(0)->SaveFile(true);
+        cLogCapture log;
+        game.SaveGame();
+        EXPECT_FALSE(game.GetProfile(0)->IsMissionInProgress());
+        EXPECT_FALSE(UserFileExists("profile1_level.qsc"));
+        EXPECT_FALSE(UserFileExists("profile1_world.qsc"));
+        EXPECT_FALSE(Logged(log, "Game saved."));
+    }
+    {
+        WriteScript("Data/Worlds/next.qsc", {});
+        cGame game;
+        StartMission(game, true);
+        game.GetProfile(0)->SaveFile(true);
+        game.LoadWorld("next", false);
+        ASSERT_TRUE(game.IsLoadPending());
+        cLogCapture log;
+        game.SaveGame();
+        // The flag is kept as it was: the old saved game is still the one on disk.
+        EXPECT_TRUE(game.GetProfile(0)->IsMissionInProgress());
+        EXPECT_FALSE(UserFileExists("profile1_level.qsc"));
+        EXPECT_FALSE(UserFileExists("profile1_world.qsc"));
+        EXPECT_FALSE(Logged(log, "Game saved."));
+        ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    }
+}
+
+TEST_F(cSaveGameTest, AFailedWriteKeepsTheFlagAndSaysSo)
+{
+    for (const char* failing : {"profile1_level.qsc", "profile1_world.qsc"})
+    {
+        SCOPED_TRACE(failing);
+        cGame game;
+        StartMission(game, true);
+        std::string target = failing;
+        cSafeWriter::SetFaultHook([target](cSafeWriter::eStage, const std::string& path) {
+            return path.size() >= target.size() && path.compare(path.size() - target.size(), target.size(), target) == 0;
+        });
+        cLogCapture log;
+        game.SaveGame();
+        cSafeWriter::SetFaultHook(nullptr);
+        EXPECT_FALSE(game.GetProfile(0)->IsMissionInProgress());
+        EXPECT_FALSE(UserFileExists(failing));
+        EXPECT_FALSE(Logged(log, "Game saved."));
+        EXPECT_TRUE(Logged(log, "Cannot save game. The saved game of profile 'profile1' did not reach the disk."));
+        Boxes();
+    }
+}
+
+TEST_F(cSaveGameTest, ContinuingWithoutBothFilesLoadsNothingAndClearsTheFlag)
+{
+    cGame game;
+    StartMission(game, true);
+    game.SaveGame();
+    ASSERT_TRUE(game.GetProfile(0)->IsMissionInProgress());
+    ASSERT_EQ(::unlink((UserFolder() + "/profile1_world.qsc").c_str()), 0);
+    cLogCapture log;
+    game.ContinueSavedGame();
+    EXPECT_FALSE(game.IsLoadPending());
+    EXPECT_FALSE(game.GetProfile(0)->IsMissionInProgress());
+    EXPECT_TRUE(Logged(log, "Cannot continue saved game of profile 'profile1'. Its level or world file is missing."));
+}
+
+TEST_F(cSaveGameTest, ASavedGameContinuesWithItsWorldFromTheUserFolder)
+{
+    cGame game;
+    StartMission(game, true);
+    game.GetWorld()->SpawnEntity("kept", "STATIC");
+    game.SaveGame();
+    game.GetWorld()->Clear();
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    EXPECT_EQ(game.GetState(), cGame::kStateWorldRunning);
+    EXPECT_NE(game.GetWorld()->FindEntity("kept"), nullptr);
+    EXPECT_NE(game.GetWorld()->FindEntity("w1"), nullptr);
+    EXPECT_TRUE(game.GetLevel()->IsSavedGame());
+}
+}  // namespace
