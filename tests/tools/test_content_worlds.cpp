@@ -1,0 +1,253 @@
+// The worlds' part of the content check: every shipped world runs into a real battle world
+// without a warning and reads back as exactly what the world's own writer would save (so it
+// sets every property), its gates are unique per side and lane, and every gate's path is a
+// chain of waypoints that reaches the other side without cycles or zero-length steps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/graphics/cAnimatedObject.h"
+#include "tests/game/world/WorldTestSupport.h"
+#include "tools/worldbake/MapPlans.h"
+#include "tools/worldbake/cMapBaker.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const fs::path kData = fs::path(QORRIN_SOURCE_DIR) / "Data";
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The world's file as the world's writer lays it out: its own lines, an empty line, the
+// SpawnEntity lines, then each entity's block (the world holds only the script's entities).
+// An entity's own lines only: a prop's model body is rebuilt from its Model property.
+std::string SavedForm(cGameWorld& world)
+{
+    std::string out = world.Save("", false).GetText();
+    out += "\r\n";
+    for (int i = 0; i < world.GetChildCount(); ++i)
+    {
+        const cModule* child = world.GetChild(i);
+        out += "SpawnEntity \"" + std::string(child->GetName().GetText()) + "\" \"" + child->GetTag().GetText() + "\"\r\n";
+    }
+    for (int i = 0; i < world.GetChildCount(); ++i)
+    {
+        cModule* child = world.GetChild(i);
+        out += "> \"" + std::string(child->GetName().GetText()) + "\"\r\n";
+        out += child->Save("\t", false).GetText();
+        out += "\t<\r\n\r\n";
+    }
+    return out;
+}
+
+std::vector<ceStart*> Gates(cGameWorld& world)
+{
+    std::vector<ceStart*> gates;
+    for (int i = 0; i < world.GetChildCount(); ++i)
+    {
+        if (world.GetChild(i)->GetTag() == "START")
+        {
+            gates.push_back(static_cast<ceStart*>(world.GetChild(i)));
+        }
+    }
+    return gates;
+}
+
+class ShippedWorlds : public cWorldTest
+{
+protected:
+    ShippedWorlds()
+    {
+        // The baked folders, seen from the scratch working folder.
+        for (const char* name : {"Models", "Materials", "Textures", "Worlds"})
+        {
+            std::error_code ignored;
+            fs::remove_all(fs::path("Data") / name, ignored);
+            fs::create_directory_symlink(kData / name, fs::path("Data") / name);
+        }
+    }
+
+    // Runs the world's script as the loader does; the warnings it logged.
+    std::vector<std::string> Load(const std::string& name)
+    {
+        world->Clear();
+        world->ResetFog();
+        const size_t before = log.Lines().size();
+        interpreter->RunScript(cString(("Worlds/" + name).c_str()), world);
+        std::vector<std::string> warnings;
+        const std::vector<cLoggedLine> lines = log.Lines();
+        for (size_t i = before; i < lines.size(); ++i)
+        {
+            if (lines[i].level >= 1)
+            {
+                warnings.push_back(lines[i].tag + ": " + lines[i].text);
+            }
+        }
+        return warnings;
+    }
+};
+
+std::vector<std::string> ShippedNames()
+{
+    std::vector<std::string> names;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        names.push_back(plan.name);
+    }
+    return names;
+}
+}  // namespace
+
+TEST_F(ShippedWorlds, RunWithoutAWarningAndReadBackAsTheWorldsWriterSavesThem)
+{
+    for (const std::string& name : ShippedNames())
+    {
+        SCOPED_TRACE(name);
+        const fs::path file = kData / "Worlds" / (name + ".qsc");
+        ASSERT_TRUE(fs::exists(file));
+        const std::vector<std::string> warnings = Load(name);
+        for (const std::string& warning : warnings)
+        {
+            ADD_FAILURE() << warning;
+        }
+        EXPECT_GT(world->GetChildCount(), 20);
+        const std::string text = ReadText(file);
+        // Byte for byte: every entity's every property is in the file with the value it holds.
+        EXPECT_EQ(SavedForm(*world), text);
+        // The props draw something: their models were found and compiled.
+        for (int i = 0; i < world->GetChildCount(); ++i)
+        {
+            auto* prop = cBody::FromModule(world->GetChild(i));
+            if (prop->GetTag() == "STATIC")
+            {
+                ASSERT_EQ(prop->GetChildCount(), 1) << prop->GetName().GetText();
+                EXPECT_GT(static_cast<cAnimatedObject*>(prop->GetChild(0))->GetPartCount(), 0)
+                    << prop->GetName().GetText();
+            }
+        }
+    }
+}
+
+TEST_F(ShippedWorlds, KeepTheNamesTheWorldMakesForItself)
+{
+    const std::set<std::string> reserved = {"GameWorld", "Camera", "ExplosionLight", "ProjectileLight", "Player0",
+                                            "Player1", "GameRayCast", "StartArrow"};
+    for (const std::string& name : ShippedNames())
+    {
+        Load(name);
+        for (int i = 0; i < world->GetChildCount(); ++i)
+        {
+            const std::string entity = world->GetChild(i)->GetName().GetText();
+            EXPECT_EQ(reserved.count(entity), 0u) << name << ": " << entity;
+            EXPECT_NE(entity.rfind("ps_", 0), 0u) << name << ": " << entity;
+        }
+    }
+}
+
+TEST_F(ShippedWorlds, GatesAreUniquePerSideAndLaneAndEveryLaneHasBothEnds)
+{
+    // The lanes each level's waves and the menu's battle use (menu 0-2, the meadow's enemy 0-2,
+    // the duel's keyboard player A-D).
+    const std::map<std::string, int> lanes = {{"menu_01", 3}, {"meadow_01", 3}, {"duel_01", 4}};
+    for (const std::string& name : ShippedNames())
+    {
+        SCOPED_TRACE(name);
+        Load(name);
+        std::set<std::pair<int, int>> seen;
+        for (ceStart* gate : Gates(*world))
+        {
+            EXPECT_TRUE(seen.insert({gate->GetSideID(), gate->GetIndex()}).second)
+                << gate->GetName().GetText() << " repeats side " << gate->GetSideID() << " lane " << gate->GetIndex();
+            EXPECT_TRUE(gate->GetSideID() == 0 || gate->GetSideID() == 1) << gate->GetName().GetText();
+            EXPECT_GT(gate->GetConnectedToCount() + gate->GetConnectedFromCount(), 0) << gate->GetName().GetText();
+        }
+        ASSERT_TRUE(lanes.count(name));
+        for (int side = 0; side < 2; ++side)
+        {
+            for (int lane = 0; lane < lanes.at(name); ++lane)
+            {
+                EXPECT_NE(world->FindStart(side, lane), nullptr) << "side " << side << " lane " << lane;
+            }
+        }
+    }
+}
+
+// From every side-0 gate, every walk along the outgoing links ends at a side-1 gate, and from
+// every side-1 gate every walk back along the incoming links ends at a side-0 gate: no cycle,
+// no dead end, no step of length 0, at least three waypoints on the way. Somewhere a water
+// branch and a dry branch leave a lane and join it again.
+TEST_F(ShippedWorlds, EveryGatesPathIsAChainOfWaypointsThatReachesTheOtherSide)
+{
+    for (const std::string& name : ShippedNames())
+    {
+        SCOPED_TRACE(name);
+        Load(name);
+        int forks = 0;
+        int water = 0;
+        for (int i = 0; i < world->GetChildCount(); ++i)
+        {
+            auto* body = cBody::FromModule(world->GetChild(i));
+            forks += body->GetConnectedToCount() > 1 ? 1 : 0;
+            water += body->GetTag() != "STATIC" && body->GetProperty("Water") != 0.0f ? 1 : 0;
+        }
+        EXPECT_GT(forks, 1);
+        EXPECT_GT(water, 0);
+        for (ceStart* gate : Gates(*world))
+        {
+            const bool forward = gate->GetSideID() == 0;
+            // Depth-first over every walk; the path so far guards against cycles.
+            std::vector<std::pair<cBody*, std::vector<cBody*>>> open = {{gate, {gate}}};
+            int ends = 0;
+            while (!open.empty() && ends < 10000)
+            {
+                auto [at, path] = open.back();
+                open.pop_back();
+                const int count = forward ? at->GetConnectedToCount() : at->GetConnectedFromCount();
+                if (count == 0)
+                {
+                    ++ends;
+                    ASSERT_EQ(at->GetTag(), "START") << gate->GetName().GetText() << " dead-ends at " << at->GetName().GetText();
+                    EXPECT_EQ(static_cast<ceStart*>(at)->GetSideID(), forward ? 1 : 0) << at->GetName().GetText();
+                    EXPECT_GE(path.size(), 5u) << gate->GetName().GetText();
+                    continue;
+                }
+                for (int k = 0; k < count; ++k)
+                {
+                    cBody* next = forward ? at->GetConnectedTo(k) : at->GetConnectedFrom(k);
+                    ASSERT_NE(next, nullptr);
+                    ASSERT_EQ(std::find(path.begin(), path.end(), next), path.end())
+                        << "cycle through " << next->GetName().GetText();
+                    const cVector step = next->GetPosition() - at->GetPosition();
+                    EXPECT_GT(step.x * step.x + step.y * step.y + step.z * step.z, 1.0f)
+                        << at->GetName().GetText() << " -> " << next->GetName().GetText();
+                    std::vector<cBody*> longer = path;
+                    longer.push_back(next);
+                    open.push_back({next, longer});
+                }
+            }
+            EXPECT_GT(ends, 0) << gate->GetName().GetText();
+        }
+    }
+}
+
+// The bake is deterministic: the plans give the same world text every time, and the shipped
+// file is that text.
+TEST(WorldBake, TheSamePlansGiveTheSameWorldFiles)
+{
+    for (const cMapPlan& plan : MapPlans())
+    {
+        EXPECT_EQ(cMapBaker::WorldText(plan), cMapBaker::WorldText(plan)) << plan.name;
+        EXPECT_EQ(cMapBaker::WorldText(plan), ReadText(kData / "Worlds" / (plan.name + ".qsc"))) << plan.name;
+    }
+}
