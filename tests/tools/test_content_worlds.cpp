@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/graphics/cAnimatedObject.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
 #include "tools/worldbake/MapPlans.h"
 #include "tools/worldbake/cMapBaker.h"
@@ -22,6 +23,18 @@ namespace fs = std::filesystem;
 namespace
 {
 const fs::path kData = fs::path(QORRIN_SOURCE_DIR) / "Data";
+const fs::path kOutput = fs::path(QORRIN_TEST_OUTPUT_DIR) / "content";
+
+// The baked folders, seen from the scratch working folder.
+void LinkBakedFolders()
+{
+    for (const char* name : {"Models", "Materials", "Textures", "Worlds"})
+    {
+        std::error_code ignored;
+        fs::remove_all(fs::path("Data") / name, ignored);
+        fs::create_directory_symlink(kData / name, fs::path("Data") / name);
+    }
+}
 
 std::string ReadText(const fs::path& path)
 {
@@ -67,16 +80,7 @@ std::vector<ceStart*> Gates(cGameWorld& world)
 class ShippedWorlds : public cWorldTest
 {
 protected:
-    ShippedWorlds()
-    {
-        // The baked folders, seen from the scratch working folder.
-        for (const char* name : {"Models", "Materials", "Textures", "Worlds"})
-        {
-            std::error_code ignored;
-            fs::remove_all(fs::path("Data") / name, ignored);
-            fs::create_directory_symlink(kData / name, fs::path("Data") / name);
-        }
-    }
+    ShippedWorlds() { LinkBakedFolders(); }
 
     // Runs the world's script as the loader does; the warnings it logged.
     std::vector<std::string> Load(const std::string& name)
@@ -122,6 +126,9 @@ TEST_F(ShippedWorlds, RunWithoutAWarningAndReadBackAsTheWorldsWriterSavesThem)
             ADD_FAILURE() << warning;
         }
         EXPECT_GT(world->GetChildCount(), 20);
+        // The level lights the battle through this sun.
+        ASSERT_NE(world->FindEntity("Light"), nullptr);
+        EXPECT_EQ(world->FindEntity("Light")->GetTag(), "LIGHT");
         const std::string text = ReadText(file);
         // Byte for byte: every entity's every property is in the file with the value it holds.
         EXPECT_EQ(SavedForm(*world), text);
@@ -249,5 +256,97 @@ TEST(WorldBake, TheSamePlansGiveTheSameWorldFiles)
     {
         EXPECT_EQ(cMapBaker::WorldText(plan), cMapBaker::WorldText(plan)) << plan.name;
         EXPECT_EQ(cMapBaker::WorldText(plan), ReadText(kData / "Worlds" / (plan.name + ".qsc"))) << plan.name;
+    }
+}
+
+namespace
+{
+// A begun world on a real OpenGL screen: each shipped world drawn from its own camera, as the
+// battle opens, into test-output/content/world_<name>.png.
+class ShippedWorldPictures : public cWorkFolderTest
+{
+protected:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    void SetUp() override
+    {
+        MakeFolder("Data/Scripts");
+        LinkBakedFolders();
+        files.Init();
+        if (!OpenRenderer(renderer, "worlds", kWidth, kHeight))
+        {
+            SkipWithoutOpenGl("no OpenGL device with a back buffer", "world pictures");
+            return;
+        }
+        capture = AddCaptureLayer(*renderer, captureLayer, kWidth, kHeight);
+        ASSERT_NE(capture, nullptr);
+        context.level = &level;
+        world = QNEW cGameWorld();
+        world->Setup();
+    }
+    void TearDown() override
+    {
+        delete world;
+        world = nullptr;
+        if (renderer != nullptr)
+        {
+            renderer->GetLayers().SetCount(0);
+        }
+        delete renderer;
+        files.Shutdown();
+    }
+    ~ShippedWorldPictures() override { delete interpreter; }
+
+    cLogCapture log;
+    cInterpreter* interpreter = QNEW cInterpreter();
+    cFileSystem files;
+    cRenderer* renderer = nullptr;
+    cLayer captureLayer;
+    cTexture* capture = nullptr;
+    cFakeGameContext context;
+    cLevel level;
+    cGameWorld* world = nullptr;
+};
+
+// Pixels far from the fog colour: what the world drew over its clear colour.
+int DrawnPixels(const cTestImage& image, uint32_t fog)
+{
+    int count = 0;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y)
+    {
+        for (uint32_t x = 0; x < image.GetWidth(); ++x)
+        {
+            count += ColorDistance(image.GetPixel(x, y), fog) > 40 ? 1 : 0;
+        }
+    }
+    return count;
+}
+}  // namespace
+
+TEST_F(ShippedWorldPictures, EachWorldDrawsItsGroundAndPropsFromItsCamera)
+{
+    fs::create_directories(kOutput);
+    for (const cMapPlan& plan : MapPlans())
+    {
+        SCOPED_TRACE(plan.name);
+        world->Clear();
+        world->ResetFog();
+        world->CreateParticleSystems();
+        interpreter->RunScript(cString(("Worlds/" + plan.name).c_str()), world);
+        // The meadow level's opening light.
+        level.Execute("setlight 0 ff405060 80808080 ffffffff 1 60 0 30 300");
+        world->Begin();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            // As the game's frame: the world steps, then marks its bodies for drawing.
+            world->Update(0.01f, 0.01f);
+            world->UpdateTransform(cMatrix(), true);
+            renderer->Frame(0.01f);
+        }
+        const cTestImage picture = ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
+        EXPECT_TRUE(picture.WritePng((kOutput / ("world_" + plan.name + ".png")).string()));
+        // Most of the screen is ground, not the fog behind it.
+        EXPECT_GT(DrawnPixels(picture, plan.fogColor), kWidth * kHeight / 2);
     }
 }

@@ -40,16 +40,14 @@ cVec3 FaceNormal(const cSkinTriangle& t)
     return Normalised(Cross(t.corner[1] - t.corner[0], t.corner[2] - t.corner[0]));
 }
 
-// Built with +y up (the bug builders' habit), stood up into the world: y becomes -z, z becomes y.
-cPropMesh StoodUp(const cBugGeometry& geometry)
+// The model loader turns the exporter's axes into the world's: model (x, y, z) is world
+// (-x, z, -y). So the shapes are built in the exporter's axes (+y up, +z front), and a world
+// point (x, y) at height h is the model point (-x, h, y).
+cPropMesh FromGeometry(const cBugGeometry& geometry)
 {
     cPropMesh mesh;
     for (cSkinTriangle triangle : geometry.Triangles())
     {
-        for (cVec3& corner : triangle.corner)
-        {
-            corner = cVec3{corner.x, corner.z, -corner.y};
-        }
         triangle.bone = 0;
         mesh.triangles.push_back(triangle);
     }
@@ -118,7 +116,7 @@ cPropMesh GroundMesh(const cMapPlan& plan)
     // Height above the ground plane (up is -z): level along the lanes, rolling meadow between
     // them, banks rising beyond the field, sunk a little under water.
     auto height = [&](int i, int j) {
-        const float x = left + float(i) * kCell;
+        const float x = -(left + float(i) * kCell);
         const float y = bottom + float(j) * kCell;
         const cLaneDistances d = Distances(x, y, waypoints);
         if (d.water < 8.0f)
@@ -141,7 +139,7 @@ cPropMesh GroundMesh(const cMapPlan& plan)
         }
     }
     auto corner = [&](int i, int j) {
-        return cVec3{left + float(i) * kCell, bottom + float(j) * kCell, -heights[size_t(j * (kColumns + 1) + i)]};
+        return cVec3{left + float(i) * kCell, heights[size_t(j * (kColumns + 1) + i)], bottom + float(j) * kCell};
     };
     cPropMesh mesh;
     std::copy(std::begin(plan.groundColours), std::end(plan.groundColours), mesh.colours);
@@ -156,7 +154,7 @@ cPropMesh GroundMesh(const cMapPlan& plan)
             for (int half = 0; half < 2; ++half)
             {
                 cSkinTriangle triangle;
-                // Wound so that the face's normal points up (-z).
+                // Wound so that the face's normal points up.
                 if (half == 0)
                 {
                     triangle.corner[0] = a, triangle.corner[1] = c, triangle.corner[2] = b;
@@ -166,7 +164,7 @@ cPropMesh GroundMesh(const cMapPlan& plan)
                     triangle.corner[0] = a, triangle.corner[1] = d, triangle.corner[2] = c;
                 }
                 const cVec3 centre = (triangle.corner[0] + triangle.corner[1] + triangle.corner[2]) * (1.0f / 3.0f);
-                const cLaneDistances distance = Distances(centre.x, centre.y, waypoints);
+                const cLaneDistances distance = Distances(-centre.x, centre.z, waypoints);
                 const float roll = Hash(i * 2 + half, j, plan.seed + 17u);
                 if (distance.water < 8.0f)
                 {
@@ -176,7 +174,7 @@ cPropMesh GroundMesh(const cMapPlan& plan)
                 {
                     triangle.band = eBand::Legs;
                 }
-                else if (roll < 0.03f && centre.z > -3.0f)
+                else if (roll < 0.03f && centre.y < 3.0f)
                 {
                     triangle.band = eBand::Wings;
                 }
@@ -249,7 +247,7 @@ cPropMesh PropMesh(const std::string& kind)
         const uint32_t mound[5] = {0xFF9A7448, 0xFF7A5030, 0xFF5E4026, 0xFF2A2A20, 0xFFC8A070};
         std::copy(std::begin(mound), std::end(mound), colours);
     }
-    cPropMesh mesh = StoodUp(g);
+    cPropMesh mesh = FromGeometry(g);
     std::copy(std::begin(colours), std::end(colours), mesh.colours);
     return mesh;
 }
@@ -281,7 +279,7 @@ std::string MeshText(const cPropMesh& mesh, const std::string& skinTexture)
     }
     Line(out, "*UVS");
     // Lit from above and a little from the player's left, so slopes read.
-    const cVec3 light = Normalised(cVec3{-0.35f, -0.45f, -1.0f});
+    const cVec3 light = Normalised(cVec3{-0.35f, 1.0f, -0.45f});
     for (const cSkinTriangle& triangle : mesh.triangles)
     {
         const float shade = std::clamp(0.5f + 0.5f * Dot(FaceNormal(triangle), light), 0.0f, 1.0f);

@@ -1,6 +1,6 @@
 #pragma once
-// The ground and prop models of the worlds, built in world coordinates (x across, y toward
-// the enemy, up is -z) as flat-shaded faces, each face one colour band of a five-row skin at
+// The ground and prop models of the worlds, built in the model file's axes (+y up, +z toward
+// the enemy, which the loader turns into the world's up -z and +y) as flat-shaded faces, each face one colour band of a five-row skin at
 // a shade lit from above, and written in the engine's text model form (one bone, one mesh).
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 
 struct cPropMesh
 {
-    std::vector<cSkinTriangle> triangles;  // world coordinates; band picks the skin row
+    std::vector<cSkinTriangle> triangles;  // model axes; band picks the skin row
     uint32_t colours[5] = {};
 };
 

@@ -191,6 +191,8 @@ std::vector<cEntity> Entities(const cMapPlan& plan)
         entity.lines.push_back(NumberLine("Water", {waypoint.water ? 1.0f : 0.0f}));
         entities.push_back(entity);
     }
+    // The level's sun: the level's light settings turn and colour the light of this name.
+    entities.push_back({"Light", "LIGHT", {kFacingUp, NumberLine("Position", {plan.offset.x, plan.offset.y, -200.0f})}});
     entities.push_back({"ground", "STATIC",
                         {kFacingUp, TextLine("Model", cMapBaker::GroundModelName(plan)), NumberLine("Position", {0.0f, 0.0f, 0.0f})}});
     std::map<std::string, int> used;

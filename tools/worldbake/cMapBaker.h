@@ -6,6 +6,8 @@
 //                                    each entity's block with every property it saves
 //   Models/Props/ground_<map>.q3d    the map's ground: grass, earthen lanes, water at the water
 //                                    branches, hills beyond the field
+// Besides the lanes, the ground and the props, each world holds the level's sun, the LIGHT
+// "Light" that the level's light settings turn and colour;
 // and once, for every map to share, the props (Models/Props/<prop>.q3d: rock_a, grass_tuft,
 // flower_deco, hive, gate_mound) with their skins (Textures/Props/<model>_skin.qtx).
 // The engine compiles the models from their text forms, so a model it cannot read fails the bake.
