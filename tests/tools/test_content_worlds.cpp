@@ -350,3 +350,31 @@ TEST_F(ShippedWorldPictures, EachWorldDrawsItsGroundAndPropsFromItsCamera)
         EXPECT_GT(DrawnPixels(picture, plan.fogColor), kWidth * kHeight / 2);
     }
 }
+
+// Every shipped level names a world that is baked (the menu's level included, which has no
+// lanes of its own for the level check to follow).
+TEST(WorldBake, EveryShippedLevelsWorldIsBaked)
+{
+    std::set<std::string> planned;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        planned.insert(plan.name);
+    }
+    int levels = 0;
+    for (const auto& entry : fs::directory_iterator(kData / "Scripts" / "Levels"))
+    {
+        if (entry.path().extension() != ".qsc")
+        {
+            continue;
+        }
+        ++levels;
+        const std::string text = ReadText(entry.path());
+        const std::string key = "sp \"World\" \"";
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << entry.path() << " names no world";
+        const std::string world = text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+        EXPECT_EQ(planned.count(world), 1u) << entry.path() << " names " << world;
+        EXPECT_TRUE(fs::exists(kData / "Worlds" / (world + ".qsc"))) << entry.path() << " names " << world;
+    }
+    EXPECT_GE(levels, 3);
+}
