@@ -202,14 +202,23 @@ TEST_F(ShippedWorlds, EveryGatesPathIsAChainOfWaypointsThatReachesTheOtherSide)
         Load(name);
         int forks = 0;
         int water = 0;
+        int nectarPlaces = 0;
         for (int i = 0; i < world->GetChildCount(); ++i)
         {
             auto* body = cBody::FromModule(world->GetChild(i));
+            if (body->GetTag() != "WAYPOINT" && body->GetTag() != "START")
+            {
+                continue;
+            }
             forks += body->GetConnectedToCount() > 1 ? 1 : 0;
-            water += body->GetTag() != "STATIC" && body->GetProperty("Water") != 0.0f ? 1 : 0;
+            const bool wet = body->GetProperty("Water") != 0.0f;
+            water += wet ? 1 : 0;
+            // The level scatters its path nectar on dry waypoints that have links both ways.
+            nectarPlaces += !wet && body->GetConnectedToCount() > 0 && body->GetConnectedFromCount() > 0 ? 1 : 0;
         }
         EXPECT_GT(forks, 1);
         EXPECT_GT(water, 0);
+        EXPECT_GE(nectarPlaces, 20);
         for (ceStart* gate : Gates(*world))
         {
             const bool forward = gate->GetSideID() == 0;
