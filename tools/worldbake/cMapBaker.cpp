@@ -1,0 +1,397 @@
+#include "tools/worldbake/cMapBaker.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "engine/graphics/cRenderer.h"
+#include "engine/platform/cGraphicsSystem.h"
+#include "engine/platform/cHeadlessGraphicsSystem.h"
+#include "tools/contentbake/cCanvas.h"
+#include "tools/contentbake/cTextureBaker.h"
+#include "tools/fontbake/cDataWriter.h"
+#include "tools/worldbake/MapModels.h"
+#include "tools/modelbake/BugGeometry.h"
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+const char* const kLineEnd = "\r\n";
+
+// Numbers as the world's property lines write them.
+std::string Number(float value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10f", double(value));
+    return text;
+}
+
+std::string Hex(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", value);
+    return text;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string TextLine(const std::string& name, const std::string& text) { return "sp " + Quoted(name) + " " + Quoted(text); }
+
+std::string NumberLine(const std::string& name, std::initializer_list<float> values)
+{
+    std::string line = "sp " + Quoted(name);
+    for (float value : values)
+    {
+        line += " " + Number(value);
+    }
+    return line;
+}
+
+std::string TwoDigits(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", value);
+    return text;
+}
+
+cMapPoint Along(cMapPoint a, cMapPoint b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+// The lane's course cut into steps no longer than the spacing, gate to gate.
+std::vector<cMapPoint> Subdivide(const std::vector<cMapPoint>& course, float spacing)
+{
+    std::vector<cMapPoint> points{course.front()};
+    for (size_t i = 1; i < course.size(); ++i)
+    {
+        const float length = std::hypot(course[i].x - course[i - 1].x, course[i].y - course[i - 1].y);
+        const int steps = std::max(1, int(std::ceil(length / spacing)));
+        for (int s = 1; s <= steps; ++s)
+        {
+            points.push_back(Along(course[i - 1], course[i], float(s) / float(steps)));
+        }
+    }
+    return points;
+}
+}  // namespace
+
+std::vector<cMapWaypoint> cMapBaker::LayOut(const cMapPlan& plan)
+{
+    std::vector<cMapWaypoint> waypoints;
+    for (const cMapLane& lane : plan.lanes)
+    {
+        const std::vector<cMapPoint> points = Subdivide(lane.course, plan.spacing);
+        const std::string laneName = std::to_string(lane.index);
+        std::vector<std::string> names;
+        for (size_t k = 0; k < points.size(); ++k)
+        {
+            cMapWaypoint waypoint;
+            waypoint.x = points[k].x;
+            waypoint.y = points[k].y;
+            if (k == 0 || k + 1 == points.size())
+            {
+                waypoint.gate = true;
+                waypoint.side = k == 0 ? 0 : 1;
+                waypoint.index = lane.index;
+                waypoint.name = "gate_" + std::to_string(waypoint.side) + "_" + laneName;
+            }
+            else
+            {
+                waypoint.name = "way_" + laneName + "_" + TwoDigits(int(k));
+            }
+            names.push_back(waypoint.name);
+            waypoints.push_back(waypoint);
+        }
+        const size_t first = waypoints.size() - points.size();
+        for (size_t k = 0; k + 1 < points.size(); ++k)
+        {
+            waypoints[first + k].connectTo.push_back(names[k + 1]);
+        }
+        const cMapBranch& branch = lane.branch;
+        if (branch.from < 0 || branch.to <= branch.from + 1 || branch.to >= int(points.size()))
+        {
+            continue;
+        }
+        // The detour bows out across the lane's general direction and rejoins it.
+        const cMapPoint a = points[size_t(branch.from)];
+        const cMapPoint b = points[size_t(branch.to)];
+        const float length = std::max(1e-3f, std::hypot(b.x - a.x, b.y - a.y));
+        const cMapPoint across{(b.y - a.y) / length, -(b.x - a.x) / length};
+        std::string previous = names[size_t(branch.from)];
+        for (int k = branch.from + 1; k < branch.to; ++k)
+        {
+            const float t = float(k - branch.from) / float(branch.to - branch.from);
+            const float bow = branch.bow * std::sin(kPi * t);
+            cMapWaypoint detour;
+            detour.name = "way_" + laneName + "_b" + TwoDigits(k);
+            detour.x = points[size_t(k)].x + across.x * bow;
+            detour.y = points[size_t(k)].y + across.y * bow;
+            detour.water = branch.water;
+            for (cMapWaypoint& waypoint : waypoints)
+            {
+                if (waypoint.name == previous)
+                {
+                    waypoint.connectTo.push_back(detour.name);
+                }
+            }
+            previous = detour.name;
+            waypoints.push_back(detour);
+        }
+        waypoints.back().connectTo.push_back(names[size_t(branch.to)]);
+    }
+    return waypoints;
+}
+
+namespace
+{
+struct cEntity
+{
+    std::string name;
+    std::string tag;
+    std::vector<std::string> lines;  // ConnectTo lines first, then the properties in name order
+};
+
+const std::string kFacingUp = "sp \"Direction\" " + Number(0.0f) + " " + Number(1.0f) + " " + Number(0.0f);
+
+// The direction a quarter-turned body reads back: its second axis.
+std::string DirectionLine(int quarterTurns)
+{
+    static const float kAxes[4][2] = {{0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, -1.0f}, {-1.0f, 0.0f}};
+    const float* axis = kAxes[((quarterTurns % 4) + 4) % 4];
+    return NumberLine("Direction", {axis[0], axis[1], 0.0f});
+}
+
+std::vector<cEntity> Entities(const cMapPlan& plan)
+{
+    std::vector<cEntity> entities;
+    for (const cMapWaypoint& waypoint : cMapBaker::LayOut(plan))
+    {
+        cEntity entity{waypoint.name, waypoint.gate ? "START" : "WAYPOINT", {}};
+        for (const std::string& target : waypoint.connectTo)
+        {
+            entity.lines.push_back("ConnectTo " + Quoted(target));
+        }
+        // Side-1 gates face the player's side, so the bugs they launch set off that way.
+        entity.lines.push_back(DirectionLine(waypoint.gate && waypoint.side == 1 ? 2 : 0));
+        if (waypoint.gate)
+        {
+            entity.lines.push_back(NumberLine("Index", {float(waypoint.index)}));
+        }
+        entity.lines.push_back(NumberLine("Position", {waypoint.x, waypoint.y, 0.0f}));
+        if (waypoint.gate)
+        {
+            entity.lines.push_back(NumberLine("SideID", {float(waypoint.side)}));
+        }
+        entity.lines.push_back(NumberLine("Water", {waypoint.water ? 1.0f : 0.0f}));
+        entities.push_back(entity);
+    }
+    // The level's sun: the level's light settings turn and colour the light of this name.
+    entities.push_back({"Light", "LIGHT", {kFacingUp, NumberLine("Position", {plan.offset.x, plan.offset.y, -200.0f})}});
+    entities.push_back({"ground", "STATIC",
+                        {kFacingUp, TextLine("Model", cMapBaker::GroundModelName(plan)), NumberLine("Position", {0.0f, 0.0f, 0.0f})}});
+    std::map<std::string, int> used;
+    for (const cMapProp& prop : plan.props)
+    {
+        const std::string kind = prop.model.substr(prop.model.find('/') + 1);
+        const int number = ++used[kind];
+        entities.push_back({"prop_" + kind + "_" + TwoDigits(number), "STATIC",
+                            {DirectionLine(prop.facing), TextLine("Model", prop.model),
+                             NumberLine("Position", {prop.at.x, prop.at.y, 0.0f})}});
+    }
+    std::sort(entities.begin(), entities.end(), [](const cEntity& a, const cEntity& b) { return a.name < b.name; });
+    return entities;
+}
+}  // namespace
+
+std::string cMapBaker::WorldText(const cMapPlan& plan)
+{
+    // The world's own lines, in the name order its property list keeps.
+    const std::vector<std::string> worldLines = {
+        TextLine("AmbientSfx", plan.ambientSfx),
+        TextLine("DustParticle", Hex(plan.dustColor)),
+        NumberLine("DustType", {float(plan.dustType)}),
+        NumberLine("FlyHeight", {plan.flyHeight}),
+        TextLine("FogColor", Hex(plan.fogColor)),
+        NumberLine("FogEnd", {plan.fogEnd}),
+        NumberLine("FogStart", {plan.fogStart}),
+        NumberLine("FogType", {float(plan.fogType)}),
+        NumberLine("Height", {plan.height}),
+        NumberLine("MaxCamDistance", {plan.maxCamDistance}),
+        NumberLine("MaxYaw", {plan.maxYaw}),
+        NumberLine("MinAngle", {plan.minAngle}),
+        NumberLine("MinCamDistance", {plan.minCamDistance}),
+        NumberLine("Offset", {plan.offset.x, plan.offset.y, 0.0f}),
+        NumberLine("Width", {plan.width}),
+        TextLine("WindParticle", plan.windParticle),
+    };
+    std::string out;
+    for (const std::string& line : worldLines)
+    {
+        out += line + kLineEnd;
+    }
+    out += kLineEnd;
+    const std::vector<cEntity> entities = Entities(plan);
+    for (const cEntity& entity : entities)
+    {
+        out += "SpawnEntity " + Quoted(entity.name) + " " + Quoted(entity.tag) + kLineEnd;
+    }
+    for (const cEntity& entity : entities)
+    {
+        out += "> " + Quoted(entity.name) + kLineEnd;
+        for (const std::string& line : entity.lines)
+        {
+            out += "\t" + line + kLineEnd;
+        }
+        out += std::string("\t<") + kLineEnd + kLineEnd;
+    }
+    return out;
+}
+
+namespace
+{
+// The engine's loaders need a file system and a resource manager, which a renderer on the
+// headless graphics system gives without a window.
+class cEngineForBaking
+{
+public:
+    cEngineForBaking()
+    {
+        cGraphicsSystem::SetFactory([]() -> cGraphicsSystem* { return new cHeadlessGraphicsSystem(); });
+        renderer = QNEW cRenderer();
+        renderer->Init();
+        renderer->CreateDevice("worldbake", 64, 64, true);
+        files.Init();
+    }
+    ~cEngineForBaking()
+    {
+        delete renderer;
+        cGraphicsSystem::SetFactory({});
+    }
+    cEngineForBaking(const cEngineForBaking&) = delete;
+    cEngineForBaking& operator=(const cEngineForBaking&) = delete;
+
+private:
+    cRenderer* renderer = nullptr;
+    cFileSystem files;
+};
+
+// Writes the skin and the model's text into the staging Data/, then lets the engine compile
+// the text: the compiled file must be there and the text gone, else the engine refused it.
+bool BakeModel(const std::string& name, const cPropMesh& mesh, std::string& error)
+{
+    const std::string skin = name + "_skin";
+    const std::vector<uint8_t> skinBytes = cTextureBaker::TextureBytes(PaintSkin(mesh));
+    const std::string text = MeshText(mesh, skin);
+    if (!cDataWriter::WriteFile("Data/Textures/" + skin + ".qtx", skinBytes.data(), skinBytes.size(), error) ||
+        !cDataWriter::WriteFile("Data/Models/" + name + ".q3dt", text.data(), text.size(), error))
+    {
+        return false;
+    }
+    cAnimatedObject object;
+    object.LoadModel(1.0f, 0xFFFFFFFF, name.c_str());
+    if (object.GetPartCount() == 0 || !std::filesystem::exists("Data/Models/" + name + ".q3d") ||
+        std::filesystem::exists("Data/Models/" + name + ".q3dt"))
+    {
+        error = "The engine did not compile the model '" + name + "'.";
+        return false;
+    }
+    return true;
+}
+
+bool BakeModels(std::string& error)
+{
+    cEngineForBaking engine;
+    for (const std::string& name : cMapBaker::PropModelNames())
+    {
+        if (!BakeModel(name, PropMesh(name.substr(name.find('/') + 1)), error))
+        {
+            return false;
+        }
+    }
+    for (const cMapPlan& plan : MapPlans())
+    {
+        if (!BakeModel(cMapBaker::GroundModelName(plan), GroundMesh(plan), error))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies every file below staging into target, each replacing the old one at once.
+bool Publish(const std::filesystem::path& staging, const std::filesystem::path& target, std::string& error)
+{
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(staging, failure))
+    {
+        if (!entry.is_regular_file())
+        {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), staging);
+        if (!cDataWriter::WriteFile((target / relative).string(), bytes.data(), bytes.size(), error))
+        {
+            return false;
+        }
+    }
+    if (failure)
+    {
+        error = "Cannot read the staging folder '" + staging.string() + "'.";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+const std::vector<std::string>& cMapBaker::PropModelNames()
+{
+    static const std::vector<std::string> names = {"Props/rock_a", "Props/grass_tuft", "Props/flower_deco",
+                                                   "Props/hive", "Props/gate_mound"};
+    return names;
+}
+
+bool cMapBaker::BakeAll(const std::string& projectFolder, int& count, std::string& error)
+{
+    // The engine compiles in its working folder and removes the texts: that happens in a
+    // private staging folder, so a reader of the project's Data/ never meets half-made files.
+    const std::filesystem::path start = std::filesystem::current_path();
+    const std::filesystem::path project = std::filesystem::absolute(projectFolder);
+    std::string pattern = (std::filesystem::temp_directory_path() / "worldbake-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+    {
+        error = "Cannot make a staging folder.";
+        return false;
+    }
+    const std::filesystem::path staging = pattern;
+    std::error_code failure;
+    std::filesystem::current_path(staging, failure);
+    bool done = !failure && BakeModels(error);
+    if (failure)
+    {
+        error = "Cannot enter the staging folder '" + staging.string() + "'.";
+    }
+    std::filesystem::current_path(start, failure);
+    done = done && Publish(staging / "Data", project / "Data", error);
+    std::filesystem::remove_all(staging, failure);
+    count = 0;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        if (!done)
+        {
+            break;
+        }
+        const std::string text = WorldText(plan);
+        done = cDataWriter::WriteFile((project / "Data" / "Worlds" / (plan.name + ".qsc")).string(), text.data(),
+                                      text.size(), error);
+        count += done ? 1 : 0;
+    }
+    return done;
+}
