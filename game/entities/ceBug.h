@@ -417,6 +417,8 @@ private:
     void TakeOffFromPath();
     void KeepPathHeight(float step);
     void FlyHomeFromGate();
+    // A gatherer that is not going home aims at the nearest drop held by a flower.
+    void HeadForNearestFlowerNectar();
     // The carried drop at ratio of its slide from where it was onto the bug's back.
     void CarryNectar(float ratio);
 

@@ -12,6 +12,7 @@
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cGameContext.h"
+#include "game/entities/ceFlower.h"
 #include "game/entities/ceNectar.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceWayPoint.h"
@@ -28,7 +29,7 @@ constexpr float kGathererNectarScore = 10.0f;
 // A gatherer's look past forks for nectar goes at most this deep.
 constexpr int kMaxLookPastForks = 8;
 constexpr float kLaneBest = 1000.0f;
-constexpr float kGateSearchBest = 1000000.0f;
+constexpr float kSearchStart = 1000000.0f;
 constexpr float kMenuFlyHeight = 60.0f;
 constexpr float kDangerTime = 10.0f;
 constexpr uint32_t kDangerColor = 0x00FF0000;
@@ -536,7 +537,7 @@ void ceBug::FlyHomeFromGate()
     }
     const int32_t homeSide = side != 0 ? 1 : 0;
     ceStart* nearest = nullptr;
-    float best = kGateSearchBest;
+    float best = kSearchStart;
     for (cModule* member : starts->GetMembers())
     {
         if (member->GetTag() != "START")
@@ -579,4 +580,37 @@ void ceBug::CarryNectar(float ratio)
 {
     const cVector back = GetPosition() - cVector{0.0f, 0.0f, GetRadius()};
     carriedNectar->SetPosition(carriedNectar->GetPosition() * (1.0f - ratio) + back * ratio);
+}
+
+void ceBug::HeadForNearestFlowerNectar()
+{
+    const cGroup* flowers = FindGroup("Flowers");
+    if (!canGather || returning || flowers == nullptr)
+    {
+        return;
+    }
+    float best = kSearchStart;
+    const ceFlower* nearest = nullptr;
+    for (cModule* member : flowers->GetMembers())
+    {
+        if (member->GetTag() != "FLOWER")
+        {
+            continue;
+        }
+        const auto* flower = static_cast<const ceFlower*>(member);
+        if (flower->GetNectar() == nullptr)
+        {
+            continue;
+        }
+        const float distance = (flower->GetNectar()->GetPosition() - GetPosition()).Length();
+        if (distance < best)
+        {
+            best = distance;
+            nearest = flower;
+        }
+    }
+    if (nearest != nullptr)
+    {
+        nearest->GetNectarPosition(targetPosition);
+    }
 }

@@ -88,8 +88,7 @@ void ceBug::StepDecideFlying(float dt)
     const float x = offset.x + random.Range(-0.2f * width, 0.15f * width);
     targetPosition = cVector{x, y, -world->GetFlyHeight()};
     nextState = bs_move;
-    // A gatherer that is not going home heads for the nearest nectar on a flower; the flowers
-    // answer that once they come with the nectar rules.
+    HeadForNearestFlowerNectar();
 }
 
 void ceBug::StepDecideGround(float dt)
