@@ -95,7 +95,7 @@ cBody* ceFlower::Spawn(const cString& spawnName)
 
 void ceFlower::ForgetEntity(const cBody* gone)
 {
-    if (static_cast<const void*>(nectar) == static_cast<const void*>(gone))
+    if (nectar == gone)
     {
         nectar = nullptr;
     }

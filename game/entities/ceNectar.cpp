@@ -20,6 +20,11 @@ constexpr float kArcDepth = 200.0f;
 constexpr float kDropTurnRate = 3.1415927f;
 constexpr float kGlowTurnRate = 1.5707963f;
 
+bool IsPathPoint(const cModule* module)
+{
+    return module->GetTag() == "WAYPOINT" || module->GetTag() == "START";
+}
+
 }  // namespace
 
 ceNectar::ceNectar()
@@ -81,15 +86,15 @@ void ceNectar::SetPosition(const cVector& position)
 
 void ceNectar::ForgetEntity(const cBody* gone)
 {
-    if (static_cast<const void*>(flower) == static_cast<const void*>(gone))
+    if (flower == gone)
     {
         flower = nullptr;
     }
-    if (static_cast<const void*>(carrier) == static_cast<const void*>(gone))
+    if (carrier == gone)
     {
         carrier = nullptr;
     }
-    if (static_cast<const void*>(waypoint) == static_cast<const void*>(gone))
+    if (waypoint == gone)
     {
         waypoint = nullptr;
     }
@@ -233,7 +238,7 @@ ceWayPoint* ceNectar::PickLandingWaypoint()
     {
         cModule* member = waypoints->GetMember(i);
         budget--;
-        if (member->GetTag() != "WAYPOINT" && member->GetTag() != "START")
+        if (!IsPathPoint(member))
         {
             continue;
         }
@@ -265,7 +270,7 @@ void ceNectar::JumpToPath()
     }
     jumpStart = GetPosition();
     jumpEnd = w->GetPosition();
-    const bool pathNeighbour = neighbour != nullptr && (neighbour->GetTag() == "WAYPOINT" || neighbour->GetTag() == "START");
+    const bool pathNeighbour = neighbour != nullptr && IsPathPoint(neighbour);
     if (pathNeighbour && !static_cast<ceWayPoint*>(neighbour)->IsWater())
     {
         const float u = random.Float(1.0f);
