@@ -320,6 +320,7 @@ protected:
     {
         return MakeWalker("ant", side, side == 0 ? static_cast<ceWayPoint*>(goal) : home, {"sp HiveDamage 4"});
     }
+    ceNectar* Drop() { return static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR")); }
     ceStart* home = nullptr;
     ceWayPoint* w1 = nullptr;
     ceWayPoint* w2 = nullptr;
@@ -448,6 +449,39 @@ TEST_F(ceBugEndsTest, AGathererDeliversItsNectarHomeAndTurnsRoundInTheSameFrame)
     tick->SetReturning(true);
     battle.Frame(kStep);
     EXPECT_TRUE(tick->IsDead());
+}
+
+TEST_F(ceBugEndsTest, AGathererThatPicksUpNectarHeadsHome)
+{
+    // In flight: it makes for the first waypoint out of its own gate, then walks to the gate.
+    ceBug* flyer = MakeBug("bee", 0, {"sp CanGather 1", "sp CanFly 1"});
+    flyer->SetFlying(true);
+    flyer->SetFollowPathOn(false);
+    flyer->SetBugState(ceBug::bs_decide);
+    flyer->SetPosition(cVector{40.0f, 250.0f, -60.0f});
+    auto* drop = static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR"));
+    drop->GiveToBug(flyer);
+    EXPECT_EQ(flyer->GetNextWaypoint(), home);
+    EXPECT_EQ(flyer->GetCurrentWaypoint(), w1);
+    EXPECT_EQ(flyer->GetTargetPosition(), w1->GetPosition());
+    EXPECT_EQ(flyer->GetBugState(), ceBug::bs_move);
+    EXPECT_TRUE(flyer->IsReturning());
+    EXPECT_FLOAT_EQ(flyer->GetTextDuration(), 4.0f);
+    // On foot: the waypoint it was heading for becomes the one it turns back from.
+    ceBug* walker = MakeWalker("bee", 0, w1, {"sp CanGather 1"});
+    walker->SetNextWaypoint(w2);
+    walker->SetPosition(cVector{0.0f, 150.0f, 0.0f});
+    walker->PickUpNectar(Drop());
+    EXPECT_EQ(walker->GetCurrentWaypoint(), w2);
+    EXPECT_EQ(walker->GetNextWaypoint(), nullptr);
+    battle.Frame(kStep);
+    EXPECT_EQ(walker->GetNextWaypoint(), w1);
+    // A bug without health takes nothing.
+    ceBug* dead = MakeWalker("bee", 0, w1, {"sp CanGather 1"});
+    dead->SetCurrentHealth(0.0f);
+    dead->PickUpNectar(Drop());
+    EXPECT_EQ(dead->GetCarriedNectar(), nullptr);
+    EXPECT_FALSE(dead->IsReturning());
 }
 
 TEST_F(ceBugEndsTest, AdvancingStaysTwoWaypointsShortOfTheEnd)
