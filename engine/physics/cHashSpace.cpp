@@ -28,6 +28,19 @@ int64_t CellOf(float value, float cell)
     return int64_t(std::clamp(std::floor(quotient), -limit, limit));
 }
 
+// Room for as many again when full: a list grows by a fixed step otherwise, and an object
+// inserted into a crowd gains hundreds of neighbours at once, each step a copy of the list.
+template <typename T>
+void MakeRoomForOne(cArray<T>& array)
+{
+    const int count = array.GetCount();
+    if (int64_t(count + 1) * int64_t(sizeof(T)) > int64_t(array.GetCapacity()))
+    {
+        array.SetCount(count * 2);
+        array.SetCount(count);
+    }
+}
+
 int64_t SaturatingProduct(int64_t a, int64_t b)
 {
     int64_t product = 0;
@@ -242,6 +255,9 @@ void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
 
 int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour)
 {
+    MakeRoomForOne(owner->neighbours);
+    MakeRoomForOne(owner->neighbourSlots);
+    MakeRoomForOne(owner->neighbourBacks);
     int32_t at = owner->neighbours.Add(neighbour);
     owner->neighbourSlots.Add(neighbour->hashSlot);
     owner->neighbourBacks.Add(-1);
