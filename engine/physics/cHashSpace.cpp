@@ -1,6 +1,7 @@
 #include "engine/physics/cHashSpace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/cConsole.h"
@@ -8,6 +9,10 @@
 
 namespace
 {
+// Marks are unique across every hash, so an object that moves from one hash to another never
+// carries a mark the new one is using; worlds are loaded on the job thread, hence atomic.
+std::atomic<uint64_t> nextLinkMark{1};
+
 bool IsFiniteBox(const cBox& box)
 {
     return IsFiniteVector(box.min) && IsFiniteVector(box.max);
@@ -203,7 +208,8 @@ void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
 {
     // The object arrives with no neighbours; the mark lets each other object be linked once
     // however many of its cells it shares, without searching the growing list.
-    object->linkMark = ++linkMark;
+    const uint64_t mark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
+    object->linkMark = mark;
     for (int64_t x = range.x0; x <= range.x1; ++x)
     {
         for (int64_t y = range.y0; y <= range.y1; ++y)
@@ -241,11 +247,11 @@ void cHashSpace::LinkWithTree(cBoundedObject* object, cHashSection* section)
 
 void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
 {
-    if (other->linkMark == linkMark)
+    if (other->linkMark == object->linkMark)
     {
         return;
     }
-    other->linkMark = linkMark;
+    other->linkMark = object->linkMark;
     // The relation is kept symmetric, so one list answers for both.
     int32_t atObject = AddEntry(object, other);
     int32_t atOther = AddEntry(other, object);

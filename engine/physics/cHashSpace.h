@@ -101,5 +101,4 @@ private:
     cArray<cBoundedObject*> oversized;
     cArray<cBroadRecord> records;
     cArray<int32_t> freeSlots;
-    uint64_t linkMark = 0;
 };
