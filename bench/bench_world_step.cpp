@@ -1,17 +1,21 @@
-// The battle world's frame under load, headless: a generated map (four lanes of start gates on
-// each side, joined by waypoints), bugs of a generated melee class launched on both sides
-// through cGameWorld::LaunchBug, every loss replaced at once, and frames of 1/60 s through
+// The battle world's frame under load, headless: a generated map (lanes of start gates on each
+// side, joined by waypoints), bugs of a generated melee class launched on both sides through
+// cGameWorld::LaunchBug, every loss replaced at once, and frames of 1/60 s through
 // cGameWorld::Update (each of one or two fixed 0.01 s steps: physics, then every entity). No
-// renderer and no sound. Until bugs walk their lanes, each launched bug is set down at a seeded
-// place along its lane, so that the crowd is spread as a battle spreads it instead of piled on
-// the gates (a pile measures only its own contacts). After a warm-up of 60 frames each size runs 600 timed frames; the
-// table after the run gives fixed steps per second, the real-time factor (simulated over wall
-// time) and the cost of one bug in one step, at 100, 500 and 2,000 bugs, with the targets:
-// 500 bugs at least 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100.
+// renderer and no sound. The map has one lane for every 25 bugs, so the crowd's density, and with
+// it the contacts of one bug, is the same at every size: the per-bug cost then shows what the
+// engine adds with the count, not what a denser crowd adds. Until bugs walk their lanes, each
+// launched bug is set down at a seeded place along its lane, so that the crowd is spread as a
+// battle spreads it instead of piled on the gates (a pile measures only its own contacts). After
+// a warm-up of 60 frames each size runs 600 timed frames; the table after the run gives fixed
+// steps per second, the real-time factor (simulated over wall time), the cost of one bug in one
+// step and the contacts per bug, at 100, 500 and 2,000 bugs, with the targets: 500 bugs at least
+// 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +24,7 @@
 
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
+#include "engine/physics/cPhysicsSpace.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameWorld.h"
@@ -31,7 +36,8 @@ namespace
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 60;
 constexpr int kTimedFrames = 600;
-constexpr int kLanes = 4;
+// Bugs per lane: 4 lanes at 100 bugs, 80 at 2,000.
+constexpr int kBugsPerLane = 25;
 const int kCounts[] = {100, 500, 2000};
 constexpr const char* kClass = "benchmelee";
 
@@ -74,16 +80,21 @@ constexpr float kLaneSpacing = 150.0f;
 constexpr float kLaneLength = 1200.0f;
 constexpr float kLaneHalfWidth = 60.0f;
 
-float LaneX(int lane)
+int LaneCount(int count)
 {
-    return kLaneSpacing * (float(lane) - float(kLanes - 1) / 2.0f);
+    return std::max(1, count / kBugsPerLane);
 }
 
-void BuildMap(cGameWorld& world)
+float LaneX(int lane, int lanes)
 {
-    for (int lane = 0; lane < kLanes; lane++)
+    return kLaneSpacing * (float(lane) - float(lanes - 1) / 2.0f);
+}
+
+void BuildMap(cGameWorld& world, int lanes)
+{
+    for (int lane = 0; lane < lanes; lane++)
     {
-        const float x = LaneX(lane);
+        const float x = LaneX(lane, lanes);
         cBody* previous = nullptr;
         for (int point = 0; point < 5; point++)
         {
@@ -110,22 +121,24 @@ struct cFigures
     double stepsPerSecond = 0.0;
     double realTimeFactor = 0.0;
     double nsPerBugStep = 0.0;
+    double contactsPerBug = 0.0;
 };
 std::map<int, cFigures> figures;
 
 // Launches until each side has its half, lane after lane.
 void Refill(cGameWorld& world, int count, int& lane, cRandom& random)
 {
+    const int lanes = LaneCount(count);
     for (int side = 0; side < 2; side++)
     {
         for (int live = world.GetBugCount(side); live < count / 2; live++)
         {
             if (ceBug* bug = world.LaunchBug(kClass, side, lane, false, false))
             {
-                bug->SetPosition(cVector{LaneX(lane) + random.Range(-kLaneHalfWidth, kLaneHalfWidth),
+                bug->SetPosition(cVector{LaneX(lane, lanes) + random.Range(-kLaneHalfWidth, kLaneHalfWidth),
                                          random.Range(-kLaneLength / 2.0f, kLaneLength / 2.0f), 0.0f});
             }
-            lane = (lane + 1) % kLanes;
+            lane = (lane + 1) % lanes;
         }
     }
 }
@@ -149,7 +162,7 @@ void WorldStep(benchmark::State& state)
     {
         cGameWorld world;
         world.Setup();
-        BuildMap(world);
+        BuildMap(world, LaneCount(count));
         world.Begin();
         int lane = 0;
         cRandom random;
@@ -162,6 +175,8 @@ void WorldStep(benchmark::State& state)
         }
         int64_t steps = 0;
         int64_t bugSteps = 0;
+        int64_t bugContacts = 0;
+        int64_t bugsSeen = 0;
         float accumulatorBefore = world.GetAccumulator();
         for (auto _ : state)
         {
@@ -172,12 +187,17 @@ void WorldStep(benchmark::State& state)
             const int stepped = int((due - world.GetAccumulator()) / cFixedStep::kStep + 0.5f);
             accumulatorBefore = world.GetAccumulator();
             steps += stepped;
-            bugSteps += int64_t(stepped) * (world.GetBugCount(0) + world.GetBugCount(1));
+            const int bugs = world.GetBugCount(0) + world.GetBugCount(1);
+            bugSteps += int64_t(stepped) * bugs;
+            // The last step's contacts: the crowd's density as the physics sees it.
+            bugContacts += world.GetPhysicsSpace()->GetLastContactCount();
+            bugsSeen += bugs;
         }
         const double seconds = state.iterations() > 0 ? double(state.iterations()) * kFrame : 0.0;
         state.counters["steps/s"] = benchmark::Counter(double(steps), benchmark::Counter::kIsRate);
         state.counters["sim s/s"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
         state.counters["bug-steps/s"] = benchmark::Counter(double(bugSteps), benchmark::Counter::kIsRate);
+        state.counters["contacts/bug"] = bugsSeen > 0 ? double(bugContacts) / double(bugsSeen) : 0.0;
         world.Teardown();
     }
     files.Shutdown();
@@ -199,6 +219,7 @@ public:
             figure.realTimeFactor = run.counters.at("sim s/s").value;
             const double bugStepsPerSecond = run.counters.at("bug-steps/s").value;
             figure.nsPerBugStep = bugStepsPerSecond > 0.0 ? 1e9 / bugStepsPerSecond : 0.0;
+            figure.contactsPerBug = run.counters.at("contacts/bug").value;
         }
     }
 };
@@ -222,11 +243,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%8s | %12s %14s %16s\n", "bugs", "steps/s", "x real time", "ns per bug-step");
+    std::printf("\n%8s | %12s %14s %16s %14s\n", "bugs", "steps/s", "x real time", "ns per bug-step",
+                "contacts/bug");
     for (const auto& [count, figure] : figures)
     {
-        std::printf("%8d | %12.1f %14.2f %16.1f\n", count, figure.stepsPerSecond, figure.realTimeFactor,
-                    figure.nsPerBugStep);
+        std::printf("%8d | %12.1f %14.2f %16.1f %14.3f\n", count, figure.stepsPerSecond, figure.realTimeFactor,
+                    figure.nsPerBugStep, figure.contactsPerBug);
     }
     if (figures.count(500) != 0)
     {

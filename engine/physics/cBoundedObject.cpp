@@ -24,7 +24,7 @@ cBoundedObject::~cBoundedObject()
     sections.Free();
     neighbours.Free();
     neighbourSlots.Free();
-    earlierSlots.Free();
+    neighbourBacks.Free();
 }
 
 void cBoundedObject::UpdateWorldBox()

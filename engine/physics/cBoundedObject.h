@@ -5,6 +5,7 @@
 // objects by identity, so renaming an object never disturbs them. Every object
 // gets a creation serial that orders pairs reproducibly.
 #include <cstdint>
+#include <span>
 
 #include "engine/graphics/cBody.h"
 #include "engine/physics/cHashRange.h"
@@ -48,12 +49,16 @@ public:
     // Kept by the hash.
     const cHashRange& GetHashRange() const { return hashRange; }
     const cArray<cHashSection*>& GetSections() const { return sections; }
+    // Those made before this object (lower serial) come first.
     const cArray<cBoundedObject*>& GetNeighbours() const { return neighbours; }
     // The same neighbours as slots of the hash's broad-phase records, in the same order.
     const cArray<int32_t>& GetNeighbourSlots() const { return neighbourSlots; }
-    // Those of them made before this object (lower serial), in the same order: the pairs
-    // this object tests, each pair being tested once, by its later object.
-    const cArray<int32_t>& GetEarlierSlots() const { return earlierSlots; }
+    // The leading neighbour slots of those made before this object: the pairs this object
+    // tests, each pair being tested once, by its later object.
+    std::span<const int32_t> GetEarlierSlots() const
+    {
+        return {neighbourSlots.GetData(), size_t(earlierCount)};
+    }
     int32_t GetHashSlot() const { return hashSlot; }
 
 protected:
@@ -70,7 +75,12 @@ protected:
     int32_t cellLimit = 8;
     cArray<cBoundedObject*> neighbours;
     cArray<int32_t> neighbourSlots;
-    cArray<int32_t> earlierSlots;
+    // For each neighbour, where this object stands in that neighbour's list, so that a
+    // link is taken apart in constant time however crowded the cells are.
+    cArray<int32_t> neighbourBacks;
+    int32_t earlierCount = 0;
+    // The hash's mark of the insertion that last reached this object (no duplicate links).
+    uint64_t linkMark = 0;
     int32_t hashSlot = -1;
     cHashSpace* hashOwner = nullptr;
     bool isStatic = false;

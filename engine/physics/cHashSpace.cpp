@@ -1,6 +1,7 @@
 #include "engine/physics/cHashSpace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/cConsole.h"
@@ -8,6 +9,10 @@
 
 namespace
 {
+// Marks are unique across every hash, so an object that moves from one hash to another never
+// carries a mark the new one is using; worlds are loaded on the job thread, hence atomic.
+std::atomic<uint64_t> nextLinkMark{1};
+
 bool IsFiniteBox(const cBox& box)
 {
     return IsFiniteVector(box.min) && IsFiniteVector(box.max);
@@ -26,6 +31,19 @@ int64_t CellOf(float value, float cell)
     // +-2^30 is exact in float, and so is the floor of a float.
     constexpr float limit = float(cHashSpace::kCoordinateLimit);
     return int64_t(std::clamp(std::floor(quotient), -limit, limit));
+}
+
+// Room for as many again when full: a list grows by a fixed step otherwise, and an object
+// inserted into a crowd gains hundreds of neighbours at once, each step a copy of the list.
+template <typename T>
+void MakeRoomForOne(cArray<T>& array)
+{
+    const int count = array.GetCount();
+    if (int64_t(count + 1) * int64_t(sizeof(T)) > int64_t(array.GetCapacity()))
+    {
+        array.SetCount(count * 2);
+        array.SetCount(count);
+    }
 }
 
 int64_t SaturatingProduct(int64_t a, int64_t b)
@@ -188,6 +206,10 @@ void cHashSpace::Insert(cBoundedObject* object)
 
 void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
 {
+    // The object arrives with no neighbours; the mark lets each other object be linked once
+    // however many of its cells it shares, without searching the growing list.
+    const uint64_t mark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
+    object->linkMark = mark;
     for (int64_t x = range.x0; x <= range.x1; ++x)
     {
         for (int64_t y = range.y0; y <= range.y1; ++y)
@@ -201,7 +223,7 @@ void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
                 {
                     for (cBoundedObject* other : above->objects)
                     {
-                        Link(object, other);
+                        LinkOnce(object, other);
                     }
                 }
                 LinkWithTree(object, section);
@@ -215,7 +237,7 @@ void cHashSpace::LinkWithTree(cBoundedObject* object, cHashSection* section)
 {
     for (cBoundedObject* other : section->objects)
     {
-        Link(object, other);
+        LinkOnce(object, other);
     }
     for (cHashSection* child : section->children)
     {
@@ -223,46 +245,72 @@ void cHashSpace::LinkWithTree(cBoundedObject* object, cHashSection* section)
     }
 }
 
-void cHashSpace::Link(cBoundedObject* a, cBoundedObject* b)
+void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
 {
-    if (a == b)
+    if (other->linkMark == object->linkMark)
     {
         return;
     }
+    other->linkMark = object->linkMark;
     // The relation is kept symmetric, so one list answers for both.
-    if (!a->neighbourSlots.Contains(b->hashSlot))
+    int32_t atObject = AddEntry(object, other);
+    int32_t atOther = AddEntry(other, object);
+    object->neighbourBacks[atObject] = atOther;
+    other->neighbourBacks[atOther] = atObject;
+}
+
+int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour)
+{
+    MakeRoomForOne(owner->neighbours);
+    MakeRoomForOne(owner->neighbourSlots);
+    MakeRoomForOne(owner->neighbourBacks);
+    int32_t at = owner->neighbours.Add(neighbour);
+    owner->neighbourSlots.Add(neighbour->hashSlot);
+    owner->neighbourBacks.Add(-1);
+    if (neighbour->serial < owner->serial)
     {
-        a->neighbours.Add(b);
-        a->neighbourSlots.Add(b->hashSlot);
-        b->neighbours.Add(a);
-        b->neighbourSlots.Add(a->hashSlot);
-        if (a->serial > b->serial)
-        {
-            a->earlierSlots.Add(b->hashSlot);
-        }
-        else
-        {
-            b->earlierSlots.Add(a->hashSlot);
-        }
+        // Earlier neighbours lead the list: the first later one steps to the end to make room.
+        int32_t first = owner->earlierCount++;
+        MoveEntry(owner, first, at);
+        at = first;
+        owner->neighbours[at] = neighbour;
+        owner->neighbourSlots[at] = neighbour->hashSlot;
+        owner->neighbourBacks[at] = -1;
+    }
+    return at;
+}
+
+void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
+{
+    if (from == to)
+    {
+        return;
+    }
+    owner->neighbours[to] = owner->neighbours[from];
+    owner->neighbourSlots[to] = owner->neighbourSlots[from];
+    int32_t back = owner->neighbourBacks[from];
+    owner->neighbourBacks[to] = back;
+    if (back >= 0)
+    {
+        owner->neighbours[to]->neighbourBacks[back] = to;
     }
 }
 
-void cHashSpace::Unlink(cBoundedObject* a, cBoundedObject* b)
+void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
 {
-    int index = a->neighbourSlots.FindLast(b->hashSlot);
-    if (index >= 0)
+    // Swap-removal that keeps the earlier neighbours leading: the last earlier one fills the
+    // hole, the last of all fills the earlier one's place.
+    int32_t last = owner->neighbours.GetCount() - 1;
+    if (at < owner->earlierCount)
     {
-        a->neighbours.RemoveAt(index);
-        a->neighbourSlots.RemoveAt(index);
+        int32_t lastEarlier = --owner->earlierCount;
+        MoveEntry(owner, lastEarlier, at);
+        at = lastEarlier;
     }
-    if (a->serial > b->serial)
-    {
-        int earlier = a->earlierSlots.FindLast(b->hashSlot);
-        if (earlier >= 0)
-        {
-            a->earlierSlots.RemoveAt(earlier);
-        }
-    }
+    MoveEntry(owner, last, at);
+    owner->neighbours.RemoveAt(-1);
+    owner->neighbourSlots.RemoveAt(-1);
+    owner->neighbourBacks.RemoveAt(-1);
 }
 
 void cHashSpace::RemoveObject(cBoundedObject* object)
@@ -288,25 +336,33 @@ void cHashSpace::TakeOut(cBoundedObject* object)
             oversized.RemoveAt(index);
         }
     }
-    while (object->sections.GetCount() > 0)
+    for (cHashSection* section : object->sections)
     {
-        cHashSection* section = object->sections[object->sections.GetCount() - 1];
-        int index = section->objects.FindLast(object);
+        // Order within a cell means nothing: the last object fills the hole.
+        cArray<cBoundedObject*>& objects = section->objects;
+        int index = objects.FindLast(object);
         if (index >= 0)
         {
-            section->objects.RemoveAt(index);
+            objects[index] = objects[objects.GetCount() - 1];
+            objects.RemoveAt(-1);
         }
-        object->sections.RemoveAt(-1);
     }
-    for (cBoundedObject* neighbour : object->neighbours)
+    object->sections.SetCount(0);
+    for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
     {
-        Unlink(neighbour, object);
+        RemoveEntry(object->neighbours[k], object->neighbourBacks[k]);
     }
-    object->neighbours.SetCount(0);
-    object->neighbourSlots.SetCount(0);
-    object->earlierSlots.SetCount(0);
+    ClearLinks(object);
     object->hashRange = cHashRange{};
     object->hashState = kOut;
+}
+
+void cHashSpace::ClearLinks(cBoundedObject* object)
+{
+    object->neighbours.SetCount(0);
+    object->neighbourSlots.SetCount(0);
+    object->neighbourBacks.SetCount(0);
+    object->earlierCount = 0;
 }
 
 void cHashSpace::UpdateObject(cBoundedObject* object)
@@ -347,9 +403,7 @@ void cHashSpace::ForgetObjects()
             continue;
         }
         object->sections.SetCount(0);
-        object->neighbours.SetCount(0);
-        object->neighbourSlots.SetCount(0);
-        object->earlierSlots.SetCount(0);
+        ClearLinks(object);
         object->hashRange = cHashRange{};
         object->hashState = kOut;
         object->hashSlot = -1;

@@ -84,8 +84,13 @@ private:
     void Insert(cBoundedObject* object);
     void InsertAt(cBoundedObject* object, const cHashRange& range);
     void LinkWithTree(cBoundedObject* object, cHashSection* section);
-    static void Link(cBoundedObject* a, cBoundedObject* b);
-    static void Unlink(cBoundedObject* a, cBoundedObject* b);
+    // Links the object being inserted with another, unless this insertion already did.
+    void LinkOnce(cBoundedObject* object, cBoundedObject* other);
+    // Neighbour lists keep the earlier neighbours first; entries know their partner's index.
+    static int32_t AddEntry(cBoundedObject* owner, cBoundedObject* neighbour);
+    static void MoveEntry(cBoundedObject* owner, int32_t from, int32_t to);
+    static void RemoveEntry(cBoundedObject* owner, int32_t at);
+    static void ClearLinks(cBoundedObject* object);
     void TakeOut(cBoundedObject* object);
     // Every held object out, without touching sections (they are about to go).
     void ForgetObjects();

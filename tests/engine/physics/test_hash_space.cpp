@@ -248,7 +248,7 @@ TEST_F(cHashSpaceTest, DeletedOrResetObjectsLeaveNothingBehind)
         ASSERT_EQ(kept->GetNeighbours().GetCount(), 1);
     }
     EXPECT_EQ(kept->GetNeighbours().GetCount(), 0);
-    EXPECT_EQ(kept->GetEarlierSlots().GetCount(), 0);
+    EXPECT_EQ(kept->GetEarlierSlots().size(), 0u);
     EXPECT_EQ(hash.GetSection(0, 0, 0, 0, false)->GetObjectCount(), 1);
 
     // A reset with objects still held lets them go instead of leaving them pointing at nothing.
@@ -299,6 +299,66 @@ bool CellsNest(const cHashRange& a, const cHashRange& b)
            overlaps(coarse.z0, coarse.z1, fine.z0, fine.z1);
 }
 
+// Every held object's lists against the relation rebuilt from the ranges: the cells match the
+// box, the neighbours are exactly the nesting objects with no duplicates, the slots name them in
+// the same order, and the earlier neighbours (lower serial) lead the list.
+::testing::AssertionResult ListsMatchTheRelation(const cHashSpace& hash, const std::vector<cBoundedObject*>& held)
+{
+    for (cBoundedObject* a : held)
+    {
+        const cHashRange& range = a->GetHashRange();
+        if (!range.SameCells(hash.ComputeRange(range.level, a->GetWorldBox())) ||
+            a->GetSections().GetCount() != range.cellCount)
+        {
+            return ::testing::AssertionFailure() << "cells of serial " << a->GetSerial();
+        }
+        std::set<const cBoundedObject*> listed(a->GetNeighbours().begin(), a->GetNeighbours().end());
+        if (listed.size() != size_t(a->GetNeighbours().GetCount()))
+        {
+            return ::testing::AssertionFailure() << "duplicates in serial " << a->GetSerial();
+        }
+        std::set<const cBoundedObject*> expected;
+        for (cBoundedObject* b : held)
+        {
+            if (b != a && CellsNest(range, b->GetHashRange()))
+            {
+                expected.insert(b);
+            }
+        }
+        if (listed != expected)
+        {
+            return ::testing::AssertionFailure() << "neighbours of serial " << a->GetSerial() << ": "
+                                                 << listed.size() << " listed, " << expected.size() << " expected";
+        }
+        // The packed slots name the same objects in the same order.
+        if (a->GetNeighbourSlots().GetCount() != a->GetNeighbours().GetCount())
+        {
+            return ::testing::AssertionFailure() << "slot count of serial " << a->GetSerial();
+        }
+        for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
+        {
+            const cBroadRecord& record = hash.GetRecords()[a->GetNeighbourSlots()[k]];
+            if (record.object != a->GetNeighbours()[k] || !(record.box.min == record.object->GetWorldBox().min))
+            {
+                return ::testing::AssertionFailure() << "slot " << k << " of serial " << a->GetSerial();
+            }
+        }
+        std::vector<int32_t> earlier;
+        for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
+        {
+            if (a->GetNeighbours()[k]->GetSerial() < a->GetSerial())
+            {
+                earlier.push_back(a->GetNeighbourSlots()[k]);
+            }
+        }
+        if (std::vector<int32_t>(a->GetEarlierSlots().begin(), a->GetEarlierSlots().end()) != earlier)
+        {
+            return ::testing::AssertionFailure() << "earlier slots of serial " << a->GetSerial();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(cHashSpaceTest, RandomisedNeighbourListsMatchTheBruteForceRelation)
 {
     hash.SetObjectThreshold(2);  // several levels with few objects
@@ -334,40 +394,7 @@ TEST_F(cHashSpaceTest, RandomisedNeighbourListsMatchTheBruteForceRelation)
             held.erase(held.begin() + long(index));
         }
 
-        for (cBoundedObject* a : held)
-        {
-            const cHashRange& range = a->GetHashRange();
-            ASSERT_TRUE(range.SameCells(hash.ComputeRange(range.level, a->GetWorldBox()))) << "op " << operation;
-            ASSERT_EQ(a->GetSections().GetCount(), range.cellCount);
-            std::set<const cBoundedObject*> listed(a->GetNeighbours().begin(), a->GetNeighbours().end());
-            ASSERT_EQ(listed.size(), size_t(a->GetNeighbours().GetCount())) << "duplicates, op " << operation;
-            std::set<const cBoundedObject*> expected;
-            for (cBoundedObject* b : held)
-            {
-                if (b != a && CellsNest(range, b->GetHashRange()))
-                {
-                    expected.insert(b);
-                }
-            }
-            ASSERT_EQ(listed, expected) << "op " << operation;
-            // The packed slots name the same objects in the same order.
-            ASSERT_EQ(a->GetNeighbourSlots().GetCount(), a->GetNeighbours().GetCount());
-            for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
-            {
-                const cBroadRecord& record = hash.GetRecords()[a->GetNeighbourSlots()[k]];
-                ASSERT_EQ(record.object, a->GetNeighbours()[k]) << "op " << operation;
-                ASSERT_EQ(record.box.min, record.object->GetWorldBox().min);
-            }
-            std::vector<int32_t> earlier;
-            for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
-            {
-                if (a->GetNeighbours()[k]->GetSerial() < a->GetSerial())
-                {
-                    earlier.push_back(a->GetNeighbourSlots()[k]);
-                }
-            }
-            ASSERT_EQ(std::vector<int32_t>(a->GetEarlierSlots().begin(), a->GetEarlierSlots().end()), earlier);
-        }
+        ASSERT_TRUE(ListsMatchTheRelation(hash, held)) << "op " << operation;
     }
     int deepest = 0;
     for (cBoundedObject* a : held)
@@ -375,5 +402,77 @@ TEST_F(cHashSpaceTest, RandomisedNeighbourListsMatchTheBruteForceRelation)
         deepest = std::max(deepest, a->GetHashRange().level);
     }
     EXPECT_GE(deepest, 2) << "the oracle should reach nested levels";
+}
+
+// A crowd as a battle makes it: hundreds of small boxes packed into a few cells, nudged every
+// step (mostly within their cells, often across), some leaving and coming back. Neighbour lists
+// run to hundreds here, so every link taken apart from the middle of a long list, and every
+// entry moved to keep the earlier neighbours leading, is checked against the relation.
+TEST_F(cHashSpaceTest, CrowdedNeighbourListsStayExactUnderSmallMoves)
+{
+    struct cCase
+    {
+        int32_t threshold;
+        int count;
+        float side;
+    };
+    const cCase cases[] = {
+        {cHashSpace::kObjectThreshold, 300, 120.0f},  // the world's threshold: long lists
+        {16, 240, 160.0f},                            // crowding pushes arrivals to finer levels
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.threshold);
+        hash.Reset();
+        hash.SetObjectThreshold(c.threshold);
+        cRandom random;
+        random.state = 777u + uint32_t(c.threshold);
+        std::vector<cBoundedObject*> held;
+        std::vector<cBoundedObject*> away;
+        for (int i = 0; i < c.count; ++i)
+        {
+            cVector corner{random.Range(0.0f, c.side), random.Range(0.0f, c.side), 0.0f};
+            cBoundedObject* object = MakeObject(cBox::FromCorners(corner, corner + cVector{8.0f, 8.0f, 8.0f}));
+            hash.AddObject(object);
+            held.push_back(object);
+        }
+        ASSERT_TRUE(ListsMatchTheRelation(hash, held));
+        for (int operation = 0; operation < 3000; ++operation)
+        {
+            int choice = random.Index(20);
+            if (choice == 0 && !held.empty())
+            {
+                size_t index = size_t(random.Index(int(held.size())));
+                hash.RemoveObject(held[index]);
+                away.push_back(held[index]);
+                held.erase(held.begin() + long(index));
+            }
+            else if (choice == 1 && !away.empty())
+            {
+                hash.AddObject(away.back());
+                held.push_back(away.back());
+                away.pop_back();
+            }
+            else if (!held.empty())
+            {
+                cBoundedObject* object = held[size_t(random.Index(int(held.size())))];
+                cVector step{random.Range(-3.0f, 3.0f), random.Range(-3.0f, 3.0f), 0.0f};
+                cBox box = object->GetWorldBox();
+                object->SetWorldBox(cBox::FromCorners(box.min + step, box.max + step));
+                hash.UpdateObject(object);
+            }
+            if (operation % 100 == 99)
+            {
+                ASSERT_TRUE(ListsMatchTheRelation(hash, held)) << "op " << operation;
+            }
+        }
+        ASSERT_TRUE(ListsMatchTheRelation(hash, held));
+        size_t longest = 0;
+        for (cBoundedObject* a : held)
+        {
+            longest = std::max(longest, size_t(a->GetNeighbours().GetCount()));
+        }
+        EXPECT_GE(longest, 100u) << "the crowd should make long neighbour lists";
+    }
 }
 }
