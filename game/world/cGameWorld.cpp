@@ -13,9 +13,11 @@
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
+#include "game/entities/ceFlower.h"
 #include "game/entities/ceGameGizmo.h"
 #include "game/entities/ceLight.h"
 #include "game/entities/ceMouseRayCast.h"
+#include "game/entities/ceNectar.h"
 #include "game/entities/ceParticleHolder.h"
 #include "game/entities/cePlayer.h"
 #include "game/entities/ceStart.h"
@@ -308,11 +310,11 @@ void cGameWorld::Setup()
     }
     space = QNEW cPhysicsSpace();
 
-    // In their fixed order; the flower, nectar, projectile and essence classes join as their
-    // entity code lands, the grid through the editor's AddPrototype.
-    cBody* made[] = {QNEW ceCamera(),   QNEW ceParticleHolder(), QNEW ceLight(), QNEW ceStatic(),
-                     QNEW ceMouseRayCast(), QNEW ceWayPoint(),  QNEW ceStart(), QNEW ceBug(),
-                     QNEW cePlayer(),   QNEW ceGameGizmo()};
+    // In their fixed order; the projectile and essence classes join as their entity code lands,
+    // the grid through the editor's AddPrototype.
+    cBody* made[] = {QNEW ceCamera(),       QNEW ceParticleHolder(), QNEW ceLight(),  QNEW ceStatic(),
+                     QNEW ceMouseRayCast(), QNEW ceWayPoint(),       QNEW ceStart(),  QNEW ceFlower(),
+                     QNEW ceNectar(),       QNEW ceBug(),            QNEW cePlayer(), QNEW ceGameGizmo()};
     for (cBody* prototype : made)
     {
         prototype->SetName(prototype->GetTag());
