@@ -129,7 +129,8 @@ public:
 
     // Launching: a bug of that class leaves the side's gate of that Index; null when the gate
     // is missing or burning.
-    ceBug* LaunchBug(const cString& bugClass, int32_t side, int32_t gateIndex, bool captive, bool immediate) override;
+    ceBug* LaunchBug(const cString& bugClass, int32_t side, int32_t gateIndex, bool captive,
+                     bool immediate) override;
 
     // Camera, once per frame and once by Begin.
     void UpdateCamera(float time);
@@ -144,7 +145,10 @@ public:
     ceBug* GetFollowedBug() const { return followedBug; }
     cBody* GetHoveredEntity() const { return hoveredEntity; }
     // The frame sets it from the picking ray each step; a child or null.
-    void SetHoveredEntity(cBody* entity) { hoveredEntity = entity != nullptr && entity->GetParent() == this ? entity : nullptr; }
+    void SetHoveredEntity(cBody* entity)
+    {
+        hoveredEntity = entity != nullptr && entity->GetParent() == this ? entity : nullptr;
+    }
 
     // Accessors.
     cGameInterface* GetHUD() const { return hud; }
