@@ -263,6 +263,9 @@ public:
     cText* GetNectarCounter(int side) const { return nectarCounters[side == 1 ? 1 : 0]; }
     cText* GetEssenceCounter(int side) const { return essenceCounters[side == 1 ? 1 : 0]; }
     cText* GetBugCounter(int side) const { return bugCounters[side == 1 ? 1 : 0]; }
+    ciImagePanel* GetCursorImage() const { return cursorImage; }
+    ciImagePanel* GetNectarIcon(int side) const { return nectarIcons[side == 1 ? 1 : 0]; }
+    ciImagePanel* GetEssenceIcon(int side) const { return essenceIcons[side == 1 ? 1 : 0]; }
 
 private:
     // The rules of the level's Type or of the duel, in the battle state.

@@ -1,5 +1,5 @@
 #pragma once
-// The HUD fixture with a level that has not decided anything yet (timer 100 s, enemy base 10,
+// The HUD fixture with a level that has not decided anything yet (timer 100 s, an enemy hive of 10,
 // a nectar goal out of reach, full hives) and a language table that also holds the result,
 // duel and medal texts, so each outcome is told apart by its words.
 //
@@ -46,6 +46,7 @@ protected:
     void Undecided()
     {
         SetTimer(100.0f);
+        level.SetProperty("EnemyBaseSize", 10.0f);
         level.SetProperty("Save_CurrentEnemyHP", 10.0f);
         level.SetProperty("GoalNectar", 1000.0f);
     }
