@@ -264,6 +264,9 @@ public:
     cText* GetEssenceCounter(int side) const { return essenceCounters[side == 1 ? 1 : 0]; }
     cText* GetBugCounter(int side) const { return bugCounters[side == 1 ? 1 : 0]; }
     ciImagePanel* GetCursorImage() const { return cursorImage; }
+    cText* GetTooltipTitle() const { return tooltipTitle; }
+    cText* GetTooltipText() const { return tooltipText; }
+    ciImagePanel* GetTooltipBox() const { return tooltipBox; }
     ciImagePanel* GetNectarIcon(int side) const { return nectarIcons[side == 1 ? 1 : 0]; }
     ciImagePanel* GetEssenceIcon(int side) const { return essenceIcons[side == 1 ? 1 : 0]; }
 
@@ -286,6 +289,12 @@ private:
     void UpdatePulses(float step);
     void UpdateHiveBars(float step);
     void UpdateCursorImage();
+    void TurnStars(float step);
+    void UpdateTooltip(float step);
+    void FadeTooltipOut();
+    void ShowTooltipOf(const cInterfaceObject* widget);
+    void PlaceTooltip();
+    bool OffersTooltip(const cInterfaceObject* widget) const;
 
     int32_t popupMedal = -1;
     // Star angles modulo a full turn: essence, nectar (turning the matrix each frame drifts).

@@ -7,6 +7,8 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cModule.h"
 #include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cSprite.h"
+#include "engine/gui/cInterface.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
 #include "game/entities/GameSound.h"
@@ -28,6 +30,7 @@ constexpr float kBarWidth = 238.0f;
 constexpr float kBarHeight = 26.0f;
 constexpr int32_t kBugLimit = 20;
 constexpr int32_t kStateLoading = 2;
+constexpr float kFullTurn = 2.0f * kPi;
 
 bool IsTwoPlayerGame()
 {
@@ -88,6 +91,8 @@ void cGameInterface::ShowEssenceDisplays()
 void cGameInterface::UpdateDisplayBefore(float step)
 {
     hudClock += step;
+    TurnStars(step);
+    UpdateTooltip(step);
     UpdateHint(step);
     if (screenState != kScreenIdle && screenState != kScreenResultDone && screenState != kScreenResultShown)
     {
@@ -319,4 +324,101 @@ void cGameInterface::UpdateCursorImage()
     const cVector& mouse = world->GetMousePosition();
     cursorImage->SetRect(mouse.x - 24.0f, mouse.y - 24.0f, 48.0f, 48.0f);
     cursorImage->SetActive(true);
+}
+
+void cGameInterface::TurnStars(float step)
+{
+    // The angle is kept and set, not turned onto the matrix, so rounding never piles up.
+    starAngle[0] = std::fmod(starAngle[0] + kPi * step, kFullTurn);
+    starAngle[1] = std::fmod(starAngle[1] - kPi * step, kFullTurn);
+    for (int side = 0; side < kSides; ++side)
+    {
+        essenceStars[side]->GetImage()->GetLocalMatrix().SetRotation(0.0f, 0.0f, starAngle[0]);
+        nectarStars[side]->GetImage()->GetLocalMatrix().SetRotation(0.0f, 0.0f, starAngle[1]);
+    }
+}
+
+bool cGameInterface::OffersTooltip(const cInterfaceObject* widget) const
+{
+    if (widget == this || widget->GetParent() == this || IsDescendant(briefingContainer, widget))
+    {
+        return true;
+    }
+    for (int side = 0; side < kSides; ++side)
+    {
+        if (widget == nectarStars[side] || widget == essenceStars[side] || widget == bugIcons[side])
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void cGameInterface::FadeTooltipOut()
+{
+    if (tooltipTitle->GetText().IsEmpty() || tooltipTimer != 0.0f)
+    {
+        return;
+    }
+    tooltipTitle->FadeColors(0, 0, 0.3f);
+    tooltipText->FadeColors(0, 0, 0.3f);
+    tooltipBox->FadeColor(0x00000000, 0.3f);
+    tooltipTimer = 0.3f;
+}
+
+void cGameInterface::ShowTooltipOf(const cInterfaceObject* widget)
+{
+    const cString& title = widget->GetHintText(0);
+    if (title.IsEmpty() || (IsTwoPlayerGame() && widget->GetKind().Differs("BUGBUTTON")))
+    {
+        FadeTooltipOut();
+        return;
+    }
+    tooltipTitle->SetText(title);
+    tooltipTitle->FadeColors(widget->GetHintTopColor(0), widget->GetHintBottomColor(0), 0.2f);
+    tooltipText->SetText(widget->GetHintText(1));
+    tooltipText->FadeColors(widget->GetHintTopColor(1), widget->GetHintBottomColor(1), 0.2f);
+    tooltipBox->FadeColor(0x80000000, 0.2f);
+    // Buttons get the dark box only during the bug choice.
+    const bool choice = screenState == kScreenChoiceArriving || screenState == kScreenChoice;
+    tooltipBox->SetActive(widget != this && (widget->GetTag().Differs("BUTTON") || choice));
+}
+
+void cGameInterface::UpdateTooltip(float step)
+{
+    if (tooltipTimer != 0.0f)
+    {
+        tooltipTimer -= step;
+        if (tooltipTimer <= 0.0f)
+        {
+            tooltipTimer = 0.0f;
+            tooltipTitle->SetText(cString());
+            tooltipText->SetText(cString());
+            tooltipBox->SetActive(false);
+        }
+    }
+    cInterface* root = cInterface::GetCurrent();
+    const cInterfaceObject* hovered = root != nullptr ? root->Pick(true) : nullptr;
+    if (hovered == nullptr || !OffersTooltip(hovered))
+    {
+        FadeTooltipOut();
+    }
+    else if (hovered->GetHintText(0).Differs(tooltipTitle->GetText()))
+    {
+        ShowTooltipOf(hovered);
+    }
+    PlaceTooltip();
+}
+
+void cGameInterface::PlaceTooltip()
+{
+    // The measured sizes are those of the last drawn text, one frame behind.
+    const float w = std::max(tooltipTitle->GetTextWidth(), tooltipText->GetTextWidth());
+    const float h = tooltipText->GetTextHeight();
+    const cVector& mouse = world->GetMousePosition();
+    const float right = float(GetVirtualWidth()) - w - (IsTwoPlayerGame() ? 152.0f : 32.0f);
+    tooltipTitle->SetIPosition(std::min(mouse.x + 48.0f, right), std::min(1088.0f - h, mouse.y));
+    tooltipText->SetIPosition(std::min(mouse.x + 48.0f, right), std::min(1136.0f - h, mouse.y + 48.0f));
+    tooltipBox->SetRect(std::min(mouse.x + 32.0f, right - 16.0f), std::min(1080.0f - h, mouse.y - 8.0f), w + 20.0f,
+                        h + 76.0f);
 }

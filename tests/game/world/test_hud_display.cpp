@@ -5,9 +5,12 @@
 // the cursor picture of the selected bug type.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
+#include "engine/graphics/cSprite.h"
+#include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
 #include "source/base/Color.h"
@@ -274,5 +277,96 @@ TEST_F(cHudDisplayTest, TheCursorShowsTheSelectedType)
     EXPECT_FLOAT_EQ(cursor->GetX(), 476.0f);
     EXPECT_FLOAT_EQ(cursor->GetY(), 576.0f);
     EXPECT_FLOAT_EQ(cursor->GetWidth(), 48.0f);
+}
+// ---- Tooltip and stars --------------------------------------------------------------------
+
+class cHudTooltipTest : public cHudDisplayTest
+{
+protected:
+    void Hover(float x, float y)
+    {
+        root->SetMousePosition(x, y);
+        world->SetMousePosition(cVector{x, y, 0.0f});
+    }
+    std::string Title() const { return hud->GetTooltipTitle()->GetText().GetText(); }
+};
+
+TEST_F(cHudTooltipTest, ItFadesInOverTheStarAndOutAway)
+{
+    EnterBattle("battle");
+    Run(2.0f);
+    Hover(104.0f, 32.0f);  // the nectar star's centre
+    Frame();
+    EXPECT_EQ(Title(), "Nectar");
+    Run(1.0f);
+    // A finished fade lands within a step of its target (the colour blend's scale is 255/256).
+    EXPECT_LE(ColorDistance(hud->GetTooltipTitle()->GetTopColor(), 0xFFFFFFC0u), 2);
+    EXPECT_LE(ColorDistance(hud->GetTooltipBox()->GetColor(), 0x80000000u), 2);
+    EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
+    Hover(800.0f, 600.0f);  // the HUD itself, no tooltip of its own
+    Run(0.25f);
+    EXPECT_EQ(Title(), "Nectar") << "still fading";
+    Run(0.1f);
+    EXPECT_EQ(Title(), "");
+    EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+}
+
+TEST_F(cHudTooltipTest, ADuelShowsOnlyBugButtonTooltips)
+{
+    EnterBattle("multibattle", true);
+    Run(2.0f);
+    Hover(104.0f, 32.0f);
+    Run(0.5f);
+    EXPECT_EQ(Title(), "");
+}
+
+TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsNoDarkBox)
+{
+    EnterBattle("battle");
+    cButton* start = hud->GetStartButton(0);
+    start->SetIPosition(600.0f, 600.0f);
+    start->SetHintText(0, "Go");
+    Hover(620.0f, 620.0f);
+    Frame();
+    EXPECT_EQ(Title(), "Go");
+    EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+}
+
+TEST_F(cHudTooltipTest, ThePlacementStaysOnScreen)
+{
+    EnterBattle("battle");
+    Run(2.0f);
+    Hover(104.0f, 32.0f);
+    Run(0.5f);
+    Hover(1590.0f, 1190.0f);
+    Frame();
+    const float w = std::max(hud->GetTooltipTitle()->GetTextWidth(), hud->GetTooltipText()->GetTextWidth());
+    const float h = hud->GetTooltipText()->GetTextHeight();
+    EXPECT_FLOAT_EQ(hud->GetTooltipTitle()->GetX(), 1600.0f - w - 32.0f);
+    EXPECT_FLOAT_EQ(hud->GetTooltipTitle()->GetY(), 1088.0f - h);
+    EXPECT_FLOAT_EQ(hud->GetTooltipText()->GetY(), 1136.0f - h);
+    EXPECT_FLOAT_EQ(hud->GetTooltipBox()->GetX(), 1600.0f - w - 48.0f);
+    EXPECT_FLOAT_EQ(hud->GetTooltipBox()->GetY(), 1080.0f - h);
+    EXPECT_FLOAT_EQ(hud->GetTooltipBox()->GetHeight(), h + 76.0f);
+}
+
+TEST_F(cHudTooltipTest, StarsTurnOppositeWaysWithoutDrift)
+{
+    EnterBattle("battle");
+    cMatrix& essence = hud->GetStar(0, 1)->GetImage()->GetLocalMatrix();
+    cMatrix& nectar = hud->GetStar(0, 0)->GetImage()->GetLocalMatrix();
+    const float c0 = essence.At(0, 0);
+    const float s0 = essence.At(0, 1);
+    Run(0.5f);
+    // A quarter turn each way: the sines differ in sign.
+    EXPECT_NEAR(essence.At(0, 0) * c0 + essence.At(0, 1) * s0, 0.0f, 1e-3f);
+    EXPECT_NEAR(essence.At(0, 1), -nectar.At(0, 1), 1e-3f);
+    EXPECT_GT(std::fabs(essence.At(0, 1) - s0), 0.5f);
+    const cVector centre{essence.At(3, 0), essence.At(3, 1), 0.0f};
+    Run(300.0f);
+    EXPECT_NEAR(essence.At(0, 0) * essence.At(0, 0) + essence.At(0, 1) * essence.At(0, 1), 1.0f, 1e-5f);
+    EXPECT_NEAR(nectar.At(1, 0) * nectar.At(1, 0) + nectar.At(1, 1) * nectar.At(1, 1), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(essence.At(3, 0), centre.x) << "the turn keeps the picture's centre";
+    EXPECT_FLOAT_EQ(essence.At(3, 1), centre.y);
 }
 }  // namespace
