@@ -279,6 +279,8 @@ private:
     void RunMedalPopup(float step);
     void StartMedalPopup();
     void PlaceMedalPopup(float t);
+    // A popup cut short (the battle left) pays nothing and shows no more.
+    void StopMedalPopup();
     // Display steps before the slot filling and after it.
     void ShowEssenceDisplays();
     void UpdateDisplayBefore(float step);

@@ -86,11 +86,7 @@ void cGameInterface::RunMedalPopup(float step)
         }
         if (t <= 0.0f)
         {
-            popupTimer = 0.0f;
-            popupMedal = -1;
-            medalImage->SetActive(false);
-            medalNameText->SetActive(false);
-            medalCauseText->SetActive(false);
+            StopMedalPopup();
         }
         return;
     }
@@ -98,6 +94,15 @@ void cGameInterface::RunMedalPopup(float step)
     {
         StartMedalPopup();
     }
+}
+
+void cGameInterface::StopMedalPopup()
+{
+    popupTimer = 0.0f;
+    popupMedal = -1;
+    medalImage->SetActive(false);
+    medalNameText->SetActive(false);
+    medalCauseText->SetActive(false);
 }
 
 void cGameInterface::StartMedalPopup()

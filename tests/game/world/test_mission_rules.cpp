@@ -330,6 +330,18 @@ TEST_F(cMedalPopupTest, AWaitingResultHurriesThePopupAndWaitsForIt)
     EXPECT_EQ(players[0]->GetEssenceCount(), before + 10);
 }
 
+TEST_F(cMedalPopupTest, LeavingTheBattleCutsThePopupWithoutPay)
+{
+    StartPopup(5);
+    RunTo(5.0f);
+    const int32_t essence = players[0]->GetEssenceCount();
+    hud->Reset();
+    EXPECT_EQ(hud->GetPopupTimer(), 0.0f);
+    EXPECT_FALSE(hud->GetMedalImage()->IsActive());
+    Run(6.0f);
+    EXPECT_EQ(players[0]->GetEssenceCount(), essence);
+}
+
 TEST_F(cMedalPopupTest, APausedWorldHoldsThePopup)
 {
     StartPopup(1);
