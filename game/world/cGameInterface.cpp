@@ -361,13 +361,10 @@ void cGameInterface::SetMedalWon(int32_t medal)
 
 void cGameInterface::AwardMedal(int32_t medal)
 {
-    cModule* level = Level();
-    if (medal < 0 || medal >= kMedalCount || medalWon[medal] || IsTwoPlayer() || screenState != kScreenBattle ||
-        level == nullptr || LevelType().Equals("menu"))
+    if (CanAwardMedal(medal))
     {
-        return;
+        medalWon[medal] = true;
     }
-    medalWon[medal] = true;
 }
 
 void cGameInterface::ShowVictory(const cString& reason)

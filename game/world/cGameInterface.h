@@ -249,4 +249,63 @@ private:
     ciImagePanel* tooltipBox = nullptr;
     cText* tooltipTitle = nullptr;
     cText* tooltipText = nullptr;
+
+    // ---- Mission rules, medal popup and per-frame display ------------------------------
+public:
+    // The one medal test: not won yet, single play, the battle state, a level not of Type "menu".
+    bool CanAwardMedal(int32_t medal) const;
+    // What a saved game keeps of a medal: 2 shown (the running popup only once its essence is
+    // paid), 1 won and still to show, 0 not won.
+    int32_t GetMedalSaveState(int32_t medal) const;
+    // The medal the popup shows, -1 when none runs.
+    int32_t GetPopupMedal() const { return popupMedal; }
+    float GetShownHiveRatio(int side) const { return shownHiveRatio[side == 1 ? 1 : 0]; }
+    int32_t GetShownNectar(int side) const { return shownNectar[side == 1 ? 1 : 0]; }
+    int32_t GetShownEssence(int side) const { return shownEssence[side == 1 ? 1 : 0]; }
+    cText* GetMedalNameText() const { return medalNameText; }
+    cText* GetMedalCauseText() const { return medalCauseText; }
+    cText* GetHiveText(int side) const { return hiveTexts[side == 1 ? 1 : 0]; }
+    ciImagePanel* GetHiveBar(int side) const { return hiveBars[side == 1 ? 1 : 0]; }
+    ciImagePanel* GetHiveBarBackground(int side) const { return hiveBarBackgrounds[side == 1 ? 1 : 0]; }
+    cText* GetNectarCounter(int side) const { return nectarCounters[side == 1 ? 1 : 0]; }
+    cText* GetEssenceCounter(int side) const { return essenceCounters[side == 1 ? 1 : 0]; }
+    cText* GetBugCounter(int side) const { return bugCounters[side == 1 ? 1 : 0]; }
+    ciImagePanel* GetCursorImage() const { return cursorImage; }
+    cText* GetTooltipTitle() const { return tooltipTitle; }
+    cText* GetTooltipText() const { return tooltipText; }
+    ciImagePanel* GetTooltipBox() const { return tooltipBox; }
+    ciImagePanel* GetNectarIcon(int side) const { return nectarIcons[side == 1 ? 1 : 0]; }
+    ciImagePanel* GetEssenceIcon(int side) const { return essenceIcons[side == 1 ? 1 : 0]; }
+
+private:
+    // The rules of the level's Type or of the duel, in the battle state.
+    void JudgeMission();
+    void JudgeSinglePlay(cePlayer* player0);
+    void JudgeDuel(cePlayer* player0, cePlayer* player1);
+    cString DuelWinner(int slot) const;
+    void RunMedalPopup(float step);
+    void StartMedalPopup();
+    void PlaceMedalPopup(float t);
+    // A popup cut short (the battle left) pays nothing and shows no more.
+    void StopMedalPopup();
+    // Display steps before the slot filling and after it.
+    void ShowEssenceDisplays();
+    void UpdateDisplayBefore(float step);
+    void UpdateDisplayAfter(float step);
+    void UpdateObjective();
+    void UpdateHint(float step);
+    void UpdateCounters(float step);
+    void UpdatePulses(float step);
+    void UpdateHiveBars(float step);
+    void UpdateCursorImage();
+    void TurnStars(float step);
+    void UpdateTooltip(float step);
+    void FadeTooltipOut();
+    void ShowTooltipOf(const cInterfaceObject* widget);
+    void PlaceTooltip();
+    bool OffersTooltip(const cInterfaceObject* widget) const;
+
+    int32_t popupMedal = -1;
+    // Star angles modulo a full turn: essence, nectar (turning the matrix each frame drifts).
+    float starAngle[2] = {};
 };

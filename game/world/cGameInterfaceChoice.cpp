@@ -82,16 +82,21 @@ void cGameInterface::Update(float step, float frameTime)
 {
     if (world != nullptr && Level() != nullptr)
     {
+        ShowEssenceDisplays();
         if (!IsPaused())
         {
             RunFollowUp(step);
+            RunMedalPopup(step);
         }
+        UpdateDisplayBefore(step);
         if (GetPlayer(0) != nullptr)
         {
             FillSlots();
             KeepSelectionMarks();
             SetKeyLabels();
         }
+        UpdateDisplayAfter(step);
+        JudgeMission();
     }
     cInterfaceObject::Update(step, frameTime);
 }

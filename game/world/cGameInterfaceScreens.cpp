@@ -459,6 +459,7 @@ void cGameInterface::Reset()
         medalWon[i] = false;
         medalShown[i] = false;
     }
+    StopMedalPopup();
     slotsBuilt = false;
     RestoreLetterbox();
 }

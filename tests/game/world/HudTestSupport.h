@@ -90,6 +90,11 @@ protected:
         context.level = &level;
         level.SetStringProperty("Type", "battle");
         context.levelType = "battle";
+        // Both hives standing, so that the mission rules do not end every battle at once.
+        level.SetProperty("PlayerBaseSize", 10.0f);
+        level.SetProperty("Save_PlayerHP", 10.0f);
+        level.SetProperty("DefenseTime", 100.0f);
+        level.SetProperty("Save_CurrentEnemyHP", 10.0f);
         world = QNEW cGameWorld();
         world->Setup();
         hud = world->GetHUD();

@@ -63,6 +63,10 @@ protected:
         context.level = &level;
         level.SetStringProperty("Type", "battle");
         context.levelType = "battle";
+        // Both hives standing, so that the mission rules keep the battle going.
+        level.SetProperty("PlayerBaseSize", 10.0f);
+        level.SetProperty("Save_CurrentEnemyHP", 10.0f);
+        level.SetProperty("DefenseTime", 100.0f);
     }
 
     void TearDown() override

@@ -94,6 +94,8 @@ TEST_F(cHudScreensTest, TheResultIsHandedOnAfterFourSeconds)
     MakePlayers();
     Start();
     Until(cGameInterface::kScreenBattle);
+    // Below a full hive: no medal popup for the result to wait for.
+    players[0]->SetHiveHealth(5.0f);
     hud->ShowVictory("Won");
     EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenResultShown);
     EXPECT_TRUE(hud->IsWon());

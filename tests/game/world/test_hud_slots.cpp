@@ -193,8 +193,10 @@ TEST_F(cHudSlotsTest, ASavedGameRestoresItsSlotsReloadsAndMedals)
     {
         SCOPED_TRACE(i);
         EXPECT_EQ(hud->IsMedalWon(i), medalStates[i] == 1 || medalStates[i] == 2);
-        EXPECT_EQ(hud->IsMedalShown(i), medalStates[i] == 2);
+        // The first won medal still to show has started its popup in the battle's first frame.
+        EXPECT_EQ(hud->IsMedalShown(i), medalStates[i] == 2 || i == 1);
     }
+    EXPECT_EQ(hud->GetPopupMedal(), 1);
 }
 
 // Multirandom: both sides hold the ant and the same seven drawn types, none twice, the draw

@@ -1,0 +1,372 @@
+// The HUD's per-frame display: counters that run one step each 0.1 s towards the players'
+// values (down with a low tick, jumping in a menu-mode level, capped at 999, still during the
+// title and objective), the mission timer's colours, the hive bars' easing, tint and warning
+// blink, the panels of absent hives, the bug counters, the duel's hidden essence displays and
+// the cursor picture of the selected bug type.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "engine/graphics/cSprite.h"
+#include "engine/gui/cButton.h"
+#include "engine/gui/cText.h"
+#include "engine/gui/ciImagePanel.h"
+#include "source/base/Color.h"
+#include "source/base/cVector.h"
+#include "tests/support/cTestImage.h"
+#include "tests/game/world/MissionTestSupport.h"
+
+namespace
+{
+class cHudDisplayTest : public cMissionTest
+{
+protected:
+    int32_t Shown() const { return hud->GetShownNectar(0); }
+    // Frames until the shown nectar reaches the player's, at most the limit.
+    void Settle(float limit = 200.0f)
+    {
+        for (float t = 0.0f; t < limit && Shown() != players[0]->GetNectarCount(); t += kFrame)
+        {
+            Frame();
+        }
+    }
+    std::string Objective() const { return hud->GetObjectiveText()->GetText().GetText(); }
+};
+
+TEST_F(cHudDisplayTest, ADropRunsDownOneLowTickAStep)
+{
+    EnterBattle("battle");
+    players[0]->SetNectarCount(40);
+    Settle();
+    ASSERT_EQ(Shown(), 40);
+    EXPECT_EQ(hud->GetNectarCounter(0)->GetText(), "40");
+    players[0]->SetNectarCount(10);
+    PlayedSounds().clear();
+    Run(1.5f);
+    EXPECT_NEAR(Shown(), 25, 1) << "ten steps a second";
+    Run(1.7f);
+    EXPECT_EQ(Shown(), 10);
+    EXPECT_EQ(hud->GetNectarCounter(0)->GetText(), "10");
+    EXPECT_EQ(Count("sfx/nectarcount_03"), 30);
+    for (const std::string& sound : PlayedSounds())
+    {
+        EXPECT_EQ(sound, "sfx/nectarcount_03 0.6 0 0.5 0");
+    }
+}
+
+TEST_F(cHudDisplayTest, AMenuModeLevelJumpsDownAtOnce)
+{
+    EnterBattle("battle");
+    players[0]->SetNectarCount(40);
+    Settle();
+    level.SetMenuMode(true);
+    players[0]->SetNectarCount(5);
+    PlayedSounds().clear();
+    Run(0.2f);
+    EXPECT_EQ(Shown(), 5);
+    EXPECT_EQ(Count("sfx/nectarcount_03"), 0);
+}
+
+TEST_F(cHudDisplayTest, CountersRiseToTheCapAndEssenceNeverFalls)
+{
+    EnterBattle("battle");
+    players[0]->SetNectarCount(1000);
+    Settle(101.0f);
+    Run(1.0f);
+    EXPECT_EQ(Shown(), 999);
+    EXPECT_EQ(hud->GetNectarCounter(0)->GetText(), "999");
+    players[0]->AddEssence(3);
+    Run(1.0f);
+    EXPECT_EQ(hud->GetShownEssence(0), 3);
+    EXPECT_EQ(Count("sfx/essencecount_01"), 3);
+    EXPECT_EQ(PlayedSounds().back(), "sfx/essencecount_01 0.7 0 1 0");
+    players[0]->AddEssence(-3);
+    Run(1.0f);
+    EXPECT_EQ(hud->GetShownEssence(0), 3);
+}
+
+TEST_F(cHudDisplayTest, CountersStandStillDuringTitleAndObjective)
+{
+    MakePlayers();
+    players[0]->SetHiveHealth(10.0f);
+    Start();
+    RunUntilState(cGameInterface::kScreenLevelTitle, 10.0f);
+    const int32_t start = Shown();
+    players[0]->SetNectarCount(start + 50);
+    RunUntilState(cGameInterface::kScreenBattle, 10.0f);
+    EXPECT_EQ(Shown(), start) << "title and objective: no counting";
+    Run(1.0f);
+    EXPECT_NEAR(Shown(), start + 10, 1);
+}
+
+TEST_F(cHudDisplayTest, ALongFrameMovesOneStepOnly)
+{
+    EnterBattle("battle");
+    players[0]->SetNectarCount(20);
+    const int32_t before = Shown();
+    root->Update(0.5f);
+    EXPECT_EQ(Shown(), before + 1);
+}
+
+struct cTimerCase
+{
+    const char* type;
+    float seconds;
+    const char* shown;
+};
+
+TEST_F(cHudDisplayTest, TheMissionTimerIsColouredAndBlinks)
+{
+    level.SetStringProperty("Objective", "LEVEL_GOAL");
+    const cTimerCase cases[] = {
+        {"defense", 9.9f, "Hold out\n0:09"},     // int(39.6) odd: plain
+        {"defense", 9.7f, "Hold out\n#Cg0:09"},  // int(38.8) even: green
+        {"defense", 20.0f, "Hold out\n#Cg0:20"},
+        {"defense", 31.0f, "Hold out\n0:31"},
+        {"rescue", 20.0f, "Hold out\n#Cr0:20"},
+        {"rescue", 125.0f, "Hold out\n2:05"},
+        {"challenge", 20.0f, "Hold out\n0:20"},
+        {"challenge", 3.0f, "Hold out\n0:03"},
+        {"battle", 20.0f, "Hold out"},
+        // A restored huge timer saturates instead of wrapping.
+        {"defense", 1e30f, "Hold out\n35791394:07"},
+    };
+    for (const cTimerCase& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.type << " " << c.seconds);
+        EnterBattle(c.type);
+        SetTimer(c.seconds);
+        Frame();
+        EXPECT_EQ(Objective(), c.shown);
+    }
+    EnterBattle("multibattle", true);
+    SetTimer(15.0f);
+    Frame();
+    EXPECT_EQ(Objective(), "Hold out\n#Cr0:15");
+}
+
+TEST_F(cHudDisplayTest, TheTitleIsTheLevelsName)
+{
+    level.SetStringProperty("NameText", "LEVEL_NAME");
+    EnterBattle("battle");
+    EXPECT_EQ(hud->GetTitleText()->GetText(), "Meadow");
+    hud->ShowDefeat("Lost");
+    Frame();
+    EXPECT_EQ(hud->GetTitleText()->GetText(), "Defeat") << "the result keeps its title";
+}
+
+TEST_F(cHudDisplayTest, ALowHiveBlinksRedStrongerTheLowerItIs)
+{
+    struct cCase
+    {
+        float damage;
+        const char* text;
+        float warn;
+    };
+    const cCase cases[] = {{6.5f, "35%", 0.125f}, {10.0f, "0%", 1.0f}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EnterBattle("battle");
+        players[0]->DamageHive(c.damage);
+        Run(25.0f);
+        EXPECT_EQ(hud->GetHiveText(0)->GetText(), c.text);
+        std::set<uint32_t> backgrounds;
+        for (int frame = 0; frame < 32; ++frame)
+        {
+            Frame();
+            backgrounds.insert(hud->GetHiveBarBackground(0)->GetColor());
+        }
+        const uint32_t warned = LerpColor(0x80606060, 0xC0FF0000, c.warn);
+        EXPECT_EQ(backgrounds.size(), 2u);
+        EXPECT_TRUE(backgrounds.count(0x80606060));
+        bool near = false;
+        for (uint32_t colour : backgrounds)
+        {
+            near = near || ColorDistance(colour, warned) <= 2;
+        }
+        EXPECT_TRUE(near) << "blend by (0.4 - shown) / 0.4";
+        EXPECT_EQ(hud->GetHiveBarBackground(1)->GetColor(), 0x80606060u) << "a full enemy hive never blinks";
+    }
+}
+
+TEST_F(cHudDisplayTest, ALongFirstFrameLandsOnTheTargetWithoutOvershoot)
+{
+    EnterBattle("battle");
+    Run(10.0f);
+    players[0]->DamageHive(5.0f);
+    root->Update(10.0f);
+    EXPECT_FLOAT_EQ(hud->GetShownHiveRatio(0), 0.5f);
+    EXPECT_EQ(hud->GetHiveText(0)->GetText(), "50%");
+    EXPECT_FLOAT_EQ(hud->GetHiveBar(0)->GetWidth(), 119.0f);
+    EXPECT_GE(hud->GetNectarIcon(0)->GetWidth(), 0.0f);
+    // The enemy bar empties towards the right.
+    level.SetProperty("Save_CurrentEnemyHP", 2.5f);
+    root->Update(10.0f);
+    EXPECT_FLOAT_EQ(hud->GetHiveBar(1)->GetWidth(), 59.5f);
+    EXPECT_FLOAT_EQ(hud->GetHiveBar(1)->GetX(), 274.0f - 59.5f);
+}
+
+TEST_F(cHudDisplayTest, AHiveThatIsNotThereHidesItsPanel)
+{
+    EnterBattle("battle");
+    Frame();
+    EXPECT_TRUE(hud->GetHivePanel()->IsActive());
+    EXPECT_TRUE(hud->GetEnemyHivePanel()->IsActive());
+    level.SetProperty("EnemyBaseSize", 0.0f);
+    level.SetProperty("Save_CurrentEnemyHP", 10.0f);
+    Frame();
+    EXPECT_FALSE(hud->GetEnemyHivePanel()->IsActive()) << "no enemy hive: no -100 % bar";
+    EXPECT_GE(hud->GetHiveBar(1)->GetWidth(), 0.0f);
+}
+
+TEST_F(cHudDisplayTest, BugCountersTurnRedAtTheLimit)
+{
+    EnterBattle("battle");
+    SetLiveBugs(0, 19);
+    Frame();
+    EXPECT_EQ(hud->GetBugCounter(0)->GetText(), "19/20");
+    EXPECT_EQ(hud->GetBugCounter(0)->GetTopColor(), 0xFFFFD060u);
+    EXPECT_EQ(hud->GetBugIcon(0)->GetColor(), 0xFFFFFFFFu);
+    SetLiveBugs(0, 20);
+    Frame();
+    EXPECT_EQ(hud->GetBugCounter(0)->GetText(), "20/20");
+    EXPECT_EQ(hud->GetBugCounter(0)->GetTopColor(), 0xFFFF8080u);
+    EXPECT_EQ(hud->GetBugIcon(0)->GetColor(), 0xFFFF8080u);
+}
+
+TEST_F(cHudDisplayTest, ADuelHidesTheEssenceDisplays)
+{
+    for (bool twoPlayer : {false, true})
+    {
+        SCOPED_TRACE(twoPlayer);
+        EnterBattle(twoPlayer ? "multibattle" : "battle", twoPlayer);
+        EXPECT_EQ(hud->GetEssenceCounter(0)->IsActive(), !twoPlayer);
+        EXPECT_EQ(hud->GetEssenceIcon(1)->IsActive(), !twoPlayer);
+        EXPECT_EQ(hud->GetStar(0, 1)->IsActive(), !twoPlayer);
+        EXPECT_TRUE(hud->GetStar(0, 0)->IsActive()) << "nectar stays";
+    }
+}
+
+TEST_F(cHudDisplayTest, ThePulseEasesBackToRest)
+{
+    EnterBattle("battle");
+    Run(2.0f);
+    EXPECT_FLOAT_EQ(hud->GetNectarIcon(0)->GetX(), 88.0f);
+    EXPECT_FLOAT_EQ(hud->GetNectarIcon(0)->GetWidth(), 32.0f);
+    players[0]->SetNectarCount(Shown() + 1);
+    Run(0.2f);
+    EXPECT_GT(hud->GetNectarIcon(0)->GetWidth(), 40.0f) << "a step pulses";
+    Run(5.0f);
+    EXPECT_NEAR(hud->GetNectarIcon(0)->GetWidth(), 32.0f, 0.01f);
+    EXPECT_NEAR(hud->GetNectarIcon(0)->GetX(), 88.0f, 0.01f);
+}
+
+TEST_F(cHudDisplayTest, TheCursorShowsTheSelectedType)
+{
+    EnterBattle("battle");
+    world->SetMousePosition(cVector{500.0f, 600.0f, 0.0f});
+    Frame();
+    EXPECT_FALSE(hud->GetCursorImage()->IsActive());
+    players[0]->SetSelectedCard(players[0]->GetCard(0));
+    Frame();
+    ciImagePanel* cursor = hud->GetCursorImage();
+    EXPECT_TRUE(cursor->IsActive());
+    EXPECT_FLOAT_EQ(cursor->GetX(), 476.0f);
+    EXPECT_FLOAT_EQ(cursor->GetY(), 576.0f);
+    EXPECT_FLOAT_EQ(cursor->GetWidth(), 48.0f);
+}
+// ---- Tooltip and stars --------------------------------------------------------------------
+
+class cHudTooltipTest : public cHudDisplayTest
+{
+protected:
+    void Hover(float x, float y)
+    {
+        root->SetMousePosition(x, y);
+        world->SetMousePosition(cVector{x, y, 0.0f});
+    }
+    std::string Title() const { return hud->GetTooltipTitle()->GetText().GetText(); }
+};
+
+TEST_F(cHudTooltipTest, ItFadesInOverTheStarAndOutAway)
+{
+    EnterBattle("battle");
+    Run(2.0f);
+    Hover(104.0f, 32.0f);  // the nectar star's centre
+    Frame();
+    EXPECT_EQ(Title(), "Nectar");
+    Run(1.0f);
+    // A finished fade lands within a step of its target (the colour blend's scale is 255/256).
+    EXPECT_LE(ColorDistance(hud->GetTooltipTitle()->GetTopColor(), 0xFFFFFFC0u), 2);
+    EXPECT_LE(ColorDistance(hud->GetTooltipBox()->GetColor(), 0x80000000u), 2);
+    EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
+    Hover(800.0f, 600.0f);  // the HUD itself, no tooltip of its own
+    Run(0.25f);
+    EXPECT_EQ(Title(), "Nectar") << "still fading";
+    Run(0.1f);
+    EXPECT_EQ(Title(), "");
+    EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+}
+
+TEST_F(cHudTooltipTest, ADuelShowsOnlyBugButtonTooltips)
+{
+    EnterBattle("multibattle", true);
+    Run(2.0f);
+    Hover(104.0f, 32.0f);
+    Run(0.5f);
+    EXPECT_EQ(Title(), "");
+}
+
+TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsNoDarkBox)
+{
+    EnterBattle("battle");
+    cButton* start = hud->GetStartButton(0);
+    start->SetIPosition(600.0f, 600.0f);
+    start->SetHintText(0, "Go");
+    Hover(620.0f, 620.0f);
+    Frame();
+    EXPECT_EQ(Title(), "Go");
+    EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+}
+
+TEST_F(cHudTooltipTest, ThePlacementStaysOnScreen)
+{
+    EnterBattle("battle");
+    Run(2.0f);
+    Hover(104.0f, 32.0f);
+    Run(0.5f);
+    Hover(1590.0f, 1190.0f);
+    Frame();
+    const float w = std::max(hud->GetTooltipTitle()->GetTextWidth(), hud->GetTooltipText()->GetTextWidth());
+    const float h = hud->GetTooltipText()->GetTextHeight();
+    EXPECT_FLOAT_EQ(hud->GetTooltipTitle()->GetX(), 1600.0f - w - 32.0f);
+    EXPECT_FLOAT_EQ(hud->GetTooltipTitle()->GetY(), 1088.0f - h);
+    EXPECT_FLOAT_EQ(hud->GetTooltipText()->GetY(), 1136.0f - h);
+    EXPECT_FLOAT_EQ(hud->GetTooltipBox()->GetX(), 1600.0f - w - 48.0f);
+    EXPECT_FLOAT_EQ(hud->GetTooltipBox()->GetY(), 1080.0f - h);
+    EXPECT_FLOAT_EQ(hud->GetTooltipBox()->GetHeight(), h + 76.0f);
+}
+
+TEST_F(cHudTooltipTest, StarsTurnOppositeWaysWithoutDrift)
+{
+    EnterBattle("battle");
+    cMatrix& essence = hud->GetStar(0, 1)->GetImage()->GetLocalMatrix();
+    cMatrix& nectar = hud->GetStar(0, 0)->GetImage()->GetLocalMatrix();
+    const float c0 = essence.At(0, 0);
+    const float s0 = essence.At(0, 1);
+    Run(0.5f);
+    // A quarter turn each way: the sines differ in sign.
+    EXPECT_NEAR(essence.At(0, 0) * c0 + essence.At(0, 1) * s0, 0.0f, 1e-3f);
+    EXPECT_NEAR(essence.At(0, 1), -nectar.At(0, 1), 1e-3f);
+    EXPECT_GT(std::fabs(essence.At(0, 1) - s0), 0.5f);
+    const cVector centre{essence.At(3, 0), essence.At(3, 1), 0.0f};
+    Run(300.0f);
+    EXPECT_NEAR(essence.At(0, 0) * essence.At(0, 0) + essence.At(0, 1) * essence.At(0, 1), 1.0f, 1e-5f);
+    EXPECT_NEAR(nectar.At(1, 0) * nectar.At(1, 0) + nectar.At(1, 1) * nectar.At(1, 1), 1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(essence.At(3, 0), centre.x) << "the turn keeps the picture's centre";
+    EXPECT_FLOAT_EQ(essence.At(3, 1), centre.y);
+}
+}  // namespace
