@@ -110,8 +110,6 @@ public:
     // --- For saved games ---
     // The bug type card in side 0's slot i, null for an empty slot or an index out of range.
     ceBugInfo* GetSlotCard(int slot) const;
-    // What a saved game writes for medal i: 1 won in this battle, else 0 (the popups add 2).
-    int32_t GetMedalSaveState(int32_t medal) const { return IsMedalWon(medal) ? 1 : 0; }
     // --- end of saved games ---
 
     // What the buttons read of the world: side 0 or 1's player, its live bugs (0 without).
