@@ -618,3 +618,25 @@ void cGame::DamageEnemyBase(float amount)
         level->DamageEnemyBase(amount);
     }
 }
+
+cString cGame::GetPlayerName(int slot) const
+{
+    cProfile* profile = GetProfile(slot);
+    return profile != nullptr ? profile->GetStringProperty("PlayerName") : cString();
+}
+
+void cGame::UnlockBugInFirstProfile(const cString& name)
+{
+    if (cProfile* profile = GetProfile(0))
+    {
+        profile->UnlockBug(name);
+    }
+}
+
+void cGame::ShowMenuPage(int page)
+{
+    if (menu != nullptr)
+    {
+        menu->SetPage(page);
+    }
+}

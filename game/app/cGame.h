@@ -183,6 +183,9 @@ public:
     cString GetLevelObjectiveHint() const override;
     bool IsCreditsRunning() const override;
     void DamageEnemyBase(float amount) override;
+    cString GetPlayerName(int slot) const override;
+    void UnlockBugInFirstProfile(const cString& name) override;
+    void ShowMenuPage(int page) override;
 
 private:
     // One step of the state machine, from UpdateApplication only.

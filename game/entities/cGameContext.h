@@ -55,4 +55,11 @@ public:
     // The level's enemy-base counter drops by amount (a bug reached the enemy hive
     // in a battle without a second player).
     virtual void DamageEnemyBase(float amount) = 0;
+    // The HUD's reach into the profiles and the menu.
+    // The "PlayerName" of the profile in slot 0 or 1; empty when the slot holds none.
+    virtual cString GetPlayerName(int slot) const = 0;
+    // The profile in slot 0 unlocks the bug type; nothing when the slot holds none.
+    virtual void UnlockBugInFirstProfile(const cString& name) = 0;
+    // The main menu switches to that page.
+    virtual void ShowMenuPage(int page) = 0;
 };

@@ -70,6 +70,7 @@ cGameWorld::cGameWorld()
     SetTag("GAMEWORLD");
     random.state = cQorrin::GetTickCount();
     hud = QNEW cGameInterface();
+    hud->SetWorld(this);
     hud->SetListener(this);
     hud->SetListenerId(0);
     hud->SetHidden(true);

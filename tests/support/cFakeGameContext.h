@@ -7,6 +7,7 @@
 //   context.twoPlayer = true;
 //   context.unlocked[0].Add(...);   // owned: deleted with the fake
 #include <cstdint>
+#include <vector>
 
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
@@ -41,6 +42,15 @@ public:
     cString GetLevelObjectiveHint() const override { return objectiveHint; }
     bool IsCreditsRunning() const override { return creditsRunning; }
     void DamageEnemyBase(float amount) override { enemyBaseDamage += amount; }
+    cString GetPlayerName(int slot) const override { return playerNames[slot == 1 ? 1 : 0]; }
+    void UnlockBugInFirstProfile(const cString& name) override
+    {
+        if (hasFirstProfile)
+        {
+            unlockedInFirstProfile.push_back(name);
+        }
+    }
+    void ShowMenuPage(int page) override { menuPages.push_back(page); }
 
     bool twoPlayer = false;
     cSearchableList unlocked[2];  // owned entries
@@ -56,4 +66,8 @@ public:
     cString objectiveHint;
     bool creditsRunning = false;
     float enemyBaseDamage = 0.0f;  // the sum of DamageEnemyBase calls
+    cString playerNames[2];
+    bool hasFirstProfile = true;
+    std::vector<cString> unlockedInFirstProfile;  // UnlockBugInFirstProfile calls with a profile
+    std::vector<int> menuPages;                   // ShowMenuPage calls, in order
 };

@@ -19,6 +19,7 @@
 #include "engine/platform/cSafeWriter.h"
 #include "engine/platform/cSoundDevice.h"
 #include "game/app/cGame.h"
+#include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -398,5 +399,31 @@ TEST_F(cConfigTest, AFailedRewriteKeepsBothFilesAndReturnsFalse)
     EXPECT_FALSE(Boxes().empty());
     EXPECT_TRUE(game.WriteConfig());
     EXPECT_NE(UserFile("config.qsc"), config);
+}
+}  // namespace
+
+namespace
+{
+// What the HUD asks of the profile slots and the menu through the game context: the player
+// names (empty for a slot without a profile), the hero unlocked in slot 0's profile, a page.
+TEST_F(cConfigTest, TheGameContextNamesProfilesUnlocksInTheFirstAndShowsMenuPages)
+{
+    MakeUserFolder();
+    WriteScript("AppData/TovrelGames/Mandibo/profile1.qsc", {"sp \"PlayerName\" \"Ada\""});
+    cGame game;
+    Prepare(game, false);
+    game.Start();
+    cGameContext& context = game;
+    EXPECT_EQ(context.GetPlayerName(0), "");
+    context.UnlockBugInFirstProfile("mantis");  // no profile: nothing to unlock in
+    game.SetProfile(0, "profile1");
+    ASSERT_NE(game.GetProfile(0), nullptr);
+    EXPECT_EQ(context.GetPlayerName(0), "Ada");
+    EXPECT_EQ(context.GetPlayerName(1), "");
+    EXPECT_EQ(context.GetPlayerName(7), "");
+    context.UnlockBugInFirstProfile("mantis");
+    EXPECT_NE(game.GetProfile(0)->GetUnlockedBugs().Find("mantis"), nullptr);
+    context.ShowMenuPage(9);
+    EXPECT_EQ(game.GetMenu()->GetPage(), 9);
 }
 }  // namespace

@@ -4,6 +4,8 @@
 // from set-up to teardown without leaks.
 #include <gtest/gtest.h>
 
+#include "engine/core/cConsole.h"
+
 #include "engine/graphics/cLayer.h"
 #include "engine/graphics/cParticleSystem.h"
 #include "engine/graphics/cRenderer.h"
@@ -223,7 +225,12 @@ TEST_F(cWorldRegistryTest, TeardownOfARunningBattleLeavesNothingBehind)
     world->Teardown();
     RunBattle(1);
     cHeapLeakCheck leaks;
+    // The HUD logs the text ids this Data lacks, and the capture's console keeps its lines in a
+    // ring that each battle fills further (a cache): the measured battle logs nowhere.
+    cConsole* logTarget = cConsole::GetLogTarget();
+    cConsole::SetLogTarget(nullptr);
     RunBattle(5);
+    cConsole::SetLogTarget(logTarget);
     EXPECT_EQ(Members("PhysicsEntities"), 0);
     EXPECT_EQ(Members("ParticleHolders"), 0);
     EXPECT_EQ(Members("Starts"), 0);

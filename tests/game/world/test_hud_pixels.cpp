@@ -1,0 +1,228 @@
+// What the HUD draws during the bug choice, on the OpenGL device (Mesa's llvmpipe under SDL's
+// offscreen driver) at 640 x 480 (the virtual screen 1600 x 1200, 2.5 units a pixel): the
+// counter bar, the side's eight slots with the chosen ant, the briefing panel with the pick-list
+// grid and the start button in its last cell. Textures are flat colours by role and the fonts
+// transparent, so the picture shows the layout alone. An invisible grabbing layer copies the
+// frame into a texture that is read back, compared with golden/hud_choice.png and written to
+// the build folder's test-output/game/world. Without an OpenGL driver the test skips, except in
+// CI (CI set), where it must run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
+#include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cTexture.h"
+#include "engine/gui/cFader.h"
+#include "engine/gui/cInterface.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+#include "tests/engine/graphics/PixelTestSupport.h"
+#include "tests/engine/gui/GuiTestSupport.h"
+#include "tests/support/cApplicationFakes.h"
+#include "tests/support/cFakeGameContext.h"
+#include "tests/support/cTestImage.h"
+
+namespace
+{
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr float kFrame = 1.0f / 64.0f;
+const char* const kHudGolden = QORRIN_SOURCE_DIR "/tests/game/world/golden";
+const char* const kHudOutput = QORRIN_TEST_OUTPUT_DIR "/game/world";
+
+constexpr uint32_t kAntColor = 0xFFFF6000;
+constexpr uint32_t kPanelColor = 0xFF806040;
+constexpr uint32_t kStartColor = 0xFF40FF40;
+constexpr uint32_t kBackground = 0xFF102030;
+
+class cHudPixelTest : public cWorkFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        time.tick = 777;
+        application.SetTimeSource(&time);
+        WriteTextures();
+        fileSystem->Init();
+        if (!OpenRenderer(renderer, "hud", kWidth, kHeight))
+        {
+            return SkipWithoutOpenGl("no OpenGL device", "OpenGL pixel tests");
+        }
+        capture = AddCaptureLayer(*renderer, captureLayer, kWidth, kHeight);
+        ASSERT_NE(capture, nullptr);
+        root = QNEW cInterface();
+        root->Init();
+        root->SetMouseMax(1600, 1200);
+        root->GetTopFader()->FadeOut(0.0f);
+        root->GetBottomFader()->SetColor(kBackground);
+        root->GetBottomFader()->Cover();
+        context.level = &level;
+        level.SetStringProperty("Type", "battle");
+        context.levelType = "battle";
+    }
+
+    void TearDown() override
+    {
+        if (root != nullptr && world != nullptr)
+        {
+            root->RemoveWidget(world->GetHUD());
+        }
+        delete world;
+        delete root;
+        delete renderer;
+        delete fileSystem;
+        delete interpreter;
+    }
+
+    void WriteTexture(const std::string& name, uint32_t usedWidth, uint32_t usedHeight, uint32_t argb)
+    {
+        WriteDataFile("Data/Textures/" + name + ".qtx", QtxBytes(4, 4, usedWidth, usedHeight, argb));
+    }
+    void WriteDataFile(const std::string& relativePath, const std::vector<uint8_t>& bytes)
+    {
+        std::filesystem::path path(folder / relativePath);
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void WriteTextures()
+    {
+        for (const char* font : {"system", "menufont_01", "menufont_02"})
+        {
+            WriteTexture(std::string("Fonts/") + font, 16, 16, 0x00000000);
+        }
+        WriteTexture("GUI/main/maingui_black", 16, 16, 0xFF000000);
+        WriteTexture("GUI/Main/maingui_top", 512, 80, 0xFF3050A0);
+        WriteTexture("GUI/Main/maingui_top_right", 512, 80, 0xFF3050A0);
+        WriteTexture("GUI/Main/maingui_base_small", 348, 128, 0xFF606060);
+        WriteTexture("GUI/Main/maingui_base_small_right", 348, 128, 0xFF606060);
+        WriteTexture("GUI/Main/maingui_basebar_small", 238, 26, 0xFFFFFFFF);
+        WriteTexture("GUI/main/bug_01", 64, 64, 0xFFFFFFFF);
+        WriteTexture("GUI/main/maingui_circle", 120, 120, 0xFFFFFFFF);
+        WriteTexture("GUI/main/maingui_bar", 90, 28, 0xFF202020);
+        WriteTexture("GUI/Gizmos/glow_star_01", 128, 128, 0x00000000);
+        WriteTexture("Particles/nectar_01", 64, 64, 0xFFFFFF00);
+        WriteTexture("Particles/essence_01", 64, 64, 0xFF00FFFF);
+        WriteTexture("GUI/main/medal_gold_01", 256, 256, 0xFFFFD700);
+        WriteTexture("GUI/menu/menu_button_small", 120, 64, kStartColor);
+        WriteTexture("GUI/Menu/menu_briefing_panel", 512, 736, kPanelColor);
+        WriteTexture("GUI/bugs/ant", 120, 120, kAntColor);
+        WriteTexture("GUI/bugs/other", 120, 120, 0xFF2080FF);
+    }
+
+    // Nine types, so the choice comes; drawn once it has settled.
+    cTestImage DrawChoice(bool twoPlayer)
+    {
+        context.twoPlayer = twoPlayer;
+        const char* types[] = {"ant", "bee", "wasp", "moth", "fly", "gnat", "flea", "hornet", "beetle"};
+        for (int i = 0; i < 9; ++i)
+        {
+            const std::string type = types[i];
+            const std::string image = i == 0 ? "GUI/bugs/ant" : "GUI/bugs/other";
+            const std::string text = "sp \"Priority\" " + std::to_string(i + 1) + "\r\nsp \"ButtonImage\" \"" + image +
+                                     "\"\r\nsp \"Price\" 5\r\nsp \"ReloadTime\" 10\r\n";
+            WriteDataFile("Data/Scripts/BugInfos/" + type + ".qsc", std::vector<uint8_t>(text.begin(), text.end()));
+            auto* card = QNEW ceBugInfo();
+            card->SetName(types[i]);
+            context.bugInfos.Add(card);
+            auto* entry = QNEW cSearchable();
+            entry->SetName(types[i]);
+            context.unlocked[0].Add(entry);
+        }
+        world = QNEW cGameWorld();
+        world->Setup();
+        cGameInterface* hud = world->GetHUD();
+        root->AddWidget(hud);
+        world->Clear();
+        world->Begin();
+        hud->SetHidden(false);
+        for (int frame = 0; frame < 64 * 12 && hud->GetScreenState() != cGameInterface::kScreenChoice; ++frame)
+        {
+            root->Update(kFrame);
+        }
+        EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenChoice);
+        // Fades and glides settle.
+        for (int frame = 0; frame < 64 * 2; ++frame)
+        {
+            root->Update(kFrame);
+        }
+        renderer->Frame(kFrame);
+        return ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
+    }
+
+    cLogCapture log;
+    cFakeTimeSource time;
+    cQorrin application;  // for its time source
+    cInterpreter* interpreter = QNEW cInterpreter();
+    cFileSystem* fileSystem = QNEW cFileSystem();
+    cRenderer* renderer = nullptr;
+    cInterface* root = nullptr;
+    cTexture* capture = nullptr;
+    cLayer captureLayer;
+    cFakeGameContext context;
+    cLevel level;
+    cGameWorld* world = nullptr;
+};
+
+uint32_t Channel(uint32_t argb, int shift)
+{
+    return (argb >> shift) & 0xFFu;
+}
+
+// Pixel centres of virtual points: 2.5 virtual units a pixel.
+uint32_t At(const cTestImage& image, float virtualX, float virtualY)
+{
+    return image.GetPixel(uint32_t(virtualX / 2.5f), uint32_t(virtualY / 2.5f));
+}
+
+TEST_F(cHudPixelTest, TheBugChoiceShowsSlotsPickGridAndStartButton)
+{
+    cTestImage frame = DrawChoice(false);
+    // The chosen ant in slot 0 at (16, 96): its orange picture, dimmed by the idle colour.
+    const uint32_t ant = At(frame, 16 + 60, 96 + 40);
+    EXPECT_GT(Channel(ant, 16), 0x80u);
+    EXPECT_GT(Channel(ant, 16), Channel(ant, 8) + 0x30u);
+    EXPECT_LT(Channel(ant, 0), 0x30u);
+    // The briefing panel at (226, 224) shows between the grid's cells, faded to 0xe0ffffff.
+    EXPECT_LE(ColorDistance(At(frame, 240, 240), kPanelColor), 40);
+    // A pick-list entry (an "other" type, blue) in the grid's first cell at (256, 336).
+    const uint32_t entry = At(frame, 256 + 60, 336 + 30);
+    EXPECT_GT(Channel(entry, 0), Channel(entry, 16) + 0x40u);
+    // The start button in the twentieth cell (592, 816), 120 x 64, green in its idle shade.
+    const uint32_t start = At(frame, 592 + 60, 816 + 40);
+    EXPECT_GT(Channel(start, 8), Channel(start, 16) + 0x20u);
+    EXPECT_GT(Channel(start, 8), Channel(start, 0) + 0x20u);
+    // Nothing covers the right-hand half in single play.
+    EXPECT_LE(ColorDistance(At(frame, 1400, 700), kBackground), 4);
+    EXPECT_TRUE(frame.MatchesGolden(kHudGolden, kHudOutput, "hud_choice"));
+}
+
+// Two players: the mouse player's panel, slots and grid mirror the keyboard player's on the
+// right (from W - 738, W - 136 and W - 709), the start buttons are ready toggles.
+TEST_F(cHudPixelTest, TheDuelsBugChoiceShowsBothSides)
+{
+    cTestImage frame = DrawChoice(true);
+    const uint32_t leftAnt = At(frame, 16 + 60, 96 + 40);
+    const uint32_t rightAnt = At(frame, 1600 - 136 + 60, 96 + 40);
+    EXPECT_LE(ColorDistance(leftAnt, rightAnt), 4) << "both sides' chosen ants alike";
+    EXPECT_GT(Channel(rightAnt, 16), Channel(rightAnt, 8) + 0x30u);
+    EXPECT_LE(ColorDistance(At(frame, 1600 - 738 + 14, 240), kPanelColor), 40);
+    const uint32_t start = At(frame, 1600 - 373 + 60, 816 + 40);
+    EXPECT_GT(Channel(start, 8), Channel(start, 16) + 0x20u);
+    EXPECT_TRUE(frame.MatchesGolden(kHudGolden, kHudOutput, "hud_choice_duel"));
+
+    // Suspending the briefing container takes the whole right-hand choice away, nothing else.
+    world->GetHUD()->GetBriefingContainer()->SetHidden(true);
+    renderer->Frame(kFrame);
+    cTestImage hidden = ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
+    hidden.WritePng(std::string(kHudOutput) + "/hud_choice_duel_hidden.png");
+    EXPECT_LE(ColorDistance(At(hidden, 1600 - 136 + 60, 96 + 40), kBackground), 4);
+    EXPECT_LE(ColorDistance(At(hidden, 1600 - 738 + 14, 240), kBackground), 4);
+    EXPECT_LE(ColorDistance(At(hidden, 1600 - 373 + 60, 816 + 40), kBackground), 4);
+    EXPECT_EQ(At(hidden, 16 + 60, 96 + 40), leftAnt);
+}
+}  // namespace
