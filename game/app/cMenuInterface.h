@@ -146,8 +146,17 @@ public:
 
     void OnEvent(cInterfaceObject* sender, int event, int listenerId, float a, float b, intptr_t c) override;
 
-    void SetPage(int page) { currentPage = page; }
+    // Switches pages: the steps every page shares, then the page's own (the hidden page 12
+    // parks the main-menu set and the profile panels). A request for the page shown does
+    // nothing; the main menu without a profile becomes the create or choose page.
+    void SetPage(int page);
     int GetPage() const { return currentPage; }
+    // Where the widget rests while its page is not shown; false for a widget without one
+    // (or the partner logo when there is none).
+    bool GetParkingPlace(eWidget which, float& x, float& y) const;
+    // The widget glides to its parking place and is suspended on arrival.
+    void Park(eWidget which, float duration = 1.0f, float delay = 0.0f);
+    float GetMapZoomRate() const { return mapZoomRate; }
     int GetFollowUpPage() const { return followUpPage; }
     float GetFollowUpDelay() const { return followUpDelay; }
 
@@ -212,6 +221,9 @@ private:
     void BuildHeroButtons();
     void SetWelcomeText();
     cInterfaceObject* ParentOf(eWidget parent);
+    // The background battle "mainmenu_01" is the current level.
+    bool IsMenuLevelLoaded() const;
+    void EnterHiddenPage();
 
     cMenuHost* host = nullptr;
     cBattleView* battle = nullptr;
