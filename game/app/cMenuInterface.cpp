@@ -71,8 +71,6 @@ cMenuInterface::~cMenuInterface()
     mapButtons.SetCount(0);
 }
 
-void cMenuInterface::OnEvent(cInterfaceObject*, int, int, float, float, intptr_t) {}
-
 cText* cMenuInterface::GetText(eWidget which) const
 {
     return static_cast<cText*>(widgets[which]);

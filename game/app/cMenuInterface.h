@@ -144,7 +144,12 @@ public:
     explicit cMenuInterface(cMenuHost* host = nullptr, cBattleView* battle = nullptr);
     ~cMenuInterface() override;
 
+    // Dropped while a world loads (state 3); typed characters go to the name entry of the
+    // create page (each logged with its glyph), keys pause and resume the battle and erase on
+    // the create page.
     void OnEvent(cInterfaceObject* sender, int event, int listenerId, float a, float b, intptr_t c) override;
+    // The name being typed on the create page: glyph indexes, 0xFF opening a three-byte one.
+    const cString& GetTypedName() const { return typedName; }
 
     // Switches pages: the steps every page shares, then the page's own (the hidden page 12
     // parks the main-menu set and the profile panels). A request for the page shown does
@@ -224,6 +229,14 @@ private:
     // The background battle "mainmenu_01" is the current level.
     bool IsMenuLevelLoaded() const;
     void EnterHiddenPage();
+    // Input (cMenuInterfaceInput.cpp).
+    void OnCharacter(int code);
+    void OnKey(int key);
+    void TypeNameCharacter(int code, int glyph);
+    void EraseNameCharacter();
+    // The warning and the create OK button for the typed name.
+    void CheckTypedName();
+    bool IsTakenName(const cString& name) const;
 
     cMenuHost* host = nullptr;
     cBattleView* battle = nullptr;

@@ -5,7 +5,8 @@
 // device) with an initialised GUI root whose mouse maximum is the virtual screen; the GUI's
 // and the game's sounds recorded (cSoundRecorder); a fake application (cFakeMenuHost) and a
 // fake battle (cFakeBattleView) that write each call as a line ("LoadLevel mainmenu_01",
-// "music music/title 1 2 2 4096", "SetScreen 0"); real profiles in the scratch user folder.
+// "music music/title 1 2 2 4096", "SetScreen 0"); real profiles in the scratch user folder; a
+// character table with a name escape and a glyph on a refused byte.
 // MakeMenu builds the menu on them as a top-level widget of the GUI root (deleted with it).
 // Frames are the GUI root's, 1/64 s, so times add up exactly; Mouse, Click, Key and Type
 // drive the input as the window would.
@@ -14,6 +15,8 @@
 //   TEST_F(cMyMenuTest, ...) { LoadTexture("brandlogo1"); MakeMenu(); Run(0.1f); }
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -333,6 +336,7 @@ private:
             {"GUI_SFX", "Effects"},           {"GUI_MUSIC", "Music"},           {"GUI_OK", "OK"},
             {"GUI_MEDAL", "medal"},           {"MEDAL_NAME_01", "Swift"},       {"MEDAL_DESC_01", "Fast win"},
             {"MEDAL_NAME_10", "Last"},        {"MEDAL_DESC_10", "The tenth"},   {"GUI_PLAYSTORY", "Story"},
+            {"GUI_EXISTS", "Taken"},          {"GUI_BLANKWARNING", "Blank"},
         };
         std::string bytes;
         for (const auto& [id, text] : texts)
@@ -343,5 +347,16 @@ private:
             bytes.push_back('\0');
         }
         WriteText("Data/Scripts/lang0.qln", bytes);
+        // The character table: printable ASCII as itself, U+00FF as glyph 255 (a name escape),
+        // U+0100 as glyph 300, and U+00E9 on glyph 0x22, a byte no name may hold.
+        std::string chars;
+        for (int code = 0x20; code < 0x7F; ++code)
+        {
+            char line[32];
+            std::snprintf(line, sizeof line, "char %04X %d\r\n", code, code);
+            chars += line;
+        }
+        chars += "char 00FF 255\r\nchar 0100 300\r\nchar 00E9 34\r\n";
+        WriteText("Data/Scripts/lang0_chars.qsc", chars);
     }
 };
