@@ -150,6 +150,9 @@ public:
     void OnEvent(cInterfaceObject* sender, int event, int listenerId, float a, float b, intptr_t c) override;
     // The name being typed on the create page: glyph indexes, 0xFF opening a three-byte one.
     const cString& GetTypedName() const { return typedName; }
+    // The number of the next new profile: the smallest n for which "profile" + n is neither in
+    // the application's profile list (by name) nor a file in the user folder.
+    int NextProfileNumber() const;
 
     // Switches pages: the steps every page shares, then the page's own (the hidden page 12
     // parks the main-menu set and the profile panels). A request for the page shown does

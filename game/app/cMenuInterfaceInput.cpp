@@ -1,10 +1,13 @@
 // The menu's listener: events are dropped while a world loads; typed characters and keys
 // are handled here whatever their sender, the rest by the page shown.
+#include "engine/core/cFS_File.h"
+#include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
+#include "game/app/cProfile.h"
 #include "source/base/FloatMath.h"
 
 namespace
@@ -19,6 +22,7 @@ constexpr int kEscapeKey = 1;
 constexpr int kSpaceKey = 57;
 constexpr int kDeleteKey = 211;
 constexpr uint8_t kEscapeByte = 0xFF;
+constexpr int kMaxProfileNumber = 10000;
 
 // The bytes a glyph index takes in a name: one below 255, else 0xFF and two more.
 int EncodeGlyph(int glyph, uint8_t bytes[3])
@@ -188,4 +192,31 @@ void cMenuInterface::CheckTypedName()
         warning->FadeColors(0xCFFF8040, 0xCFFF0000, 0.5f);
     }
     GetButton(kCreateOkButton)->SetEnabled(valid);
+}
+
+int cMenuInterface::NextProfileNumber() const
+{
+    // Mended: the number also skips files left on disk, so that a new player never inherits
+    // a stray profile's unlocks and medals.
+    cFileSystem* fileSystem = cFileSystem::Get();
+    for (int number = 0; number < kMaxProfileNumber; ++number)
+    {
+        const cString name = cString("profile") + cString::FromInt(number);
+        if (host != nullptr && host->GetProfiles().Find(name) != nullptr)
+        {
+            continue;
+        }
+        bool exists = false;
+        if (fileSystem != nullptr)
+        {
+            cFS_File* file = fileSystem->Open(cString(cProfile::kFolder) + name + ".qsc");
+            exists = file->Exists();
+            fileSystem->Close(file);
+        }
+        if (!exists)
+        {
+            return number;
+        }
+    }
+    return kMaxProfileNumber;
 }

@@ -1,9 +1,10 @@
 // The menu's typed characters and keys: the name entry of the create page (glyph bytes, the
 // eight-character limit counted over name escapes, refused characters and bytes, Backspace and
 // Delete, the warning and the OK button), the log of every character, pause and resume by
-// Escape and Space, and nothing at all while a world loads.
+// Escape and Space, nothing at all while a world loads, and the next new profile's number.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,57 @@ TEST_F(cMenuInputTest, EscapeAndInOnePlayerModeSpaceToggleBattleAndPause)
         menu->SetPage(testCase.from);
         Key(testCase.key);
         EXPECT_EQ(menu->GetPage(), testCase.to);
+    }
+}
+}  // namespace
+
+namespace
+{
+class cMenuNumberingTest : public cMenuTest
+{
+protected:
+    cMenuNumberingTest() { MakeMenu(); }
+};
+
+TEST_F(cMenuNumberingTest, ANewProfileTakesTheFirstNumberFreeInTheListAndOnDisk)
+{
+    const struct
+    {
+        std::vector<int> listed;
+        std::vector<int> strayFiles;
+        int next;
+    } cases[] = {
+        {{}, {}, 0},
+        {{0, 2}, {}, 1},
+        {{1, 2}, {}, 0},
+        {{0, 1, 2, 3, 4, 5, 6}, {}, 7},
+        // Mended: a file left on disk is not inherited.
+        {{0, 1, 2}, {3}, 4},
+        {{}, {0}, 1},
+    };
+    int round = 0;
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(round++);
+        std::filesystem::remove_all(folder / "AppData/TovrelGames/Mandibo");
+        std::vector<cSearchable*> entries;
+        for (int number : testCase.listed)
+        {
+            auto* entry = QNEW cSearchable();
+            entry->SetName(("profile" + std::to_string(number)).c_str());
+            host.profiles.Add(entry);
+            entries.push_back(entry);
+        }
+        for (int number : testCase.strayFiles)
+        {
+            WriteText("AppData/TovrelGames/Mandibo/profile" + std::to_string(number) + ".qsc", "\r\n");
+        }
+        EXPECT_EQ(menu->NextProfileNumber(), testCase.next);
+        host.profiles.Clear();
+        for (cSearchable* entry : entries)
+        {
+            delete entry;
+        }
     }
 }
 }  // namespace
