@@ -109,7 +109,7 @@ void cGame::InitApplication()
 
 void cGame::CreateMenu()
 {
-    menu = QNEW cMenuInterface();
+    menu = QNEW cMenuInterface(this, this);
     menu->SetActive(true);
     if (cInterface* gui = GetGUIRoot())
     {

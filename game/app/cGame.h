@@ -35,7 +35,9 @@
 #include <mutex>
 
 #include "engine/core/cQorrin.h"
+#include "game/app/cBattleView.h"
 #include "game/app/cEditorModule.h"
+#include "game/app/cMenuHost.h"
 #include "game/entities/cGameContext.h"
 #include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
@@ -48,7 +50,7 @@ class cMenuInterface;
 class cProfile;
 class ceBugInfo;
 
-class cGame : public cQorrin, public cGameContext
+class cGame : public cQorrin, public cGameContext, public cMenuHost, public cBattleView
 {
 public:
     // One level's high-score table, named after the level: five rows, best
@@ -206,6 +208,25 @@ public:
     cString GetPlayerName(int slot) const override;
     void UnlockBugInFirstProfile(const cString& name) override;
     void ShowMenuPage(int page) override;
+
+    // --- The menu's seams (cGameMenuSeams.cpp); the rest of cMenuHost is the members above ---
+    // Stand-ins until the saved games come: the running mission is saved and continued there.
+    void SaveMission() override;
+    void ContinueMission() override;
+    void PlayMusic(const cString& name, float volume, int mode, float fadeTime, int32_t startOffset) override;
+    bool IsNoSound() const override;
+    // The battle view: the world's HUD and players, neutral without a world.
+    int32_t GetHudState() const override;
+    void SetScreen(int32_t state) override;
+    bool IsMissionWon() const override;
+    bool IsMedalWon(int32_t medal) const override;
+    bool IsPaused() const override;
+    int32_t GetEssence(int32_t side) const override;
+    int32_t GetNectar(int32_t side) const override;
+    float GetRunningTime() const override;
+    cVector GetMousePosition() const override;
+    cString GetCurrentLevelName() const override;
+    // --- end of the menu's seams ---
 
 private:
     // --- World loading (cGameLoad.cpp) ---

@@ -2,11 +2,21 @@
 // The main menu: every screen outside a battle and the overlay on a running
 // one, one full-screen widget (class tag "MENUINTERFACE") that is its own
 // listener. The application makes it once at start-up, adds it to the GUI
-// root's top-level widgets and keeps it until shutdown. This is its first
-// form: the page number (12 is the hidden page of quitting and editor mode),
-// the story map's mission buttons and the profile buttons as records of what
-// they stand for, and an empty save-before-quit step. The widget tree, the
-// pages, the events and the animation come with the menu Parts.
+// root's top-level widgets and keeps it until shutdown.
+//
+// The constructor builds one fixed widget tree from the tables in
+// cMenuInterfaceTree.cpp; afterwards only the profile buttons (rebuilt when a
+// profile comes or goes) and the story map's mission buttons (added once per
+// level) change. Draw and pick order is the children's name order: default
+// names keep the construction order, the white fader ("Fader") sorts first
+// and lies under everything, the mission marks ("xcomp_", "ztext_") after the
+// mission buttons. Widgets are reached by their slot (eWidget); the arrays
+// (profile, roster, medal and hero buttons) have their own accessors.
+//
+// The menu reaches the application only through cMenuHost and the running
+// battle only through cBattleView; either may be null (a menu without an
+// application, as in the construction tests), and then reads give the neutral
+// value. Main thread only.
 #include <cstdint>
 
 #include "engine/gui/cEventHandler.h"
@@ -14,41 +24,257 @@
 #include "source/base/cArray.h"
 #include "source/base/cString.h"
 
+class cBattleView;
+class cButton;
+class cFader;
 class cLevel;
+class cMenuHost;
 class cProfile;
 class cSearchable;
+class cText;
+class ciBugButton;
+class ciImagePanel;
+struct cMenuRow;
 
 class cMenuInterface : public cInterfaceObject, public cEventHandler
 {
 public:
+    static constexpr int kTitlePage = 4;
     static constexpr int kHiddenPage = 12;
+    static constexpr int kMaxProfileButtons = 8;
+    static constexpr int kRosterCount = 20;
+    static constexpr int kMedalCount = 10;
+    static constexpr int kHeroCount = 3;
+    static constexpr int kMainButtonCount = 5;
+    // The largest texture size from which the story map is the high-resolution one.
+    static constexpr uint32_t kHiresMapTextureSize = 2048;
+
+    // The menu's single widgets, in no particular order (the tables give the order they are made).
+    enum eWidget : int32_t
+    {
+        kLegalText,
+        kCompanyLogo,
+        kBrandPanel1,
+        kBrandPanel2,
+        kBrandPanel3,
+        kPartnerLogo,
+        kMapBackground,
+        kMapMenuButton,
+        kMapStatusButton,
+        kVersusText,
+        kFader,
+        kDecorationStory,
+        kDecorationTwo,
+        kDecorationOptions,
+        kDecorationStatus,
+        kDecorationQuit,
+        kStoryButton,
+        kTwoPlayerButton,
+        kOptionsButton,
+        kStatusButton,
+        kQuitButton,
+        kChangePlayerButton,
+        kInfoText,
+        kWelcomeText,
+        kGameLogo,
+        kProfilePanel,
+        kProfileTitle,
+        kProfileBackButton,
+        kNameWarning,
+        kCreatePanel,
+        kCreateTitle,
+        kNameField,
+        kCreateOkButton,
+        kCreateBackButton,
+        kPausePanel,
+        kPauseTitle,
+        kContinueButton,
+        kAbortButton,
+        kSaveQuitButton,
+        // Slider parts: bar, fill, label of index 0 (sound effects), then of index 1 (music).
+        kPauseSliders,
+        kOptionsPanel = kPauseSliders + 6,
+        kOptionsTitle,
+        kOptionsOkButton,
+        kOptionsSliders,
+        // Check boxes: box, then its label.
+        kFullScreenBox = kOptionsSliders + 6,
+        kFullScreenLabel,
+        kHighResolutionBox,
+        kHighResolutionLabel,
+        kCustomCursorBox,
+        kCustomCursorLabel,
+        kPopupPanel,
+        kPopupTitle,
+        kPopupMessage,
+        kYesButton,
+        kNoButton,
+        kInGameMenuButton,
+        kInGameHelpButton,
+        kHelpPanel,
+        kHelpTitle,
+        kHelpPageText,
+        kHelpPageTitle,
+        kHelpImage,
+        kHelpOkButton,
+        kHelpPrevButton,
+        kHelpNextButton,
+        kStatusPanel,
+        kStatusTitle,
+        kLeftColumn,
+        kRightColumn,
+        kScoreText,
+        kStatusOkButton,
+        kTryAgainButton,
+        kBriefingPanel,
+        kBriefingTitle,
+        kBriefingText,
+        kEssenceText,
+        kEssenceIcon,
+        kEssenceGlow,
+        kWidgetCount,
+        kNoWidget = -1
+    };
+    // Offsets inside a slider's three slots.
+    enum : int32_t { kSliderBar = 0, kSliderFill = 1, kSliderLabel = 2, kSliderParts = 3 };
 
     // Kind, tag and name "MenuInterface" ("MENUINTERFACE"), priority 3010, not
-    // mouse-transparent, its own listener, page 0.
-    cMenuInterface();
+    // mouse-transparent, its own listener, page 0; the whole widget tree. The welcome text
+    // greets host's slot-0 profile when there is one.
+    explicit cMenuInterface(cMenuHost* host = nullptr, cBattleView* battle = nullptr);
     ~cMenuInterface() override;
 
+    // Dropped while a world loads (state 3); typed characters go to the name entry of the
+    // create page (each logged with its glyph), keys pause and resume the battle and erase on
+    // the create page.
     void OnEvent(cInterfaceObject* sender, int event, int listenerId, float a, float b, intptr_t c) override;
+    // The name being typed on the create page: glyph indexes, 0xFF opening a three-byte one.
+    const cString& GetTypedName() const { return typedName; }
+    // The number of the next new profile: the smallest n for which "profile" + n is neither in
+    // the application's profile list (by name) nor a file in the user folder.
+    int NextProfileNumber() const;
 
-    void SetPage(int page) { currentPage = page; }
+    // Switches pages: the steps every page shares, then the page's own (the hidden page 12
+    // parks the main-menu set and the profile panels). A request for the page shown does
+    // nothing; the main menu without a profile becomes the create or choose page.
+    void SetPage(int page);
     int GetPage() const { return currentPage; }
+    // Where the widget rests while its page is not shown; false for a widget without one
+    // (or the partner logo when there is none).
+    bool GetParkingPlace(eWidget which, float& x, float& y) const;
+    // The widget glides to its parking place and is suspended on arrival.
+    void Park(eWidget which, float duration = 1.0f, float delay = 0.0f);
+    float GetMapZoomRate() const { return mapZoomRate; }
+    int GetFollowUpPage() const { return followUpPage; }
+    float GetFollowUpDelay() const { return followUpDelay; }
 
-    // A mission button on the story map for the level (its name, "MapX", "MapY", "Type").
+    // A mission button on the story map (a child of the map background named as the level),
+    // its completed mark "xcomp_" + name and its label "ztext_" + name; type "menu" gets
+    // nothing, an unknown type a button without an image.
+    void AddMapButton(const cString& levelName, float mapX, float mapY, const cString& missionType);
+    // The same from a level's name, "MapX", "MapY" and "Type".
     void AddMapButton(cLevel* level);
-    // A button for the profile; null adds the button for a new player.
+    // A button for the profile, or with null the new-player button, in the next slot of the
+    // profile panel. A ninth profile button is refused and logged.
     void AddProfileButton(cProfile* profile);
-    // Saves the profile or the mission in progress as the page allows.
+    // Deletes every profile button (with its delete button) and the new-player button.
+    void RemoveProfileButtons();
+    // Saves the profiles or the mission in progress as the page allows.
     void SaveBeforeQuit();
+    // Disables the save-and-quit button (it stays visible, greyed).
+    void HideSaveQuitButton();
 
-    // The records, in the order the buttons were added: a mission button is named
-    // after its level, a profile button after its profile's file name.
-    const cArray<cSearchable*>& GetMapButtons() const { return mapButtons; }
-    const cArray<cSearchable*>& GetProfileButtons() const { return profileButtons; }
-    bool HasNewPlayerButton() const { return newPlayerButton; }
+    // Widgets.
+    cInterfaceObject* GetWidget(eWidget which) const { return widgets[which]; }
+    cText* GetText(eWidget which) const;
+    cButton* GetButton(eWidget which) const;
+    ciImagePanel* GetImagePanel(eWidget which) const;
+    cFader* GetFader() const;
+    // Null when both partner textures were not loaded before the menu was made.
+    ciImagePanel* GetPartnerLogo() const { return GetImagePanel(kPartnerLogo); }
+    cButton* GetMainButton(int index) const { return GetButton(eWidget(kStoryButton + index)); }
+    ciImagePanel* GetDecoration(int index) const { return GetImagePanel(eWidget(kDecorationStory + index)); }
+    cInterfaceObject* GetSliderPart(bool options, int index, int part) const
+    {
+        return widgets[(options ? kOptionsSliders : kPauseSliders) + index * kSliderParts + part];
+    }
+
+    int GetProfileButtonCount() const { return profileButtonCount; }
+    // Slot 0..7: a profile's button, or in the slot after the last one the new-player button.
+    cButton* GetProfileButton(int slot) const { return profileButtons[slot]; }
+    cButton* GetDeleteButton(int slot) const { return deleteButtons[slot]; }
+    const cString& GetProfileFileName(int slot) const { return profileFileNames[slot]; }
+    bool HasNewPlayerButton() const;
+    // The mission buttons in the order they were added.
+    const cArray<cButton*>& GetMapButtons() const { return mapButtons; }
+    ciBugButton* GetRosterButton(int index) const { return rosterButtons[index]; }
+    ciImagePanel* GetMedalImage(int index) const { return medalImages[index]; }
+    cText* GetMedalCount(int index) const { return medalCounts[index]; }
+    ciBugButton* GetHeroButton(int index) const { return heroButtons[index]; }
+
+    cMenuHost* GetHost() const { return host; }
+    cBattleView* GetBattle() const { return battle; }
 
 private:
+    // Construction, in the tables' order (cMenuInterfaceTree.cpp).
+    void BuildTree();
+    void BuildRows(const cMenuRow* rows, int count);
+    void BuildRow(const cMenuRow& row);
+    void BuildSlider(const cMenuRow& row, cInterfaceObject* parent);
+    void BuildCheckBox(const cMenuRow& row, cInterfaceObject* parent);
+    void BuildFader();
+    void BuildBrandPanel(const cMenuRow& row, int virtualWidth);
+    void BuildPartnerLogo();
+    void BuildStatusArrays();
+    void BuildHeroButtons();
+    void SetWelcomeText();
+    cInterfaceObject* ParentOf(eWidget parent);
+    // The background battle "mainmenu_01" is the current level.
+    bool IsMenuLevelLoaded() const;
+    void EnterHiddenPage();
+    // Input (cMenuInterfaceInput.cpp).
+    void OnCharacter(int code);
+    void OnKey(int key);
+    void TypeNameCharacter(int code, int glyph);
+    void EraseNameCharacter();
+    // The warning and the create OK button for the typed name.
+    void CheckTypedName();
+    bool IsTakenName(const cString& name) const;
+
+    cMenuHost* host = nullptr;
+    cBattleView* battle = nullptr;
+    cInterfaceObject* widgets[kWidgetCount] = {};
+    ciBugButton* rosterButtons[kRosterCount] = {};
+    ciImagePanel* medalImages[kMedalCount] = {};
+    cText* medalCounts[kMedalCount] = {};
+    ciBugButton* heroButtons[kHeroCount] = {};
+    cButton* profileButtons[kMaxProfileButtons] = {};
+    cButton* deleteButtons[kMaxProfileButtons] = {};
+    cString profileFileNames[kMaxProfileButtons];
+    cArray<cButton*> mapButtons;
+    float wobbleAmplitudes[kMainButtonCount] = {};
+    float wobblePhases[kMainButtonCount] = {};
+    cString typedName;
+    cString chosenMissionName;
     int32_t currentPage = 0;
-    cArray<cSearchable*> mapButtons;
-    cArray<cSearchable*> profileButtons;
-    bool newPlayerButton = false;
+    int32_t followUpPage = kTitlePage;
+    float followUpDelay = 0.1f;
+    int32_t profileButtonCount = 0;
+    bool partnerLogoHovered = false;
+    float tooltipHold = 0.0f;
+    float mapFadeLevel = 0.0f;
+    float mapFadeRate = 0.0f;
+    float mapZoomLevel = 0.0f;
+    float mapZoomRate = 0.0f;
+    float blinkPhase = 0.0f;
+    float menuClock = 0.0f;
+    float soundTestDelay = 0.0f;
+    float halfSecondAccumulator = 0.0f;
+    float countUpAccumulator = 0.0f;
+    int32_t helpPage = 0;
+    int32_t essenceShown = 0;
+    int32_t medalRevealStep = 0;
+    int32_t medalRevealTick = 0;
+    int32_t titleMusicPosition = 0;
+    bool statusFromMainMenu = false;
 };

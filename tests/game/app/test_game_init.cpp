@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/cButton.h"
 #include "engine/gui/cFader.h"
 #include "engine/gui/cInterface.h"
 #include "game/app/cEditorModule.h"
@@ -22,12 +23,23 @@
 
 namespace
 {
-std::vector<std::string> Names(const cArray<cSearchable*>& records)
+std::vector<std::string> Names(const cArray<cButton*>& buttons)
 {
     std::vector<std::string> names;
-    for (cSearchable* record : records)
+    for (cButton* button : buttons)
     {
-        names.push_back(record->GetName().GetText());
+        names.push_back(button->GetName().GetText());
+    }
+    return names;
+}
+
+// The file names behind the menu's profile buttons, in slot order.
+std::vector<std::string> ProfileButtonFiles(const cMenuInterface& menu)
+{
+    std::vector<std::string> names;
+    for (int slot = 0; slot < menu.GetProfileButtonCount(); ++slot)
+    {
+        names.push_back(menu.GetProfileFileName(slot).GetText());
     }
     return names;
 }
@@ -179,7 +191,7 @@ TEST_F(cGameInitTest, AtMostEightProfilesGetButtonsAndTheNewPlayerButtonOnlyBelo
         Prepare(game, false);
         game.Start();
         EXPECT_EQ(game.GetProfiles().GetCount(), testCase.buttons);
-        std::vector<std::string> buttons = Names(game.GetMenu()->GetProfileButtons());
+        std::vector<std::string> buttons = ProfileButtonFiles(*game.GetMenu());
         ASSERT_EQ(int(buttons.size()), testCase.buttons);
         // Name order: the first eight, "profile9" left out.
         for (int index = 0; index < testCase.buttons; ++index)
@@ -255,7 +267,7 @@ TEST_F(cGameInitTest, DisplayResetsRebuildEverythingAndKeepTheState)
         EXPECT_EQ(game.GetMenu()->GetParent(), cInterface::GetCurrent());
         EXPECT_EQ(Names(game.GetBugInfos()), (std::vector<std::string>{"ant"}));
         EXPECT_EQ(Names(game.GetProfiles()), (std::vector<std::string>{"profile1", "profile2"}));
-        EXPECT_EQ(Names(game.GetMenu()->GetProfileButtons()), (std::vector<std::string>{"profile1", "profile2"}));
+        EXPECT_EQ(ProfileButtonFiles(*game.GetMenu()), (std::vector<std::string>{"profile1", "profile2"}));
         ASSERT_NE(game.GetProfile(0), nullptr);
         EXPECT_EQ(game.GetProfile(0)->GetFileName(), "profile2");
         EXPECT_EQ(game.GetState(), cGame::kStateWorldRunning);

@@ -13,6 +13,7 @@
 #include "engine/graphics/cTexture.h"
 #include "engine/gui/cInterface.h"
 #include "game/app/cGame.h"
+#include "game/app/cMenuInterface.h"
 #include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/game/app/GameTestSupport.h"
 
@@ -106,6 +107,9 @@ TEST_F(cGamePixelTest, OpensOnBlackUncoversFromBrownAndQuitsOnBlack)
     {
         return SkipWithoutOpenGl("no OpenGL device", "game pixel tests");
     }
+    // The state machine's faders alone: the menu's white cover holds until its title page
+    // fades it, which no page does here.
+    game.GetMenu()->SetActive(false);
     Tick(game, 10);
     EXPECT_LE(ColorDistance(Centre("game-start"), 0xFF000000), 2);
 

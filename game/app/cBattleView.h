@@ -1,0 +1,30 @@
+#pragma once
+// What the main menu reads of the running battle and the one thing it asks of
+// it: the HUD's screen state and SetScreen, whether the mission is won and
+// which medals it won, the paused flag, a player's statistics, the running
+// time, the mouse's world position and the current level's name. Without a
+// battle every read gives the neutral value (state 0, nothing won, 0) and
+// SetScreen does nothing. The application object implements it; the menu
+// tests record the calls through a fake. Main thread only.
+#include <cstdint>
+
+#include "source/base/cString.h"
+#include "source/base/cVector.h"
+
+class cBattleView
+{
+public:
+    virtual ~cBattleView() = default;
+
+    virtual int32_t GetHudState() const = 0;
+    virtual void SetScreen(int32_t state) = 0;
+    virtual bool IsMissionWon() const = 0;
+    virtual bool IsMedalWon(int32_t medal) const = 0;
+    virtual bool IsPaused() const = 0;
+    // A player's essence and nectar (side 0 or 1); 0 without that player.
+    virtual int32_t GetEssence(int32_t side) const = 0;
+    virtual int32_t GetNectar(int32_t side) const = 0;
+    virtual float GetRunningTime() const = 0;
+    virtual cVector GetMousePosition() const = 0;
+    virtual cString GetCurrentLevelName() const = 0;
+};

@@ -1,0 +1,86 @@
+// The application's side of the menu's seams: what the menu asks of the
+// application beyond the members cGame already has, and the battle view.
+#include "engine/core/cSoundManager.h"
+#include "game/app/cGame.h"
+#include "game/entities/cePlayer.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+
+void cGame::SaveMission()
+{
+    // The saved-game writer comes with the world files.
+}
+
+void cGame::ContinueMission()
+{
+    // The saved-game loader comes with the world files.
+}
+
+void cGame::PlayMusic(const cString& name, float volume, int mode, float fadeTime, int32_t startOffset)
+{
+    if (cSoundManager* sounds = GetSoundManager())
+    {
+        sounds->PlayMusic(name, volume, mode, fadeTime, startOffset);
+    }
+}
+
+bool cGame::IsNoSound() const
+{
+    return GetSoundManager() == nullptr;
+}
+
+int32_t cGame::GetHudState() const
+{
+    return world != nullptr && world->GetHUD() != nullptr ? world->GetHUD()->GetScreenState() : 0;
+}
+
+void cGame::SetScreen(int32_t state)
+{
+    if (world != nullptr && world->GetHUD() != nullptr)
+    {
+        world->GetHUD()->SetScreen(state);
+    }
+}
+
+bool cGame::IsMissionWon() const
+{
+    return world != nullptr && world->GetHUD() != nullptr && world->GetHUD()->IsWon();
+}
+
+bool cGame::IsMedalWon(int32_t medal) const
+{
+    return world != nullptr && world->GetHUD() != nullptr && world->GetHUD()->IsMedalWon(medal);
+}
+
+bool cGame::IsPaused() const
+{
+    return world != nullptr && world->IsPaused();
+}
+
+int32_t cGame::GetEssence(int32_t side) const
+{
+    cePlayer* player = world != nullptr ? world->GetPlayer(side) : nullptr;
+    return player != nullptr ? player->GetEssenceCount() : 0;
+}
+
+int32_t cGame::GetNectar(int32_t side) const
+{
+    cePlayer* player = world != nullptr ? world->GetPlayer(side) : nullptr;
+    return player != nullptr ? player->GetNectarCount() : 0;
+}
+
+float cGame::GetRunningTime() const
+{
+    return world != nullptr ? world->GetRunningTime() : 0.0f;
+}
+
+cVector cGame::GetMousePosition() const
+{
+    return world != nullptr ? world->GetMousePosition() : cVector{};
+}
+
+cString cGame::GetCurrentLevelName() const
+{
+    return level != nullptr ? level->GetName() : cString();
+}
