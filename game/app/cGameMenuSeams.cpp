@@ -9,12 +9,12 @@
 
 void cGame::SaveMission()
 {
-    // The saved-game writer comes with the world files.
+    SaveGame();
 }
 
 void cGame::ContinueMission()
 {
-    // The saved-game loader comes with the world files.
+    ContinueSavedGame();
 }
 
 void cGame::PlayMusic(const cString& name, float volume, int mode, float fadeTime, int32_t startOffset)
