@@ -849,7 +849,7 @@ float ceBug::DistanceTo(const ceBug& other) const
     return (other.GetPosition() - GetPosition()).Length();
 }
 
-// ---- Placeholders, filled by the path, combat and death rules ------------------------------------
+// ---- Placeholders, filled by the combat and death rules ------------------------------------
 
 void ceBug::TakeDamage(float damage, float freeze, float poison, ceBug* poisonedBy)
 {
@@ -873,35 +873,6 @@ void ceBug::OnKill(ceBug* victim)
     kills++;
 }
 
-void ceBug::PickUpNectar(ceNectar* nectar)
-{
-    carriedNectar = nectar;
-}
-
-void ceBug::ReleaseNectar()
-{
-    carriedNectar = nullptr;
-}
-
-void ceBug::AdvanceOnPath(int32_t count)
-{
-    (void)count;
-}
-
-void ceBug::ArriveAtWaypoint()
-{
-    currentWaypoint = nextWaypoint;
-    nextWaypoint = nullptr;
-    waypointPercent = 0.0f;
-}
-
-bool ceBug::UseIncomingLinks() const
-{
-    const cGameContext* context = cGameContext::Get();
-    const bool reversedLevel = context != nullptr && context->GetLevelModule() != nullptr && context->IsLevelReversed();
-    return ((side != 0) != returning) != reversedLevel;
-}
-
 ceBug* ceBug::FindTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach)
 {
     (void)meleeReach;
@@ -915,10 +886,4 @@ ceBug* ceBug::FindStrongestGroundEnemy(float range)
 {
     (void)range;
     return nullptr;
-}
-
-void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
-{
-    ahead = nullptr;
-    oncoming = nullptr;
 }

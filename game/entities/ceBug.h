@@ -218,7 +218,7 @@ public:
     float GetHealthRatio() const;
     float DistanceTo(const ceBug& other) const;
 
-    // Path following (placeholders until the path rules come).
+    // Path following (ceBugPath.cpp).
     void PickUpNectar(ceNectar* nectar);
     void ReleaseNectar();
     void AdvanceOnPath(int32_t count);
@@ -391,6 +391,34 @@ private:
     // The waypoint's first onward link in the bug's travel direction (incoming or outgoing
     // connections), when it is a waypoint or a gate; else null.
     ceWayPoint* GetFirstOnwardLink(const ceWayPoint* waypoint) const;
+
+    // --- Path following (ceBugPath.cpp) ---
+public:
+    // The score of the branch that starts at that waypoint (strictly greater wins at a fork).
+    float ScoreBranch(const ceWayPoint* waypoint) const;
+
+private:
+    float ScoreBranchAt(const ceWayPoint* waypoint, int recursion) const;
+    float ScoreWaypoint(const ceWayPoint* waypoint, int depth) const;
+    // The onward links that are waypoints or gates, in their order.
+    int CountOnwardLinks(const ceWayPoint* waypoint) const;
+    ceWayPoint* GetOnwardLink(const ceWayPoint* waypoint, int index) const;
+    // The best-scored onward link of the current waypoint, or null at an end.
+    ceWayPoint* ChooseBranch() const;
+    // A walk along first links takes at most this many steps (a cycle ends there).
+    int GetWalkLimit() const;
+    // State 4 without a next waypoint: the choice or an end; false when the state step ends.
+    bool StepPathChoice();
+    void WarnOfEnemyHive();
+    bool ReachEnemyEnd();
+    bool ReachHomeEnd();
+    void WalkSegment();
+    float GetPathSpeed() const;
+    void TakeOffFromPath();
+    void KeepPathHeight(float step);
+    void FlyHomeFromGate();
+    // The carried drop at ratio of its slide from where it was onto the bug's back.
+    void CarryNectar(float ratio);
 
     // --- The record, in its order ---
     cString className;

@@ -1,8 +1,8 @@
 // The bug's behaviour states, one step each, run once a frame by the state step. Each step
 // writes the next state (nextState, which starts as the current one); the frame update stores
 // it afterwards. States 5-7 and 11-13 stay idle until the combat, special-attack and captive
-// rules come; until the path and targeting rules come a bug finds no target, no lane neighbour
-// and takes no path step.
+// rules come; until the targeting rules come a bug finds no target. The path steps are in
+// ceBugPath.cpp.
 #include "game/entities/ceBug.h"
 
 #include <algorithm>
@@ -197,12 +197,14 @@ void ceBug::StepMove(float dt)
 void ceBug::StepMovePath(float dt)
 {
     (void)dt;
-    if (currentWaypoint == nullptr || nextWaypoint == nullptr)
+    if ((currentWaypoint == nullptr || nextWaypoint == nullptr) && !StepPathChoice())
     {
-        // Choosing the next waypoint and the ends of the path come with the path rules.
-        waypointPercent = 0.0f;
+        return;
     }
-    // Walking the segment (heading, progress, speed, arrival) comes with the path rules.
+    if (currentWaypoint != nullptr && nextWaypoint != nullptr)
+    {
+        WalkSegment();
+    }
     ceBug* target = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
     ceBug* ahead = nullptr;
     ceBug* oncoming = nullptr;

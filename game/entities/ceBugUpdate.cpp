@@ -380,17 +380,20 @@ void ceBug::UpdateCarriedNectar(float dt)
     {
         return;
     }
-    // The drop's slide onto the bug's back is timed here; moving the drop itself comes with the
-    // nectar class, which carries it.
+    // The drop slides onto the bug's back over the pick-up time, then rides there.
+    float ratio = 1.0f;
     if (pickUpDuration != 0.0f)
     {
         pickUpTime += dt;
+        ratio = pickUpTime / pickUpDuration;
         if (pickUpTime > pickUpDuration)
         {
             pickUpTime = 0.0f;
             pickUpDuration = 0.0f;
+            ratio = 1.0f;
         }
     }
+    CarryNectar(ratio);
 }
 
 void ceBug::UpdateHeldSpikes(float dt)
@@ -533,13 +536,12 @@ void ceBug::UpdateSkinInterval()
 
 void ceBug::UpdatePathHeightAndTrail(float step)
 {
-    (void)step;
     trailEmitter.SetRate(0.0f);
     if (!followPathOn || currentWaypoint == nullptr || nextWaypoint == nullptr)
     {
         return;
     }
-    // The height along the segment comes with the path rules.
+    KeepPathHeight(step);
     const float v = GetVelocity().Length();
     const float radius = GetRadius();
     const cVector position = GetPosition();

@@ -28,6 +28,8 @@
 #include "engine/core/cJobHandler.h"
 #include "engine/graphics/cpsDynamic.h"
 #include "game/entities/ceBug.h"
+#include "game/entities/ceFlower.h"
+#include "game/entities/ceNectar.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceWayPoint.h"
 #include "engine/core/cTimeSource.h"
@@ -117,6 +119,9 @@ public:
         host.AddPrototype(QNEW ceBug());
         host.AddPrototype(QNEW ceWayPoint());
         host.AddPrototype(QNEW ceStart());
+        // Nectar drops and flowers, for the path and gathering tests.
+        host.AddPrototype(QNEW ceNectar());
+        host.AddPrototype(QNEW ceFlower());
         for (const char* name : {"ps_holesmoke", "ps_spark", "ps_projectilesmoke"})
         {
             host.AddParticleSystem(name, QNEW cpsDynamic());

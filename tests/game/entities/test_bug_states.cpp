@@ -286,6 +286,8 @@ TEST_F(ceBugStatesTest, ATickTurnsBackTowardsTheWaypointBehindIt)
         ceBug* tick = MakeBug("tick", 0);
         tick->SetBugState(state);
         tick->SetCurrentWaypoint(middle);
+        // It stands at its waypoint: the walk then heads for the one behind, 50 units off.
+        tick->SetPosition(middle->GetPosition());
         battle.Frame(kStep);
         EXPECT_TRUE(tick->IsReturning());
         // Going home a side-0 bug walks the incoming links.

@@ -1,0 +1,582 @@
+// The bug's path following: the travel direction, the walk of one segment, the choice at
+// forks, the two ends of the path, the lane neighbours, the advance without walking, the
+// pick-up of nectar and the height a walker keeps. Links to bodies that are neither waypoints
+// nor gates are not part of the path. Every walk along first links stops after as many steps
+// as there are waypoints, so a cycle in a hand-made network cannot hang a frame.
+#include "game/entities/ceBug.h"
+
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "engine/gui/cText.h"
+#include "game/entities/GameSound.h"
+#include "game/entities/cBattleHost.h"
+#include "game/entities/cGameContext.h"
+#include "game/entities/ceNectar.h"
+#include "game/entities/ceStart.h"
+#include "game/entities/ceWayPoint.h"
+
+namespace
+{
+
+constexpr float kArrivalDistance = 20.0f;
+constexpr float kWaterScore = 500.0f;
+constexpr float kCaptiveScore = 5.0f;
+constexpr float kEnemyScore = 2.0f;
+constexpr float kPathNectarScore = 0.5f;
+constexpr float kGathererNectarScore = 10.0f;
+// A gatherer's look past forks for nectar goes at most this deep.
+constexpr int kMaxLookPastForks = 8;
+constexpr float kLaneBest = 1000.0f;
+constexpr float kGateSearchBest = 1000000.0f;
+constexpr float kMenuFlyHeight = 60.0f;
+constexpr float kDangerTime = 10.0f;
+constexpr uint32_t kDangerColor = 0x00FF0000;
+constexpr int kDeliveredNectar = 3;
+
+const cGameContext* LoadedLevelContext()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr && context->GetLevelModule() != nullptr ? context : nullptr;
+}
+
+bool IsPathBody(const cBody* body)
+{
+    return body != nullptr && (body->GetTag() == "WAYPOINT" || body->GetTag() == "START");
+}
+
+cGroup* FindGroup(const char* name)
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    return interpreter != nullptr ? interpreter->GetGroup(name) : nullptr;
+}
+
+cVector NormalizedOrZero(const cVector& v)
+{
+    return v.IsZero() ? v : Normalized(v);
+}
+
+}  // namespace
+
+// ---- Travel direction and links ----------------------------------------------------------
+
+bool ceBug::UseIncomingLinks() const
+{
+    const cGameContext* context = LoadedLevelContext();
+    const bool reversedLevel = context != nullptr && context->IsLevelReversed();
+    return ((side != 0) != returning) != reversedLevel;
+}
+
+int ceBug::CountOnwardLinks(const ceWayPoint* waypoint) const
+{
+    if (waypoint == nullptr)
+    {
+        return 0;
+    }
+    const bool incoming = UseIncomingLinks();
+    const int total = incoming ? waypoint->GetConnectedFromCount() : waypoint->GetConnectedToCount();
+    int count = 0;
+    for (int i = 0; i < total; i++)
+    {
+        count += IsPathBody(incoming ? waypoint->GetConnectedFrom(i) : waypoint->GetConnectedTo(i)) ? 1 : 0;
+    }
+    return count;
+}
+
+ceWayPoint* ceBug::GetOnwardLink(const ceWayPoint* waypoint, int index) const
+{
+    if (waypoint == nullptr)
+    {
+        return nullptr;
+    }
+    const bool incoming = UseIncomingLinks();
+    const int total = incoming ? waypoint->GetConnectedFromCount() : waypoint->GetConnectedToCount();
+    for (int i = 0; i < total; i++)
+    {
+        cBody* link = incoming ? waypoint->GetConnectedFrom(i) : waypoint->GetConnectedTo(i);
+        if (IsPathBody(link) && index-- == 0)
+        {
+            return static_cast<ceWayPoint*>(link);
+        }
+    }
+    return nullptr;
+}
+
+int ceBug::GetWalkLimit() const
+{
+    const cGroup* waypoints = FindGroup("WayPoints");
+    return (waypoints != nullptr ? waypoints->GetMemberCount() : 0) + 1;
+}
+
+void ceBug::ArriveAtWaypoint()
+{
+    currentWaypoint = nextWaypoint;
+    nextWaypoint = nullptr;
+    waypointPercent = 0.0f;
+}
+
+// ---- Branch choice -------------------------------------------------------------------------
+
+float ceBug::ScoreBranch(const ceWayPoint* waypoint) const
+{
+    return ScoreBranchAt(waypoint, 0);
+}
+
+float ceBug::ScoreBranchAt(const ceWayPoint* waypoint, int recursion) const
+{
+    float score = 0.0f;
+    int depth = 1;
+    const ceWayPoint* w = waypoint;
+    for (int steps = GetWalkLimit(); w != nullptr && steps > 0; steps--)
+    {
+        const int links = CountOnwardLinks(w);
+        if (depth > 1 && links > 1)
+        {
+            // A fork: a gatherer that saw nothing so far looks past it for nectar.
+            if (canGather && score == 0.0f && recursion < kMaxLookPastForks)
+            {
+                for (int i = 0; i < links; i++)
+                {
+                    score += ScoreBranchAt(GetOnwardLink(w, i), recursion + 1);
+                }
+            }
+            break;
+        }
+        score += ScoreWaypoint(w, depth);
+        w = GetOnwardLink(w, 0);
+        depth++;
+    }
+    return score;
+}
+
+float ceBug::ScoreWaypoint(const ceWayPoint* waypoint, int depth) const
+{
+    const float falloff = 0.2f * float(depth) + 1.0f;
+    float score = 0.0f;
+    if (waypoint->IsWater())
+    {
+        const bool swimmer = kind == eBugKind::kWaterBeetle || kind == eBugKind::kGiantWaterBeetle;
+        score += swimmer ? kWaterScore : -kWaterScore;
+    }
+    if (LoadedLevelContext() == nullptr)
+    {
+        return score;
+    }
+    if (bugList != nullptr)
+    {
+        for (cModule* member : bugList->GetMembers())
+        {
+            if (member == this || member->GetTag() != "BUG")
+            {
+                continue;
+            }
+            const auto* other = static_cast<const ceBug*>(member);
+            if (other->GetCurrentWaypoint() != waypoint)
+            {
+                continue;
+            }
+            if (other->GetSide() != side)
+            {
+                score += (carriedNectar != nullptr ? -kEnemyScore : kEnemyScore) / falloff;
+            }
+            else if (other->GetBugState() == bs_captive && !canGather)
+            {
+                score += kCaptiveScore;
+            }
+            else
+            {
+                score -= 1.0f / falloff;
+            }
+        }
+    }
+    if (const cGroup* nectars = FindGroup("Nectars"))
+    {
+        const float worth = !canGather ? kPathNectarScore : (carriedNectar == nullptr ? kGathererNectarScore : 0.0f);
+        for (cModule* member : nectars->GetMembers())
+        {
+            if (member->GetTag() == "NECTAR" && static_cast<const ceNectar*>(member)->GetWaypoint() == waypoint)
+            {
+                score += worth / falloff;
+            }
+        }
+    }
+    return score;
+}
+
+ceWayPoint* ceBug::ChooseBranch() const
+{
+    const int links = CountOnwardLinks(currentWaypoint);
+    ceWayPoint* best = GetOnwardLink(currentWaypoint, 0);
+    if (links < 2)
+    {
+        return best;
+    }
+    float bestScore = ScoreBranch(best);
+    for (int i = 1; i < links; i++)
+    {
+        ceWayPoint* link = GetOnwardLink(currentWaypoint, i);
+        const float score = ScoreBranch(link);
+        if (score > bestScore)
+        {
+            best = link;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// ---- The state step on the path ---------------------------------------------------------
+
+bool ceBug::StepPathChoice()
+{
+    if (currentWaypoint == nullptr)
+    {
+        waypointPercent = 0.0f;
+        return true;
+    }
+    nextWaypoint = ChooseBranch();
+    if (nextWaypoint == nullptr)
+    {
+        waypointPercent = 0.0f;
+        return returning ? ReachHomeEnd() : ReachEnemyEnd();
+    }
+    // "Last" is read from first links only, at the moment of the choice.
+    const ceWayPoint* afterNext = GetOnwardLink(nextWaypoint, 0);
+    const bool nextIsLast = afterNext == nullptr;
+    const bool afterNextIsLast = !nextIsLast && GetOnwardLink(afterNext, 0) == nullptr;
+    if (!returning)
+    {
+        if (afterNextIsLast)
+        {
+            WarnOfEnemyHive();
+        }
+        if (nextIsLast)
+        {
+            if (canGather)
+            {
+                returning = true;
+                nextWaypoint = GetOnwardLink(currentWaypoint, 0);
+            }
+            else
+            {
+                ShowText(cInterpreter::GetText(GetStringProperty("BaseText")), 7.0f, 0.0f, 0.0f);
+            }
+        }
+    }
+    waypointPercent = 0.0f;
+    return true;
+}
+
+void ceBug::WarnOfEnemyHive()
+{
+    const cGameContext* context = LoadedLevelContext();
+    if (canGather || context == nullptr || !(side == 1 || context->IsTwoPlayer()) ||
+        context->GetLevelType() == "rescue")
+    {
+        return;
+    }
+    warningTimer = kDangerTime;
+    if (warningText != nullptr)
+    {
+        warningText->SetText(cInterpreter::GetText("GUI_DANGER"));
+    }
+    warningColor = kDangerColor;
+    // PlayWorld is silent in the menu level.
+    GameSound::PlayWorld("sfx/danger_02", 0.8f, GetSoundPan(), 1.0f);
+}
+
+bool ceBug::ReachEnemyEnd()
+{
+    cGameContext* context = cGameContext::Get();
+    if (context != nullptr && context->IsCreditsRunning())
+    {
+        Kill();
+        return false;
+    }
+    const int32_t victim = side == 1 ? 0 : 1;
+    const bool menuLevel = context != nullptr && context->GetLevelType() == "menu";
+    if (world != nullptr && !menuLevel && world->GetHudState() == cBattleHost::kHudBattle)
+    {
+        if (world->HasPlayer(victim))
+        {
+            world->DamageHive(victim, hiveDamage);
+        }
+        else if (context != nullptr)
+        {
+            context->DamageEnemyBase(hiveDamage);
+        }
+    }
+    // Only a gate burns and counts hits: a plain dead end is not one.
+    if (world != nullptr && currentWaypoint->GetTag() == "START")
+    {
+        auto* gate = static_cast<ceStart*>(currentWaypoint);
+        world->BurnGate(*gate);
+        if (side == 0 && world->CountGateHit(*gate) >= 3)
+        {
+            world->AwardMedal(9);
+        }
+    }
+    Die(true);
+    nextState = bs_dead;
+    return false;
+}
+
+bool ceBug::ReachHomeEnd()
+{
+    if (kind == eBugKind::kTick)
+    {
+        Kill();
+        return false;
+    }
+    if (carriedNectar != nullptr)
+    {
+        const int32_t receiver = side == 0 ? 0 : 1;
+        if (world != nullptr && world->HasPlayer(receiver))
+        {
+            world->AddPlayerCounter(receiver, cBattleHost::ePlayerCounter::kNectar, kDeliveredNectar);
+            world->AddCollectedNectar(receiver, kDeliveredNectar);
+        }
+        ceNectar* delivered = carriedNectar;
+        ReleaseNectar();
+        delivered->Kill();
+    }
+    returning = false;
+    nextWaypoint = GetOnwardLink(currentWaypoint, 0);
+    SetDirection(-GetDirection());
+    return true;
+}
+
+void ceBug::WalkSegment()
+{
+    const cVector position = GetPosition();
+    const cVector from = currentWaypoint->GetPosition();
+    const cVector to = nextWaypoint->GetPosition();
+    SetTargetDirection(NormalizedOrZero(to - position));
+    const cVector segment = to - from;
+    const float length = segment.Length();
+    // A zero-length segment counts as walked: no division by its length.
+    waypointPercent = length > 0.0f ? Dot(position - from, segment * (1.0f / length)) / length : 1.0f;
+    SetTargetSpeed(GetPathSpeed());
+    if (length > 0.0f && (to - position).Length() >= kArrivalDistance)
+    {
+        return;
+    }
+    ArriveAtWaypoint();
+    if (canFly && !flying && !returning)
+    {
+        TakeOffFromPath();
+    }
+}
+
+float ceBug::GetPathSpeed() const
+{
+    float pathSpeed = 0.8f * speed;
+    if (!canFly || flying)
+    {
+        const bool swimming =
+            kind == eBugKind::kGiantWaterBeetle && model != nullptr && model->GetAnimation() == kSlotSpecialMove;
+        pathSpeed = swimming ? 1.5f * speed : (charging ? 4.0f * speed : speed);
+    }
+    return poisonTimer != 0.0f ? pathSpeed * 0.5f : pathSpeed;
+}
+
+void ceBug::TakeOffFromPath()
+{
+    flying = true;
+    followPathOn = false;
+    targetPosition = GetPosition() + GetTargetDirection() * GetTargetSpeed();
+    targetPosition.z = -(world != nullptr ? world->GetFlyHeight() : kMenuFlyHeight);
+}
+
+void ceBug::KeepPathHeight(float step)
+{
+    const cVector from = currentWaypoint->GetPosition();
+    const cVector u = NormalizedOrZero(nextWaypoint->GetPosition() - from);
+    cVector position = GetPosition();
+    const float along = Dot(position - from, u);
+    if (along > 0.0f)
+    {
+        position.z += ((u.z * along + from.z) - position.z) * step * 2.0f;
+    }
+    else
+    {
+        position.z += (from.z - position.z) * step * 0.5f;
+    }
+    SetPosition(position);
+}
+
+// ---- Lane neighbours -------------------------------------------------------------------------
+
+void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
+{
+    ahead = nullptr;
+    oncoming = nullptr;
+    float bestAhead = kLaneBest;
+    float bestOncoming = kLaneBest;
+    const bool incoming = UseIncomingLinks();
+    const ceWayPoint* w = currentWaypoint;
+    for (int k = 0, steps = GetWalkLimit(); w != nullptr && steps > 0; k++, steps--)
+    {
+        const int links = CountOnwardLinks(w);
+        if (!(links == 1 || (links > 0 && w == currentWaypoint)))
+        {
+            break;
+        }
+        if (bugList != nullptr)
+        {
+            for (cModule* member : bugList->GetMembers())
+            {
+                if (member == this || member->GetTag() != "BUG")
+                {
+                    continue;
+                }
+                auto* other = static_cast<ceBug*>(member);
+                if (other->GetSide() != side || other->GetCurrentWaypoint() != w)
+                {
+                    continue;
+                }
+                if (other->UseIncomingLinks() == incoming)
+                {
+                    const float d = (other->GetWaypointPercent() + float(k)) - waypointPercent;
+                    if (d > 0.0f && d < bestAhead)
+                    {
+                        ahead = other;
+                        bestAhead = d;
+                    }
+                }
+                else
+                {
+                    const float d = float(k) - other->GetWaypointPercent() - waypointPercent;
+                    if (d > 0.0f && d < bestOncoming)
+                    {
+                        oncoming = other;
+                        bestOncoming = d;
+                    }
+                }
+            }
+        }
+        w = GetOnwardLink(w, 0);
+    }
+}
+
+// ---- Advance, nectar ---------------------------------------------------------------------------
+
+void ceBug::AdvanceOnPath(int32_t count)
+{
+    for (int32_t i = 0; currentWaypoint != nullptr && i < count; i++)
+    {
+        SetPosition(currentWaypoint->GetPosition());
+        ceWayPoint* next = ChooseBranch();
+        const ceWayPoint* afterNext = GetOnwardLink(next, 0);
+        if (next == nullptr || afterNext == nullptr || GetOnwardLink(afterNext, 0) == nullptr)
+        {
+            // It stays at least two waypoints short of the end.
+            break;
+        }
+        SetDirection(NormalizedOrZero(next->GetPosition() - currentWaypoint->GetPosition()));
+        currentWaypoint = next;
+        SetPosition(next->GetPosition());
+        nextWaypoint = nullptr;
+    }
+    if (!canFly)
+    {
+        return;
+    }
+    const cGameContext* context = cGameContext::Get();
+    const bool menu = context != nullptr && context->IsMenuLevel();
+    const float height = menu || world == nullptr ? kMenuFlyHeight : world->GetFlyHeight();
+    const cVector position = GetPosition();
+    targetPosition = cVector{position.x, position.y, -height};
+    flying = true;
+    followPathOn = false;
+    nextWaypoint = nullptr;
+    bugState = bs_move;
+}
+
+void ceBug::PickUpNectar(ceNectar* nectar)
+{
+    if (currentHealth <= 0.0f)
+    {
+        return;
+    }
+    carriedNectar = nectar;
+    pickUpTime = 0.0f;
+    pickUpDuration = 0.5f;
+    if (nectar != nullptr)
+    {
+        // The carrier owns the drop's position from now on.
+        nectar->StopJump();
+    }
+    if (returning)
+    {
+        return;
+    }
+    if (flying && canGather)
+    {
+        FlyHomeFromGate();
+    }
+    else if (canGather && nextWaypoint != nullptr)
+    {
+        currentWaypoint = nextWaypoint;
+        nextWaypoint = nullptr;
+    }
+    returning = true;
+    if (textDuration == 0.0f)
+    {
+        ShowText(cInterpreter::GetText("GUI_YUMMIE"), 4.0f, 0.0f, 0.0f);
+    }
+}
+
+void ceBug::FlyHomeFromGate()
+{
+    const cGroup* starts = FindGroup("Starts");
+    if (starts == nullptr)
+    {
+        return;
+    }
+    const int32_t homeSide = side != 0 ? 1 : 0;
+    ceStart* nearest = nullptr;
+    float best = kGateSearchBest;
+    for (cModule* member : starts->GetMembers())
+    {
+        if (member->GetTag() != "START")
+        {
+            continue;
+        }
+        auto* gate = static_cast<ceStart*>(member);
+        const float distance = (gate->GetPosition() - GetPosition()).Length();
+        if (gate->GetSideID() == homeSide && distance < best)
+        {
+            nearest = gate;
+            best = distance;
+        }
+    }
+    if (nearest == nullptr)
+    {
+        return;
+    }
+    // Still outbound here: Returning is set after, so the gate's first link leads into the path.
+    nextWaypoint = nearest;
+    currentWaypoint = GetOnwardLink(nearest, 0);
+    if (currentWaypoint != nullptr)
+    {
+        targetPosition = currentWaypoint->GetPosition();
+        bugState = bs_move;
+    }
+}
+
+void ceBug::ReleaseNectar()
+{
+    ceNectar* released = carriedNectar;
+    carriedNectar = nullptr;
+    if (released != nullptr)
+    {
+        released->Release();
+    }
+}
+
+void ceBug::CarryNectar(float ratio)
+{
+    const cVector back = GetPosition() - cVector{0.0f, 0.0f, GetRadius()};
+    carriedNectar->SetPosition(carriedNectar->GetPosition() * (1.0f - ratio) + back * ratio);
+}

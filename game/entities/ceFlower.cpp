@@ -1,0 +1,239 @@
+#include "game/entities/ceFlower.h"
+
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
+#include "engine/graphics/cAnimatedObject.h"
+#include "game/entities/cBattleHost.h"
+#include "game/entities/cGameContext.h"
+#include "game/entities/ceNectar.h"
+#include "source/base/FloatMath.h"
+
+namespace
+{
+
+struct cFlowerLook
+{
+    const char* model;
+    float scale;
+    const char* rescueModel;  // null: invisible in a rescue level
+    float rescueScale;
+    float nectarMoment;  // seconds into the bloom
+    float interval;
+};
+
+constexpr cFlowerLook kLooks[] = {
+    {"Props/flower_a", 2.5f, "Props/flower_a_swap", 4.0f, 3.3f, 30.0f},
+    {"Props/flower_b", 2.5f, nullptr, 0.0f, 3.4f, 15.0f},
+    {"Props/cactus_a", 1.0f, "Props/cactus_a_swap", 1.0f, 2.8f, 15.0f},
+};
+
+const cFlowerLook* FindLook(int32_t type)
+{
+    return type >= 1 && type <= 3 ? &kLooks[type - 1] : nullptr;
+}
+
+// The pose the plant rests in: this far into its bloom.
+constexpr float kRestPose = 1.0f;
+
+bool IsRescueLevel()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr && context->GetLevelModule() != nullptr && context->GetLevelType() == "rescue";
+}
+
+float DrawApplicationRandom(float lo, float hi)
+{
+    cQorrin* application = cQorrin::Get();
+    return application != nullptr ? application->GetRandom()->Range(lo, hi) : lo;
+}
+
+}  // namespace
+
+ceFlower::ceFlower()
+{
+    SetTag("FLOWER");
+    RegisterProperty("FlowerType", kFlowerType, 0.0f, 0);
+}
+
+void ceFlower::UpdateProperty(cProperty& property)
+{
+    if (property.GetId() == kFlowerType)
+    {
+        property.SetValue(0, float(flowerType));
+        return;
+    }
+    cBody::UpdateProperty(property);
+}
+
+void ceFlower::CommitProperty(cProperty& property)
+{
+    if (property.GetId() == kFlowerType)
+    {
+        SetFlowerType(property.GetCount() > 0 ? TruncateToInt(property.GetValue(0)) : 0);
+        return;
+    }
+    cBody::CommitProperty(property);
+}
+
+void ceFlower::Init()
+{
+    model = QNEW cAnimatedObject();
+    model->SetNotSaveable();
+    model->SetName("Model");
+    model->SetMaterialByName("SYSTEM/blended");
+    model->AddToParent(this);
+    AddToGroup("Flowers");
+}
+
+cBody* ceFlower::Spawn(const cString& spawnName)
+{
+    ceFlower* spawned = QNEW ceFlower();
+    spawned->SetName(spawnName);
+    return spawned;
+}
+
+void ceFlower::ForgetEntity(const cBody* gone)
+{
+    if (static_cast<const void*>(nectar) == static_cast<const void*>(gone))
+    {
+        nectar = nullptr;
+    }
+    cBody::ForgetEntity(gone);
+}
+
+void ceFlower::SetFlowerType(int32_t type)
+{
+    nectarBone = nullptr;
+    if (model != nullptr)
+    {
+        model->Clear();
+    }
+    flowerType = type;
+    const cFlowerLook* look = FindLook(type);
+    if (look != nullptr && model != nullptr)
+    {
+        if (!IsRescueLevel())
+        {
+            model->LoadModel(look->scale, 0xFFFFFFFF, look->model);
+            model->LoadAnimation(0, false, 1.0f, look->model);
+            model->SetAnimation(0);
+            model->Update(0.0f, kRestPose);
+            model->StopAnimation();
+        }
+        else if (look->rescueModel != nullptr)
+        {
+            model->LoadModel(look->rescueScale, 0xFFFFFFFF, look->rescueModel);
+            model->Update(0.0f, kRestPose);
+        }
+        model->SetMaterialByName("SYSTEM/blendedlighted");
+        interval = look->interval;
+    }
+    const cGameContext* context = cGameContext::Get();
+    if (context != nullptr && context->IsTwoPlayer())
+    {
+        interval *= 0.5f;
+    }
+    nectarBone = model != nullptr ? model->FindPart("nektar") : nullptr;
+    // The first bloom comes after half to the whole interval: the timer counts up to it.
+    growthTimer = DrawApplicationRandom(0.0f, interval * 0.5f);
+    previousAnimationTime = model != nullptr ? model->GetAnimationTime() : 0.0f;
+}
+
+void ceFlower::GetNectarPosition(cVector& position) const
+{
+    if (nectar != nullptr)
+    {
+        position = nectar->GetPosition();
+    }
+}
+
+float ceFlower::GetNectarMoment() const
+{
+    const cFlowerLook* look = FindLook(flowerType);
+    return look != nullptr ? look->nectarMoment : -1.0f;
+}
+
+void ceFlower::Update(float step, float frameTime)
+{
+    if (frameTime != 0.0f)
+    {
+        UpdateGrowth(frameTime);
+        if (nectarBone != nullptr && nectar != nullptr)
+        {
+            nectar->SetPosition(nectarBone->GetWorldPosition());
+        }
+        previousAnimationTime = model != nullptr ? model->GetAnimationTime() : 0.0f;
+    }
+    cBody::Update(step, frameTime);
+}
+
+void ceFlower::UpdateGrowth(float frameTime)
+{
+    const cGameContext* context = cGameContext::Get();
+    if (context == nullptr || context->GetLevelModule() == nullptr || context->IsMenuLevel() ||
+        context->GetLevelType() == "rescue")
+    {
+        return;
+    }
+    growthTimer += frameTime;
+    if (growthTimer > interval)
+    {
+        cInterpreter* interpreter = cInterpreter::Get();
+        const cGroup* nectars = interpreter != nullptr ? interpreter->GetGroup("Nectars") : nullptr;
+        const int count = nectars != nullptr ? nectars->GetMemberCount() : 0;
+        // A held drop that is not taken keeps the timer rising: the bloom follows its pick-up.
+        if (nectar == nullptr || (flowerType != 2 && count < kNectarLimit))
+        {
+            Bloom();
+        }
+    }
+    const float moment = GetNectarMoment();
+    const float now = model != nullptr ? model->GetAnimationTime() : 0.0f;
+    if (moment >= 0.0f && previousAnimationTime < moment && now >= moment)
+    {
+        GrowNectar();
+    }
+}
+
+void ceFlower::Bloom()
+{
+    growthTimer = DrawApplicationRandom(0.0f, interval * 0.5f);
+    if (model != nullptr)
+    {
+        model->SetAnimation(0);
+        // The track restarts at 0: the crossing is measured from there.
+        previousAnimationTime = 0.0f;
+    }
+}
+
+void ceFlower::GrowNectar()
+{
+    cBattleHost* host = cBattleHost::Get();
+    if (nectarBone == nullptr || host == nullptr)
+    {
+        return;
+    }
+    cBody* spawned = host->SpawnEntity("nectar", "NECTAR");
+    if (spawned == nullptr || spawned->GetTag() != "NECTAR")
+    {
+        return;
+    }
+    auto* piece = static_cast<ceNectar*>(spawned);
+    piece->SetPosition(nectarBone->GetWorldPosition());
+    if (nectar == nullptr)
+    {
+        piece->SetFlower(this);
+        nectar = piece;
+        return;
+    }
+    piece->JumpToPath();
+}
+
+void ceFlower::LoseNectar(const ceNectar* leaving)
+{
+    if (nectar == leaving)
+    {
+        nectar = nullptr;
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// A nectar drop (class tag "NECTAR"): the resource gatherer bugs carry home. It grows on a
+// flower, lies on a path (its waypoint tells the bugs' branch choice where) or rides on a bug.
+// A sensor sphere of radius 7 that pairs only with bugs: the first live gatherer without a load
+// that touches it takes it. Shown as a spinning drop and a pulsing glow that grow in; thrown
+// onto a path it flies there along an arc. Its random draws come from its own generator,
+// seeded with the application's tick count.
+#include "engine/physics/cpSphere.h"
+#include "source/base/cRandom.h"
+#include "source/base/cVector.h"
+
+class cSprite;
+class ceBug;
+class ceFlower;
+class ceWayPoint;
+
+class ceNectar : public cpSphere
+{
+public:
+    static constexpr float kPickUpRadius = 7.0f;
+    static constexpr float kGrownSize = 5.0f;
+    static constexpr float kJumpDuration = 2.0f;
+    // How far below the path a thrown drop comes to rest.
+    static constexpr float kRestDepth = 2.5f;
+
+    ceNectar();
+
+    // The sprites, the pick-up radius, "Nectars", the "Bugs" filter, no flower or carrier.
+    void Init() override;
+    // The jump's two ends, the physics position and the body: no jump.
+    void SetPosition(const cVector& position) override;
+    void Update(float step, float frameTime) override;
+    cBody* Spawn(const cString& spawnName) override;
+    // Drops the links to the flower, carrier or waypoint that is about to go.
+    void ForgetEntity(const cBody* gone) override;
+
+    // Grows on that flower from now (the previous flower, if any, loses it).
+    void SetFlower(ceFlower* newFlower);
+    // Handed to a bug that picks it up.
+    void GiveToBug(ceBug* bug);
+    // Off the flower and off its carrier.
+    void Release();
+    // Thrown onto a dry waypoint near by (or a point on one of its segments).
+    void JumpToPath();
+
+    ceWayPoint* GetWaypoint() const { return waypoint; }
+    void SetWaypoint(ceWayPoint* at) { waypoint = at; }
+    ceFlower* GetFlower() const { return flower; }
+    ceBug* GetCarrier() const { return carrier; }
+    float GetSize() const { return size; }
+    bool IsJumping() const { return jumpDuration != 0.0f; }
+    // Ends a running jump where the drop is now (a carrier takes over its position).
+    void StopJump();
+    cSprite* GetDropSprite() const { return dropSprite; }
+    cSprite* GetGlowSprite() const { return glowSprite; }
+    cRandom& GetRandom() { return random; }
+
+private:
+    void TryPickUp();
+    void Grow(float dt);
+    void Spin(float dt);
+    void Jump(float dt);
+    // Off the flower it grows on, both links cleared.
+    void LeaveFlower();
+    // The chosen waypoint of JumpToPath's cyclic walk, or null.
+    ceWayPoint* PickLandingWaypoint();
+    // (x >> 1) mod n, drawn only for n of 2 or more; 0 otherwise (none for n = 0).
+    int DrawIndex(int n);
+
+    cSprite* dropSprite = nullptr;
+    cSprite* glowSprite = nullptr;
+    float size = 0.0f;
+    float targetSize = 0.0f;
+    cVector jumpStart;
+    cVector jumpEnd;
+    float jumpDuration = 0.0f;
+    float jumpElapsed = 0.0f;
+    // Sprites have no rotation of their own: the angles are kept for the glow's pulse.
+    float dropRotation = 0.0f;
+    float glowRotation = 0.0f;
+    cRandom random;
+    ceFlower* flower = nullptr;
+    ceBug* carrier = nullptr;
+    ceWayPoint* waypoint = nullptr;
+};

@@ -1,0 +1,611 @@
+// The bug's path following, driven through the battle fixture's frames: the travel direction,
+// the choice at forks, the walks that must end on cycles and reconverging forks, the enemy gate
+// and the home end, the advance without walking and the lane neighbours.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/entities/ceNectar.h"
+#include "tests/game/entities/BugBehaviourSupport.h"
+
+namespace
+{
+class ceBugPathTest : public cBugBehaviourTest
+{
+protected:
+    // A walker on the path standing at its current waypoint, about to choose.
+    ceBug* MakeWalker(const std::string& bugClass, int32_t side, ceWayPoint* at,
+                      std::initializer_list<std::string> lines = {})
+    {
+        ceBug* bug = MakeBug(bugClass, side, lines);
+        bug->SetBugState(ceBug::bs_move);
+        bug->SetCurrentWaypoint(at);
+        bug->SetPosition(at->GetPosition());
+        return bug;
+    }
+    // A bug that stands idle at a waypoint (it only counts in scores and lanes).
+    ceBug* Park(const std::string& bugClass, int32_t side, ceWayPoint* at, int32_t state = 0)
+    {
+        ceBug* bug = MakeIdleBug(bugClass, side);
+        bug->SetBugState(state);
+        bug->SetCurrentWaypoint(at);
+        bug->SetPosition(at->GetPosition() + cVector{500.0f, 0.0f, 0.0f});
+        return bug;
+    }
+    ceWayPoint* Add(const std::string& name, float x, float y, bool water = false)
+    {
+        return battle.AddWaypoint(name, cVector{x, y, 0.0f}, water);
+    }
+};
+
+TEST_F(ceBugPathTest, TheTravelDirectionFlipsWithSideReturningAndAReversedLevel)
+{
+    ceWayPoint* behind = Add("behind", 0, 0);
+    ceWayPoint* here = Add("here", 0, 100);
+    ceWayPoint* ahead = Add("ahead", 0, 200);
+    cBattleCore::Chain({behind, here, ahead});
+    for (int32_t side : {0, 1})
+    {
+        for (bool returning : {false, true})
+        {
+            for (bool reversed : {false, true})
+            {
+                SCOPED_TRACE(std::to_string(side) + std::to_string(returning) + std::to_string(reversed));
+                battle.context.levelReversed = reversed;
+                ceBug* bug = MakeWalker("ant", side, here);
+                bug->SetReturning(returning);
+                const bool incoming = (side != 0) ^ returning ^ reversed;
+                EXPECT_EQ(bug->UseIncomingLinks(), incoming);
+                battle.Frame(kStep);
+                EXPECT_EQ(bug->GetNextWaypoint(), incoming ? behind : ahead);
+                battle.host.RemoveEntity(bug);
+            }
+        }
+    }
+    // Without a level the level's flag does not count.
+    battle.context.levelReversed = true;
+    battle.context.level = nullptr;
+    ceBug* bug = MakeWalker("ant", 0, here);
+    EXPECT_FALSE(bug->UseIncomingLinks());
+}
+
+// A fork with two branches of three waypoints each: link 0 leads to a1-a2-a3, link 1 to b1-b2-b3.
+class ceBugForkTest : public ceBugPathTest
+{
+protected:
+    void SetUp() override
+    {
+        ceBugPathTest::SetUp();
+        fork = Add("fork", 0, 0);
+        a[0] = Add("a1", -100, 100);
+        a[1] = Add("a2", -100, 200);
+        a[2] = Add("a3", -100, 300);
+        b[0] = Add("b1", 100, 100);
+        b[1] = Add("b2", 100, 200);
+        b[2] = Add("b3", 100, 300);
+        end = Add("end", 0, 400);
+        cBattleCore::Chain({fork, a[0], a[1], a[2], end});
+        cBattleCore::Chain({fork, b[0], b[1], b[2], end});
+    }
+    ceNectar* DropAt(ceWayPoint* at)
+    {
+        auto* drop = static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR"));
+        drop->SetPosition(at->GetPosition() + cVector{0.0f, 0.0f, 300.0f});
+        drop->SetWaypoint(at);
+        return drop;
+    }
+    ceWayPoint* fork = nullptr;
+    ceWayPoint* a[3] = {};
+    ceWayPoint* b[3] = {};
+    ceWayPoint* end = nullptr;
+};
+
+TEST_F(ceBugForkTest, TheBestScoredBranchIsTakenAndTiesKeepTheFirst)
+{
+    struct cCase
+    {
+        const char* what;
+        const char* bugClass;
+        bool gatherer;
+        bool carrying;
+        // What stands two steps into each branch.
+        enum eThing
+        {
+            kNothing,
+            kWater,
+            kEnemy,
+            kCaptive,
+            kFriend,
+            kDropAndFriend,
+        } onA, onB;
+        bool takesB;
+    };
+    const cCase cases[] = {
+        {"tie", "ant", false, false, cCase::kNothing, cCase::kNothing, false},
+        {"water costs a walker", "ant", false, false, cCase::kWater, cCase::kNothing, true},
+        {"water pleases a water beetle", "waterbeetle", false, false, cCase::kNothing, cCase::kWater, true},
+        {"an enemy attracts", "ant", false, false, cCase::kNothing, cCase::kEnemy, true},
+        {"an enemy repels a carrier", "ant", false, true, cCase::kNothing, cCase::kEnemy, false},
+        {"a captive friend attracts", "ant", false, false, cCase::kNothing, cCase::kCaptive, true},
+        {"a friend crowds", "ant", false, false, cCase::kFriend, cCase::kNothing, true},
+        // A drop is worth 0.5 / G to a fighter, less than the friend's crowding; 10 / G to a gatherer.
+        {"a drop barely counts for a fighter", "ant", false, false, cCase::kNothing, cCase::kDropAndFriend, false},
+        {"a drop draws a gatherer", "bee", true, false, cCase::kNothing, cCase::kDropAndFriend, true},
+        {"a loaded gatherer ignores drops", "bee", true, true, cCase::kNothing, cCase::kDropAndFriend, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<cBody*> extras;
+        auto place = [&](cCase::eThing thing, ceWayPoint* at)
+        {
+            switch (thing)
+            {
+            case cCase::kWater: at->SetProperty("Water", 1.0f); break;
+            case cCase::kEnemy: extras.push_back(Park("ant", 1, at)); break;
+            case cCase::kCaptive: extras.push_back(Park("ant", 0, at, ceBug::bs_captive)); break;
+            case cCase::kFriend: extras.push_back(Park("ant", 0, at)); break;
+            case cCase::kDropAndFriend:
+                extras.push_back(Park("ant", 0, at));
+                extras.push_back(DropAt(at));
+                break;
+            case cCase::kNothing: break;
+            }
+        };
+        place(c.onA, a[1]);
+        place(c.onB, b[1]);
+        ceBug* bug = MakeWalker(c.bugClass, 0, fork, {c.gatherer ? "sp CanGather 1" : "sp CanGather 0"});
+        ceNectar* load = nullptr;
+        if (c.carrying)
+        {
+            load = static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR"));
+            bug->PickUpNectar(load);
+            bug->SetReturning(false);
+            bug->SetCurrentWaypoint(fork);
+            bug->SetNextWaypoint(nullptr);
+        }
+        battle.Frame(kStep);
+        EXPECT_EQ(bug->GetNextWaypoint(), c.takesB ? b[0] : a[0]);
+        battle.host.RemoveEntity(bug);
+        if (load != nullptr)
+        {
+            battle.host.RemoveEntity(load);
+        }
+        for (cBody* extra : extras)
+        {
+            battle.host.RemoveEntity(extra);
+        }
+        a[1]->SetProperty("Water", 0.0f);
+        b[1]->SetProperty("Water", 0.0f);
+    }
+}
+
+TEST_F(ceBugForkTest, WaterTwoStepsInCostsFiveHundredAndAnEnemyTwoOverTheFalloff)
+{
+    ceBug* ant = MakeWalker("ant", 0, fork);
+    EXPECT_EQ(ant->ScoreBranch(a[0]), 0.0f);
+    a[1]->SetProperty("Water", 1.0f);
+    EXPECT_FLOAT_EQ(ant->ScoreBranch(a[0]), -500.0f);
+    Park("ant", 1, b[1]);
+    EXPECT_NEAR(ant->ScoreBranch(b[0]), 2.0f / 1.4f, 1e-5f);
+}
+
+TEST_F(ceBugPathTest, AGathererLooksPastAForkWhenItsBranchScoresNothing)
+{
+    // fork: link 0 leads to a quiet a1 that forks again into c1, c2; link 1 to a quiet b1.
+    ceWayPoint* fork = Add("fork", 0, 0);
+    ceWayPoint* a1 = Add("a1", -100, 100);
+    ceWayPoint* b1 = Add("b1", 100, 100);
+    ceWayPoint* a2 = Add("a2", -100, 200);
+    ceWayPoint* c1 = Add("c1", -200, 300);
+    ceWayPoint* c2 = Add("c2", 0, 300);
+    ceWayPoint* end = Add("end", 0, 400);
+    cBattleCore::Chain({fork, b1, end});
+    cBattleCore::Chain({fork, a1, a2, c1, end});
+    cBattleCore::Chain({a2, c2, end});
+    auto* drop = static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR"));
+    drop->SetPosition(cVector{0.0f, 300.0f, 300.0f});
+    drop->SetWaypoint(c2);
+    // Before a2 (the fork) nothing is seen: b1's 0 ties and the fighter keeps link 0.
+    Park("ant", 0, b1, ceBug::bs_captive);
+    ceBug* fighter = MakeWalker("ant", 0, fork);
+    ceBug* gatherer = MakeWalker("bee", 0, fork, {"sp CanGather 1"});
+    EXPECT_GT(fighter->ScoreBranch(b1), fighter->ScoreBranch(a1));
+    // The gatherer sums the branches beyond a2, each scored afresh: the drop at c2 at depth 1.
+    EXPECT_NEAR(gatherer->ScoreBranch(a1), 10.0f / 1.2f, 1e-4f);
+    battle.Frame(kStep);
+    EXPECT_EQ(fighter->GetNextWaypoint(), b1);
+    EXPECT_EQ(gatherer->GetNextWaypoint(), a1);
+}
+
+TEST_F(ceBugPathTest, ACycleAndAChainOfReconvergingForksEndTheirWalks)
+{
+    // A loop of three behind a fork.
+    ceWayPoint* fork = Add("fork", 0, 0);
+    ceWayPoint* l1 = Add("l1", 0, 100);
+    ceWayPoint* l2 = Add("l2", 100, 100);
+    ceWayPoint* l3 = Add("l3", 100, 0);
+    ceWayPoint* exit = Add("exit", -100, 0);
+    cBattleCore::Chain({fork, l1, l2, l3, l1});
+    cBattleCore::Chain({fork, exit});
+    // Twenty diamonds in a row: each fork reconverges, 2^20 paths for an unbounded look.
+    ceWayPoint* previous = Add("d0", 0, -100);
+    cBattleCore::Chain({exit, previous});
+    for (int i = 1; i <= 20; i++)
+    {
+        const float y = -200.0f * float(i);
+        ceWayPoint* left = Add("l" + std::to_string(i), -50, y + 100);
+        ceWayPoint* right = Add("r" + std::to_string(i), 50, y + 100);
+        ceWayPoint* join = Add("d" + std::to_string(i), 0, y);
+        cBattleCore::Chain({previous, left, join});
+        cBattleCore::Chain({previous, right, join});
+        previous = join;
+    }
+    ceBug* ant = MakeWalker("ant", 0, fork);
+    ceBug* bee = MakeWalker("bee", 0, fork, {"sp CanGather 1"});
+    ceBug* lane = MakeWalker("ant", 0, l1);
+    ceBug* ahead = nullptr;
+    ceBug* oncoming = nullptr;
+    lane->FindLaneNeighbours(ahead, oncoming);
+    EXPECT_EQ(ahead, nullptr);
+    // The loop walk ends: the lane bug at l1 crowds it on each of its passes, so exit wins.
+    EXPECT_LT(ant->ScoreBranch(l1), 0.0f);
+    EXPECT_EQ(bee->ScoreBranch(exit), 0.0f);
+    battle.Frame(kStep);
+    EXPECT_EQ(ant->GetNextWaypoint(), exit);
+}
+
+TEST_F(ceBugPathTest, AWalkerHeadsForItsNextWaypointAndArrivesWithinTwentyUnits)
+{
+    ceWayPoint* from = Add("from", 0, 0);
+    ceWayPoint* to = Add("to", 0, 100);
+    ceWayPoint* beyond = Add("beyond", 0, 200);
+    ceWayPoint* far = Add("far", 0, 300);
+    cBattleCore::Chain({from, to, beyond, far});
+    ceBug* bug = MakeWalker("ant", 0, from, {"sp Speed 10"});
+    bug->SetNextWaypoint(to);
+    bug->SetPosition(cVector{10.0f, 25.0f, 0.0f});
+    bug->SetPoisonTimer(5.0f);
+    battle.Frame(kStep);
+    EXPECT_NEAR(bug->GetWaypointPercent(), 0.25f, 0.01f);
+    EXPECT_FLOAT_EQ(bug->GetTargetSpeed(), 5.0f);
+    EXPECT_NEAR(bug->GetTargetDirection().x, -10.0f / std::sqrt(100.0f + 75.0f * 75.0f), 0.01f);
+    bug->SetPosition(cVector{0.0f, 81.0f, 0.0f});
+    battle.Frame(kStep);
+    EXPECT_EQ(bug->GetCurrentWaypoint(), to);
+    EXPECT_EQ(bug->GetNextWaypoint(), nullptr);
+    EXPECT_EQ(bug->GetWaypointPercent(), 0.0f);
+
+    // A flyer that walks does so at 0.8 x Speed and takes off on arriving.
+    ceBug* flyer = MakeWalker("wasp", 0, from, {"sp Speed 10", "sp CanFly 1"});
+    flyer->SetNextWaypoint(to);
+    flyer->SetPosition(cVector{0.0f, 85.0f, 0.0f});
+    battle.Frame(kStep);
+    EXPECT_TRUE(flyer->IsFlying());
+    EXPECT_FALSE(flyer->IsFollowPathOn());
+    EXPECT_EQ(flyer->GetTargetPosition().z, -battle.host.flyHeight);
+}
+
+TEST_F(ceBugPathTest, AZeroLengthSegmentCountsAsWalkedWithoutANaN)
+{
+    ceWayPoint* from = Add("from", 0, 0);
+    ceWayPoint* same = Add("same", 0, 0);
+    ceWayPoint* on = Add("on", 0, 100);
+    ceWayPoint* end = Add("end", 0, 200);
+    cBattleCore::Chain({from, same, on, end});
+    ceBug* bug = MakeWalker("ant", 0, from);
+    bug->SetNextWaypoint(same);
+    bug->SetPosition(cVector{0.0f, -30.0f, 0.0f});
+    battle.Frame(kStep);
+    EXPECT_EQ(bug->GetCurrentWaypoint(), same);
+    EXPECT_FALSE(std::isnan(bug->GetWaypointPercent()));
+}
+
+// side 0 walks start -> w1 -> w2 -> goal, the side-1 gate.
+class ceBugEndsTest : public ceBugPathTest
+{
+protected:
+    void SetUp() override
+    {
+        ceBugPathTest::SetUp();
+        home = battle.AddStart("home", 0, 0, cVector{0.0f, 0.0f, 0.0f});
+        w1 = Add("w1", 0, 100);
+        w2 = Add("w2", 0, 200);
+        goal = battle.AddStart("goal", 1, 0, cVector{0.0f, 300.0f, 0.0f});
+        cBattleCore::Chain({home, w1, w2, goal});
+    }
+    ceBug* Arrive(int32_t side = 0)
+    {
+        return MakeWalker("ant", side, side == 0 ? static_cast<ceWayPoint*>(goal) : home, {"sp HiveDamage 4"});
+    }
+    ceStart* home = nullptr;
+    ceWayPoint* w1 = nullptr;
+    ceWayPoint* w2 = nullptr;
+    ceStart* goal = nullptr;
+};
+
+TEST_F(ceBugEndsTest, AtTheEnemyGateABugDamagesTheHiveWhenTheBattleRunsAndDies)
+{
+    struct cCase
+    {
+        const char* what;
+        const char* levelType;
+        int32_t hud;
+        bool secondPlayer;
+        bool credits;
+        float enemyBase;
+        float hive1;
+        bool burns;
+        bool removed;
+    };
+    const cCase cases[] = {
+        {"one player", "battle", cBattleHost::kHudBattle, false, false, 4.0f, 25.0f, true, false},
+        {"two players", "battle", cBattleHost::kHudBattle, true, false, 0.0f, 21.0f, true, false},
+        {"menu level", "menu", cBattleHost::kHudBattle, false, false, 0.0f, 25.0f, true, false},
+        {"hud not in battle", "battle", 2, false, false, 0.0f, 25.0f, true, false},
+        {"credits", "battle", cBattleHost::kHudBattle, false, true, 0.0f, 25.0f, false, true},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        battle.context.levelType = c.levelType;
+        battle.host.hudState = c.hud;
+        battle.host.players[1].exists = c.secondPlayer;
+        battle.host.players[1].hiveHealth = 25.0f;
+        battle.context.creditsRunning = c.credits;
+        battle.context.enemyBaseDamage = 0.0f;
+        battle.host.burnedGates.clear();
+        ceBug* bug = Arrive();
+        battle.Frame(kStep);
+        EXPECT_FLOAT_EQ(battle.context.enemyBaseDamage, c.enemyBase);
+        EXPECT_FLOAT_EQ(battle.host.players[1].hiveHealth, c.hive1);
+        EXPECT_EQ(battle.host.burnedGates.size(), c.burns ? 1u : 0u);
+        EXPECT_EQ(bug->IsDead(), c.removed);
+        if (!c.removed)
+        {
+            EXPECT_EQ(bug->GetBugState(), ceBug::bs_dead);
+        }
+        battle.host.RemoveEntity(bug);
+    }
+}
+
+TEST_F(ceBugEndsTest, TheThirdSideZeroHitOnAGateAwardsMedalNine)
+{
+    for (int i = 1; i <= 3; i++)
+    {
+        ceBug* bug = Arrive();
+        battle.Frame(kStep);
+        EXPECT_EQ(goal->GetHitCount(), i);
+        EXPECT_EQ(battle.host.medalsAwarded.size(), i == 3 ? 1u : 0u);
+        battle.host.RemoveEntity(bug);
+    }
+    EXPECT_EQ(battle.host.medalsAwarded, (std::vector<int32_t>{9}));
+    // Side 1 at its end gate counts nothing.
+    ceBug* enemy = Arrive(1);
+    battle.Frame(kStep);
+    EXPECT_EQ(home->GetHitCount(), 0);
+    EXPECT_EQ(enemy->GetBugState(), ceBug::bs_dead);
+}
+
+TEST_F(ceBugEndsTest, APlainDeadEndBurnsNothingButTheBugStillDies)
+{
+    ceWayPoint* deadEnd = Add("deadEnd", 300, 0);
+    cBattleCore::Chain({w1, deadEnd});
+    ceBug* bug = MakeWalker("ant", 0, deadEnd, {"sp HiveDamage 4"});
+    battle.Frame(kStep);
+    EXPECT_TRUE(battle.host.burnedGates.empty());
+    EXPECT_EQ(bug->GetBugState(), ceBug::bs_dead);
+}
+
+TEST_F(ceBugEndsTest, AGathererNearTheEndTurnsHomeAndAFighterSaysItsHiveText)
+{
+    ceBug* gatherer = MakeWalker("bee", 0, w2, {"sp CanGather 1"});
+    ceBug* fighter = MakeWalker("ant", 0, w2, {"sp BaseText GUI_WASP"});
+    battle.Frame(kStep);
+    EXPECT_TRUE(gatherer->IsReturning());
+    EXPECT_EQ(gatherer->GetNextWaypoint(), w1);
+    EXPECT_FALSE(fighter->IsReturning());
+    EXPECT_EQ(fighter->GetNextWaypoint(), goal);
+    EXPECT_FLOAT_EQ(fighter->GetTextDuration(), 7.0f);
+}
+
+TEST_F(ceBugEndsTest, AnEnemyTwoStepsFromItsGoalRaisesTheDangerWarning)
+{
+    battle.context.twoPlayer = false;
+    ceBug* enemy = MakeWalker("ant", 1, w2);
+    ceBug* own = MakeWalker("ant", 0, w1);
+    battle.Frame(kStep);
+    EXPECT_GT(enemy->GetWarningTimer(), 9.0f);
+    EXPECT_EQ(enemy->GetWarningColor(), 0x00FF0000u);
+    EXPECT_EQ(own->GetWarningTimer(), 0.0f);
+    EXPECT_EQ(battle.sounds.Count("sfx/danger_02"), 1);
+}
+
+TEST_F(ceBugEndsTest, AGathererDeliversItsNectarHomeAndTurnsRoundInTheSameFrame)
+{
+    ceBug* bee = MakeWalker("bee", 0, home, {"sp CanGather 1"});
+    auto* drop = static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR"));
+    bee->PickUpNectar(drop);
+    bee->SetCurrentWaypoint(home);
+    bee->SetNextWaypoint(nullptr);
+    ASSERT_TRUE(bee->IsReturning());
+    bee->SetDirection(cVector{0.0f, -1.0f, 0.0f});
+    const int32_t before = battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar);
+    battle.Frame(kStep);
+    EXPECT_EQ(battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar), before + 3);
+    EXPECT_EQ(battle.host.players[0].collectedNectar, 3);
+    EXPECT_TRUE(drop->IsDead());
+    EXPECT_EQ(bee->GetCarriedNectar(), nullptr);
+    EXPECT_FALSE(bee->IsReturning());
+    EXPECT_EQ(bee->GetNextWaypoint(), w1);
+    EXPECT_NEAR(bee->GetDirection().y, 1.0f, 1e-5f);
+    battle.Frame(kStep);
+    EXPECT_EQ(battle.host.FindEntity("nectar"), nullptr);
+    // A tick coming home just goes.
+    ceBug* tick = MakeWalker("tick", 0, home);
+    tick->SetReturning(true);
+    battle.Frame(kStep);
+    EXPECT_TRUE(tick->IsDead());
+}
+
+TEST_F(ceBugEndsTest, AdvancingStaysTwoWaypointsShortOfTheEnd)
+{
+    struct cCase
+    {
+        int32_t count;
+        const char* lands;
+    };
+    // home, w1, w2, goal: from home one step is allowed (w1 still has two beyond it).
+    const cCase cases[] = {{0, "home"}, {1, "w1"}, {2, "w1"}, {5, "w1"}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        ceBug* bug = MakeWalker("ant", 0, home);
+        bug->AdvanceOnPath(c.count);
+        EXPECT_EQ(bug->GetCurrentWaypoint()->GetName(), cString(c.lands));
+        EXPECT_EQ(bug->GetPosition(), bug->GetCurrentWaypoint()->GetPosition());
+        EXPECT_EQ(bug->GetNextWaypoint(), nullptr);
+        battle.host.RemoveEntity(bug);
+    }
+    // Three waypoints: it never leaves the first.
+    ceWayPoint* p1 = Add("p1", 500, 0);
+    ceWayPoint* p2 = Add("p2", 500, 100);
+    ceWayPoint* p3 = Add("p3", 500, 200);
+    cBattleCore::Chain({p1, p2, p3});
+    ceBug* bug = MakeWalker("ant", 0, p1);
+    bug->AdvanceOnPath(2);
+    EXPECT_EQ(bug->GetCurrentWaypoint(), p1);
+    // A flyer takes to the air where it stands.
+    ceBug* flyer = MakeWalker("wasp", 0, home, {"sp CanFly 1"});
+    flyer->AdvanceOnPath(1);
+    EXPECT_TRUE(flyer->IsFlying());
+    EXPECT_EQ(flyer->GetTargetPosition(), (cVector{0.0f, 100.0f, -battle.host.flyHeight}));
+    EXPECT_EQ(flyer->GetBugState(), ceBug::bs_move);
+}
+
+// One long lane: a (0) -> b (100) -> c (200) -> d (300) -> e (400), side 0.
+class ceBugLaneTest : public ceBugPathTest
+{
+protected:
+    void SetUp() override
+    {
+        ceBugPathTest::SetUp();
+        for (int i = 0; i < 5; i++)
+        {
+            lane[i] = Add(std::string(1, char('a' + i)), 0, 100.0f * float(i));
+        }
+        cBattleCore::Chain({lane[0], lane[1], lane[2], lane[3], lane[4]});
+    }
+    // A bug on segment index -> index + 1 at that percent, standing there idle.
+    ceBug* OnLane(int index, float percent, const std::string& bugClass = "ant", bool returning = false)
+    {
+        ceBug* bug = MakeIdleBug(bugClass, 0, {"sp Speed 12"});
+        bug->SetReturning(returning);
+        bug->SetCurrentWaypoint(lane[index]);
+        bug->SetNextWaypoint(returning ? lane[index - 1] : lane[index + 1]);
+        bug->SetWaypointPercent(percent);
+        const float y = returning ? 100.0f * (float(index) - percent) : 100.0f * (float(index) + percent);
+        bug->SetPosition(cVector{0.0f, y, 0.0f});
+        bug->SetDirection(cVector{0.0f, returning ? -1.0f : 1.0f, 0.0f});
+        return bug;
+    }
+    ceWayPoint* lane[5] = {};
+};
+
+TEST_F(ceBugLaneTest, NeighboursAreMeasuredInSegmentsAheadAndOncoming)
+{
+    ceBug* self = OnLane(1, 0.2f);
+    ceBug* near = OnLane(1, 0.5f);
+    ceBug* far = OnLane(2, 0.1f);
+    ceBug* behind = OnLane(1, 0.1f);
+    // Returning from c toward b: it lies at 1 - 0.3 - 0.2 = 0.5 segments.
+    ceBug* comingNear = OnLane(2, 0.3f, "ant", true);
+    ceBug* comingFar = OnLane(3, 0.1f, "ant", true);
+    ceBug* enemy = OnLane(1, 0.3f);
+    enemy->SetSide(1);
+    enemy->SetCurrentWaypoint(lane[1]);
+    ceBug* ahead = nullptr;
+    ceBug* oncoming = nullptr;
+    self->FindLaneNeighbours(ahead, oncoming);
+    EXPECT_EQ(ahead, near);
+    EXPECT_EQ(oncoming, comingNear);
+    near->FindLaneNeighbours(ahead, oncoming);
+    EXPECT_EQ(ahead, far);
+    behind->FindLaneNeighbours(ahead, oncoming);
+    EXPECT_EQ(ahead, self);
+    comingFar->FindLaneNeighbours(ahead, oncoming);
+    EXPECT_EQ(ahead, comingNear);
+    (void)far;
+}
+
+TEST_F(ceBugLaneTest, AWalkerQueuesOrSlowsBehindTheBugAheadOrTurnsHomeWhenItGathers)
+{
+    struct cCase
+    {
+        const char* what;
+        const char* walker;
+        float gap;
+        int32_t state;
+        float speed;  // < 0: not checked
+        bool returning;
+    };
+    const cCase cases[] = {
+        {"queues at 19", "ant", 19.0f, ceBug::bs_decide, -1.0f, false},
+        {"slows at 25", "ant", 25.0f, ceBug::bs_move, (25.0f - 18.0f) / 12.0f * 12.0f, false},
+        {"backs off at 15", "ant", 15.0f, ceBug::bs_decide, (15.0f - 18.0f) / 12.0f * 12.0f, false},
+        {"a gatherer turns home", "bee", 19.0f, ceBug::bs_move, -1.0f, true},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ceBug* front = OnLane(1, 0.5f);
+        front->SetBugState(ceBug::bs_decide);
+        front->SetWait(5.0f);
+        ceBug* walker = OnLane(1, 0.5f - c.gap / 100.0f, c.walker);
+        battle.WriteDataText("Scripts/Bugs/bee.qsc", "sp Mass 1\r\nsp CanGather 1\r\nsp Speed 12\r\n");
+        walker->SetBugClass(c.walker, false);
+        walker->SetCurrentWaypoint(lane[1]);
+        walker->SetNextWaypoint(lane[2]);
+        walker->SetBugState(ceBug::bs_move);
+        battle.Frame(kStep);
+        EXPECT_EQ(walker->GetBugState(), c.state);
+        if (c.state == ceBug::bs_decide && c.speed < 0.0f)
+        {
+            EXPECT_GE(walker->GetWait(), 1.5f);
+            EXPECT_LT(walker->GetWait(), 3.0f);
+        }
+        if (c.speed >= -10.0f && c.speed != -1.0f)
+        {
+            EXPECT_NEAR(walker->GetTargetSpeed(), c.speed, 0.05f);
+        }
+        EXPECT_EQ(walker->IsReturning(), c.returning);
+        battle.host.RemoveEntity(walker);
+        battle.host.RemoveEntity(front);
+    }
+}
+
+TEST_F(ceBugLaneTest, AReturningBugSidestepsOneComingTheOtherWay)
+{
+    ceBug* home = OnLane(2, 0.2f, "ant", true);
+    home->SetBugState(ceBug::bs_move);
+    ceBug* out = OnLane(1, 0.6f);
+    (void)out;
+    battle.Frame(kStep);
+    // Heading for b along -y, turned aside: an x component appears.
+    EXPECT_GT(std::abs(home->GetTargetDirection().x), 0.3f);
+}
+
+TEST_F(ceBugLaneTest, AWalkerEasesOntoTheLineBetweenItsWaypoints)
+{
+    lane[2]->SetPosition(cVector{0.0f, 200.0f, -10.0f});
+    ceBug* bug = OnLane(1, 0.5f);
+    bug->SetBugState(ceBug::bs_move);
+    bug->SetPosition(cVector{0.0f, 150.0f, 0.0f});
+    const float start = bug->GetPosition().z;
+    Frames(100, kStep);
+    // Half-way the line lies near z = -5; the bug sinks toward it.
+    EXPECT_LT(bug->GetPosition().z, start - 1.0f);
+}
+}  // namespace
