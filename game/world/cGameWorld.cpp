@@ -13,6 +13,7 @@
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
+#include "game/entities/ceEssence.h"
 #include "game/entities/ceGameGizmo.h"
 #include "game/entities/ceLight.h"
 #include "game/entities/ceMouseRayCast.h"
@@ -314,6 +315,12 @@ void cGameWorld::Setup()
                      QNEW ceMouseRayCast(), QNEW ceWayPoint(),  QNEW ceStart(), QNEW ceBug(),
                      QNEW cePlayer(),   QNEW ceGameGizmo()};
     for (cBody* prototype : made)
+    {
+        prototype->SetName(prototype->GetTag());
+        prototypes.Add(prototype);
+    }
+    // Combat: essence orbs.
+    for (cBody* prototype : {static_cast<cBody*>(QNEW ceEssence())})
     {
         prototype->SetName(prototype->GetTag());
         prototypes.Add(prototype);

@@ -28,6 +28,7 @@
 #include "engine/core/cJobHandler.h"
 #include "engine/graphics/cpsDynamic.h"
 #include "game/entities/ceBug.h"
+#include "game/entities/ceEssence.h"
 #include "game/entities/ceFlower.h"
 #include "game/entities/ceNectar.h"
 #include "game/entities/ceStart.h"
@@ -122,6 +123,8 @@ public:
         // Nectar drops and flowers, for the path and gathering tests.
         host.AddPrototype(QNEW ceNectar());
         host.AddPrototype(QNEW ceFlower());
+        // Essence orbs, for the death tests.
+        host.AddPrototype(QNEW ceEssence());
         for (const char* name : {"ps_holesmoke", "ps_spark", "ps_projectilesmoke"})
         {
             host.AddParticleSystem(name, QNEW cpsDynamic());
