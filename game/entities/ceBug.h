@@ -397,6 +397,9 @@ public:
 private:
     // The spider's web volley leaves at this time of its attack animation.
     static constexpr float kWebVolleyFrame = 1.15f;
+    static constexpr int kWebsPerVolley = 20;
+    static constexpr float kShotSpeed = 55.0f;
+    static constexpr float kProjectileLifetime = 60.0f;
     // The direction from the current to the next waypoint, else the facing.
     cVector GetHeading() const;
     // The property's sound at the volume, pitch drawn from AttackPitch .. 1.4 x AttackPitch.
@@ -408,6 +411,8 @@ private:
     // The model part's world position, or 3 above the bug without it.
     cVector GetPartPosition(const char* part) const;
     void Spray(float dt);
+    // A new projectile at the model part "blow", or null without a world.
+    ceProjectile* SpawnProjectile();
     void LaunchShot(ceBug& target);
     void LaunchWebVolley(ceBug& target);
     void ReleaseHeldSpikes();

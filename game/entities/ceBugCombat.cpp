@@ -14,6 +14,7 @@
 #include "game/entities/ceCamera.h"
 #include "game/entities/ceEssence.h"
 #include "game/entities/ceNectar.h"
+#include "game/entities/ceProjectile.h"
 #include "game/entities/ceWayPoint.h"
 #include "source/base/FloatMath.h"
 
@@ -659,14 +660,48 @@ void ceBug::OnKill(ceBug* victim)
 
 // ---- Projectiles -------------------------------------------------------------------------------
 
+ceProjectile* ceBug::SpawnProjectile()
+{
+    auto* projectile = world != nullptr ? dynamic_cast<ceProjectile*>(world->SpawnEntity("Projectile", "PROJECTILE"))
+                                        : nullptr;
+    if (projectile != nullptr)
+    {
+        projectile->SetPosition(GetPartPosition("blow"));
+    }
+    return projectile;
+}
+
 void ceBug::LaunchShot(ceBug& target)
 {
-    (void)target;
+    // Plain shots leave without a puff: launched free, never released.
+    if (ceProjectile* shot = SpawnProjectile())
+    {
+        shot->Launch(&target, this, kShotSpeed, GetStringProperty("ProjectileSfx"), ceProjectile::kStraight,
+                     kProjectileLifetime, cVector{0.0f, 0.0f, -5.0f}, 0xFF9F30FF, rangedDamage, false, 0.0f);
+    }
 }
 
 void ceBug::LaunchWebVolley(ceBug& target)
 {
-    (void)target;
+    const float r = target.GetRadius();
+    const cString sound = GetStringProperty("ProjectileSfx");
+    for (int i = 0; i < kWebsPerVolley; i++)
+    {
+        ceProjectile* web = SpawnProjectile();
+        if (web == nullptr)
+        {
+            break;
+        }
+        // Drawn in this order into locals: C++ leaves argument order open.
+        const float webSpeed = random.Range(40.0f, 70.0f);
+        const float x = random.Range(-r, r) * 0.7f;
+        const float y = random.Range(-r, r) * 0.7f;
+        const float z = random.Range(-1.5f * r, 0.0f) * 0.7f;
+        web->Launch(&target, this, webSpeed, sound, ceProjectile::kWebFlying, kProjectileLifetime, cVector{x, y, z},
+                    0xCFFFFFFF, specialDamage / static_cast<float>(kWebsPerVolley), false, 0.0f);
+        web->SetTrailColor(0x04FFFFFF);
+        web->SetBurstColor(0x60008000);
+    }
     PlayAttackSound("AttackBSfx", 0.6f);
     reloadTimer = reload;
 }

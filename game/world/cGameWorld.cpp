@@ -18,6 +18,7 @@
 #include "game/entities/ceLight.h"
 #include "game/entities/ceMouseRayCast.h"
 #include "game/entities/ceParticleHolder.h"
+#include "game/entities/ceProjectile.h"
 #include "game/entities/cePlayer.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceStatic.h"
@@ -319,8 +320,8 @@ void cGameWorld::Setup()
         prototype->SetName(prototype->GetTag());
         prototypes.Add(prototype);
     }
-    // Combat: essence orbs.
-    for (cBody* prototype : {static_cast<cBody*>(QNEW ceEssence())})
+    // Combat: essence orbs and projectiles.
+    for (cBody* prototype : {static_cast<cBody*>(QNEW ceEssence()), static_cast<cBody*>(QNEW ceProjectile())})
     {
         prototype->SetName(prototype->GetTag());
         prototypes.Add(prototype);

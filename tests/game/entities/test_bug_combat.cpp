@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "game/entities/ceBug.h"
 #include "game/entities/ceEssence.h"
 #include "game/entities/ceNectar.h"
+#include "game/entities/ceProjectile.h"
 #include "game/entities/ceWayPoint.h"
 #include "tests/game/entities/BugBehaviourSupport.h"
 
@@ -374,6 +376,52 @@ TEST_F(ceBugCombatTest, PoisonTakesTwentyHealthOverTenSecondsAndCreditsThePoison
     // The fixed steps of eighth-second frames round the ten seconds to a step or so.
     EXPECT_NEAR(survivor->GetCurrentHealth(), 10.0f, 0.3f);
     EXPECT_FLOAT_EQ(survivor->GetPoisonTimer(), 0);
+}
+
+TEST_F(ceBugCombatTest, ASpiderVolleySendsTwentyWebsAndReloads)
+{
+    // Two seconds: the volley leaves at 1.15.
+    battle.WriteData("Models/bugweb.qant", {"*MESH Body", "*LOCALPOS 0 0 0 0", "*LOCALPOS 30 1 0 0"});
+    ceBug* spider = Place("spider", 0, {0, 0, 0},
+                          {"sp Radius 2", "sp Model bugbody", "sp AnimSpecialAttack bugweb", "sp RangedDamage 100",
+                           "sp RangedRange -1", "sp SpecialDamage 40", "sp Reload 7", "sp AttackSfx 0",
+                           "sp AttackBSfx sfx/volley", "sp AttackWaitMin 100", "sp AttackWaitMax 100"});
+    ceBug* target = Place("ant", 1, {0, 60, 0}, {"sp Radius 4"});
+    spider->SetBugState(ceBug::bs_ranged);
+    std::vector<ceProjectile*> webs;
+    for (int i = 0; i < 250 && webs.empty(); i++)
+    {
+        battle.Frame(kStep);
+        for (int c = 0; c < battle.host.world.GetChildCount(); c++)
+        {
+            cModule* child = battle.host.world.GetChild(c);
+            if (child->GetTag().Equals("PROJECTILE"))
+            {
+                webs.push_back(static_cast<ceProjectile*>(child));
+            }
+        }
+    }
+    ASSERT_EQ(webs.size(), 20u);
+    EXPECT_GE(spider->GetModel()->GetAnimationTime(), 1.15f);
+    EXPECT_EQ(battle.sounds.Count("sfx/volley"), 1);
+    EXPECT_NEAR(spider->GetReloadTimer(), 7, 0.02f);
+    bool speedsDiffer = false;
+    for (ceProjectile* web : webs)
+    {
+        EXPECT_GE(web->GetSpeed(), 40);
+        EXPECT_LT(web->GetSpeed(), 70);
+        speedsDiffer = speedsDiffer || web->GetSpeed() != webs[0]->GetSpeed();
+        const cVector offset = web->GetAimOffset();
+        EXPECT_LE(std::fabs(offset.x), 0.7f * 4);
+        EXPECT_LE(std::fabs(offset.y), 0.7f * 4);
+        EXPECT_LE(offset.z, 0);
+        EXPECT_GE(offset.z, -1.5f * 4 * 0.7f);
+        EXPECT_EQ(web->GetTarget(), target);
+        EXPECT_EQ(web->GetOwner(), spider);
+        EXPECT_FLOAT_EQ(web->GetDamage(), 2);
+        EXPECT_FALSE(web->IsHeld());
+    }
+    EXPECT_TRUE(speedsDiffer);
 }
 
 // ---- Death -------------------------------------------------------------------------------------
