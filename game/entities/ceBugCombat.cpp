@@ -8,6 +8,7 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cBone.h"
+#include "engine/graphics/cParticleSystem.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cGameContext.h"
@@ -84,7 +85,13 @@ void Burst(cpeSimplePointEmitter& emitter, const cVector& position, float spread
 {
     emitter.SetPosition(position, spread, cpeSimplePointEmitter::kSpreadSphere);
     emitter.SetVelocity(velocity, speedSpread, velocityMode);
-    emitter.EmitToAll(std::max(0, TruncateToInt(count)));
+    // Counts come from content values (damage, radius): never more than the systems hold.
+    int capacity = 0;
+    for (int i = 0; i < emitter.GetSystemCount(); i++)
+    {
+        capacity = std::max(capacity, emitter.GetSystem(i)->GetCapacity());
+    }
+    emitter.EmitToAll(std::clamp(TruncateToInt(count), 0, capacity));
 }
 
 }  // namespace

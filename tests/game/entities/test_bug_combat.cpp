@@ -230,6 +230,7 @@ TEST_F(ceBugCombatTest, DamageLowersHealthAndStartsTheDeath)
     const cDamageCase cases[] = {
         {"a plain hit", "ant", 0, 30, 70, 0},
         {"a killing hit clamps at 0", "ant", 0, 130, 0, ceBug::bs_dying},
+        {"a hostile hit makes no more sparks than the systems hold", "ant", 0, 1e9f, 0, ceBug::bs_dying},
         {"a bigbangbug dies of any hit", "bigbangbug", 0, 0.1f, 0, ceBug::bs_dying},
         {"a dying bug is not hurt", "ant", ceBug::bs_dying, 30, 100, ceBug::bs_dying},
         {"nor a dead one", "ant", ceBug::bs_dead, 30, 100, ceBug::bs_dead},
