@@ -833,12 +833,6 @@ float ceBug::GetSoundPan() const
     return GameSound::PanFromX(GetPosition().x);
 }
 
-bool ceBug::IsAttackable() const
-{
-    return !IsDead() && bugState != bs_dying && bugState != bs_dead && bugState != bs_captive &&
-           kind != eBugKind::kTick;
-}
-
 float ceBug::GetHealthRatio() const
 {
     return initialHealth != 0.0f ? currentHealth / initialHealth : 0.0f;
@@ -847,43 +841,4 @@ float ceBug::GetHealthRatio() const
 float ceBug::DistanceTo(const ceBug& other) const
 {
     return (other.GetPosition() - GetPosition()).Length();
-}
-
-// ---- Placeholders, filled by the combat and death rules ------------------------------------
-
-void ceBug::TakeDamage(float damage, float freeze, float poison, ceBug* poisonedBy)
-{
-    (void)freeze;
-    (void)poison;
-    (void)poisonedBy;
-    currentHealth -= damage;
-}
-
-void ceBug::Die(bool atBase)
-{
-    (void)atBase;
-    wait = flying ? 0.1f : 2.0f;
-    currentHealth = 0.0f;
-    bugState = bs_dead;
-}
-
-void ceBug::OnKill(ceBug* victim)
-{
-    (void)victim;
-    kills++;
-}
-
-ceBug* ceBug::FindTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach)
-{
-    (void)meleeReach;
-    (void)rangedReach;
-    (void)rangedCosine;
-    (void)airReach;
-    return nullptr;
-}
-
-ceBug* ceBug::FindStrongestGroundEnemy(float range)
-{
-    (void)range;
-    return nullptr;
 }

@@ -201,9 +201,9 @@ public:
     // script, or null when it was not found. Called by the class-load inbox's drain.
     void LoadClass(const cString& className, const cString* scriptText);
 
-    // The one way a bug is hurt (placeholder: lowers health only).
+    // The one way a bug is hurt; ignored while dying, dead, captive, not ready or a "tick".
     void TakeDamage(float damage, float freeze, float poison, ceBug* poisoner);
-    // Death (placeholder: Wait, health 0, state 9).
+    // Death, once: state 9, the blast or explosion, the lost bug and the essence orbs.
     void Die(bool atBase);
     // The bug credited with a kill.
     void OnKill(ceBug* victim);
@@ -224,7 +224,7 @@ public:
     void AdvanceOnPath(int32_t count);
     void ArriveAtWaypoint();
     bool UseIncomingLinks() const;
-    // Targeting (placeholders: no target, no neighbour).
+    // Targeting: linear scans of "Bugs", ready bugs only.
     ceBug* FindTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach);
     ceBug* FindStrongestGroundEnemy(float range);
     void FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming);
@@ -386,6 +386,41 @@ private:
     // Next state 3 and Wait := Range(AttackWaitMin, AttackWaitMax) + 0.1.
     void AttackPause();
     void SetWalkAnimationSpeed();
+
+    // --- Combat: targeting, attacks, damage, death and kills (ceBugCombat.cpp) ---
+public:
+    float GetAlertTimer() const { return alertTimer; }
+    float GetRingTargetSize() const { return ringTargetSize; }
+    float GetRangedRange() const { return rangedRange; }
+    float GetRangedDistance() const { return rangedDistance; }
+
+private:
+    // The spider's web volley leaves at this time of its attack animation.
+    static constexpr float kWebVolleyFrame = 1.15f;
+    static constexpr int kWebsPerVolley = 20;
+    static constexpr float kShotSpeed = 55.0f;
+    static constexpr float kProjectileLifetime = 60.0f;
+    // The direction from the current to the next waypoint, else the facing.
+    cVector GetHeading() const;
+    // The property's sound at the volume, pitch drawn from AttackPitch .. 1.4 x AttackPitch.
+    void PlayAttackSound(const char* property, float volume);
+    // true when the slot is already playing; else it starts (blend 0.5, AttackSpeed).
+    bool StartAttackAnimation(int slot);
+    // The attack animation went past the frame in this step.
+    bool CrossedHitFrame(float frame) const;
+    // The model part's world position, or 3 above the bug without it.
+    cVector GetPartPosition(const char* part) const;
+    void Spray(float dt);
+    // A new projectile at the model part "blow", or null without a world.
+    ceProjectile* SpawnProjectile();
+    void LaunchShot(ceBug& target);
+    void LaunchWebVolley(ceBug& target);
+    void ReleaseHeldSpikes();
+    float ExplosionPitch() const;
+    void DieKilled();
+    // The two blast classes' damage to the field.
+    void Blast();
+    void LeaveEssence();
 
     // --- Frame update and states: their own helpers ---
     // The waypoint's first onward link in the bug's travel direction (incoming or outgoing

@@ -407,18 +407,6 @@ void ceBug::StepMoveFlight(float dt)
     SetWalkAnimationSpeed();
 }
 
-void ceBug::StepMelee(float dt)
-{
-    // The melee attack comes with the combat rules.
-    (void)dt;
-}
-
-void ceBug::StepRanged(float dt)
-{
-    // The ranged attack comes with the combat rules.
-    (void)dt;
-}
-
 void ceBug::StepSpecial(float dt)
 {
     // Special attacks come with their own rules.

@@ -13,12 +13,14 @@
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
+#include "game/entities/ceEssence.h"
 #include "game/entities/ceFlower.h"
 #include "game/entities/ceGameGizmo.h"
 #include "game/entities/ceLight.h"
 #include "game/entities/ceMouseRayCast.h"
 #include "game/entities/ceNectar.h"
 #include "game/entities/ceParticleHolder.h"
+#include "game/entities/ceProjectile.h"
 #include "game/entities/cePlayer.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceStatic.h"
@@ -310,15 +312,14 @@ void cGameWorld::Setup()
     }
     space = QNEW cPhysicsSpace();
 
-    // In their fixed order; the projectile and essence classes join as their entity code lands,
-    // the grid through the editor's AddPrototype.
-    cBody* made[] = {QNEW ceCamera(),       QNEW ceParticleHolder(), QNEW ceLight(),  QNEW ceStatic(),
-                     QNEW ceMouseRayCast(), QNEW ceWayPoint(),       QNEW ceStart(),  QNEW ceFlower(),
-                     QNEW ceNectar(),       QNEW ceBug(),            QNEW cePlayer(), QNEW ceGameGizmo()};
-    for (cBody* prototype : made)
-    {
-        prototype->SetName(prototype->GetTag());
-        prototypes.Add(prototype);
+    // In their fixed order; the grid joins through the editor's AddPrototype.
+    cBody* made[] = {QNEW ceCamera(),       QNEW ceParticleHolder(), QNEW ceLight(),    QNEW ceStatic(),
+                     QNEW ceMouseRayCast(), QNEW ceWayPoint(),       QNEW ceStart(),    QNEW ceFlower(),
+                     QNEW ceNectar(),       QNEW ceBug(),            QNEW cePlayer(),   QNEW ceGameGizmo(),
+                     QNEW ceProjectile(),   QNEW ceEssence()};
+    for (cBody *prototype : made) {
+      prototype->SetName(prototype->GetTag());
+      prototypes.Add(prototype);
     }
     setUp = true;
     entityListChanged = true;

@@ -28,8 +28,10 @@
 #include "engine/core/cJobHandler.h"
 #include "engine/graphics/cpsDynamic.h"
 #include "game/entities/ceBug.h"
+#include "game/entities/ceEssence.h"
 #include "game/entities/ceFlower.h"
 #include "game/entities/ceNectar.h"
+#include "game/entities/ceProjectile.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceWayPoint.h"
 #include "engine/core/cTimeSource.h"
@@ -122,6 +124,9 @@ public:
         // Nectar drops and flowers, for the path and gathering tests.
         host.AddPrototype(QNEW ceNectar());
         host.AddPrototype(QNEW ceFlower());
+        // Essence orbs and projectiles, for the combat tests.
+        host.AddPrototype(QNEW ceEssence());
+        host.AddPrototype(QNEW ceProjectile());
         for (const char* name : {"ps_holesmoke", "ps_spark", "ps_projectilesmoke"})
         {
             host.AddParticleSystem(name, QNEW cpsDynamic());

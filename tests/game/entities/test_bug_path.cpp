@@ -3,6 +3,7 @@
 // and the home end, the advance without walking and the lane neighbours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -379,10 +380,12 @@ TEST_F(ceBugEndsTest, TheThirdSideZeroHitOnAGateAwardsMedalNine)
         ceBug* bug = Arrive();
         battle.Frame(kStep);
         EXPECT_EQ(goal->GetHitCount(), i);
-        EXPECT_EQ(battle.host.medalsAwarded.size(), i == 3 ? 1u : 0u);
+        // These bugs never fought, so their death at the hive counts toward medal 8 as well.
+        const std::vector<int32_t>& awarded = battle.host.medalsAwarded;
+        EXPECT_EQ(std::count(awarded.begin(), awarded.end(), 9), i == 3 ? 1 : 0);
         battle.host.RemoveEntity(bug);
     }
-    EXPECT_EQ(battle.host.medalsAwarded, (std::vector<int32_t>{9}));
+    EXPECT_EQ(std::count(battle.host.medalsAwarded.begin(), battle.host.medalsAwarded.end(), 9), 1);
     // Side 1 at its end gate counts nothing.
     ceBug* enemy = Arrive(1);
     battle.Frame(kStep);
