@@ -317,9 +317,10 @@ void cGameWorld::Setup()
                      QNEW ceMouseRayCast(), QNEW ceWayPoint(),       QNEW ceStart(),    QNEW ceFlower(),
                      QNEW ceNectar(),       QNEW ceBug(),            QNEW cePlayer(),   QNEW ceGameGizmo(),
                      QNEW ceProjectile(),   QNEW ceEssence()};
-    for (cBody *prototype : made) {
-      prototype->SetName(prototype->GetTag());
-      prototypes.Add(prototype);
+    for (cBody* prototype : made)
+    {
+        prototype->SetName(prototype->GetTag());
+        prototypes.Add(prototype);
     }
     setUp = true;
     entityListChanged = true;
