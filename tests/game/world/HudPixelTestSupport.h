@@ -24,6 +24,7 @@
 #include "engine/graphics/cTexture.h"
 #include "engine/gui/cFader.h"
 #include "engine/gui/cInterface.h"
+#include "game/entities/ceBugInfo.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -106,6 +107,38 @@ protected:
         WriteTexture("GUI/Gizmos/glow_star_01", 128, 128, 0x00000000);
         WriteTexture("Particles/nectar_01", 64, 64, 0xFFFFFF00);
         WriteTexture("Particles/essence_01", 64, 64, 0xFF00FFFF);
+    }
+
+    // The application offers the type (its card file written) and profile slot 0 unlocked it.
+    void OfferCard(const std::string& type, const std::string& script)
+    {
+        WriteDataFile("Data/Scripts/BugInfos/" + type + ".qsc", std::vector<uint8_t>(script.begin(), script.end()));
+        auto* card = QNEW ceBugInfo();
+        card->SetName(type.c_str());
+        context.bugInfos.Add(card);
+        auto* entry = QNEW cSearchable();
+        entry->SetName(type.c_str());
+        context.unlocked[0].Add(entry);
+    }
+    // A set-up world begun with its HUD shown under the root.
+    cGameInterface* BeginWorld()
+    {
+        world = QNEW cGameWorld();
+        world->Setup();
+        cGameInterface* hud = world->GetHUD();
+        root->AddWidget(hud);
+        world->Clear();
+        world->Begin();
+        hud->SetHidden(false);
+        return hud;
+    }
+    // Frames until the HUD shows that screen, for twelve seconds at most.
+    void RunUntilScreen(const cGameInterface* hud, int32_t screenState)
+    {
+        for (int frame = 0; frame < 64 * 12 && hud->GetScreenState() != screenState; ++frame)
+        {
+            root->Update(kFrame);
+        }
     }
 
     cLogCapture log;

@@ -60,25 +60,10 @@ protected:
             const std::string image = i == 0 ? "GUI/bugs/ant" : "GUI/bugs/other";
             const std::string text = "sp \"Priority\" " + std::to_string(i + 1) + "\r\nsp \"ButtonImage\" \"" + image +
                                      "\"\r\nsp \"Price\" 5\r\nsp \"ReloadTime\" 10\r\n";
-            WriteDataFile("Data/Scripts/BugInfos/" + type + ".qsc", std::vector<uint8_t>(text.begin(), text.end()));
-            auto* card = QNEW ceBugInfo();
-            card->SetName(types[i]);
-            context.bugInfos.Add(card);
-            auto* entry = QNEW cSearchable();
-            entry->SetName(types[i]);
-            context.unlocked[0].Add(entry);
+            OfferCard(type, text);
         }
-        world = QNEW cGameWorld();
-        world->Setup();
-        cGameInterface* hud = world->GetHUD();
-        root->AddWidget(hud);
-        world->Clear();
-        world->Begin();
-        hud->SetHidden(false);
-        for (int frame = 0; frame < 64 * 12 && hud->GetScreenState() != cGameInterface::kScreenChoice; ++frame)
-        {
-            root->Update(kFrame);
-        }
+        cGameInterface* hud = BeginWorld();
+        RunUntilScreen(hud, cGameInterface::kScreenChoice);
         EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenChoice);
         // Fades and glides settle.
         for (int frame = 0; frame < 64 * 2; ++frame)

@@ -68,24 +68,9 @@ protected:
     cTestImage DrawVictory()
     {
         const std::string text = "sp \"Priority\" 1\r\nsp \"ButtonImage\" \"GUI/bugs/ant\"\r\nsp \"Price\" 5\r\n";
-        WriteDataFile("Data/Scripts/BugInfos/ant.qsc", std::vector<uint8_t>(text.begin(), text.end()));
-        auto* card = QNEW ceBugInfo();
-        card->SetName("ant");
-        context.bugInfos.Add(card);
-        auto* entry = QNEW cSearchable();
-        entry->SetName("ant");
-        context.unlocked[0].Add(entry);
-        world = QNEW cGameWorld();
-        world->Setup();
-        cGameInterface* hud = world->GetHUD();
-        root->AddWidget(hud);
-        world->Clear();
-        world->Begin();
-        hud->SetHidden(false);
-        for (int frame = 0; frame < 64 * 12 && hud->GetScreenState() != cGameInterface::kScreenBattle; ++frame)
-        {
-            root->Update(kFrame);
-        }
+        OfferCard("ant", text);
+        cGameInterface* hud = BeginWorld();
+        RunUntilScreen(hud, cGameInterface::kScreenBattle);
         EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
         // The enemy hive falls: the battle's victory, with medal 2 for the full hive.
         level.SetProperty("Save_CurrentEnemyHP", 0.0f);
