@@ -133,6 +133,20 @@ protected:
             context.unlocked[0].Add(entry);
         }
     }
+    // Nine types, one more than the slots, so the choice comes: ant lowest, then ascending, the
+    // offer order shuffled.
+    void OfferNine()
+    {
+        Offer({{"wasp", 1, 1, 5},
+               {"ant", 1, 1, 1},
+               {"bee", 1, 1, 3},
+               {"moth", 1, 1, 9},
+               {"fly", 1, 1, 2},
+               {"gnat", 1, 1, 8},
+               {"flea", 1, 1, 7},
+               {"hornet", 1, 1, 4},
+               {"beetle", 1, 1, 6}});
+    }
 
     // The world cleared and begun: Player0 (and Player1) with the offered cards; the HUD shown
     // and in its intro.

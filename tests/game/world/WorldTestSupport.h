@@ -27,6 +27,7 @@
 #include "tests/support/cFakeGameContext.h"
 #include "tests/support/cHeadlessDisplay.h"
 #include "tests/support/cLogCapture.h"
+#include "tests/support/cSoundRecorder.h"
 #include "tests/support/cWorkFolderTest.h"
 
 // Notes each (step, real time) it is updated with; an optional hook runs in its first update.
@@ -73,26 +74,13 @@ public:
     }
 };
 
-// Every game sound, in order, instead of the sound manager while it lives.
-class cWorldSoundRecorder : public cGameSoundSink
+// Every game sound, in order, instead of the sound manager while it lives: the shared recorder,
+// read through the accessors the world's tests use.
+class cWorldSoundRecorder : public cSoundRecorder
 {
 public:
-    struct cPlayed
-    {
-        std::string name;
-        float volume;
-        float pan;
-        float pitch;
-    };
-    void PlaySound(const cString& name, float volume, float pan, float pitch) override
-    {
-        played.push_back({name.GetText(), volume, pan, pitch});
-    }
     const std::vector<cPlayed>& Played() const { return played; }
     void Clear() { played.clear(); }
-
-private:
-    std::vector<cPlayed> played;
 };
 
 class cWorldTest : public cWorkFolderTest

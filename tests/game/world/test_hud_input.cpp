@@ -21,15 +21,7 @@ protected:
     // Nine types for each side, so both get the choice; the HUD in the choice state.
     void ToChoice(bool twoPlayer)
     {
-        Offer({{"wasp", 1, 1, 5},
-               {"ant", 1, 1, 1},
-               {"bee", 1, 1, 3},
-               {"moth", 1, 1, 9},
-               {"fly", 1, 1, 2},
-               {"gnat", 1, 1, 8},
-               {"flea", 1, 1, 7},
-               {"hornet", 1, 1, 4},
-               {"beetle", 1, 1, 6}});
+        OfferNine();
         MakePlayers(twoPlayer);
         Start();
         RunUntilState(cGameInterface::kScreenChoice, 12.0f);

@@ -16,19 +16,6 @@ const std::vector<std::string> kNoSlots(8, "-");
 class cHudSlotsTest : public cHudTest
 {
 protected:
-    // Nine types: ant lowest, then ascending, the offer order shuffled.
-    void OfferNine()
-    {
-        Offer({{"wasp", 1, 1, 5},
-               {"ant", 1, 1, 1},
-               {"bee", 1, 1, 3},
-               {"moth", 1, 1, 9},
-               {"fly", 1, 1, 2},
-               {"gnat", 1, 1, 8},
-               {"flea", 1, 1, 7},
-               {"hornet", 1, 1, 4},
-               {"beetle", 1, 1, 6}});
-    }
     void ToBattle()
     {
         // The first battle frame fills the slots (and may move on to the choice at once).
