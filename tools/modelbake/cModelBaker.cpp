@@ -1,25 +1,18 @@
 #include "tools/modelbake/cModelBaker.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "engine/core/cFileSystem.h"
 #include "engine/graphics/cAnimatedObject.h"
-#include "engine/graphics/cRenderer.h"
-#include "engine/platform/cGraphicsSystem.h"
-#include "engine/platform/cHeadlessGraphicsSystem.h"
 #include "tools/contentbake/cCanvas.h"
 #include "tools/contentbake/cTextureBaker.h"
 #include "tools/fontbake/cDataWriter.h"
 #include "tools/modelbake/BugAnimator.h"
 #include "tools/modelbake/BugPlans.h"
 #include "tools/modelbake/cModelText.h"
+#include "tools/modelbake/cStagedBake.h"
 
 namespace
 {
@@ -131,110 +124,34 @@ bool BakeSpike(const cSpikePlan& plan, const std::string& textFolder, std::strin
     }
     return true;
 }
-
-// The engine's loaders need a file system and a resource manager, which a renderer on the
-// headless graphics system gives without a window.
-class cEngineForBaking
-{
-public:
-    cEngineForBaking()
-    {
-        cGraphicsSystem::SetFactory([]() -> cGraphicsSystem* { return new cHeadlessGraphicsSystem(); });
-        renderer = QNEW cRenderer();
-        renderer->Init();
-        renderer->CreateDevice("modelbake", 64, 64, true);
-        files.Init();
-    }
-    ~cEngineForBaking()
-    {
-        delete renderer;
-        cGraphicsSystem::SetFactory({});
-    }
-
-private:
-    cRenderer* renderer = nullptr;
-    cFileSystem files;
-};
 }
 
 std::string cModelBaker::MaterialScript() { return "ClearStage 0\r\n"; }
 
-namespace
-{
-// Copies every file below staging into target, each through a temporary file renamed into
-// place, so that a reader of target never meets half a file.
-bool Publish(const std::filesystem::path& staging, const std::filesystem::path& target, std::string& error)
-{
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(staging, failure))
-    {
-        if (!entry.is_regular_file())
-        {
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::filesystem::path relative = std::filesystem::relative(entry.path(), staging);
-        if (!cDataWriter::WriteFile((target / relative).string(), bytes.data(), bytes.size(), error))
-        {
-            return false;
-        }
-    }
-    if (failure)
-    {
-        error = "Cannot read the staging folder '" + staging.string() + "'.";
-        return false;
-    }
-    return true;
-}
-}
-
 bool cModelBaker::BakeAll(const std::string& projectFolder, const std::string& textFolder, int& count, std::string& error)
 {
-    // The engine compiles in its working folder, writing the compiled files and removing the
-    // texts: that happens in a private staging folder, so that two bakes at once, or a reader
-    // of the project's Data/, never see each other's half-made files.
     const std::filesystem::path start = std::filesystem::current_path();
     const std::filesystem::path project = std::filesystem::absolute(projectFolder);
     const std::string texts = textFolder.empty() ? "" : std::filesystem::absolute(start / textFolder).string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "modelbake-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-    {
-        error = "Cannot make a staging folder.";
-        return false;
-    }
-    const std::filesystem::path staging = pattern;
-    std::error_code failure;
-    std::filesystem::current_path(staging, failure);
-    bool done = !failure;
     count = 0;
-    if (done)
+    return cStagedBake::Run("modelbake", project, [&](std::string& failure)
     {
-        cEngineForBaking engine;
         for (const cBugPlan& plan : BugPlans())
         {
-            if (!BakePlan(plan, texts, error))
+            if (!BakePlan(plan, texts, failure))
             {
-                done = false;
-                break;
+                return false;
             }
             ++count;
         }
         // The spikes wear the skins baked above.
         for (const cSpikePlan& spike : SpikePlans())
         {
-            if (done && !BakeSpike(spike, texts, error))
+            if (!BakeSpike(spike, texts, failure))
             {
-                done = false;
+                return false;
             }
         }
-    }
-    else
-    {
-        error = "Cannot enter the staging folder '" + staging.string() + "'.";
-    }
-    std::filesystem::current_path(start, failure);
-    done = done && Publish(staging / "Data", project / "Data", error);
-    std::filesystem::remove_all(staging, failure);
-    return done;
+        return true;
+    }, error);
 }

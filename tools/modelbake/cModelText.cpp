@@ -6,7 +6,20 @@
 
 namespace
 {
-std::string Number(float value)
+void Line(std::string& out, const std::string& text) { out += text + "\r\n"; }
+
+std::string ParentName(const cBugGeometry& geometry, int parent)
+{
+    return parent < 0 ? "Scene_Root" : geometry.Bones()[size_t(parent)].name;
+}
+
+cVec3 LocalPosition(const cBugGeometry& geometry, const cBoneDef& bone)
+{
+    return bone.parent < 0 ? bone.position : bone.position - geometry.Bones()[size_t(bone.parent)].position;
+}
+}
+
+std::string cModelText::Number(float value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", double(value));
@@ -24,20 +37,7 @@ std::string Number(float value)
     return result == "-0" ? "0" : result;
 }
 
-std::string Row(cVec3 v) { return Number(v.x) + " " + Number(v.y) + " " + Number(v.z); }
-
-void Line(std::string& out, const std::string& text) { out += text + "\r\n"; }
-
-std::string ParentName(const cBugGeometry& geometry, int parent)
-{
-    return parent < 0 ? "Scene_Root" : geometry.Bones()[size_t(parent)].name;
-}
-
-cVec3 LocalPosition(const cBugGeometry& geometry, const cBoneDef& bone)
-{
-    return bone.parent < 0 ? bone.position : bone.position - geometry.Bones()[size_t(bone.parent)].position;
-}
-}
+std::string cModelText::Row(cVec3 v) { return Number(v.x) + " " + Number(v.y) + " " + Number(v.z); }
 
 void cModelText::FaceUv(const cSkinTriangle& triangle, float& u, float& v)
 {

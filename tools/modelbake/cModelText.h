@@ -17,6 +17,10 @@ public:
     // The skin's texture coordinate of a face: its colour band and its shade, lit from above
     // and in front (the bugs turn about the up axis only, so the light stays where it was).
     static void FaceUv(const cSkinTriangle& triangle, float& u, float& v);
+    // A number as the model texts write it: at most four decimals, no trailing zeros, and
+    // "-0" written "0"; and a vector as three such numbers.
+    static std::string Number(float value);
+    static std::string Row(cVec3 v);
     static constexpr int kSkinWidth = 32;
     static constexpr int kBandHeight = 12;
     static constexpr int kSkinHeight = 64;

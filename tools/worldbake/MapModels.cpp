@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
+#include "tools/modelbake/cModelText.h"
 #include "tools/worldbake/cMapBaker.h"
 
 namespace
@@ -14,24 +13,9 @@ constexpr int kBandHeight = 12;
 constexpr int kSkinHeight = 64;
 constexpr float kPi = 3.14159265358979f;
 
-std::string Number(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", double(value));
-    size_t length = std::strlen(text);
-    while (length > 0 && text[length - 1] == '0')
-    {
-        --length;
-    }
-    if (length > 0 && text[length - 1] == '.')
-    {
-        --length;
-    }
-    const std::string result(text, length);
-    return result == "-0" ? "0" : result;
-}
+std::string Number(float value) { return cModelText::Number(value); }
 
-std::string Row(cVec3 v) { return Number(v.x) + " " + Number(v.y) + " " + Number(v.z); }
+std::string Row(cVec3 v) { return cModelText::Row(v); }
 
 void Line(std::string& out, const std::string& text) { out += text + "\r\n"; }
 

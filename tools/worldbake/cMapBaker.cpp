@@ -1,25 +1,18 @@
 #include "tools/worldbake/cMapBaker.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
-#include "engine/core/cFileSystem.h"
 #include "engine/graphics/cAnimatedObject.h"
-#include "engine/graphics/cRenderer.h"
-#include "engine/platform/cGraphicsSystem.h"
-#include "engine/platform/cHeadlessGraphicsSystem.h"
 #include "tools/contentbake/cCanvas.h"
 #include "tools/contentbake/cTextureBaker.h"
 #include "tools/fontbake/cDataWriter.h"
 #include "tools/worldbake/MapModels.h"
 #include "tools/modelbake/BugGeometry.h"
+#include "tools/modelbake/cStagedBake.h"
 
 namespace
 {
@@ -255,32 +248,6 @@ std::string cMapBaker::WorldText(const cMapPlan& plan)
 
 namespace
 {
-// The engine's loaders need a file system and a resource manager, which a renderer on the
-// headless graphics system gives without a window.
-class cEngineForBaking
-{
-public:
-    cEngineForBaking()
-    {
-        cGraphicsSystem::SetFactory([]() -> cGraphicsSystem* { return new cHeadlessGraphicsSystem(); });
-        renderer = QNEW cRenderer();
-        renderer->Init();
-        renderer->CreateDevice("worldbake", 64, 64, true);
-        files.Init();
-    }
-    ~cEngineForBaking()
-    {
-        delete renderer;
-        cGraphicsSystem::SetFactory({});
-    }
-    cEngineForBaking(const cEngineForBaking&) = delete;
-    cEngineForBaking& operator=(const cEngineForBaking&) = delete;
-
-private:
-    cRenderer* renderer = nullptr;
-    cFileSystem files;
-};
-
 // Writes the skin and the model's text into the staging Data/, then lets the engine compile
 // the text: the compiled file must be there and the text gone, else the engine refused it.
 bool BakeModel(const std::string& name, const cPropMesh& mesh, std::string& error)
@@ -306,7 +273,6 @@ bool BakeModel(const std::string& name, const cPropMesh& mesh, std::string& erro
 
 bool BakeModels(std::string& error)
 {
-    cEngineForBaking engine;
     for (const std::string& name : cMapBaker::PropModelNames())
     {
         if (!BakeModel(name, PropMesh(name.substr(name.find('/') + 1)), error))
@@ -323,32 +289,6 @@ bool BakeModels(std::string& error)
     }
     return true;
 }
-
-// Copies every file below staging into target, each replacing the old one at once.
-bool Publish(const std::filesystem::path& staging, const std::filesystem::path& target, std::string& error)
-{
-    std::error_code failure;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(staging, failure))
-    {
-        if (!entry.is_regular_file())
-        {
-            continue;
-        }
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::filesystem::path relative = std::filesystem::relative(entry.path(), staging);
-        if (!cDataWriter::WriteFile((target / relative).string(), bytes.data(), bytes.size(), error))
-        {
-            return false;
-        }
-    }
-    if (failure)
-    {
-        error = "Cannot read the staging folder '" + staging.string() + "'.";
-        return false;
-    }
-    return true;
-}
 }  // namespace
 
 const std::vector<std::string>& cMapBaker::PropModelNames()
@@ -360,27 +300,10 @@ const std::vector<std::string>& cMapBaker::PropModelNames()
 
 bool cMapBaker::BakeAll(const std::string& projectFolder, int& count, std::string& error)
 {
-    // The engine compiles in its working folder and removes the texts: that happens in a
-    // private staging folder, so a reader of the project's Data/ never meets half-made files.
-    const std::filesystem::path start = std::filesystem::current_path();
+    // The models are compiled by the engine in a staging folder; the world files need no
+    // compiling and are written straight into the project's Data/.
     const std::filesystem::path project = std::filesystem::absolute(projectFolder);
-    std::string pattern = (std::filesystem::temp_directory_path() / "worldbake-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-    {
-        error = "Cannot make a staging folder.";
-        return false;
-    }
-    const std::filesystem::path staging = pattern;
-    std::error_code failure;
-    std::filesystem::current_path(staging, failure);
-    bool done = !failure && BakeModels(error);
-    if (failure)
-    {
-        error = "Cannot enter the staging folder '" + staging.string() + "'.";
-    }
-    std::filesystem::current_path(start, failure);
-    done = done && Publish(staging / "Data", project / "Data", error);
-    std::filesystem::remove_all(staging, failure);
+    bool done = cStagedBake::Run("worldbake", project, BakeModels, error);
     count = 0;
     for (const cMapPlan& plan : MapPlans())
     {
