@@ -30,12 +30,6 @@ float SlotY(int index)
 {
     return kSlotTop + kSlotStep * float(index);
 }
-
-bool IsTwoPlayer()
-{
-    const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->IsTwoPlayer();
-}
 }  // namespace
 
 cGameInterface::cGameInterface()
