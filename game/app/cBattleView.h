@@ -27,4 +27,12 @@ public:
     virtual float GetRunningTime() const = 0;
     virtual cVector GetMousePosition() const = 0;
     virtual cString GetCurrentLevelName() const = 0;
+
+    // For the events.
+
+    // For the pages and the menu's frame.
+
+    // For the story map.
+
+    // For the results and status pages.
 };

@@ -226,6 +226,13 @@ public:
     float GetRunningTime() const override;
     cVector GetMousePosition() const override;
     cString GetCurrentLevelName() const override;
+    // For the menu's events.
+
+    // For the menu's pages and frame.
+
+    // For the story map.
+
+    // For the results and status pages.
     // --- end of the menu's seams ---
 
 private:

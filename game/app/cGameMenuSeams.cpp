@@ -82,5 +82,5 @@ cVector cGame::GetMousePosition() const
 
 cString cGame::GetCurrentLevelName() const
 {
-    return level != nullptr ? level->GetName() : cString();
+    return level != nullptr ? level->GetLevelName() : cString();
 }

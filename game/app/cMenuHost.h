@@ -45,4 +45,12 @@ public:
     virtual void PlayMusic(const cString& name, float volume, int mode, float fadeTime, int32_t startOffset) = 0;
     // No sound device: the sound options are shown but do nothing.
     virtual bool IsNoSound() const = 0;
+
+    // For the events.
+
+    // For the pages and the menu's frame.
+
+    // For the story map.
+
+    // For the results and status pages.
 };

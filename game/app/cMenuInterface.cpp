@@ -13,9 +13,6 @@
 
 namespace
 {
-constexpr int kBattlePage = 17;
-constexpr int kProfilePage = 15;
-constexpr int kCreatePage = 16;
 
 struct cMissionImage
 {
@@ -222,7 +219,7 @@ void cMenuInterface::RemoveProfileButtons()
 
 void cMenuInterface::SaveBeforeQuit()
 {
-    if (host == nullptr || currentPage == kProfilePage || currentPage == kCreatePage)
+    if (host == nullptr || currentPage == kChoosePlayerPage || currentPage == kCreatePlayerPage)
     {
         return;
     }

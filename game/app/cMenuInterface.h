@@ -39,8 +39,32 @@ struct cMenuRow;
 class cMenuInterface : public cInterfaceObject, public cEventHandler
 {
 public:
-    static constexpr int kTitlePage = 4;
-    static constexpr int kHiddenPage = 12;
+    // The pages, by the numbers profiles, tests and the HUD use.
+    enum ePage : int32_t
+    {
+        kBrandPage3 = 1,
+        kBrandPage2 = 2,
+        kBrandPage1 = 3,
+        kTitlePage = 4,
+        kReturnPage = 6,
+        kMainPage = 7,
+        kMapPage = 8,
+        kResultsPage = 9,
+        kStatusPage = 10,
+        kHiddenPage = 12,
+        kOptionsPage = 14,
+        kChoosePlayerPage = 15,
+        kCreatePlayerPage = 16,
+        kBattlePage = 17,
+        kPausePage = 18,
+        kAbortQuestionPage = 19,
+        kReplayQuestionPage = 20,
+        kContinueQuestionPage = 21,
+        kHeroPage = 22,
+        kDeleteQuestionPage = 23,
+        kHelpPage = 24,
+        kLastPage = 24
+    };
     static constexpr int kMaxProfileButtons = 8;
     static constexpr int kRosterCount = 20;
     static constexpr int kMedalCount = 10;
@@ -215,6 +239,17 @@ public:
     cMenuHost* GetHost() const { return host; }
     cBattleView* GetBattle() const { return battle; }
 
+    // For the events.
+
+    // For the pages and the menu's frame.
+    // The menu's frame: timers, the page's work, the story map, the follow-ups, the name
+    // entry's cursor and the tooltip panel, then the widget update.
+    void Update(float t, float u) override;
+
+    // For the story map.
+
+    // For the results and status pages.
+
 private:
     // Construction, in the tables' order (cMenuInterfaceTree.cpp).
     void BuildTree();
@@ -231,6 +266,8 @@ private:
     cInterfaceObject* ParentOf(eWidget parent);
     // The background battle "mainmenu_01" is the current level.
     bool IsMenuLevelLoaded() const;
+    // A page's own steps (SetPage step 8), one function per page.
+    void EnterPageSteps(int page);
     void EnterHiddenPage();
     // Input (cMenuInterfaceInput.cpp).
     void OnCharacter(int code);
@@ -240,6 +277,40 @@ private:
     // The warning and the create OK button for the typed name.
     void CheckTypedName();
     bool IsTakenName(const cString& name) const;
+
+    // For the events.
+
+    // For the pages and the menu's frame (cMenuInterfacePagesMain.cpp: 1-4, 6, 7;
+    // cMenuInterfacePagesProfile.cpp: 14-16, 23; cMenuInterfacePagesBattle.cpp: 17-19, 24;
+    // cMenuInterfaceFrame.cpp: Update).
+    void EnterBrandPage(int page);
+    void EnterTitlePage();
+    void EnterReturnPage();
+    void EnterMainPage();
+    void EnterOptionsPage();
+    void EnterChoosePlayerPage();
+    void EnterCreatePlayerPage();
+    void EnterDeleteQuestionPage();
+    void EnterBattlePage();
+    void EnterPausePage();
+    void EnterAbortQuestionPage();
+    void EnterHelpPage();
+
+    // For the story map (cMenuInterfaceMap.cpp: 8, 20-22; cMenuInterfaceMapFrame.cpp: the
+    // map's animation and the hand-over from a finished battle, every frame).
+    void EnterMapPage();
+    void EnterReplayQuestionPage();
+    void EnterContinueQuestionPage();
+    void EnterHeroPage();
+    void UpdateStoryMap(float t);
+
+    // For the results and status pages (cMenuInterfaceResults.cpp: the preparation of
+    // SetPage step 6 and pages 9, 10; cMenuInterfaceResultsFrame.cpp: the page work of the
+    // frame with its h half-second and c count-up ticks).
+    void PrepareResults(int page);
+    void EnterResultsPage();
+    void EnterStatusPage();
+    void UpdateResults(int halfSeconds, int countUps);
 
     cMenuHost* host = nullptr;
     cBattleView* battle = nullptr;
@@ -277,4 +348,12 @@ private:
     int32_t medalRevealTick = 0;
     int32_t titleMusicPosition = 0;
     bool statusFromMainMenu = false;
+
+    // For the events.
+
+    // For the pages and the menu's frame.
+
+    // For the story map.
+
+    // For the results and status pages.
 };

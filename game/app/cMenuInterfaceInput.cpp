@@ -13,9 +13,6 @@
 namespace
 {
 constexpr int kLoadingState = 3;
-constexpr int kBattlePage = 17;
-constexpr int kPausePage = 18;
-constexpr int kCreatePlayerPage = 16;
 constexpr int kMaxNameLength = 8;
 constexpr int kBackspace = 8;
 constexpr int kEscapeKey = 1;

@@ -12,13 +12,6 @@ namespace
 {
 using M = cMenuInterface;
 
-constexpr int kReturnPage = 6;
-constexpr int kMainPage = 7;
-constexpr int kChoosePlayerPage = 15;
-constexpr int kCreatePlayerPage = 16;
-constexpr int kBattlePage = 17;
-constexpr int kDeleteQuestionPage = 23;
-constexpr int kLastPage = 24;
 constexpr int kLoadingState = 3;
 constexpr const char* kMenuLevel = "mainmenu_01";
 
@@ -155,17 +148,47 @@ void cMenuInterface::SetPage(int page)
             page = kChoosePlayerPage;
         }
     }
-    followUpPage = page;
-    if (page == kHiddenPage)
+    if (page == kResultsPage || page == kStatusPage)
     {
-        EnterHiddenPage();
+        PrepareResults(page);
     }
+    followUpPage = page;
     // During a battle the mouse reaches the HUD and the world through the menu.
     if (HasOwnSteps(page))
     {
         SetMouseTransparent(page == kBattlePage);
     }
+    EnterPageSteps(page);
     currentPage = page;
+}
+
+void cMenuInterface::EnterPageSteps(int page)
+{
+    switch (page)
+    {
+    case kBrandPage3:
+    case kBrandPage2:
+    case kBrandPage1: EnterBrandPage(page); break;
+    case kTitlePage: EnterTitlePage(); break;
+    case kReturnPage: EnterReturnPage(); break;
+    case kMainPage: EnterMainPage(); break;
+    case kMapPage: EnterMapPage(); break;
+    case kResultsPage: EnterResultsPage(); break;
+    case kStatusPage: EnterStatusPage(); break;
+    case kHiddenPage: EnterHiddenPage(); break;
+    case kOptionsPage: EnterOptionsPage(); break;
+    case kChoosePlayerPage: EnterChoosePlayerPage(); break;
+    case kCreatePlayerPage: EnterCreatePlayerPage(); break;
+    case kBattlePage: EnterBattlePage(); break;
+    case kPausePage: EnterPausePage(); break;
+    case kAbortQuestionPage: EnterAbortQuestionPage(); break;
+    case kReplayQuestionPage: EnterReplayQuestionPage(); break;
+    case kContinueQuestionPage: EnterContinueQuestionPage(); break;
+    case kHeroPage: EnterHeroPage(); break;
+    case kDeleteQuestionPage: EnterDeleteQuestionPage(); break;
+    case kHelpPage: EnterHelpPage(); break;
+    default: break;
+    }
 }
 
 void cMenuInterface::EnterHiddenPage()

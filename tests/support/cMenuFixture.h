@@ -90,6 +90,14 @@ public:
     }
     bool IsNoSound() const override { return noSound; }
 
+    // For the events.
+
+    // For the pages and the menu's frame.
+
+    // For the story map.
+
+    // For the results and status pages.
+
     std::vector<std::string> Take()
     {
         std::vector<std::string> taken;
@@ -132,6 +140,14 @@ public:
     float GetRunningTime() const override { return runningTime; }
     cVector GetMousePosition() const override { return mouse; }
     cString GetCurrentLevelName() const override { return levelName.c_str(); }
+
+    // For the events.
+
+    // For the pages and the menu's frame.
+
+    // For the story map.
+
+    // For the results and status pages.
 
     std::vector<std::string> Take()
     {
