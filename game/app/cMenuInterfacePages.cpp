@@ -62,7 +62,7 @@ const M::eWidget kHiddenPageParks[] = {
 
 bool HasOwnSteps(int page)
 {
-    return page >= 1 && page <= kLastPage && page != 5 && page != 11 && page != 13;
+    return page >= 1 && page <= M::kLastPage && page != 5 && page != 11 && page != 13;
 }
 }  // namespace
 
