@@ -226,7 +226,12 @@ public:
     float GetRunningTime() const override;
     cVector GetMousePosition() const override;
     cString GetCurrentLevelName() const override;
-    // For the menu's events.
+    // For the menu's events (cGameSeamsEvents.cpp).
+    void AddProfile(cProfile* profile) override;
+    void RemoveProfile(const cString& fileName) override;
+    // Through the sound manager; without one the values wait for the next one.
+    void SetSoundVolume(float volume) override;
+    void SetMusicVolume(float volume) override;
 
     // For the menu's pages and frame.
 

@@ -47,6 +47,13 @@ public:
     virtual bool IsNoSound() const = 0;
 
     // For the events.
+    // The profile list takes a new profile (owned from then on).
+    virtual void AddProfile(cProfile* profile) = 0;
+    // The entry with that file name leaves the profile list and is deleted.
+    virtual void RemoveProfile(const cString& fileName) = 0;
+    // The master volumes of the effects and of the music, 0 to 1.
+    virtual void SetSoundVolume(float volume) = 0;
+    virtual void SetMusicVolume(float volume) = 0;
 
     // For the pages and the menu's frame.
 

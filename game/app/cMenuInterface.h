@@ -240,6 +240,11 @@ public:
     cBattleView* GetBattle() const { return battle; }
 
     // For the events.
+    bool IsPartnerLogoHovered() const { return partnerLogoHovered; }
+    float GetWobbleAmplitude(int index) const { return wobbleAmplitudes[index]; }
+    const cString& GetChosenMissionName() const { return chosenMissionName; }
+    bool IsStatusFromMainMenu() const { return statusFromMainMenu; }
+    int GetHelpPage() const { return helpPage; }
 
     // For the pages and the menu's frame.
     // The menu's frame: timers, the page's work, the story map, the follow-ups, the name
@@ -278,7 +283,35 @@ private:
     void CheckTypedName();
     bool IsTakenName(const cString& name) const;
 
-    // For the events.
+    // For the events (cMenuInterfaceMouse.cpp: the pages' mouse events; cMenuInterfaceOptions.cpp:
+    // the volume sliders, the check boxes and the display settings; cMenuInterfaceProfiles.cpp:
+    // choosing, creating and deleting profiles; cMenuInterfacePartner.cpp: the partner logo).
+    void OnPageEvent(cInterfaceObject* sender, int event, float a);
+    void OnMainPageEvent(cInterfaceObject* sender, int event);
+    void OnMapPageClick(cInterfaceObject* sender);
+    void OnResultsPageClick(cInterfaceObject* sender);
+    void OnBattlePageClick(cInterfaceObject* sender);
+    void OnPausePageEvent(cInterfaceObject* sender, int event, float a);
+    void OnQuestionPageClick(cInterfaceObject* sender);
+    void OnHelpPageClick(cInterfaceObject* sender);
+    void SaveAndQuit();
+    void OnOptionsPageEvent(cInterfaceObject* sender, int event, float a);
+    // Mouse move and button down on a volume slider of the options (or else the pause) panel.
+    void OnSliderEvent(bool options, cInterfaceObject* sender, int event, float a);
+    void OnCheckBoxClick(cButton* box);
+    void ApplyDisplaySettings();
+    void OnChoosePlayerPageClick(cInterfaceObject* sender);
+    void OnCreatePlayerPageClick(cInterfaceObject* sender);
+    void OnDeleteQuestionPageClick(cInterfaceObject* sender);
+    // The typed name may become a profile: not empty, not only blanks, no player's name.
+    bool CanCreateProfile() const;
+    void CreateProfile();
+    void DeleteChosenProfile();
+    // One button per listed profile in list order, and the new-player button below 8.
+    void RebuildProfileButtons();
+    void OnPartnerLogoEvent(int event);
+    void ResizePartnerLogo();
+    void OpenPartnerLink();
 
     // For the pages and the menu's frame (cMenuInterfacePagesMain.cpp: 1-4, 6, 7;
     // cMenuInterfacePagesProfile.cpp: 14-16, 23; cMenuInterfacePagesBattle.cpp: 17-19, 24;
@@ -303,6 +336,8 @@ private:
     void EnterContinueQuestionPage();
     void EnterHeroPage();
     void UpdateStoryMap(float t);
+    // A click on the story map that the menu's own handler leaves alone.
+    void OnMapClick(cInterfaceObject* sender);
 
     // For the results and status pages (cMenuInterfaceResults.cpp: the preparation of
     // SetPage step 6 and pages 9, 10; cMenuInterfaceResultsFrame.cpp: the page work of the
@@ -311,6 +346,8 @@ private:
     void EnterResultsPage();
     void EnterStatusPage();
     void UpdateResults(int halfSeconds, int countUps);
+    // A click on the results or status page that the menu's own handler leaves alone.
+    void OnResultsClick(cInterfaceObject* sender);
 
     cMenuHost* host = nullptr;
     cBattleView* battle = nullptr;

@@ -16,6 +16,7 @@ constexpr int kLoadingState = 3;
 constexpr int kMaxNameLength = 8;
 constexpr int kBackspace = 8;
 constexpr int kEscapeKey = 1;
+constexpr int kEnterKey = 28;
 constexpr int kSpaceKey = 57;
 constexpr int kDeleteKey = 211;
 constexpr uint8_t kEscapeByte = 0xFF;
@@ -71,12 +72,16 @@ bool OnlyBlanks(const cString& name)
 }
 }  // namespace
 
-void cMenuInterface::OnEvent(cInterfaceObject*, int event, int, float a, float, intptr_t)
+void cMenuInterface::OnEvent(cInterfaceObject* sender, int event, int, float a, float, intptr_t)
 {
     // A world is being replaced: nothing may start a second load or touch the profiles.
     if (host != nullptr && host->GetState() == kLoadingState)
     {
         return;
+    }
+    if (sender != nullptr && sender == widgets[kPartnerLogo])
+    {
+        OnPartnerLogoEvent(event);
     }
     if (event == kWidgetCharacter)
     {
@@ -86,7 +91,9 @@ void cMenuInterface::OnEvent(cInterfaceObject*, int event, int, float a, float, 
     if (event == kWidgetKeyDown)
     {
         OnKey(TruncateToInt(a));
+        return;
     }
+    OnPageEvent(sender, event, a);
 }
 
 void cMenuInterface::OnCharacter(int code)
@@ -105,6 +112,14 @@ void cMenuInterface::OnKey(int key)
     {
         EraseNameCharacter();
         CheckTypedName();
+        return;
+    }
+    if (key == kEnterKey && currentPage == kCreatePlayerPage)
+    {
+        if (CanCreateProfile())
+        {
+            CreateProfile();
+        }
         return;
     }
     const bool pauses = key == kEscapeKey || (key == kSpaceKey && (host == nullptr || !host->IsTwoPlayer()));
@@ -216,4 +231,9 @@ int cMenuInterface::NextProfileNumber() const
         }
     }
     return kMaxProfileNumber;
+}
+
+bool cMenuInterface::CanCreateProfile() const
+{
+    return !typedName.IsEmpty() && !OnlyBlanks(typedName) && !IsTakenName(typedName);
 }

@@ -91,6 +91,43 @@ public:
     bool IsNoSound() const override { return noSound; }
 
     // For the events.
+    // The list takes the profile; the host deletes it when it leaves (or in DeleteAddedProfiles).
+    void AddProfile(cProfile* profile) override
+    {
+        Record("AddProfile " + Text(profile->GetFileName()) + " " + Text(profile->GetStringProperty("PlayerName")));
+        profiles.Add(profile);
+        addedProfiles.push_back(profile);
+    }
+    // Out of the list; deleted when the host added it (the test's own profiles are the test's).
+    void RemoveProfile(const cString& fileName) override
+    {
+        Record("RemoveProfile " + Text(fileName));
+        cSearchable* entry = profiles.Find(fileName);
+        if (entry == nullptr)
+        {
+            return;
+        }
+        profiles.Remove(entry);
+        auto added = std::find(addedProfiles.begin(), addedProfiles.end(), entry);
+        if (added != addedProfiles.end())
+        {
+            addedProfiles.erase(added);
+            delete entry;
+        }
+    }
+    void SetSoundVolume(float volume) override { Record("SoundVolume " + FormatNumber(volume)); }
+    void SetMusicVolume(float volume) override { Record("MusicVolume " + FormatNumber(volume)); }
+    // Before the interpreter goes: the profiles AddProfile took.
+    void DeleteAddedProfiles()
+    {
+        for (cProfile* profile : addedProfiles)
+        {
+            profiles.Remove(profile);
+            delete profile;
+        }
+        addedProfiles.clear();
+    }
+    std::vector<cProfile*> addedProfiles;
 
     // For the pages and the menu's frame.
 

@@ -1,0 +1,158 @@
+// The profile pages' events: choosing a player, creating a profile from the typed name, and
+// deleting one after the question. Two-player mode fills slot 1, otherwise slot 0.
+#include "engine/gui/cButton.h"
+#include "engine/platform/cDiskFile.h"
+#include "engine/platform/cDiskPath.h"
+#include "game/app/cMenuHost.h"
+#include "game/app/cMenuInterface.h"
+#include "game/app/cProfile.h"
+
+namespace
+{
+int ChoosingSlot(const cMenuHost& host)
+{
+    return host.IsTwoPlayer() ? 1 : 0;
+}
+}  // namespace
+
+void cMenuInterface::OnChoosePlayerPageClick(cInterfaceObject* sender)
+{
+    if (sender == widgets[kProfileBackButton])
+    {
+        SetPage(kMainPage);
+        return;
+    }
+    if (HasNewPlayerButton() && sender == profileButtons[profileButtonCount])
+    {
+        SetPage(kCreatePlayerPage);
+        return;
+    }
+    for (int slot = 0; slot < profileButtonCount && host != nullptr; ++slot)
+    {
+        if (sender == profileButtons[slot])
+        {
+            // A copy: the rebuilt buttons take their names with them.
+            const cString fileName = profileFileNames[slot];
+            host->SetProfile(ChoosingSlot(*host), fileName);
+            if (host->IsTwoPlayer())
+            {
+                SetPage(kMapPage);
+                return;
+            }
+            SetWelcomeText();
+            SetPage(kMainPage);
+            return;
+        }
+        if (sender == deleteButtons[slot])
+        {
+            const cString fileName = profileFileNames[slot];
+            host->SetProfile(ChoosingSlot(*host), fileName);
+            SetPage(kDeleteQuestionPage);
+            return;
+        }
+    }
+}
+
+void cMenuInterface::OnCreatePlayerPageClick(cInterfaceObject* sender)
+{
+    if (sender == widgets[kCreateOkButton])
+    {
+        // The button is enabled only for a valid name; the checks stay all the same.
+        if (CanCreateProfile())
+        {
+            CreateProfile();
+        }
+    }
+    else if (sender == widgets[kCreateBackButton])
+    {
+        SetPage(kChoosePlayerPage);
+    }
+}
+
+void cMenuInterface::OnDeleteQuestionPageClick(cInterfaceObject* sender)
+{
+    if (sender == widgets[kYesButton])
+    {
+        DeleteChosenProfile();
+        SetPage(kChoosePlayerPage);
+    }
+    else if (sender == widgets[kNoButton])
+    {
+        // The profile asked about stays in its slot.
+        SetPage(kChoosePlayerPage);
+    }
+}
+
+void cMenuInterface::CreateProfile()
+{
+    if (host == nullptr)
+    {
+        return;
+    }
+    if (host->GetProfiles().GetCount() >= kMaxProfileButtons)
+    {
+        Log("Cannot create a profile. No more than 8 profiles.", 2);
+        return;
+    }
+    const cString name = cString("profile") + cString::FromInt(NextProfileNumber());
+    auto* profile = QNEW cProfile();
+    profile->SetStringProperty("PlayerName", typedName);
+    // No file of that name exists: the profile gets its starter unlocks and is written now.
+    profile->Load(name);
+    host->AddProfile(profile);
+    RebuildProfileButtons();
+    host->SetProfile(ChoosingSlot(*host), name);
+    if (host->IsTwoPlayer())
+    {
+        SetPage(kMapPage);
+        return;
+    }
+    SetWelcomeText();
+    SetPage(kMainPage);
+}
+
+void cMenuInterface::DeleteChosenProfile()
+{
+    if (host == nullptr)
+    {
+        return;
+    }
+    const int slot = ChoosingSlot(*host);
+    cProfile* profile = host->GetProfile(slot);
+    if (profile == nullptr)
+    {
+        return;
+    }
+    // A copy: the slot's profile may go with the list entry.
+    const cString fileName = profile->GetFileName();
+    // Mended: the first player's profile is not the second player's to delete.
+    cProfile* other = host->GetProfile(1 - slot);
+    if (host->IsTwoPlayer() && other != nullptr && other->GetFileName() == fileName)
+    {
+        Log(cString("Cannot delete profile '") + fileName + "'. The other player plays it.", 2);
+        return;
+    }
+    const std::string path = cDiskPath::FromEngineName((cString(cProfile::kFolder) + fileName + ".qsc").GetText());
+    // Mended: a file that stays is told, though the profile leaves the list all the same.
+    if (!cDiskFile::Delete(path.c_str()))
+    {
+        Log(cString("Cannot delete profile '") + fileName + "'. The file was not deleted.", 2);
+    }
+    host->RemoveProfile(fileName);
+    RebuildProfileButtons();
+    // A profile must be chosen or made before the page can be left.
+    GetButton(kProfileBackButton)->SetEnabled(false);
+}
+
+void cMenuInterface::RebuildProfileButtons()
+{
+    RemoveProfileButtons();
+    for (cSearchable* entry : host->GetProfiles())
+    {
+        AddProfileButton(static_cast<cProfile*>(entry));
+    }
+    if (host->GetProfiles().GetCount() < kMaxProfileButtons)
+    {
+        AddProfileButton(nullptr);
+    }
+}
