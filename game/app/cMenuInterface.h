@@ -290,6 +290,7 @@ private:
     void OnMainPageEvent(cInterfaceObject* sender, int event);
     void OnMapPageClick(cInterfaceObject* sender);
     void OnResultsPageClick(cInterfaceObject* sender);
+    void SaveResultProfiles();
     void OnBattlePageClick(cInterfaceObject* sender);
     void OnPausePageEvent(cInterfaceObject* sender, int event, float a);
     void OnQuestionPageClick(cInterfaceObject* sender);

@@ -182,14 +182,7 @@ void cMenuInterface::OnResultsPageClick(cInterfaceObject* sender)
     {
         if (currentPage == kResultsPage && host != nullptr)
         {
-            // The mission is over: no saved game waits any more.
-            for (int slot = 0; slot < 2; ++slot)
-            {
-                if (cProfile* profile = host->GetProfile(slot))
-                {
-                    profile->SaveFile(false);
-                }
-            }
+            SaveResultProfiles();
         }
         SetPage(statusFromMainMenu ? kReturnPage : kMapPage);
         widgets[kInGameMenuButton]->SetIPosition(float(GetVirtualWidth() - 283), 16.0f);
@@ -206,6 +199,23 @@ void cMenuInterface::OnResultsPageClick(cInterfaceObject* sender)
         return;
     }
     OnResultsClick(sender);
+}
+
+void cMenuInterface::SaveResultProfiles()
+{
+    // The mission is over: no saved game waits any more.
+    cProfile* first = host->GetProfile(0);
+    if (first != nullptr)
+    {
+        first->SaveFile(false);
+    }
+    // Mended: slot 1 is the second player's only in two-player mode; outside it, or holding
+    // the first player's own file, it is an older copy that would overwrite the new results.
+    cProfile* second = host->GetProfile(1);
+    if (second != nullptr && host->IsTwoPlayer() && (first == nullptr || second->GetFileName() != first->GetFileName()))
+    {
+        second->SaveFile(false);
+    }
 }
 
 void cMenuInterface::OnBattlePageClick(cInterfaceObject* sender)

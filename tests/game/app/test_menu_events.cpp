@@ -112,21 +112,41 @@ TEST_F(cMenuEventsTest, TheStatusPageRemembersWhereItWasOpenedAndItsOkGoesBackTh
     EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetY(), 16.0f);
 }
 
-TEST_F(cMenuEventsTest, ResultsOkSavesBothPlayersWithoutAWaitingMission)
+TEST_F(cMenuEventsTest, ResultsOkSavesThePlayersWithoutAWaitingMission)
 {
-    cProfile* second = MakeProfile(2, "Bea");
-    host.slots[1] = second;
-    ASSERT_TRUE(ann->SaveFile(true));
-    ASSERT_TRUE(second->SaveFile(true));
-    Show(19);
-    Click(M::kYesButton);
-    ASSERT_EQ(menu->GetPage(), 9);
-    EXPECT_FALSE(menu->IsStatusFromMainMenu());
-    Click(M::kStatusOkButton);
-    EXPECT_EQ(menu->GetPage(), 8);
-    EXPECT_FALSE(ann->IsMissionInProgress());
-    EXPECT_FALSE(second->IsMissionInProgress());
-    EXPECT_EQ(ProfileText(1).find("MissionInProgress 1"), std::string::npos) << ProfileText(1);
+    cProfile* bea = MakeProfile(2, "Bea");
+    // Slot 1 holding Ann's own file, as when the second player chose the first one's profile.
+    cProfile* annAgain = MakeProfile(1, "Ann");
+    const struct
+    {
+        const char* what;
+        bool twoPlayer;
+        cProfile* second;
+        bool secondSaved;
+    } cases[] = {
+        {"two players", true, bea, true},
+        // Mended: outside two-player mode slot 1 is a stale copy and is left alone.
+        {"one player, an old second slot", false, bea, false},
+        {"two players on one file", true, annAgain, false},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.what);
+        host.twoPlayer = testCase.twoPlayer;
+        host.slots[1] = testCase.second;
+        ASSERT_TRUE(ann->SaveFile(true));
+        ASSERT_TRUE(testCase.second->SaveFile(true));
+        Show(19);
+        Click(M::kYesButton);
+        ASSERT_EQ(menu->GetPage(), 9);
+        EXPECT_FALSE(menu->IsStatusFromMainMenu());
+        Click(M::kStatusOkButton);
+        EXPECT_EQ(menu->GetPage(), 8);
+        EXPECT_FALSE(ann->IsMissionInProgress());
+        EXPECT_EQ(testCase.second->IsMissionInProgress(), !testCase.secondSaved);
+        // Ann's file is the one slot 0 wrote.
+        EXPECT_NE(ProfileText(1).find("MissionInProgress 0"), std::string::npos) << ProfileText(1);
+    }
 }
 
 TEST_F(cMenuEventsTest, TryAgainReloadsTheCurrentLevelOnlyWhenThereIsOne)
