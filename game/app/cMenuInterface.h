@@ -308,6 +308,7 @@ private:
     bool CanCreateProfile() const;
     void CreateProfile();
     void DeleteChosenProfile();
+    bool IsOtherPlayersProfile(const cString& fileName) const;
     // One button per listed profile in list order, and the new-player button below 8.
     void RebuildProfileButtons();
     void OnPartnerLogoEvent(int event);

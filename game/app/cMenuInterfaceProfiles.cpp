@@ -46,6 +46,11 @@ void cMenuInterface::OnChoosePlayerPageClick(cInterfaceObject* sender)
         if (sender == deleteButtons[slot])
         {
             const cString fileName = profileFileNames[slot];
+            if (IsOtherPlayersProfile(fileName))
+            {
+                Log(cString("Cannot delete profile '") + fileName + "'. The other player plays it.", 2);
+                return;
+            }
             host->SetProfile(ChoosingSlot(*host), fileName);
             SetPage(kDeleteQuestionPage);
             return;
@@ -125,9 +130,7 @@ void cMenuInterface::DeleteChosenProfile()
     }
     // A copy: the slot's profile may go with the list entry.
     const cString fileName = profile->GetFileName();
-    // Mended: the first player's profile is not the second player's to delete.
-    cProfile* other = host->GetProfile(1 - slot);
-    if (host->IsTwoPlayer() && other != nullptr && other->GetFileName() == fileName)
+    if (IsOtherPlayersProfile(fileName))
     {
         Log(cString("Cannot delete profile '") + fileName + "'. The other player plays it.", 2);
         return;
@@ -142,6 +145,14 @@ void cMenuInterface::DeleteChosenProfile()
     RebuildProfileButtons();
     // A profile must be chosen or made before the page can be left.
     GetButton(kProfileBackButton)->SetEnabled(false);
+}
+
+bool cMenuInterface::IsOtherPlayersProfile(const cString& fileName) const
+{
+    // Mended: in two-player mode the first player's profile is not the second player's to
+    // delete (nor to load into the second slot on the way).
+    cProfile* first = host->GetProfile(0);
+    return host->IsTwoPlayer() && first != nullptr && first->GetFileName() == fileName;
 }
 
 void cMenuInterface::RebuildProfileButtons()

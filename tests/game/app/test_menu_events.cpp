@@ -740,6 +740,13 @@ TEST_F(cMenuProfilesTest, InTwoPlayerModeTheSecondSlotIsDeletedButNeverTheFirstP
     EXPECT_TRUE(Logged("Cannot delete profile 'profile1'. The other player plays it."));
     EXPECT_EQ(menu->GetPage(), 15);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Ann"}));
+
+    // The first player's delete button does not even load her profile into the second slot.
+    log.Clear();
+    Click(menu->GetDeleteButton(0));
+    EXPECT_TRUE(host.Take().empty());
+    EXPECT_EQ(menu->GetPage(), 15);
+    EXPECT_TRUE(Logged("Cannot delete profile 'profile1'. The other player plays it."));
 }
 
 TEST_F(cMenuProfilesTest, YesWithAnEmptySlotOnlyReturnsToTheChoice)
