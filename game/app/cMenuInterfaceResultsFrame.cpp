@@ -213,7 +213,7 @@ void cMenuInterface::RecordBattle()
 {
     // A page 9 entered again (after the hero offer) must not add the same battle twice.
     const int32_t serial = battle->GetBattleSerial();
-    if (serial == 0 || serial == recordedSerial)
+    if (host == nullptr || serial == 0 || serial == recordedSerial)
     {
         return;
     }
