@@ -15,9 +15,10 @@ namespace
 {
 const char* const kHeroTypes[cMenuInterface::kHeroCount] = {"beetlehero", "toxichero", "wasphero"};
 const char* const kRosterTypes[cMenuInterface::kRosterCount] = {
-    "ant",        "militant",    "bee",          "wildbee",    "littlebeetle", "rhinobeetle",      "stagbeetle",
-    "stinkbug",   "toxicbug",    "spider",       "caterpillar", "poisonpillar", "bigbangbug",      "wasp",
-    "bomberbee",  "waterbeetle", "giantwaterbeetle", "beetlehero", "toxichero",  "wasphero"};
+    "ant",         "militant",     "bee",        "wildbee",     "littlebeetle",
+    "rhinobeetle", "stagbeetle",   "stinkbug",   "toxicbug",    "spider",
+    "caterpillar", "poisonpillar", "bigbangbug", "wasp",        "bomberbee",
+    "waterbeetle", "giantwaterbeetle", "beetlehero", "toxichero", "wasphero"};
 
 ceBugInfo* FindCard(const cMenuHost* host, const char* name)
 {
@@ -125,11 +126,13 @@ void cMenuInterface::EnterStatusPage()
 {
     GetButton(kStatusOkButton)->SetEnabled(true);
     GetText(kStatusTitle)->SetText(cInterpreter::GetText("GUI_CURRENTSTATUS"));
-    const eWidget mainMenuSet[] = {kDecorationStory,   kDecorationTwo, kDecorationOptions, kDecorationStatus,
-                                   kDecorationQuit,    kStoryButton,   kTwoPlayerButton,   kOptionsButton,
-                                   kStatusButton,      kQuitButton,    kChangePlayerButton, kPartnerLogo,
-                                   kGameLogo,          kWelcomeText,   kMapMenuButton,     kMapStatusButton};
-    for (eWidget which : mainMenuSet)
+    // The main-menu set, then the map's two buttons.
+    const eWidget parked[] = {
+        kDecorationStory, kDecorationTwo,      kDecorationOptions, kDecorationStatus, kDecorationQuit,
+        kStoryButton,     kTwoPlayerButton,    kOptionsButton,     kStatusButton,     kQuitButton,
+        kChangePlayerButton, kPartnerLogo,     kGameLogo,          kWelcomeText,
+        kMapMenuButton,   kMapStatusButton};
+    for (eWidget which : parked)
     {
         Park(which);
     }

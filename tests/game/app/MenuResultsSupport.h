@@ -29,9 +29,10 @@ class cMenuResultsTest : public cMenuTest
 {
 protected:
     static constexpr const char* kRosterTypes[20] = {
-        "ant",       "militant",    "bee",         "wildbee",     "littlebeetle", "rhinobeetle",      "stagbeetle",
-        "stinkbug",  "toxicbug",    "spider",      "caterpillar", "poisonpillar", "bigbangbug",       "wasp",
-        "bomberbee", "waterbeetle", "giantwaterbeetle", "beetlehero", "toxichero", "wasphero"};
+        "ant",         "militant",     "bee",        "wildbee",     "littlebeetle",
+        "rhinobeetle", "stagbeetle",   "stinkbug",   "toxicbug",    "spider",
+        "caterpillar", "poisonpillar", "bigbangbug", "wasp",        "bomberbee",
+        "waterbeetle", "giantwaterbeetle", "beetlehero", "toxichero", "wasphero"};
 
     cMenuResultsTest()
     {
