@@ -35,4 +35,21 @@ public:
     // For the story map.
 
     // For the results and status pages.
+    // A current level, and a battle world.
+    virtual bool IsLevelLoaded() const = 0;
+    virtual bool HasBattleWorld() const = 0;
+    // The battle world has player 0 or 1.
+    virtual bool HasBattlePlayer(int32_t side) const = 0;
+    // A player's statistics of this battle; 0 without that player.
+    virtual int32_t GetCollectedNectar(int32_t side) const = 0;
+    virtual int32_t GetBugsCreated(int32_t side) const = 0;
+    virtual int32_t GetBugsLost(int32_t side) const = 0;
+    virtual int32_t GetBugsDefeated(int32_t side) const = 0;
+    virtual float GetHiveHealth(int32_t side) const = 0;
+    // A number or text property of the current level ("DefenseTime", "Type", "WinText" ...);
+    // 0 or empty without a level.
+    virtual float GetLevelNumber(const cString& property) const = 0;
+    virtual cString GetLevelString(const cString& property) const = 0;
+    // The HUD's serial of the battle shown (raised when a battle starts); 0 without a HUD.
+    virtual int32_t GetBattleSerial() const = 0;
 };

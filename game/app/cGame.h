@@ -238,6 +238,18 @@ public:
     // For the story map.
 
     // For the results and status pages.
+    bool IsLevelLoaded() const override;
+    bool HasBattleWorld() const override;
+    bool HasBattlePlayer(int32_t side) const override;
+    int32_t GetCollectedNectar(int32_t side) const override;
+    int32_t GetBugsCreated(int32_t side) const override;
+    int32_t GetBugsLost(int32_t side) const override;
+    int32_t GetBugsDefeated(int32_t side) const override;
+    float GetHiveHealth(int32_t side) const override;
+    float GetLevelNumber(const cString& property) const override;
+    cString GetLevelString(const cString& property) const override;
+    int32_t GetBattleSerial() const override;
+    bool GetHighScoreRow(const cString& level, int rank, cString& player, float& score) const override;
     // --- end of the menu's seams ---
 
 private:

@@ -60,4 +60,7 @@ public:
     // For the story map.
 
     // For the results and status pages.
+    // Row rank (0-4) of the level's high-score table, score in seconds; false (player "-",
+    // score 0) without a table or row.
+    virtual bool GetHighScoreRow(const cString& level, int rank, cString& player, float& score) const = 0;
 };

@@ -254,6 +254,15 @@ public:
     // For the story map.
 
     // For the results and status pages.
+    // A click on the results or status page: the status OK button (page 9 saves the profiles,
+    // then the map, or the return page when the status page came from the main menu) and the
+    // Try-again button (the current level again, then the battle page). False for any other
+    // sender or page.
+    // The serial of the last battle written into the profile, and the challenge place it took.
+    int32_t GetRecordedBattleSerial() const { return recordedSerial; }
+    int32_t GetMedalRevealStep() const { return medalRevealStep; }
+    int32_t GetMedalRevealTick() const { return medalRevealTick; }
+    int32_t GetEssenceShown() const { return essenceShown; }
 
 private:
     // Construction, in the tables' order (cMenuInterfaceTree.cpp).
@@ -348,8 +357,27 @@ private:
     void EnterResultsPage();
     void EnterStatusPage();
     void UpdateResults(int halfSeconds, int countUps);
-    // A click on the results or status page that the menu's own handler leaves alone.
-    void OnResultsClick(cInterfaceObject* sender);
+    // Preparation (cMenuInterfaceResults.cpp, cMenuInterfaceResultsTexts.cpp,
+    // cMenuInterfaceResultsMedals.cpp).
+    void AssignResultsBugTypes();
+    void PrepareResultsButtons(int page);
+    cString BuildStatusLines(cProfile* profile) const;
+    void BuildResultsTexts(cProfile* profile, cString& left, cString& right);
+    int TakeChallengePlace(float defenseTime);
+    void AppendHighScoreRows(int place, cString& left, cString& right) const;
+    void AppendBattleLines(int side, const char* firstBreak, cString& text) const;
+    void PrepareMedals(int page, cProfile* profile);
+    // The frame's page work (cMenuInterfaceResultsFrame.cpp, cMenuInterfaceResultsMedals.cpp).
+    bool CountUpEssence(int countUps);
+    int CountOwnedHeroes(cProfile* profile) const;
+    void ShowEssenceText();
+    void RevealRoster(int countUps);
+    void RunMedalStep();
+    void RevealMedal(int medal, cProfile* profile);
+    void RunClosingFade();
+    void RecordBattle();
+    void RecordTwoPlayerBattle();
+    void SetTwoPlayerScore();
 
     cMenuHost* host = nullptr;
     cBattleView* battle = nullptr;
@@ -395,4 +423,15 @@ private:
     // For the story map.
 
     // For the results and status pages.
+    // A battle goes into the profile once: its serial when recorded, and when its challenge
+    // place was taken (with the place, shown again when page 9 comes back after a hero choice).
+    int32_t recordedSerial = 0;
+    int32_t placedSerial = 0;
+    int32_t placedRank = 5;
+    // The serial of the battle each medal was last counted for: a reveal cut short by the hero
+    // offer counts the rest when page 9 comes back, and nothing twice.
+    int32_t medalSerials[kMedalCount] = {};
+    bool closingFadeRun = false;
+    // The essence value the essence text was last built for.
+    int32_t essenceTextValue = -1;
 };

@@ -198,7 +198,6 @@ void cMenuInterface::OnResultsPageClick(cInterfaceObject* sender)
         }
         return;
     }
-    OnResultsClick(sender);
 }
 
 void cMenuInterface::SaveResultProfiles()

@@ -62,6 +62,12 @@ public:
     int32_t bugsCreated = 0;
     int32_t bugsLost = 0;
 
+    // The statistics as the results page reads them; bugs defeated are the battles won.
+    int32_t GetCollectedNectar() const { return collectedNectar; }
+    int32_t GetBugsCreated() const { return bugsCreated; }
+    int32_t GetBugsLost() const { return bugsLost; }
+    int32_t GetBugsDefeated() const { return battlesWon; }
+
 private:
     // A card of that type unless the player has one, the name is refused or the application
     // has no card file for it.

@@ -77,6 +77,9 @@ public:
     // The state's moves and fades; nothing for the current state; a value outside 0-8 is stored.
     void SetScreen(int32_t state);
     int32_t GetScreenState() const { return screenState; }
+    // Raised for every battle this process stages, on entering state 1; 0 before the first.
+    // The results page records a battle once by it.
+    int32_t GetBattleSerial() const { return battleSerial; }
     int32_t GetFollowUpState() const { return followUpState; }
     float GetFollowUpDelay() const { return followUpDelay; }
     bool AreSlotsBuilt() const { return slotsBuilt; }
@@ -200,6 +203,7 @@ private:
     float hintTimer = 0.0f;
     float tooltipTimer = 0.0f;
     int32_t screenState = kScreenIdle;
+    int32_t battleSerial = 0;
     int32_t followUpState = kScreenIdle;
     float followUpDelay = 0.0f;
     bool slotsBuilt = false;

@@ -1,5 +1,7 @@
 // The HUD's screen states: what entering each one moves and fades, the follow-up machine, the
 // cinematic slide and the reset between worlds.
+#include <atomic>
+
 #include "engine/core/cInterpreter.h"
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
@@ -21,6 +23,14 @@ constexpr float kShownHiveY = 1088.0f;
 constexpr float kEnemyBaseShown = 10.1f;
 // A glide this short ends at the next update: it stops a running glide where it is placed.
 constexpr float kAtOnce = 1e-6f;
+
+// One count for every HUD: a new world's HUD must not repeat an older battle's serial. State 1
+// is entered on the job thread during a load.
+int32_t NextBattleSerial()
+{
+    static std::atomic<int32_t> lastSerial{0};
+    return ++lastSerial;
+}
 
 float SlotY(int index)
 {
@@ -65,6 +75,7 @@ void cGameInterface::SetScreen(int32_t state)
         EnterIdle();
         break;
     case kScreenIntro:
+        battleSerial = NextBattleSerial();
         EnterIntro();
         break;
     case kScreenLevelTitle:

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -77,7 +78,7 @@ public:
     int AddHighScoreForProfile(float score) override
     {
         Record("AddHighScoreForProfile " + FormatNumber(score));
-        return 5;
+        return highScorePlace;
     }
     const cSearchableList& GetProfiles() const override { return profiles; }
     const cSearchableList& GetLevels() const override { return levels; }
@@ -134,6 +135,22 @@ public:
     // For the story map.
 
     // For the results and status pages.
+    bool GetHighScoreRow(const cString& level, int rank, cString& player, float& score) const override
+    {
+        auto table = highScoreRows.find(level.GetText());
+        if (table == highScoreRows.end() || rank < 0 || rank >= int(table->second.size()))
+        {
+            player = "-";
+            score = 0.0f;
+            return false;
+        }
+        player = table->second[rank].first.c_str();
+        score = table->second[rank].second;
+        return true;
+    }
+    // What AddHighScoreForProfile answers, and the rows (player, seconds) by level name.
+    int highScorePlace = 5;
+    std::map<std::string, std::vector<std::pair<std::string, float>>> highScoreRows;
 
     std::vector<std::string> Take()
     {
@@ -185,6 +202,46 @@ public:
     // For the story map.
 
     // For the results and status pages.
+    bool IsLevelLoaded() const override { return levelLoaded; }
+    bool HasBattleWorld() const override { return worldExists; }
+    bool HasBattlePlayer(int32_t side) const override { return (side == 0 || side == 1) && players[side].exists; }
+    int32_t GetCollectedNectar(int32_t side) const override { return Player(side).collected; }
+    int32_t GetBugsCreated(int32_t side) const override { return Player(side).created; }
+    int32_t GetBugsLost(int32_t side) const override { return Player(side).lost; }
+    int32_t GetBugsDefeated(int32_t side) const override { return Player(side).defeated; }
+    float GetHiveHealth(int32_t side) const override { return Player(side).hive; }
+    float GetLevelNumber(const cString& property) const override
+    {
+        auto found = levelNumbers.find(property.GetText());
+        return levelLoaded && found != levelNumbers.end() ? found->second : 0.0f;
+    }
+    cString GetLevelString(const cString& property) const override
+    {
+        auto found = levelStrings.find(property.GetText());
+        return levelLoaded && found != levelStrings.end() ? cString(found->second.c_str()) : cString();
+    }
+    int32_t GetBattleSerial() const override { return battleSerial; }
+    // A player's statistics (essence and nectar are the fields above).
+    struct cPlayerStats
+    {
+        bool exists = false;
+        int32_t collected = 0;
+        int32_t created = 0;
+        int32_t lost = 0;
+        int32_t defeated = 0;
+        float hive = 25.0f;
+    };
+    const cPlayerStats& Player(int32_t side) const
+    {
+        static const cPlayerStats none{false, 0, 0, 0, 0, 0.0f};
+        return (side == 0 || side == 1) && players[side].exists ? players[side] : none;
+    }
+    bool levelLoaded = false;
+    bool worldExists = false;
+    cPlayerStats players[2];
+    std::map<std::string, float> levelNumbers;
+    std::map<std::string, std::string> levelStrings;
+    int32_t battleSerial = 1;
 
     std::vector<std::string> Take()
     {

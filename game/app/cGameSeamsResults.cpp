@@ -1,0 +1,89 @@
+// The application's side of the results and status pages' seams: the battle's statistics, the
+// current level's properties, the battle serial and the high-score rows.
+#include "game/app/cGame.h"
+#include "game/entities/cePlayer.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+
+namespace
+{
+cePlayer* PlayerOf(cGameWorld* world, int32_t side)
+{
+    return world != nullptr ? world->GetPlayer(side) : nullptr;
+}
+}  // namespace
+
+bool cGame::IsLevelLoaded() const
+{
+    return level != nullptr;
+}
+
+bool cGame::HasBattleWorld() const
+{
+    return world != nullptr;
+}
+
+bool cGame::HasBattlePlayer(int32_t side) const
+{
+    return PlayerOf(world, side) != nullptr;
+}
+
+int32_t cGame::GetCollectedNectar(int32_t side) const
+{
+    cePlayer* player = PlayerOf(world, side);
+    return player != nullptr ? player->GetCollectedNectar() : 0;
+}
+
+int32_t cGame::GetBugsCreated(int32_t side) const
+{
+    cePlayer* player = PlayerOf(world, side);
+    return player != nullptr ? player->GetBugsCreated() : 0;
+}
+
+int32_t cGame::GetBugsLost(int32_t side) const
+{
+    cePlayer* player = PlayerOf(world, side);
+    return player != nullptr ? player->GetBugsLost() : 0;
+}
+
+int32_t cGame::GetBugsDefeated(int32_t side) const
+{
+    cePlayer* player = PlayerOf(world, side);
+    return player != nullptr ? player->GetBugsDefeated() : 0;
+}
+
+float cGame::GetHiveHealth(int32_t side) const
+{
+    cePlayer* player = PlayerOf(world, side);
+    return player != nullptr ? player->GetHiveHealth() : 0.0f;
+}
+
+float cGame::GetLevelNumber(const cString& property) const
+{
+    return level != nullptr ? level->GetProperty(property) : 0.0f;
+}
+
+cString cGame::GetLevelString(const cString& property) const
+{
+    return level != nullptr ? level->GetStringProperty(property) : cString();
+}
+
+int32_t cGame::GetBattleSerial() const
+{
+    return world != nullptr && world->GetHUD() != nullptr ? world->GetHUD()->GetBattleSerial() : 0;
+}
+
+bool cGame::GetHighScoreRow(const cString& levelName, int rank, cString& player, float& score) const
+{
+    const auto* table = static_cast<const cHighScores*>(highScores.Find(levelName));
+    if (table == nullptr || rank < 0 || rank >= cHighScores::kRows)
+    {
+        player = cHighScores::kNoPlayer;
+        score = 0.0f;
+        return false;
+    }
+    player = table->GetPlayer(rank);
+    score = table->GetScore(rank);
+    return true;
+}
