@@ -400,6 +400,8 @@ private:
     float glowAngle = 0.0f;
     // The help page the help panel's texts show; -1 refreshes them at the next frame.
     int32_t helpPageShown = -1;
+    // What the tooltip panel's colours fade to: 0 out, 1 shown, 2 locked.
+    int32_t tooltipLook = 0;
 
     // For the story map.
 

@@ -28,6 +28,10 @@ constexpr float kPanelWidth = 512.0f;
 constexpr float kPointerGap = 48.0f;
 // The locked case's text: one blank, so that only the title shows beside the pointer.
 constexpr const char* kLockedText = " ";
+// What the panel's colours fade to.
+constexpr int32_t kTooltipOut = 0;
+constexpr int32_t kTooltipShown = 1;
+constexpr int32_t kTooltipLocked = 2;
 
 bool Holds(const cSearchableList& list, const cString& name)
 {
@@ -149,17 +153,28 @@ cString cMenuInterface::HighScoreRows(const cString& levelName) const
     return rows;
 }
 
+// The look's fades start once while the pointer rests: a fade restarted every frame from
+// where it stands would stall short of its colours (the colour blend scales by 255/256).
 void cMenuInterface::ShowLockedTooltip()
 {
     cText* title = GetText(kBriefingTitle);
-    title->SetStyle(cText::kAlignLeft, 36.0f, 56.0f, 0.0f, kTitleTop, kTitleBottom, 0.0f);
     title->SetText(cInterpreter::GetText("GUI_LOCKED"));
     GetText(kBriefingText)->SetText(kLockedText);
-    title->FadeColors(0xCFC0C0C0, 0x8F808080, kShowSeconds);
+    if (tooltipLook != kTooltipLocked)
+    {
+        tooltipLook = kTooltipLocked;
+        title->SetStyle(cText::kAlignLeft, 36.0f, 56.0f, 0.0f, kTitleTop, kTitleBottom, 0.0f);
+        title->FadeColors(0xCFC0C0C0, 0x8F808080, kShowSeconds);
+    }
 }
 
 void cMenuInterface::ShowTooltip()
 {
+    if (tooltipLook == kTooltipShown)
+    {
+        return;
+    }
+    tooltipLook = kTooltipShown;
     cText* title = GetText(kBriefingTitle);
     title->SetStyle(cText::kAlignCentre, 36.0f, 56.0f, 0.0f, kTitleTop, kTitleBottom, 0.0f);
     GetText(kBriefingText)->FadeColors(kTitleTop, kTitleBottom, kShowSeconds);
@@ -173,6 +188,7 @@ void cMenuInterface::FadeOutTooltip()
     GetText(kBriefingText)->FadeColors(0x00000000, 0x00000000, kHideSeconds);
     GetImagePanel(kBriefingPanel)->Animate(0x00000000, kHideSeconds);
     tooltipHold = kHideSeconds;
+    tooltipLook = kTooltipOut;
 }
 
 void cMenuInterface::PlaceTooltip()
