@@ -57,6 +57,11 @@ public:
         {
             captureLayer = QNEW cLayer();
             capture = AddCaptureLayer(*renderer, *captureLayer, kWidth, kHeight);
+            // Loading a level purges the textures nothing refers to; a layer's target is one.
+            if (capture != nullptr)
+            {
+                capture->SetKept(true);
+            }
         }
     }
     void Destroy(cQorrin& application) override
