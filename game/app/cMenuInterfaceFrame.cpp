@@ -176,7 +176,8 @@ void cMenuInterface::UpdateSlider(bool options, int index, float value, cInterfa
     }
     // Cut off, not squeezed.
     fill->SetTextureWindow(0.0f, 0.0f, value, 1.0f);
-    const bool onSlider = hovered != nullptr && (hovered == fill || hovered == GetSliderPart(options, index, kSliderBar));
+    const bool onSlider =
+        hovered != nullptr && (hovered == fill || hovered == GetSliderPart(options, index, kSliderBar));
     const uint32_t alpha = uint32_t((onSlider ? 0x80 : 0x40) + TruncateToInt(127.0f * value));
     const uint32_t red = uint32_t(TruncateToInt(255.0f * value));
     fill->SetColor(alpha << 24 | red << 16 | 0x0000FF00u);
