@@ -31,6 +31,13 @@ public:
     // For the events.
 
     // For the pages and the menu's frame.
+    // A battle world exists; a level is loaded (its name may be empty).
+    virtual bool HasWorld() const = 0;
+    virtual bool HasLevel() const = 0;
+    // The current level's "Music" piece name (without "music/"); empty without a level.
+    virtual cString GetLevelMusic() const = 0;
+    // The world's paused flag: the world and the level script stand still while it is set.
+    virtual void SetPaused(bool on) = 0;
 
     // For the story map.
 

@@ -233,7 +233,13 @@ public:
     void SetSoundVolume(float volume) override;
     void SetMusicVolume(float volume) override;
 
-    // For the menu's pages and frame.
+    // For the menu's pages and frame (cGameSeamsPages.cpp).
+    bool GetMusicPosition(int32_t& position) const override;
+    void GetVolumes(float& effects, float& music) const override;
+    bool HasWorld() const override { return world != nullptr; }
+    bool HasLevel() const override { return level != nullptr; }
+    cString GetLevelMusic() const override;
+    void SetPaused(bool on) override;
 
     // For the story map.
 

@@ -56,6 +56,12 @@ public:
     virtual void SetMusicVolume(float volume) = 0;
 
     // For the pages and the menu's frame.
+    // The music channel's play position (a start offset for PlayMusic); false without a
+    // music channel.
+    virtual bool GetMusicPosition(int32_t& position) const = 0;
+    // The volumes as the sound manager reads them back (the last ones set, also without a
+    // device): what the volume sliders show.
+    virtual void GetVolumes(float& effects, float& music) const = 0;
 
     // For the story map.
 

@@ -250,6 +250,19 @@ public:
     // The menu's frame: timers, the page's work, the story map, the follow-ups, the name
     // entry's cursor and the tooltip panel, then the widget update.
     void Update(float t, float u) override;
+    // The help page shown on page 24, 0 to 5 (others are clamped).
+    void SetHelpPage(int page);
+    int GetHelpPage() const { return helpPage; }
+    // Where the title music resumes when it comes back after a battle.
+    int32_t GetTitleMusicPosition() const { return titleMusicPosition; }
+    float GetWobbleAmplitude(int index) const { return wobbleAmplitudes[index]; }
+    float GetMenuClock() const { return menuClock; }
+    float GetTooltipHold() const { return tooltipHold; }
+    // The essence glow's turn, 0 to 2π.
+    float GetGlowAngle() const { return glowAngle; }
+    // A challenge high-score row as the tooltip shows it: minutes, seconds and hundredths
+    // ("1:23.45" for 83.456 s).
+    static cString FormatChallengeTime(float score);
 
     // For the story map.
 
@@ -339,6 +352,38 @@ private:
     void EnterPausePage();
     void EnterAbortQuestionPage();
     void EnterHelpPage();
+    // Shared by the page steps: a glide to (x, y) shown at once, a jump, the mouse flag of
+    // the five main buttons and the change-player button, groups of parks.
+    void Show(eWidget which, float x, float y, float delay = 0.0f, float duration = 1.0f);
+    void Place(eWidget which, float x, float y);
+    void SetMainButtonsMouseTransparent(bool on);
+    void ParkAll(const eWidget* which, int count);
+    void ParkMainButtons();
+    void FadeInLegalText();
+    void HideMapButtons();
+    // The music channel, only while there is sound.
+    void PlayMusic(const char* name, int mode, float fadeTime, int32_t startOffset);
+    bool IsBrandPresent(int page) const;
+    // The first splash page after this one whose logo is loaded, else the title page.
+    int NextSplashPage(int page) const;
+    void SetCheckBox(eWidget box, bool checked);
+    void EndTwoPlayerRun();
+    // The frame's steps (cMenuInterfaceFrame.cpp, cMenuInterfaceTooltip.cpp).
+    void UpdateTimers(float t, int& halfSeconds, int& countUps);
+    void UpdateWobble(float t);
+    void UpdateHelpPage();
+    void UpdateSliders(bool options);
+    void UpdateSlider(bool options, int index, float value, cInterfaceObject* hovered);
+    void UpdateReturnFollowUp();
+    void UpdateNameField();
+    void UpdateTooltip(float t);
+    void ChooseTooltip(cInterfaceObject* hovered);
+    void ShowMissionTooltip(cInterfaceObject* hovered);
+    void ShowLockedTooltip();
+    void ShowTooltip();
+    void FadeOutTooltip();
+    void PlaceTooltip();
+    cString HighScoreRows(const cString& levelName) const;
 
     // For the story map (cMenuInterfaceMap.cpp: 8, 20-22; cMenuInterfaceMapFrame.cpp: the
     // map's animation and the hand-over from a finished battle, every frame).
@@ -419,6 +464,11 @@ private:
     // For the events.
 
     // For the pages and the menu's frame.
+    float glowAngle = 0.0f;
+    // The help page the help panel's texts show; -1 refreshes them at the next frame.
+    int32_t helpPageShown = -1;
+    // What the tooltip panel's colours fade to: 0 out, 1 shown, 2 locked.
+    int32_t tooltipLook = 0;
 
     // For the story map.
 

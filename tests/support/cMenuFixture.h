@@ -131,6 +131,21 @@ public:
     std::vector<cProfile*> addedProfiles;
 
     // For the pages and the menu's frame.
+    // Without a music channel (hasMusicChannel false) no position; the volumes as set here.
+    bool GetMusicPosition(int32_t& position) const override
+    {
+        position = musicPosition;
+        return hasMusicChannel;
+    }
+    void GetVolumes(float& effects, float& music) const override
+    {
+        effects = effectsVolume;
+        music = musicVolume;
+    }
+    bool hasMusicChannel = true;
+    int32_t musicPosition = 0;
+    float effectsVolume = 1.0f;
+    float musicVolume = 0.6f;
 
     // For the story map.
 
@@ -198,6 +213,17 @@ public:
     // For the events.
 
     // For the pages and the menu's frame.
+    // A level is loaded while levelName is not empty; SetPaused is written as a line.
+    bool HasWorld() const override { return world; }
+    bool HasLevel() const override { return !levelName.empty(); }
+    cString GetLevelMusic() const override { return levelMusic.c_str(); }
+    void SetPaused(bool on) override
+    {
+        paused = on;
+        lines.push_back(std::string("SetPaused ") + (on ? "1" : "0"));
+    }
+    bool world = true;
+    std::string levelMusic;
 
     // For the story map.
 

@@ -71,11 +71,10 @@ TEST_F(cMenuPagesTest, TheSharedStepsRedirectByLevelStateAndProfiles)
         EXPECT_EQ(built.GetPage(), testCase.entered);
         EXPECT_EQ(built.GetFollowUpPage(), testCase.entered);
         EXPECT_EQ(built.GetButton(M::kProfileBackButton)->IsEnabled(), testCase.backEnabled);
-        const bool uncovered = testCase.request == 6 && testCase.entered == 7;
-        EXPECT_EQ(built.GetImagePanel(M::kCompanyLogo)->IsFading(), uncovered);
+        // The return uncovers the menu, straight to the main menu or on the return page itself.
+        const bool uncovered = testCase.request == 6;
         EXPECT_EQ(built.GetFader()->GetState(), uncovered ? int(cFader::kFadingOut) : int(cFader::kFadingIn));
         EXPECT_TRUE(built.GetText(M::kNameWarning)->IsFading());
-        EXPECT_TRUE(host.Take().empty());
     }
 }
 

@@ -434,6 +434,8 @@ TEST_F(cMenuTreeTest, SavingBeforeQuitTakesThePageTheModeAndTheMissionIntoAccoun
         {
             built.HideSaveQuitButton();
         }
+        // Only what the save asks for (the title page loads the menu level).
+        host.Take();
         built.SaveBeforeQuit();
 
         const std::vector<std::string> calls = host.Take();

@@ -19,6 +19,7 @@
 #include "engine/platform/cDiskFolder.h"
 #include "engine/platform/cSafeWriter.h"
 #include "game/app/cGame.h"
+#include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
@@ -58,6 +59,9 @@ protected:
         Prepare(game);
         game.Start();
         game.GetWorld()->Setup();
+        // The menu's start-up would reach the title page, which loads the menu level over
+        // the mission under test.
+        game.GetMenu()->SetPage(cMenuInterface::kHiddenPage);
     }
 
     std::string DataWorld(const std::string& name) const { return ReadTextFile(folder / ("Data/Worlds/" + name + ".qsc")); }
