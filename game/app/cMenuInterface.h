@@ -241,10 +241,8 @@ public:
 
     // For the events.
     bool IsPartnerLogoHovered() const { return partnerLogoHovered; }
-    float GetWobbleAmplitude(int index) const { return wobbleAmplitudes[index]; }
     const cString& GetChosenMissionName() const { return chosenMissionName; }
     bool IsStatusFromMainMenu() const { return statusFromMainMenu; }
-    int GetHelpPage() const { return helpPage; }
 
     // For the pages and the menu's frame.
     // The menu's frame: timers, the page's work, the story map, the follow-ups, the name

@@ -225,6 +225,8 @@ TEST_F(cMenuEventsTest, MainButtonsWobbleOnEnterAndLeaveOnTheMainPageOnly)
     menu->GetMainButton(1)->OnMouseEnter();
     EXPECT_EQ(menu->GetWobbleAmplitude(1), 0.0f);
     Show(7);
+    // The main page's own swell runs down first.
+    Run(7.0f);
     for (int i = 0; i < M::kMainButtonCount; ++i)
     {
         SCOPED_TRACE(i);
@@ -335,8 +337,8 @@ protected:
     void ShowPanel(int page)
     {
         Show(page);
-        // Past any glide the page starts.
-        Run(1.5f);
+        // Past any glide the page starts (a half-second delay, then a second's glide).
+        Run(2.5f);
         cInterfaceObject* panel = menu->GetWidget(page == 14 ? M::kOptionsPanel : M::kPausePanel);
         panel->SetHidden(false);
         panel->SetActive(true);
@@ -542,9 +544,10 @@ TEST_F(cMenuOptionsTest, OkKeepsAnUnchangedDisplayAndResetsForAChangedOne)
         application.width = testCase.width;
         application.height = testCase.width == 0 ? 0 : 600;
         application.resetPending = false;
+        // The page shows the boxes as the configuration holds them; the player then ticks.
+        Show(14);
         Tick(Box(M::kFullScreenBox), testCase.fullScreenTicked);
         Tick(Box(M::kHighResolutionBox), testCase.highResolutionTicked);
-        Show(14);
         Click(M::kOptionsOkButton);
         EXPECT_TRUE(HasInOrder(host.Take(), {"WriteConfig"}));
         EXPECT_EQ(application.resetPending, testCase.reset);
@@ -625,7 +628,8 @@ TEST_F(cMenuProfilesTest, CreatingAProfileWritesItListsItAndChoosesIt)
     TypeName("Bob");
     ASSERT_TRUE(menu->GetButton(M::kCreateOkButton)->IsEnabled());
     Click(M::kCreateOkButton);
-    EXPECT_EQ(host.Take(), (Lines{"AddProfile profile0 Bob", "SetProfile 0 profile0"}));
+    // The main page then makes its own calls.
+    EXPECT_TRUE(HasInOrder(host.Take(), {"AddProfile profile0 Bob", "SetProfile 0 profile0"}));
     EXPECT_EQ(menu->GetPage(), 7);
     EXPECT_TRUE(ProfileFileExists(0));
     EXPECT_NE(ProfileText(0).find("\"PlayerName\" \"Bob\""), std::string::npos) << ProfileText(0);

@@ -120,6 +120,7 @@ TEST_F(cMenuStartPagesTest, TheReturnAfterABattleReloadsTheMenuLevelAndResumesTh
     menu->SetPage(M::kBattlePage);
     HostLines();
     menu->SetPage(M::kResultsPage);
+    HostLines();
     menu->SetPage(M::kReturnPage);
     EXPECT_EQ(menu->GetPage(), M::kReturnPage);
     EXPECT_EQ(HostLines(), (Lines{"LoadLevel mainmenu_01", "music music/title 1 2 2 4096"}));
