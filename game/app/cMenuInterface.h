@@ -247,6 +247,13 @@ public:
     void Update(float t, float u) override;
 
     // For the story map.
+    // A click on page 8: a mission button chooses its mission, which starts at once or, when
+    // slot 0's player has completed it, asks first (page 20); other senders are left alone.
+    void OnMapClick(cInterfaceObject* sender);
+    float GetMapFadeLevel() const { return mapFadeLevel; }
+    float GetMapFadeRate() const { return mapFadeRate; }
+    float GetMapZoomLevel() const { return mapZoomLevel; }
+    const cString& GetChosenMissionName() const { return chosenMissionName; }
 
     // For the results and status pages.
 
@@ -303,6 +310,19 @@ private:
     void EnterContinueQuestionPage();
     void EnterHeroPage();
     void UpdateStoryMap(float t);
+    // The parts of the map's frame (cMenuInterfaceMapFrame.cpp).
+    void HandOverFinishedBattle();
+    void FadeStoryMap(float t, float parallax);
+    void ZoomStoryMap(float t);
+    void UpdateVersusText(cProfile& first, int alpha);
+    void UpdateMission(int index, cProfile& first);
+    void UpdateLockedMission(int index, int alpha);
+    void UpdateUnlockedMission(int index, int alpha);
+    void UpdateMissionMark(int index, cProfile& first, int alpha);
+    void ShowMissionMarker(int index, uint32_t rgb, int alpha);
+    void ShowMissionLabel(int index, int text, uint32_t rgb, int alpha);
+    void FindMapMissions();
+    const cString& MapText(int text);
 
     // For the results and status pages (cMenuInterfaceResults.cpp: the preparation of
     // SetPage step 6 and pages 9, 10; cMenuInterfaceResultsFrame.cpp: the page work of the
@@ -354,6 +374,25 @@ private:
     // For the pages and the menu's frame.
 
     // For the story map.
+    // A mission button's facts found once (its level's type, its mark and label) and what was
+    // last given to it, so that images and texts are set only when they change.
+    struct cMapMission
+    {
+        cButton* button;
+        ciImagePanel* mark;
+        cText* label;
+        int32_t type;
+        const char* image;
+        const char* markImage;
+        int32_t tooltip;
+        int32_t labelText;
+    };
+    static constexpr int kMapTextCount = 8;
+    cArray<cMapMission> mapMissions;
+    cString mapTexts[kMapTextCount];
+    bool mapTextsLoaded = false;
+    int32_t versusShown = -1;
+    const cProfile* versusProfiles[2] = {};
 
     // For the results and status pages.
 };
