@@ -71,6 +71,57 @@ TEST_F(cStoryMapTest, ANewMissionsMarkerBlinksAtRest)
     EXPECT_FLOAT_EQ(Mark("meadow")->GetX(), Mission("meadow")->GetX() - 21.0f);
 }
 
+TEST_F(cStoryMapTest, TheButtonsMarksAndBannerFadeInWithTheZoom)
+{
+    AddMission("meadow", "gather");
+    AddMission("pond", "battle");
+    AddMission("hill", "rescue");
+    first->UnlockLevel("meadow");
+    first->UnlockLevel("pond");
+    first->UnlockLevel("x");
+    first->CompleteLevel("pond", false);
+    MakeMapMenu();
+    menu->SetPage(M::kMapPage);
+    // 1 s of fade-in, the frame that ends it, then half the zoom.
+    Run(65.0f / 64.0f + 0.5f);
+    ASSERT_EQ(menu->GetMapZoomLevel(), 0.5f);
+    const uint32_t alpha = 127u << 24;
+    EXPECT_TRUE(Mission("meadow")->IsActive());
+    EXPECT_TRUE(Mission("meadow")->IsEnabled());
+    EXPECT_EQ(Mission("meadow")->GetImage()->GetColor(), alpha | 0x909090u);
+    EXPECT_EQ(Mission("hill")->GetImageColor(), alpha | 0x808080u);
+    EXPECT_EQ(menu->GetText(M::kVersusText)->GetTopColor(), alpha | 0xFFFFC0u);
+    // The new mission's marker shrinks onto its button, its label fades in.
+    ciImagePanel* marker = Mark("meadow");
+    EXPECT_EQ(marker->GetColor(), alpha | 0xFFCF00u);
+    EXPECT_FLOAT_EQ(marker->GetWidth(), 644.0f);
+    EXPECT_FLOAT_EQ(marker->GetX(), Mission("meadow")->GetX() - 21.0f - 250.0f);
+    EXPECT_FLOAT_EQ(marker->GetY(), Mission("meadow")->GetY() - 22.0f - 250.0f);
+    EXPECT_EQ(Label("meadow")->GetBottomColor(), alpha | 0xFFCF00u);
+    // The mission just completed has its mark stamped on.
+    ciImagePanel* completed = Mark("pond");
+    EXPECT_EQ(completed->GetColor(), (80u << 24) | 0xFFFFFFu);
+    EXPECT_FLOAT_EQ(completed->GetWidth(), 602.0f);
+    EXPECT_FLOAT_EQ(completed->GetHeight(), 603.0f);
+    EXPECT_FLOAT_EQ(completed->GetX(), Mission("pond")->GetX() - 250.0f);
+}
+
+TEST_F(cStoryMapTest, AHoveredMissionKeepsItsHoverColour)
+{
+    AddMission("meadow", "gather");
+    first->UnlockLevel("meadow");
+    OpenMap();
+    // At x 99 the scrolled map puts the button (100 to 164 on the map) under the pointer; the
+    // second move finds the map scrolled there.
+    Mouse(99, 330);
+    Mouse(99, 331);
+    ASSERT_TRUE(Mission("meadow")->IsHovered());
+    EXPECT_EQ(Mission("meadow")->GetImage()->GetColor(), 0xFFD0D0D0u);
+    Mouse(99, 900);
+    Frame();
+    EXPECT_EQ(Mission("meadow")->GetImage()->GetColor(), 0xFF909090u);
+}
+
 TEST_F(cStoryMapTest, ClosingAtRestClearsTheNewUnlocksThenFadesOutAndSuspends)
 {
     AddMission("meadow", "gather");

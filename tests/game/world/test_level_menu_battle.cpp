@@ -8,7 +8,11 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/cSoundChannel.h"
+#include "engine/core/cSoundData.h"
+#include "engine/core/cSoundManager.h"
 #include "engine/gui/cText.h"
+#include "engine/platform/cSoundDevice.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
 #include "tests/game/world/LevelWorldTestSupport.h"
@@ -245,6 +249,9 @@ protected:
 TEST_F(cCreditsTest, TheTimelineSendsLabelledBugsForTheCameraAndEndsWithTheVictory)
 {
     WriteTexts({{"GUI_PROGDES", "Code"}, {"GUI_THEEND", "The End"}});
+    cSoundDevice device;
+    device.OpenFake();
+    cSoundManager sounds(device);
     RunTo(14.9f);
     EXPECT_TRUE(sentClasses.empty());
     Step(0.2f);
@@ -256,6 +263,9 @@ TEST_F(cCreditsTest, TheTimelineSendsLabelledBugsForTheCameraAndEndsWithTheVicto
     EXPECT_GT(label.size(), 6u);
     EXPECT_EQ(level.GetStringProperty("Objective"), "GUI_CREDITS_01");
     EXPECT_FLOAT_EQ(level.GetTransitionDuration(), 5.0f);
+    // The title music fades in over what played.
+    EXPECT_EQ(sounds.GetMusicChannel()->GetMusicPath(), cSoundData::GetPath("music/title"));
+    EXPECT_EQ(sounds.GetMusicChannel()->GetPendingMode(), 2);
 
     RunTo(35.5f);
     EXPECT_FLOAT_EQ(world->GetFlyHeight(), 50.0f);
