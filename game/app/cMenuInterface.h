@@ -391,8 +391,8 @@ private:
     cArray<cMapMission> mapMissions;
     cString mapTexts[kMapTextCount];
     bool mapTextsLoaded = false;
+    // What the banner was last given (reset by page 8).
     int32_t versusShown = -1;
-    const cProfile* versusProfiles[2] = {};
 
     // For the results and status pages.
 };

@@ -66,8 +66,10 @@ void cMenuInterface::EnterMapPage()
     Park(kInGameHelpButton);
     Show(widgets[kMapMenuButton], width - 283.0f, 16.0f);
     Park(kStatusPanel);
-    // The map fades in, then zooms open (the map's frame).
+    // The map fades in, then zooms open (the map's frame). The players may have changed since the
+    // banner was last written.
     mapFadeRate = 1.0f;
+    versusShown = -1;
 }
 
 void cMenuInterface::EnterReplayQuestionPage()

@@ -238,14 +238,11 @@ void cMenuInterface::UpdateVersusText(cProfile& first, int alpha)
     if (currentPage == kMapPage && host->IsTwoPlayer())
     {
         cProfile* second = host->GetProfile(1);
-        if (second != nullptr &&
-            (versusShown != kVersusNames || versusProfiles[0] != &first || versusProfiles[1] != second))
+        if (second != nullptr && versusShown != kVersusNames)
         {
             versus->SetText(first.GetStringProperty("PlayerName") + " " + MapText(kTextVersus) + " " +
                             second->GetStringProperty("PlayerName"));
             versusShown = kVersusNames;
-            versusProfiles[0] = &first;
-            versusProfiles[1] = second;
         }
     }
     else if (currentPage == kMapPage)

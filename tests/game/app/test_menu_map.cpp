@@ -316,6 +316,12 @@ TEST_F(cStoryMapTest, TheBannerNamesTheStepOfTheCampaignOrBothPlayers)
     host.slots[1] = MakeProfile(99, "Bo");
     OpenMap();
     EXPECT_EQ(std::string(menu->GetText(M::kVersusText)->GetText().GetText()), "Ann vs Bo");
+    // Another second player next time.
+    menu->SetPage(M::kReplayQuestionPage);
+    Run(1.5f);
+    host.slots[1] = MakeProfile(100, "Cy");
+    OpenMap();
+    EXPECT_EQ(std::string(menu->GetText(M::kVersusText)->GetText().GetText()), "Ann vs Cy");
 }
 
 TEST_F(cStoryMapTest, AFinishedBattleGoesToTheResultsOnlyInARunningWorldWithNoLoadOnTheWay)
