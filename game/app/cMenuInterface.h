@@ -263,6 +263,12 @@ public:
     static cString FormatChallengeTime(float score);
 
     // For the story map.
+    // A click on page 8: a mission button chooses its mission, which starts at once or, when
+    // slot 0's player has completed it, asks first (page 20); other senders are left alone.
+    void OnMapClick(cInterfaceObject* sender);
+    float GetMapFadeLevel() const { return mapFadeLevel; }
+    float GetMapFadeRate() const { return mapFadeRate; }
+    float GetMapZoomLevel() const { return mapZoomLevel; }
 
     // For the results and status pages.
     // A click on the results or status page: the status OK button (page 9 saves the profiles,
@@ -390,8 +396,19 @@ private:
     void EnterContinueQuestionPage();
     void EnterHeroPage();
     void UpdateStoryMap(float t);
-    // A click on the story map that the menu's own handler leaves alone.
-    void OnMapClick(cInterfaceObject* sender);
+    // The parts of the map's frame (cMenuInterfaceMapFrame.cpp).
+    void HandOverFinishedBattle();
+    void FadeStoryMap(float t, float parallax);
+    void ZoomStoryMap(float t);
+    void UpdateVersusText(cProfile& first, int alpha);
+    void UpdateMission(int index, cProfile& first);
+    void UpdateLockedMission(int index, int alpha);
+    void UpdateUnlockedMission(int index, int alpha);
+    void UpdateMissionMark(int index, cProfile& first, int alpha);
+    void ShowMissionMarker(int index, uint32_t rgb, int alpha);
+    void ShowMissionLabel(int index, int text, uint32_t rgb, int alpha);
+    void FindMapMissions();
+    const cString& MapText(int text);
 
     // For the results and status pages (cMenuInterfaceResults.cpp: the preparation of
     // SetPage step 6 and pages 9, 10; cMenuInterfaceResultsFrame.cpp: the page work of the
@@ -469,6 +486,25 @@ private:
     int32_t tooltipLook = 0;
 
     // For the story map.
+    // A mission button's facts found once (its level's type, its mark and label) and what was
+    // last given to it, so that images and texts are set only when they change.
+    struct cMapMission
+    {
+        cButton* button;
+        ciImagePanel* mark;
+        cText* label;
+        int32_t type;
+        const char* image;
+        const char* markImage;
+        int32_t tooltip;
+        int32_t labelText;
+    };
+    static constexpr int kMapTextCount = 8;
+    cArray<cMapMission> mapMissions;
+    cString mapTexts[kMapTextCount];
+    bool mapTextsLoaded = false;
+    // What the banner was last given (reset by page 8).
+    int32_t versusShown = -1;
 
     // For the results and status pages.
     // A battle goes into the profile once: its serial when recorded, and when its challenge

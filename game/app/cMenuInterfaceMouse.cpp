@@ -154,25 +154,7 @@ void cMenuInterface::OnMapPageClick(cInterfaceObject* sender)
         statusFromMainMenu = false;
         return;
     }
-    for (cButton* button : mapButtons)
-    {
-        if (button != sender)
-        {
-            continue;
-        }
-        chosenMissionName = button->GetName();
-        cProfile* profile = host != nullptr ? host->GetProfile(0) : nullptr;
-        if (profile != nullptr && profile->GetCompletedLevels().Find(chosenMissionName) != nullptr)
-        {
-            SetPage(kReplayQuestionPage);
-        }
-        else if (host != nullptr && host->GetLevels().Find(chosenMissionName) != nullptr)
-        {
-            host->LoadLevel(chosenMissionName);
-            SetPage(kBattlePage);
-        }
-        return;
-    }
+    // The mission buttons.
     OnMapClick(sender);
 }
 

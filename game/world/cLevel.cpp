@@ -298,6 +298,7 @@ void cLevel::Reset()
     hintText = cString();
     hintTimer = 0.0f;
     creditsTimer = 0.0f;
+    creditsEndPending = false;
     missionTimer = 0.0f;
     hintFrequency = kDefaultHintFrequency;
     menuMode = false;

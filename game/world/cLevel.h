@@ -161,7 +161,11 @@ public:
     virtual void PlaceStartObjects();
     // --- end of saving and start objects ---
     bool IsCreditsRunning() const { return creditsTimer != 0.0f; }
-    void StartCredits() { creditsTimer = 0.01f; }
+    void StartCredits()
+    {
+        creditsTimer = 0.01f;
+        creditsEndPending = false;
+    }
 
     const cString& GetLevelName() const { return levelName; }
     cString GetWorldName() { return GetStringProperty("World"); }
@@ -184,6 +188,7 @@ public:
     float GetHintTimer() const { return hintTimer; }
     float GetHintFrequency() const { return hintFrequency; }
     float GetCreditsTimer() const { return creditsTimer; }
+    float GetMenuSpawnTimer() const { return menuSpawnTimer; }
     const std::deque<cString>& GetScriptQueue() const { return scriptQueue; }
     const std::vector<cWaveSetup>& GetWaves() const { return waves; }
     const cSearchableList& GetHints() const { return hints; }
@@ -225,8 +230,12 @@ private:
 
     // The frame's parts, in Update's order.
     void StepLight(float dt);
+    // The menu's background battle (cLevelMenuBattle.cpp) and the credits (cLevelCredits.cpp).
     void StepMenuBattle(float dt);
+    void LaunchMenuBug(int32_t side, int32_t flyers);
     void StepCredits(float dt);
+    // The credits' row of that index: its actions, then its labelled launch.
+    void RunCreditEvent(int index);
     void StepMissionTimer(float dt);
     void StepHints(float dt);
     void StepWaves(float dt);
@@ -259,6 +268,8 @@ private:
     bool battleStarted = false;
     bool savedGame = false;
     float creditsTimer = 0.0f;
+    // The end of the credits was crossed with an earlier event in one frame: it comes next frame.
+    bool creditsEndPending = false;
     std::deque<cString> scriptQueue;
     std::vector<cWaveSetup> waves;
     // The active hint text ids, each a cSearchable named by its id (owned).

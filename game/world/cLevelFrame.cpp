@@ -47,17 +47,6 @@ void cLevel::Update(float dt)
     StepScript(dt);
 }
 
-void cLevel::StepMenuBattle(float)
-{
-    // The menu's background battle comes with its own code.
-}
-
-void cLevel::StepCredits(float dt)
-{
-    // The credits' timeline comes with its own code; the timer keeps counting.
-    creditsTimer += dt;
-}
-
 void cLevel::StepMissionTimer(float dt)
 {
     // A challenge counts up, silently.
