@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/graphics/cAnimatedObject.h"
+#include "game/entities/ContentNames.h"
 #include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
 #include "tools/worldbake/FlowerModels.h"
@@ -304,6 +305,22 @@ TEST_F(ShippedWorlds, EveryFlowerHasItsNectarBoneAndABloomLongerThanItsMoment)
         }
     }
     EXPECT_EQ(planted, (std::set<int>{1, 2, 3}));
+}
+
+// Every model and animation that code loads by a fixed name is baked, compiled, and loads.
+TEST_F(ShippedWorlds, EveryFixedModelAndAnimationIsBaked)
+{
+    for (std::string_view name : ContentNames::kModels)
+    {
+        EXPECT_TRUE(fs::exists(kData / "Models" / (std::string(name) + ".q3d"))) << "Data/Models/" << name << ".q3d";
+        cAnimatedObject object;
+        object.LoadModel(1.0f, 0xFFFFFFFF, cString(std::string(name).c_str()));
+        EXPECT_GT(object.GetPartCount(), 0) << name;
+    }
+    for (std::string_view name : ContentNames::kAnimations)
+    {
+        EXPECT_TRUE(fs::exists(kData / "Models" / (std::string(name) + ".qan"))) << "Data/Models/" << name << ".qan";
+    }
 }
 
 // The bake is deterministic: the plans give the same world text every time, and the shipped
