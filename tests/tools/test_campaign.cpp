@@ -16,7 +16,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <sstream>
 #include <map>
 #include <set>
 #include <string>
@@ -556,4 +558,106 @@ TEST(CampaignCheck, TheCampaignHoldsEveryKindOfMission)
         EXPECT_GE(types[type], 2) << type;
     }
     EXPECT_GE(types["challenge"], 1);
+}
+
+namespace
+{
+struct cMissionInfo
+{
+    std::string type;
+    float mapX = 0.0f;
+    float mapY = 0.0f;
+    std::vector<std::string> prerequisites;
+};
+
+// A level script's Type, MapX, MapY and UnlockLevel lines.
+cMissionInfo ReadMission(const std::string& name)
+{
+    cMissionInfo info;
+    std::istringstream in(ReadText(kShippedData / "Scripts/Levels" / (name + ".qsc")));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream words(line);
+        std::string command;
+        std::string key;
+        std::string value;
+        words >> command >> std::quoted(key) >> std::quoted(value);
+        if (command == "sp" && key == "Type")
+        {
+            info.type = value;
+        }
+        else if (command == "sp" && (key == "MapX" || key == "MapY"))
+        {
+            (key == "MapX" ? info.mapX : info.mapY) = std::stof(value);
+        }
+        else if (command == "UnlockLevel")
+        {
+            info.prerequisites.push_back(key);
+        }
+    }
+    return info;
+}
+}  // namespace
+
+// From a new profile's missions, winning whatever is open opens every other one; each mission
+// of one player has its button and label on the story map's background (1600 x 1200, the
+// positions scaled by 1200 / 1024, a button 128 wide with its label below it).
+TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
+{
+    std::map<std::string, cMissionInfo> missions;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kShippedData / "Scripts/Levels"))
+    {
+        if (entry.path().extension() == ".qsc")
+        {
+            missions[entry.path().stem().string()] = ReadMission(entry.path().stem().string());
+        }
+    }
+    std::set<std::string> open = {"level_01", "multi_01"};
+    std::set<std::string> won;
+    for (bool more = true; more;)
+    {
+        more = false;
+        for (const std::string& name : open)
+        {
+            // A challenge is never won, and nothing may wait for it.
+            if (missions[name].type != "challenge")
+            {
+                won.insert(name);
+            }
+        }
+        for (const auto& [name, info] : missions)
+        {
+            const bool ready = !info.prerequisites.empty() &&
+                               std::all_of(info.prerequisites.begin(), info.prerequisites.end(),
+                                           [&](const std::string& p) { return won.count(p) != 0; });
+            if (ready && open.insert(name).second)
+            {
+                more = true;
+            }
+        }
+    }
+    for (const auto& [name, info] : missions)
+    {
+        SCOPED_TRACE(name);
+        for (const std::string& prerequisite : info.prerequisites)
+        {
+            EXPECT_EQ(missions.count(prerequisite), 1u) << "UnlockLevel names no level: " << prerequisite;
+        }
+        if (info.type == "menu")
+        {
+            continue;
+        }
+        EXPECT_EQ(open.count(name), 1u) << "never opens";
+        if (info.type.rfind("multi", 0) == 0)
+        {
+            continue;
+        }
+        const float x = info.mapX * 1200.0f / 1024.0f;
+        const float y = info.mapY * 1200.0f / 1024.0f;
+        EXPECT_GE(x - 77.0f, 0.0f);
+        EXPECT_LE(x + 128.0f, 1600.0f);
+        EXPECT_GE(y, 0.0f);
+        EXPECT_LE(y + 128.0f + 64.0f, 1200.0f);
+    }
 }
