@@ -60,6 +60,8 @@ constexpr float kUntimedLimit = 600.0f;
 // A challenge has no victory (its clock counts up and is the score): the scripted player must
 // still stand after this time.
 constexpr float kChallengeStand = 150.0f;
+// How long a reached captive may take to be freed before the mission is judged.
+constexpr float kRescueGrace = 3.0f;
 // Beyond this a bug has left every shipped field.
 constexpr float kFieldReach = 1000.0f;
 const char* const kStarterTypes[] = {"ant", "bee", "littlebeetle"};
@@ -408,6 +410,7 @@ protected:
             timed ? level->GetProperty("DefenseTime") + 30.0f : (type == "challenge" ? kChallengeStand : kUntimedLimit);
         cOutcome outcome;
         float decisionTimer = 0.0f;
+        float reachedAt = 0.0f;
         while (outcome.seconds < limit)
         {
             Frame();
@@ -450,7 +453,18 @@ protected:
                     }
                 }
             }
+            const bool reached = outcome.captiveReached;
             Watch(outcome);
+            if (!reached && outcome.captiveReached)
+            {
+                reachedAt = outcome.seconds;
+            }
+            // A captive is freed in the frame a rescuer comes within reach: one still held a
+            // little later will not be freed by waiting.
+            if (outcome.captiveReached && outcome.seconds > reachedAt + kRescueGrace)
+            {
+                break;
+            }
             decisionTimer -= kFrame;
             if (state == cGameInterface::kScreenBattle && decisionTimer <= 0.0f)
             {
