@@ -131,6 +131,20 @@ inline constexpr std::string_view kMusic[] = {
     "music/title",
 };
 
+// For the models: models ("Models/" + name + ".q3d") and animations ("Models/" + name +
+// ".qan") that code loads by name: the flowers with their blooms and their still variants
+// for rescue levels, and the loading screen's walking ant.
+inline constexpr std::string_view kModels[] = {
+    "Props/flower_a", "Props/flower_a_swap", "Props/flower_b", "Props/cactus_a", "Props/cactus_a_swap", "Bugs/ant",
+};
+
+inline constexpr std::string_view kAnimations[] = {
+    "Props/flower_a",
+    "Props/flower_b",
+    "Props/cactus_a",
+    "Bugs/ant_walk",
+};
+
 // Fonts: "Textures/Fonts/" + name + ".qtx" and "FontMetrics/" + name + ".qfm".
 inline constexpr std::string_view kFonts[] = {
     "system",

@@ -285,10 +285,11 @@ TEST(ContentCheck, EveryBugClassHasARole)
             weakestHero = std::min(weakestHero, health);
         else
             strongestOther = std::max(strongestOther, health);
-        // Only the ant gathers; every other class that bites in melee on the ground wins a
-        // duel with it clearly, lasting longer than it needs to kill the ant (the tick rides
-        // and the big bang bug explodes instead).
-        EXPECT_EQ(script.values["CanGather"] == "1", name == "ant");
+        // The ant gathers on the paths and the bee from the flowers, which only flyers reach;
+        // every other class that bites in melee on the ground wins a duel with the ant clearly,
+        // lasting longer than it needs to kill the ant (the tick rides and the big bang bug
+        // explodes instead).
+        EXPECT_EQ(script.values["CanGather"] == "1", name == "ant" || name == "bee");
         if (name != "ant" && name != "tick" && !flies(name) && Number(script, "MeleeDamage") > 0.0)
         {
             EXPECT_GT(strength(name), strength("ant") * 1.2);

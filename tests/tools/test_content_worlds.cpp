@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "engine/graphics/cAnimatedObject.h"
+#include "game/entities/ContentNames.h"
 #include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "tools/worldbake/FlowerModels.h"
 #include "tools/worldbake/MapPlans.h"
 #include "tools/worldbake/cMapBaker.h"
 
@@ -166,7 +168,9 @@ TEST_F(ShippedWorlds, GatesAreUniquePerSideAndLaneAndEveryLaneHasBothEnds)
 {
     // The lanes each level's waves and the menu's battle use (menu 0-2, the meadow's enemy 0-2,
     // the duel's keyboard player A-D).
-    const std::map<std::string, int> lanes = {{"menu_01", 3}, {"meadow_01", 3}, {"duel_01", 4}};
+    const std::map<std::string, int> lanes = {{"menu_01", 3},   {"meadow_01", 3}, {"duel_01", 4},
+                                              {"garden_01", 3}, {"ridge_01", 3},  {"marsh_01", 3},
+                                              {"dunes_01", 3},  {"finale_01", 4}};
     for (const std::string& name : ShippedNames())
     {
         SCOPED_TRACE(name);
@@ -254,6 +258,68 @@ TEST_F(ShippedWorlds, EveryGatesPathIsAChainOfWaypointsThatReachesTheOtherSide)
             }
             EXPECT_GT(ends, 0) << gate->GetName().GetText();
         }
+    }
+}
+
+// Every flower the worlds plant has its "nektar" bone, and its bloom plays once, without
+// looping, past the moment at which the flower grows its nectar.
+TEST_F(ShippedWorlds, EveryFlowerHasItsNectarBoneAndABloomLongerThanItsMoment)
+{
+    for (const cFlowerModel& flower : FlowerModels())
+    {
+        SCOPED_TRACE(flower.name);
+        cAnimatedObject object;
+        object.LoadModel(1.0f, 0xFFFFFFFF, flower.name.c_str());
+        ASSERT_GT(object.GetPartCount(), 0);
+        ASSERT_NE(object.FindPart("nektar"), nullptr);
+        if (!flower.animated)
+        {
+            continue;
+        }
+        const float moment = FlowerNectarMoment(flower.name);
+        ASSERT_GT(moment, 0.0f);
+        object.LoadAnimation(0, false, 1.0f, flower.name.c_str());
+        object.SetAnimation(0);
+        float previous = object.GetAnimationTime();
+        float latest = previous;
+        bool crossed = false;
+        for (int frame = 0; frame < 200; ++frame)
+        {
+            object.Update(0.0f, 0.05f);
+            latest = object.GetAnimationTime();
+            // A looping bloom would start again and cross its moment once more.
+            ASSERT_GE(latest, previous) << "at frame " << frame;
+            crossed = crossed || (previous < moment && latest >= moment);
+            previous = latest;
+        }
+        EXPECT_TRUE(crossed);
+        EXPECT_GT(latest, moment + 0.5f);
+    }
+    // Each of the three kinds is planted somewhere.
+    std::set<int> planted;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        for (const cMapFlower& flower : plan.flowers)
+        {
+            planted.insert(flower.type);
+        }
+    }
+    EXPECT_EQ(planted, (std::set<int>{1, 2, 3}));
+}
+
+// Every model and animation that code loads by a fixed name is baked, compiled, and loads.
+TEST_F(ShippedWorlds, EveryFixedModelAndAnimationIsBaked)
+{
+    for (std::string_view name : ContentNames::kModels)
+    {
+        EXPECT_TRUE(fs::exists(kData / "Models" / (std::string(name) + ".q3d"))) << "Data/Models/" << name << ".q3d";
+        cAnimatedObject object;
+        object.LoadModel(1.0f, 0xFFFFFFFF, cString(std::string(name).c_str()));
+        EXPECT_GT(object.GetPartCount(), 0) << name;
+    }
+    for (std::string_view name : ContentNames::kAnimations)
+    {
+        EXPECT_TRUE(fs::exists(kData / "Models" / (std::string(name) + ".qan"))) << "Data/Models/" << name << ".qan";
     }
 }
 

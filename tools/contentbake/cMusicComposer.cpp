@@ -124,6 +124,10 @@ std::vector<cMusicStyle> cMusicComposer::Styles()
         // Battle music for the levels: brisker, in dorian and minor.
         {"music/meadow_01", 2011, 112.0f, -2, dorian, {0, 3, 0, 6, 0, 3, 4, 6}, 60.0f, 0.9f, 0.45f},
         {"music/battle_01", 3023, 128.0f, 1, minor, {0, 5, 2, 6, 0, 5, 3, 4}, 60.0f, 1.0f, 0.5f},
+        // The campaign's gardens, marshes and last battle.
+        {"music/garden_01", 4051, 104.0f, 2, major, {0, 3, 4, 0, 5, 3, 1, 4}, 60.0f, 0.7f, 0.4f},
+        {"music/marsh_01", 5077, 92.0f, -3, dorian, {0, 6, 3, 0, 0, 6, 4, 3}, 60.0f, 0.8f, 0.4f},
+        {"music/finale_01", 6091, 136.0f, 0, minor, {0, 5, 3, 4, 0, 2, 5, 4}, 60.0f, 1.0f, 0.55f},
     };
 }
 

@@ -38,6 +38,13 @@ struct cMapProp
     int facing = 0;     // quarter turns from +y
 };
 
+// A flower that grows nectar: FlowerType 1 (daisy), 2 (bellflower) or 3 (cactus).
+struct cMapFlower
+{
+    int type = 1;
+    cMapPoint at;
+};
+
 struct cMapPlan
 {
     std::string name;  // "meadow_01": Worlds/<name>.qsc and Props/ground_<name>
@@ -64,6 +71,7 @@ struct cMapPlan
     float spacing = 16.0f;  // the longest step between two waypoints
     std::vector<cMapLane> lanes;
     std::vector<cMapProp> props;
+    std::vector<cMapFlower> flowers;
 };
 
 const std::vector<cMapPlan>& MapPlans();

@@ -10,7 +10,9 @@
 #include "tools/contentbake/cCanvas.h"
 #include "tools/contentbake/cTextureBaker.h"
 #include "tools/fontbake/cDataWriter.h"
+#include "tools/worldbake/FlowerModels.h"
 #include "tools/worldbake/MapModels.h"
+#include "tools/modelbake/cModelText.h"
 #include "tools/modelbake/BugGeometry.h"
 #include "tools/modelbake/cStagedBake.h"
 
@@ -197,6 +199,13 @@ std::vector<cEntity> Entities(const cMapPlan& plan)
                             {DirectionLine(prop.facing), TextLine("Model", prop.model),
                              NumberLine("Position", {prop.at.x, prop.at.y, 0.0f})}});
     }
+    for (size_t i = 0; i < plan.flowers.size(); ++i)
+    {
+        const cMapFlower& flower = plan.flowers[i];
+        entities.push_back({"flower_" + TwoDigits(int(i) + 1), "FLOWER",
+                            {DirectionLine(int(i)), NumberLine("FlowerType", {float(flower.type)}),
+                             NumberLine("Position", {flower.at.x, flower.at.y, 0.0f})}});
+    }
     std::sort(entities.begin(), entities.end(), [](const cEntity& a, const cEntity& b) { return a.name < b.name; });
     return entities;
 }
@@ -271,8 +280,56 @@ bool BakeModel(const std::string& name, const cPropMesh& mesh, std::string& erro
     return true;
 }
 
+// A flower: its skin, its model and (when it blooms) its animation of the same name, each
+// compiled by the engine.
+bool BakeFlower(const cFlowerModel& flower, std::string& error)
+{
+    const std::string skin = flower.name + "_skin";
+    const std::vector<uint8_t> skinBytes = cTextureBaker::TextureBytes(PaintFlowerSkin(flower));
+    const std::string model = cModelText::Model(flower.geometry, skin);
+    if (!cDataWriter::WriteFile("Data/Textures/" + skin + ".qtx", skinBytes.data(), skinBytes.size(), error) ||
+        !cDataWriter::WriteFile("Data/Models/" + flower.name + ".q3dt", model.data(), model.size(), error))
+    {
+        return false;
+    }
+    if (flower.animated)
+    {
+        const std::string bloom = cModelText::Animation(flower.geometry, flower.bloom);
+        if (!cDataWriter::WriteFile("Data/Models/" + flower.name + ".qant", bloom.data(), bloom.size(), error))
+        {
+            return false;
+        }
+    }
+    cAnimatedObject object;
+    object.LoadModel(1.0f, 0xFFFFFFFF, flower.name.c_str());
+    if (object.GetPartCount() == 0 || object.FindPart("nektar") == nullptr ||
+        !std::filesystem::exists("Data/Models/" + flower.name + ".q3d"))
+    {
+        error = "The engine did not compile the flower '" + flower.name + "'.";
+        return false;
+    }
+    if (flower.animated)
+    {
+        object.LoadAnimation(0, false, 1.0f, flower.name.c_str());
+        if (!std::filesystem::exists("Data/Models/" + flower.name + ".qan") ||
+            std::filesystem::exists("Data/Models/" + flower.name + ".qant"))
+        {
+            error = "The engine did not compile the bloom of '" + flower.name + "'.";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BakeModels(std::string& error)
 {
+    for (const cFlowerModel& flower : FlowerModels())
+    {
+        if (!BakeFlower(flower, error))
+        {
+            return false;
+        }
+    }
     for (const std::string& name : cMapBaker::PropModelNames())
     {
         if (!BakeModel(name, PropMesh(name.substr(name.find('/') + 1)), error))
