@@ -243,11 +243,6 @@ void ceBug::TakeDamage(float damage, float freeze, float poison, ceBug* poisoned
     }
 }
 
-void ceBug::ReleaseHeldSpikes()
-{
-    // Held spikes come with the special attacks; until then none is ever held.
-}
-
 void ceBug::PlayAttackSound(const char* property, float volume)
 {
     const cString name = GetStringProperty(property);
@@ -669,11 +664,16 @@ void ceBug::OnKill(ceBug* victim)
 
 ceProjectile* ceBug::SpawnProjectile()
 {
+    return SpawnProjectileAt(GetPartPosition("blow"));
+}
+
+ceProjectile* ceBug::SpawnProjectileAt(const cVector& position)
+{
     auto* projectile = world != nullptr ? dynamic_cast<ceProjectile*>(world->SpawnEntity("Projectile", "PROJECTILE"))
                                         : nullptr;
     if (projectile != nullptr)
     {
-        projectile->SetPosition(GetPartPosition("blow"));
+        projectile->SetPosition(position);
     }
     return projectile;
 }

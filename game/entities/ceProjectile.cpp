@@ -6,6 +6,7 @@
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
+#include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cSprite.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
@@ -158,6 +159,20 @@ void ceProjectile::Release()
     burstEmitter.SetPosition(GetPosition(), 3.0f, cpeSimplePointEmitter::kSpreadSphere);
     burstEmitter.SetVelocity(cVector{0.0f, 0.0f, -2.0f}, 20.0f, cpeSimplePointEmitter::kSpreadSphere);
     burstEmitter.EmitToAll(20);
+}
+
+void ceProjectile::SetModel(const cString& name, float scale)
+{
+    if (mesh == nullptr)
+    {
+        mesh = QNEW cAnimatedObject();
+        mesh->SetNotSaveable();
+        mesh->SetName("Mesh");
+        mesh->AddToParent(this);
+    }
+    // Loading adds to what the object holds.
+    mesh->Clear();
+    mesh->LoadModel(scale, 0xFFFFFFFF, name);
 }
 
 bool ceProjectile::IsAlive(const ceBug* bug)
