@@ -436,6 +436,12 @@ void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
                 {
                     continue;
                 }
+                // Mended: a riding or jumping tick keeps the waypoint of its launch; counted as a
+                // bug ahead on the lane, it made its walking host back away from it for ever.
+                if (other->GetBugState() == bs_riding || other->GetBugState() == bs_jumping)
+                {
+                    continue;
+                }
                 if (other->UseIncomingLinks() == incoming)
                 {
                     const float d = (other->GetWaypointPercent() + float(k)) - waypointPercent;
