@@ -456,6 +456,19 @@ public:
         uint32_t burst;
     };
 
+    // The module is a bug (tag "BUG"). The scans of "Bugs" ask this of every member every
+    // frame, so it compares the three bytes itself instead of calling strcmp.
+    static bool IsBug(const cModule* module)
+    {
+        if (module == nullptr)
+        {
+            return false;
+        }
+        const cString& tag = module->GetTag();
+        const char* text = tag.GetText();
+        return tag.GetStoredLength() == 3 && text[0] == 'B' && text[1] == 'U' && text[2] == 'G';
+    }
+
     ceProjectile* GetHeldSpike(int slot) const { return heldSpikes[slot]; }
     // The class keeps spikes on its back (caterpillars, the wasp and toxic heroes).
     bool HoldsSpikes() const;

@@ -30,7 +30,7 @@ void ceBug::StepCaptive(float dt)
     {
         for (cModule* member : bugList->GetMembers())
         {
-            if (member == this || member == nullptr || !member->GetTag().Equals("BUG"))
+            if (member == this || !IsBug(member))
             {
                 continue;
             }

@@ -167,7 +167,7 @@ float ceBug::ScoreWaypoint(const ceWayPoint* waypoint, int depth) const
     {
         for (cModule* member : bugList->GetMembers())
         {
-            if (member == this || member->GetTag() != "BUG")
+            if (member == this || !IsBug(member))
             {
                 continue;
             }
@@ -427,7 +427,7 @@ void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         {
             for (cModule* member : bugList->GetMembers())
             {
-                if (member == this || member->GetTag() != "BUG")
+                if (member == this || !IsBug(member))
                 {
                     continue;
                 }

@@ -288,7 +288,7 @@ void ceProjectile::Seek()
     float best = 1000000.0f;
     for (cModule* member : bugs->GetMembers())
     {
-        if (member == nullptr || !member->GetTag().Equals("BUG"))
+        if (!ceBug::IsBug(member))
         {
             continue;
         }
@@ -410,7 +410,7 @@ void ceProjectile::HitArea()
         const bool flyers = kind == kAirCloud;
         for (cModule* member : bugs->GetMembers())
         {
-            if (member == nullptr || !member->GetTag().Equals("BUG"))
+            if (!ceBug::IsBug(member))
             {
                 continue;
             }
