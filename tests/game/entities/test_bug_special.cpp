@@ -15,6 +15,55 @@ namespace
 class ceBugSpecialTest : public cSpecialBugTest
 {
 protected:
+    // A fired spike as it left: it may hit and be gone before the test looks again.
+    struct cShot
+    {
+        float seen = -1.0f;  // the animation time the state step saw
+        bool held = true;
+        int32_t kind = -1;
+        float speed = 0.0f;
+        float seekRange = 0.0f;
+        float lifetime = 0.0f;
+        float damage = 0.0f;
+        uint32_t burst = 0;
+    };
+    static cShot Snapshot(ceProjectile& spike, float seen)
+    {
+        return {seen,
+                spike.IsHeld(),
+                spike.GetKind(),
+                spike.GetSpeed(),
+                spike.GetSeekRange(),
+                spike.GetLifetime(),
+                spike.GetDamage(),
+                spike.GetBurstEmitter().GetParticleBaseColor()};
+    }
+    // Frames of that length while the bug holds any of its first count spikes; each shot is
+    // taken the frame it leaves.
+    std::vector<cShot> Volley(ceBug& bug, int count, float frame, int limit)
+    {
+        std::vector<ceProjectile*> spikes;
+        for (int slot = 0; slot < count; slot++)
+        {
+            spikes.push_back(bug.GetHeldSpike(slot));
+        }
+        std::vector<cShot> shots(static_cast<size_t>(count));
+        for (int i = 0; i < limit; i++)
+        {
+            // The time the state step sees is the one before this frame's advance.
+            const float seen = AnimationTime(bug);
+            battle.Frame(frame);
+            for (int slot = 0; slot < count; slot++)
+            {
+                if (shots[size_t(slot)].seen < 0.0f && bug.GetHeldSpike(slot) == nullptr)
+                {
+                    shots[size_t(slot)] = Snapshot(*spikes[size_t(slot)], seen);
+                }
+            }
+        }
+        return shots;
+    }
+
     // Frames of kEighth until the predicate holds (at most limit frames); the frames run.
     template <class tDone>
     int FramesUntil(tDone done, int limit = 200)
@@ -127,41 +176,23 @@ TEST_F(ceBugSpecialTest, AVolleyFiresEachSpikeAtItsMomentAsAnAirSeeker)
 {
     ceBug* caterpillar =
         ArmedCaterpillar({"sp Reload 10", "sp AirDistance 90", "sp SpecialDamage 12", "sp ProjectileSfx sfx/spike"});
-    std::vector<ceProjectile*> spikes;
-    for (int slot = 0; slot < 4; slot++)
-    {
-        spikes.push_back(caterpillar->GetHeldSpike(slot));
-    }
     caterpillar->SetBugState(ceBug::bs_special);
-    std::vector<float> firedAt(4, -1.0f);
-    for (int i = 0; i < 20; i++)
-    {
-        // The time the state step sees is the one before this frame's advance.
-        const float before = AnimationTime(*caterpillar);
-        battle.Frame(kEighth);
-        for (int slot = 0; slot < 4; slot++)
-        {
-            if (firedAt[slot] < 0.0f && caterpillar->GetHeldSpike(slot) == nullptr)
-            {
-                firedAt[slot] = before;
-            }
-        }
-    }
+    const std::vector<cShot> shots = Volley(*caterpillar, 4, kEighth, 20);
     // 0.5, 0.7, 0.9 and 1.1, each on the first frame that reaches it.
     const float expected[] = {0.5f, 0.75f, 1.0f, 1.125f};
     for (int slot = 0; slot < 4; slot++)
     {
         SCOPED_TRACE(slot);
-        EXPECT_FLOAT_EQ(firedAt[slot], expected[slot]);
+        const cShot& shot = shots[size_t(slot)];
+        EXPECT_FLOAT_EQ(shot.seen, expected[slot]);
         // Flying on, and seeking flyers within AirDistance.
-        ceProjectile* spike = spikes[size_t(slot)];
-        EXPECT_FALSE(spike->IsHeld());
-        EXPECT_EQ(spike->GetKind(), ceProjectile::kAirSeeker);
-        EXPECT_FLOAT_EQ(spike->GetSpeed(), 60.0f);
-        EXPECT_FLOAT_EQ(spike->GetSeekRange(), 90.0f);
-        EXPECT_FLOAT_EQ(spike->GetLifetime(), float(slot) * 0.5f + 3.0f);
-        EXPECT_FLOAT_EQ(spike->GetDamage(), 12.0f);
-        EXPECT_EQ(spike->GetBurstEmitter().GetParticleBaseColor(), 0x80000000u);
+        EXPECT_FALSE(shot.held);
+        EXPECT_EQ(shot.kind, ceProjectile::kAirSeeker);
+        EXPECT_FLOAT_EQ(shot.speed, 60.0f);
+        EXPECT_FLOAT_EQ(shot.seekRange, 90.0f);
+        EXPECT_FLOAT_EQ(shot.lifetime, float(slot) * 0.5f + 3.0f);
+        EXPECT_FLOAT_EQ(shot.damage, 12.0f);
+        EXPECT_EQ(shot.burst, 0x80000000u);
     }
 }
 
@@ -189,35 +220,19 @@ TEST_F(ceBugSpecialTest, APoisonCaterpillarFiresFiveAirCloudsAtItsOwnMoments)
     pillar->SetReloadTimer(0.0f);
     battle.Frame(0.01f);
     ASSERT_EQ(HeldCount(*pillar), 5);
-    std::vector<ceProjectile*> spikes;
-    for (int slot = 0; slot < 5; slot++)
-    {
-        spikes.push_back(pillar->GetHeldSpike(slot));
-    }
     pillar->SetBugState(ceBug::bs_special);
-    std::vector<float> firedAt(5, -1.0f);
-    for (int i = 0; i < 400; i++)
-    {
-        const float seen = AnimationTime(*pillar);
-        battle.Frame(0.01f);
-        for (int slot = 0; slot < 5; slot++)
-        {
-            if (firedAt[slot] < 0.0f && pillar->GetHeldSpike(slot) == nullptr)
-            {
-                firedAt[slot] = seen;
-            }
-        }
-    }
+    const std::vector<cShot> shots = Volley(*pillar, 5, 0.01f, 400);
     const float moments[] = {2.0f, 2.33f, 2.67f, 3.0f, 3.6f};
     for (int slot = 0; slot < 5; slot++)
     {
         SCOPED_TRACE(slot);
+        const cShot& shot = shots[size_t(slot)];
         // The first frame at or past the moment (float sums of 0.01 may land a hair early).
-        EXPECT_GE(firedAt[slot], moments[slot] - 1e-3f);
-        EXPECT_LT(firedAt[slot], moments[slot] + 0.01f + 1e-3f);
-        EXPECT_EQ(spikes[size_t(slot)]->GetKind(), ceProjectile::kAirCloud);
-        EXPECT_FLOAT_EQ(spikes[size_t(slot)]->GetLifetime(), float(slot) * 0.5f + 3.0f);
-        EXPECT_EQ(spikes[size_t(slot)]->GetBurstEmitter().GetParticleBaseColor(), 0x406F209Fu);
+        EXPECT_GE(shot.seen, moments[slot] - 1e-3f);
+        EXPECT_LT(shot.seen, moments[slot] + 0.01f + 1e-3f);
+        EXPECT_EQ(shot.kind, ceProjectile::kAirCloud);
+        EXPECT_FLOAT_EQ(shot.lifetime, float(slot) * 0.5f + 3.0f);
+        EXPECT_EQ(shot.burst, 0x406F209Fu);
     }
 }
 
