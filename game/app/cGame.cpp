@@ -585,6 +585,14 @@ bool cGame::IsCreditsRunning() const
     return level != nullptr && level->IsCreditsRunning();
 }
 
+void cGame::StartCredits()
+{
+    if (level != nullptr)
+    {
+        level->StartCredits();
+    }
+}
+
 void cGame::DamageEnemyBase(float amount)
 {
     if (level != nullptr)

@@ -208,6 +208,8 @@ public:
     cString GetPlayerName(int slot) const override;
     void UnlockBugInFirstProfile(const cString& name) override;
     void ShowMenuPage(int page) override;
+    // For the ticks.
+    void StartCredits() override;
 
     // --- The menu's seams (cGameMenuSeams.cpp); the rest of cMenuHost is the members above ---
     // Stand-ins until the saved games come: the running mission is saved and continued there.

@@ -62,4 +62,9 @@ public:
     virtual void UnlockBugInFirstProfile(const cString& name) = 0;
     // The main menu switches to that page.
     virtual void ShowMenuPage(int page) = 0;
+
+    // For the ticks.
+    // The current level's credits sequence begins (its credits timer starts); nothing without
+    // a level.
+    virtual void StartCredits() = 0;
 };

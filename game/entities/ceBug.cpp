@@ -171,6 +171,8 @@ ceBug::~ceBug()
     {
         posted->Forget(this);
     }
+    // The world forgot this bug before it deleted it, so every spike still held is alive.
+    KillHeldSpikes();
     DetachEmitters();
 }
 
@@ -660,6 +662,11 @@ void ceBug::ForgetEntity(const cBody* gone)
     }
     if (rideHost == gone)
     {
+        // A riding or jumping tick still owes the chain its next host.
+        if (bugState == bs_riding || bugState == bs_jumping)
+        {
+            lostHostKind = rideHost->GetKind();
+        }
         rideHost = nullptr;
     }
     if (poisoner == gone)
@@ -807,11 +814,7 @@ void ceBug::LaunchTickRider()
     tick->SetBugState(bs_riding);
     tick->SetRideHost(this);
     tick->SetCollidable(false);
-    const cBone* part = model != nullptr ? model->FindPart("Tick") : nullptr;
-    if (part != nullptr)
-    {
-        tick->SetPosition(part->GetWorldPosition());
-    }
+    tick->SetPosition(GetMountPoint());
 }
 
 // ---- Saving ----------------------------------------------------------------------------------

@@ -422,6 +422,96 @@ private:
     void Blast();
     void LeaveEssence();
 
+    // --- Special attacks, held spikes, captives and ticks (ceBugSpecial.cpp, ceBugSpikes.cpp,
+    // ceBugCaptive.cpp, ceBugTick.cpp) ---
+public:
+    // Where a spike's flight aims without a target: an absolute point made from the spike's
+    // held position (and the bug's position and facing).
+    enum class eSpikeAim : int32_t
+    {
+        kAbove,    // spike position - (1, 0, 100)
+        kFromBug,  // (spike position - bug position) x scale
+        kAhead,    // ((spike position - bug position) + facing x 20) x scale
+    };
+    struct cSpikeAim
+    {
+        eSpikeAim rule;
+        float scale;
+    };
+    // One launch of a spike, a bomb or a shot: the projectile's parameters, with the lifetime
+    // growing by lifetimePerSlot for each slot and the seek range AirDistance x seekScale +
+    // seekAdd; the burst colour is set after the launch unless keepsBurst.
+    struct cSpikeShot
+    {
+        float speed;
+        int32_t kind;
+        float lifetime;
+        float lifetimePerSlot;
+        cSpikeAim aim;
+        uint32_t color;
+        bool held;
+        float seekScale;
+        float seekAdd;
+        bool keepsBurst;
+        uint32_t burst;
+    };
+
+    // The module is a bug (tag "BUG"). The scans of "Bugs" ask this of every member every
+    // frame, so it compares the three bytes itself instead of calling strcmp.
+    static bool IsBug(const cModule* module)
+    {
+        if (module == nullptr)
+        {
+            return false;
+        }
+        const cString& tag = module->GetTag();
+        const char* text = tag.GetText();
+        return tag.GetStoredLength() == 3 && text[0] == 'B' && text[1] == 'U' && text[2] == 'G';
+    }
+
+    ceProjectile* GetHeldSpike(int slot) const { return heldSpikes[slot]; }
+    // The class keeps spikes on its back (caterpillars, the wasp and toxic heroes).
+    bool HoldsSpikes() const;
+    // The host's mount point: its model part "Tick", or 3 above it.
+    cVector GetMountPoint() const;
+    // The chain host whose loss the tick still has to act on (the host went before its next
+    // one could be launched); kPlain for none.
+    eBugKind GetLostHostKind() const { return lostHostKind; }
+
+private:
+    // Every filled slot: a held spike is spawned when empty and the reload is over, then placed
+    // and re-launched in place.
+    void KeepHeldSpikes();
+    // The slot's spike flies with the shot's values (held, then released): the bug forgets it.
+    void FireSpike(int slot, const cSpikeShot& shot);
+    cVector SpikeAimPoint(const cSpikeAim& aim, const cVector& spikePosition) const;
+    // The bug went without a death that scattered its spikes: they go with it.
+    void KillHeldSpikes();
+    // A projectile placed there, or null without a world.
+    ceProjectile* SpawnProjectileAt(const cVector& position);
+    // State 7, by class.
+    void StepSpikeVolley();
+    void StepWaspHeroShot();
+    void StepToxicBomb();
+    void StepBombing();
+    void DropBomb(ceBug& target);
+    // The captive's rescue by a side-0 bug.
+    void BeRescued();
+    // The tick: a dying host hands it on to the next host of the chain, or it jumps home.
+    static bool IsHostDying(const ceBug& host);
+    void LeaveHost(eBugKind hostKind);
+    // false while the side's gate 1 refuses the launch: the tick stays and tries again.
+    bool JumpToNextHost(const char* nextClass);
+    void JumpToPath();
+    void LandFromJump(const cVector& destination);
+    bool HasGateOfIndexOne() const;
+    ceWayPoint* FindNearestWaypoint() const;
+
+    // The chain host lost before the tick could act on its death.
+    eBugKind lostHostKind = eBugKind::kPlain;
+    // The jump's start point is known (false for a jump read back from a saved world).
+    bool jumpStartKnown = false;
+
     // --- Frame update and states: their own helpers ---
     // The waypoint's first onward link in the bug's travel direction (incoming or outgoing
     // connections), when it is a waypoint or a gate; else null.

@@ -37,11 +37,6 @@ constexpr float kSprayVelocity = 55.0f;
 // A bee this weak stings with its special damage.
 constexpr float kBeeRage = 5.0f;
 
-bool IsTagged(const cModule* module, const char* tag)
-{
-    return module != nullptr && module->GetTag().Equals(tag);
-}
-
 cVector NormalizedOrZero(const cVector& v)
 {
     return v.IsZero() ? v : Normalized(v);
@@ -71,7 +66,7 @@ bool IsPoisonImmune(ceBug::eBugKind kind)
 // A bug that is ready and a member of "Bugs"; a bug whose class has not loaded takes no part.
 ceBug* BugOf(cModule* member)
 {
-    if (!IsTagged(member, "BUG"))
+    if (!ceBug::IsBug(member))
     {
         return nullptr;
     }
@@ -241,11 +236,6 @@ void ceBug::TakeDamage(float damage, float freeze, float poison, ceBug* poisoned
     {
         alertTimer = 2.0f;
     }
-}
-
-void ceBug::ReleaseHeldSpikes()
-{
-    // Held spikes come with the special attacks; until then none is ever held.
 }
 
 void ceBug::PlayAttackSound(const char* property, float volume)
@@ -669,11 +659,16 @@ void ceBug::OnKill(ceBug* victim)
 
 ceProjectile* ceBug::SpawnProjectile()
 {
+    return SpawnProjectileAt(GetPartPosition("blow"));
+}
+
+ceProjectile* ceBug::SpawnProjectileAt(const cVector& position)
+{
     auto* projectile = world != nullptr ? dynamic_cast<ceProjectile*>(world->SpawnEntity("Projectile", "PROJECTILE"))
                                         : nullptr;
     if (projectile != nullptr)
     {
-        projectile->SetPosition(GetPartPosition("blow"));
+        projectile->SetPosition(position);
     }
     return projectile;
 }

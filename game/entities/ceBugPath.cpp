@@ -167,7 +167,7 @@ float ceBug::ScoreWaypoint(const ceWayPoint* waypoint, int depth) const
     {
         for (cModule* member : bugList->GetMembers())
         {
-            if (member == this || member->GetTag() != "BUG")
+            if (member == this || !IsBug(member))
             {
                 continue;
             }
@@ -427,12 +427,18 @@ void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         {
             for (cModule* member : bugList->GetMembers())
             {
-                if (member == this || member->GetTag() != "BUG")
+                if (member == this || !IsBug(member))
                 {
                     continue;
                 }
                 auto* other = static_cast<ceBug*>(member);
                 if (other->GetSide() != side || other->GetCurrentWaypoint() != w)
+                {
+                    continue;
+                }
+                // Mended: a riding or jumping tick keeps the waypoint of its launch; counted as a
+                // bug ahead on the lane, it made its walking host back away from it for ever.
+                if (other->GetBugState() == bs_riding || other->GetBugState() == bs_jumping)
                 {
                     continue;
                 }

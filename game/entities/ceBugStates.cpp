@@ -1,8 +1,7 @@
 // The bug's behaviour states, one step each, run once a frame by the state step. Each step
 // writes the next state (nextState, which starts as the current one); the frame update stores
-// it afterwards. States 5-7 and 11-13 stay idle until the combat, special-attack and captive
-// rules come; until the targeting rules come a bug finds no target. The path steps are in
-// ceBugPath.cpp.
+// it afterwards. The path steps are in ceBugPath.cpp, the attacks in ceBugCombat.cpp and
+// ceBugSpecial.cpp, the captive in ceBugCaptive.cpp and the tick's ride and jump in ceBugTick.cpp.
 #include "game/entities/ceBug.h"
 
 #include <algorithm>
@@ -326,7 +325,9 @@ void ceBug::StepMoveFlight(float dt)
     bool chasing = false;
     if (flying)
     {
-        ceBug* target = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
+        // Mended: a loaded flyer turned to fight and lost its way home; it carries on.
+        ceBug* target = carriedNectar == nullptr ? FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance)
+                                                 : nullptr;
         if (target != nullptr && meleeDamage != 0.0f)
         {
             targetPosition = target->GetPosition();
@@ -407,12 +408,6 @@ void ceBug::StepMoveFlight(float dt)
     SetWalkAnimationSpeed();
 }
 
-void ceBug::StepSpecial(float dt)
-{
-    // Special attacks come with their own rules.
-    (void)dt;
-}
-
 void ceBug::StepDying(float dt)
 {
     (void)dt;
@@ -470,24 +465,6 @@ void ceBug::StepDead(float dt)
     }
     // The world removes and deletes it at the start of its next frame.
     Kill();
-}
-
-void ceBug::StepCaptive(float dt)
-{
-    // Captives come with the rescue rules.
-    (void)dt;
-}
-
-void ceBug::StepRiding(float dt)
-{
-    // Riding comes with the tick rules.
-    (void)dt;
-}
-
-void ceBug::StepJumping(float dt)
-{
-    // Jumping comes with the tick rules.
-    (void)dt;
 }
 
 ceWayPoint* ceBug::GetFirstOnwardLink(const ceWayPoint* waypoint) const

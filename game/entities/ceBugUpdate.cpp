@@ -396,12 +396,6 @@ void ceBug::UpdateCarriedNectar(float dt)
     CarryNectar(ratio);
 }
 
-void ceBug::UpdateHeldSpikes(float dt)
-{
-    // The held spikes follow the bug once the spike classes come.
-    (void)dt;
-}
-
 void ceBug::UpdateSpark(float dt)
 {
     if (kind != eBugKind::kBigBangBug || model == nullptr)

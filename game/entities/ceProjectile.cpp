@@ -6,6 +6,7 @@
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
+#include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cSprite.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
@@ -160,6 +161,20 @@ void ceProjectile::Release()
     burstEmitter.EmitToAll(20);
 }
 
+void ceProjectile::SetModel(const cString& name, float scale)
+{
+    if (mesh == nullptr)
+    {
+        mesh = QNEW cAnimatedObject();
+        mesh->SetNotSaveable();
+        mesh->SetName("Mesh");
+        mesh->AddToParent(this);
+    }
+    // Loading adds to what the object holds.
+    mesh->Clear();
+    mesh->LoadModel(scale, 0xFFFFFFFF, name);
+}
+
 bool ceProjectile::IsAlive(const ceBug* bug)
 {
     return bug != nullptr && bug->GetHealthRatio() > 0.0f;
@@ -273,7 +288,7 @@ void ceProjectile::Seek()
     float best = 1000000.0f;
     for (cModule* member : bugs->GetMembers())
     {
-        if (member == nullptr || !member->GetTag().Equals("BUG"))
+        if (!ceBug::IsBug(member))
         {
             continue;
         }
@@ -395,7 +410,7 @@ void ceProjectile::HitArea()
         const bool flyers = kind == kAirCloud;
         for (cModule* member : bugs->GetMembers())
         {
-            if (member == nullptr || !member->GetTag().Equals("BUG"))
+            if (!ceBug::IsBug(member))
             {
                 continue;
             }

@@ -15,6 +15,7 @@
 #include "source/base/cString.h"
 #include "source/base/cVector.h"
 
+class cAnimatedObject;
 class cSprite;
 class ceBug;
 
@@ -53,6 +54,10 @@ public:
                 const cVector& offset, uint32_t color, float damage, bool held, float seekRange);
     // Starts the flight of a held projectile, with a puff.
     void Release();
+    // A mesh for spikes and bombs: made on first use as a child body, then loaded (white) at
+    // that scale; a second call loads the new model in place of the first.
+    void SetModel(const cString& name, float scale);
+    cAnimatedObject* GetMesh() const { return mesh; }
     // Arrival: damage, sound, light, smoke, removal; nothing once marked for removal.
     void Hit();
     // x / 1000, negated in a reversed level.
@@ -67,6 +72,9 @@ public:
     float GetSpeed() const { return speed; }
     float GetDamage() const { return damage; }
     float GetHoldTimer() const { return holdTimer; }
+    float GetLifetime() const { return lifetime; }
+    float GetSeekRange() const { return seekRange; }
+    uint32_t GetColor() const { return color; }
     bool IsHeld() const { return held; }
     float GetTargetSize() const { return targetSize; }
     const cVector& GetDestination() const { return destination; }
@@ -91,6 +99,7 @@ private:
 
     cSprite* blobSprite = nullptr;
     cSprite* glowSprite = nullptr;
+    cAnimatedObject* mesh = nullptr;  // a child body, null until SetModel
     cRandom random;
     int32_t kind = kStraight;
     float size = 0.0f;

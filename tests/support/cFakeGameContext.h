@@ -51,6 +51,11 @@ public:
         }
     }
     void ShowMenuPage(int page) override { menuPages.push_back(page); }
+    void StartCredits() override
+    {
+        creditsStarted++;
+        creditsRunning = true;
+    }
 
     bool twoPlayer = false;
     cSearchableList unlocked[2];  // owned entries
@@ -70,4 +75,5 @@ public:
     bool hasFirstProfile = true;
     std::vector<cString> unlockedInFirstProfile;  // UnlockBugInFirstProfile calls with a profile
     std::vector<int> menuPages;                   // ShowMenuPage calls, in order
+    int creditsStarted = 0;                       // StartCredits calls
 };

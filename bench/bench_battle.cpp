@@ -1,0 +1,276 @@
+// A battle's frame under load, on the tests' GoogleTest-free battle core and its fixed-step
+// driver (tests/support/cBattleCore.h, cFixedStepDriver.h): generated bug classes (melee
+// walkers, ranged walkers, melee flyers, gatherers), half of the bugs on each side, three
+// lanes, 20 simulated seconds in frames of 1/60 s. The classes carry no content model: a
+// generated one-triangle mesh with a one-second attack animation only times their hits and
+// shots, since attacks land on animation times. Losses are replaced at the gates each frame
+// (outside the timed parts). The frame runs the world's order and times its parts: behaviour
+// (class loads, removals and every entity but projectiles), projectiles, physics (the space's
+// steps) and transforms. The table after the run gives the milliseconds of each part per frame,
+// the peak number of projectiles, and the ratio of the frame to a 16.7 ms display frame, at 100,
+// 500 and 2,000 bugs, with the target: at most 0.2 at 500 bugs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/entities/ceBug.h"
+#include "game/entities/ceStart.h"
+#include "source/base/cRandom.h"
+#include "tests/support/cBattleCore.h"
+
+namespace
+{
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFrames = 1200;  // 20 simulated seconds
+constexpr double kDisplayFrameMs = 16.7;
+constexpr int kLanes = 3;
+constexpr float kLaneSpacing = 300.0f;
+constexpr float kLaneLength = 1200.0f;
+constexpr float kLaneHalfWidth = 60.0f;
+const int kCounts[] = {100, 500, 2000};
+
+struct cBenchClass
+{
+    const char* name;
+    std::vector<std::string> lines;
+};
+
+const cBenchClass kClasses[] = {
+    {"benchmelee",
+     {"sp Speed 20", "sp Radius 4", "sp InitialHealth 60", "sp MeleeDamage 8", "sp MeleeDistance 4",
+      "sp AttackWaitMin 0.2", "sp AttackWaitMax 0.5"}},
+    // The search's ranged reach is the RangedDamage it is handed: 40 units ahead.
+    {"benchranged",
+     {"sp Speed 15", "sp Radius 3", "sp InitialHealth 160", "sp RangedDamage 40", "sp RangedRange 0.5",
+      "sp AttackWaitMin 0.3", "sp AttackWaitMax 0.8"}},
+    {"benchflyer",
+     {"sp CanFly 1", "sp Speed 30", "sp Radius 3", "sp InitialHealth 50", "sp MeleeDamage 6", "sp MeleeDistance 4",
+      "sp WaveAmplitude 2"}},
+    {"benchgatherer", {"sp CanGather 1", "sp Speed 25", "sp Radius 2", "sp InitialHealth 30", "sp MeleeDamage 2"}},
+};
+
+void WriteClasses(cBattleCore& battle)
+{
+    battle.WriteData("Models/benchbody.q3dt",
+                     {"*MESH Body", "*PARENT Scene_Root", "*VERTICES 3", "0 0 0", "1 0 0", "0 1 0", "*INDICES 1",
+                      "0 1 2"});
+    // One second at 15 frames a second.
+    battle.WriteData("Models/benchattack.qant", {"*MESH Body", "*LOCALPOS 0 0 0 0", "*LOCALPOS 15 1 0 0"});
+    for (const cBenchClass& bugClass : kClasses)
+    {
+        std::string text = "sp Mass 1\r\nsp Model benchbody\r\nsp AnimNormalAttack benchattack\r\n"
+                           "sp AnimHurt benchattack\r\nsp AttackHitFrame 0.5 -1 -1 -1\r\n";
+        for (const std::string& line : bugClass.lines)
+        {
+            text += line + "\r\n";
+        }
+        battle.WriteDataText(std::string("Scripts/Bugs/") + bugClass.name + ".qsc", text);
+    }
+}
+
+float LaneX(int lane)
+{
+    return kLaneSpacing * float(lane - 1);
+}
+
+// Gates at y = -600 (side 0) and 600 (side 1), three waypoints between, on each lane.
+void BuildMap(cBattleCore& battle)
+{
+    for (int lane = 0; lane < kLanes; lane++)
+    {
+        const float x = LaneX(lane);
+        const std::string name = std::to_string(lane);
+        ceStart* home = battle.AddStart("Home" + name, 0, lane, {x, -kLaneLength / 2.0f, 0.0f});
+        ceStart* enemy = battle.AddStart("Enemy" + name, 1, lane, {x, kLaneLength / 2.0f, 0.0f});
+        enemy->SetDirection(cVector{0.0f, -1.0f, 0.0f});
+        std::vector<cBody*> points = {home};
+        for (int point = 1; point < 4; point++)
+        {
+            points.push_back(battle.AddWaypoint("Lane" + name + "_" + std::to_string(point),
+                                                {x, -kLaneLength / 2.0f + kLaneLength / 4.0f * float(point), 0.0f}));
+        }
+        points.push_back(enemy);
+        for (size_t i = 1; i < points.size(); i++)
+        {
+            points[i - 1]->Connect(points[i], false);
+        }
+    }
+    battle.host.UpdateTransforms();
+}
+
+int CountBugs(cBattleCore& battle, int side)
+{
+    int count = 0;
+    for (cBody* child : battle.host.SnapshotChildren())
+    {
+        if (child->GetTag().Equals("BUG") && !child->IsDead() && static_cast<ceBug*>(child)->GetSide() == side)
+        {
+            count++;
+        }
+    }
+    return count;
+}
+
+// Each side back to its half, the classes and lanes in turn; at the start the bugs are set down
+// along their lanes as a running battle spreads them.
+void Refill(cBattleCore& battle, int count, bool spread, int& turn, cRandom& random)
+{
+    for (int side = 0; side < 2; side++)
+    {
+        for (int live = CountBugs(battle, side); live < count / 2; live++, turn++)
+        {
+            const int lane = turn % kLanes;
+            const char* bugClass = kClasses[(turn / kLanes) % 4].name;
+            ceBug* bug = battle.host.LaunchBug(bugClass, side, lane, false, false);
+            if (bug != nullptr && spread)
+            {
+                bug->SetPosition(cVector{LaneX(lane) + random.Range(-kLaneHalfWidth, kLaneHalfWidth),
+                                         random.Range(-kLaneLength / 2.0f, kLaneLength / 2.0f), 0.0f});
+            }
+        }
+    }
+}
+
+struct cFigures
+{
+    double behaviourMs = 0.0;
+    double projectilesMs = 0.0;
+    double physicsMs = 0.0;
+    double transformsMs = 0.0;
+    int peakProjectiles = 0;
+};
+std::map<int, cFigures> figures;
+
+using cClock = std::chrono::steady_clock;
+
+double Since(cClock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(cClock::now() - start).count();
+}
+
+void Battle(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        cBattleCore battle;
+        if (!battle.scratch.IsReady())
+        {
+            state.SkipWithError("no scratch folder");
+            return;
+        }
+        WriteClasses(battle);
+        BuildMap(battle);
+        cRandom random;
+        random.state = 20261219u;
+        int turn = 0;
+        Refill(battle, count, true, turn, random);
+        cFigures figure;
+        std::vector<cBody*> entities;
+        std::vector<cBody*> projectiles;
+        for (int frame = 0; frame < kFrames; frame++)
+        {
+            Refill(battle, count, false, turn, random);
+            battle.sounds.played.clear();
+            auto start = cClock::now();
+            battle.host.inbox.Drain();
+            battle.host.RemoveKilled();
+            figure.behaviourMs += Since(start);
+            battle.driver.FrameEach(kFrame, false,
+                                    [&](float step, float frameTime)
+                                    {
+                                        auto physics = cClock::now();
+                                        if (step != 0.0f)
+                                        {
+                                            battle.host.space.Step();
+                                        }
+                                        figure.physicsMs += Since(physics);
+                                        // The world's pass over a snapshot, projectiles timed apart.
+                                        entities.clear();
+                                        projectiles.clear();
+                                        for (cBody* child : battle.host.SnapshotChildren())
+                                        {
+                                            (child->GetTag().Equals("PROJECTILE") ? projectiles : entities)
+                                                .push_back(child);
+                                        }
+                                        auto behaviour = cClock::now();
+                                        for (cBody* child : entities)
+                                        {
+                                            if (!child->IsDead())
+                                            {
+                                                child->Update(step, frameTime);
+                                            }
+                                        }
+                                        auto flight = cClock::now();
+                                        figure.behaviourMs +=
+                                            std::chrono::duration<double, std::milli>(flight - behaviour).count();
+                                        for (cBody* child : projectiles)
+                                        {
+                                            if (!child->IsDead())
+                                            {
+                                                child->Update(step, frameTime);
+                                            }
+                                        }
+                                        figure.projectilesMs += Since(flight);
+                                    });
+            auto transforms = cClock::now();
+            battle.host.UpdateTransforms();
+            figure.transformsMs += Since(transforms);
+            int flying = 0;
+            for (int i = 0; i < battle.host.world.GetChildCount(); i++)
+            {
+                flying += battle.host.world.GetChild(i)->GetTag().Equals("PROJECTILE") ? 1 : 0;
+            }
+            figure.peakProjectiles = std::max(figure.peakProjectiles, flying);
+        }
+        figure.behaviourMs /= kFrames;
+        figure.projectilesMs /= kFrames;
+        figure.physicsMs /= kFrames;
+        figure.transformsMs /= kFrames;
+        figures[count] = figure;
+        state.counters["frame ms"] =
+            figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
+        state.counters["peak projectiles"] = figure.peakProjectiles;
+    }
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    {
+        return 1;
+    }
+    for (int count : kCounts)
+    {
+        benchmark::RegisterBenchmark("Battle", Battle)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nms per frame (1/60 s), 20 simulated seconds\n");
+    std::printf("%8s | %10s %12s %10s %11s %10s | %17s %12s\n", "bugs", "behaviour", "projectiles", "physics",
+                "transforms", "frame", "peak projectiles", "x 16.7 ms");
+    for (const auto& [count, figure] : figures)
+    {
+        const double frame = figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
+        std::printf("%8d | %10.3f %12.3f %10.3f %11.3f %10.3f | %17d %12.3f\n", count, figure.behaviourMs,
+                    figure.projectilesMs, figure.physicsMs, figure.transformsMs, frame, figure.peakProjectiles,
+                    frame / kDisplayFrameMs);
+    }
+    if (figures.count(500) != 0)
+    {
+        const cFigures& figure = figures[500];
+        const double ratio =
+            (figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs) / kDisplayFrameMs;
+        std::printf("target: 500 bugs at most 0.2 of a 16.7 ms frame: %.3f (%s)\n", ratio,
+                    ratio <= 0.2 ? "met" : "missed");
+    }
+    return 0;
+}
