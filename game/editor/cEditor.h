@@ -237,6 +237,8 @@ private:
     float view[kPropertyCount] = {1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1};
     // The entities that have a marker (identity).
     std::unordered_set<const cBody*> marked;
+    // The forget pass took markers: the next refresh sends the tree.
+    bool markersForgotten = false;
     // The screen material was made by this editor (and the layer grabs into it).
     bool screenMaterialMade = false;
 };

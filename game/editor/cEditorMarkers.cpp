@@ -24,7 +24,9 @@ void cEditor::RefreshHelpers()
     {
         world->ClearEntityListChanged();
     }
-    changed = false;
+    // Markers the forget pass took since the last refresh change the tree too.
+    changed = markersForgotten;
+    markersForgotten = false;
     if (world == nullptr || editMode == 0)
     {
         ShowGrids(false);
@@ -253,6 +255,7 @@ void cEditor::ForgetEntity(const cBody* gone)
         RemoveEditorObject(marker);
     }
     // The world marks its entity list changed, so the next frame's refresh sends the new tree.
+    markersForgotten = markersForgotten || doomed.GetCount() > 0;
     doomed.Free();
     if (gone == mainGrid)
     {

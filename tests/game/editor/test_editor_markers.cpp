@@ -93,7 +93,9 @@ TEST_F(cEditorMarkerTest, EntitiesDeletedBehindTheEditorTakeTheirMarkersAndSelec
     EXPECT_EQ(editor->GetSelection().GetCount(), 0);
     game.sent.clear();
     Frames(2);
-    ASSERT_EQ(SentNamed("treedata").size(), 0u) << "the forget pass leaves no stale marker to remove";
+    // The next refresh tells the external editor once.
+    ASSERT_EQ(SentNamed("treedata").size(), 1u);
+    EXPECT_EQ(SentNamed("treedata")[0].data.find("Level"), std::string::npos);
     Run("GameWorld/DespawnEntity Way1");
     EXPECT_EQ(Marker("Way1"), nullptr);
     Frames(2);
