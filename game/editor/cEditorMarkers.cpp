@@ -151,6 +151,8 @@ cEditorObject* cEditor::AddEditorObject(cBody* entity)
     cEditorObject* marker = QNEW cEditorObject(entity);
     marker->SetName(MarkerNameOf(entity));
     marker->Init();
+    // Binned where it will stand: thousands of new markers at the origin would share one cell.
+    marker->SetPosition(entity->GetWorldPosition());
     if (cLayer* worldLayer = world->GetLayer())
     {
         worldLayer->AddBody(marker);
