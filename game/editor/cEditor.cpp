@@ -82,7 +82,12 @@ cEditor::cEditor()
 cEditor::~cEditor()
 {
     ClearEditorObjects();
-    SetWorld(nullptr);
+    if (world != nullptr)
+    {
+        HandHudTo(false);
+        world->SetWatcher(nullptr);
+        world = nullptr;
+    }
     if (cRenderer* renderer = cRenderer::GetRenderer())
     {
         renderer->GetLayers().RemoveValue(layer);
@@ -192,6 +197,12 @@ void cEditor::CommitProperty(cProperty& property)
 bool cEditor::IsWorldBegun() const
 {
     return world != nullptr && world->IsSetUp() && world->IsBegun();
+}
+
+bool cEditor::IsLoadOwningWorld()
+{
+    const cGameContext* context = cGameContext::Get();
+    return context != nullptr && (context->IsLoadPending() || context->GetState() == 3);
 }
 
 bool cEditor::CanTouchWorld() const

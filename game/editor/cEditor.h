@@ -151,6 +151,8 @@ private:
     void RegisterEditorProperties();
     // A running world with no load pending: the only time commands and input touch entities.
     bool CanTouchWorld() const;
+    // A load is pending or running: the job thread may be rebuilding the world.
+    static bool IsLoadOwningWorld();
     bool IsWorldBegun() const;
     static bool IsFlagSet(float value) { return value != 0.0f; }
 

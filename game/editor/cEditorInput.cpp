@@ -306,6 +306,12 @@ void cEditor::HandHudTo(bool editing)
 
 void cEditor::Update(float time)
 {
+    layer->SetVisible(true);
+    // During a load's cover the old world still shows, but its entities are the load's.
+    if (world != nullptr && IsLoadOwningWorld())
+    {
+        return;
+    }
     if (world != nullptr)
     {
         HandHudTo(editMode == 1);
@@ -314,7 +320,6 @@ void cEditor::Update(float time)
             RefreshHelpers();
         }
     }
-    layer->SetVisible(true);
     if (selectRay != nullptr && world != nullptr)
     {
         selectRay->SetScreenPosition(world->GetMousePosition());

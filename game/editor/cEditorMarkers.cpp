@@ -20,6 +20,11 @@ void cEditor::EnsureGridPrototype()
 
 void cEditor::RefreshHelpers()
 {
+    // The values are kept; the world is refreshed once loaded (its entity list changed then).
+    if (world != nullptr && IsLoadOwningWorld())
+    {
+        return;
+    }
     if (world != nullptr)
     {
         world->ClearEntityListChanged();
