@@ -163,3 +163,29 @@ TEST_F(cMandiboEditorTest, TheClientSelectsCreatesAsksForTheScreenAndQuitsCleanl
     }
 }
 } // namespace
+
+namespace
+{
+// The client alone, with no engine ever linking: each failing script line ends it with exit
+// code 1 and an empty index; nothing here waits longer than the script's own 100 ms.
+TEST_F(cMandiboEditorTest, TheClientFailsOnAMissedWaitAWrongCountOrAnUnknownLine)
+{
+    const char* scripts[] = {"wait start 100\n", "expect start 1\n", "jump start\n", "wait\n"};
+    int run = 0;
+    for (const char* script : scripts)
+    {
+        SCOPED_TRACE(script);
+        const std::string dump = "dump" + std::to_string(run++);
+        MakeFolder(folder / dump);
+        WriteTextFile(folder / "alone.txt", script);
+        cChildProcess client;
+        client.SetOutputFiles(folder / "alone.out", folder / "alone.err");
+        ASSERT_TRUE(client.Start(QORRIN_FAKE_EDITOR_BINARY, {"--script", folder / "alone.txt", "--dump", folder / dump,
+                                                             folder / "alone.sock"}));
+        ASSERT_TRUE(client.Wait(kProcessWait));
+        EXPECT_TRUE(client.ExitedNormally());
+        EXPECT_EQ(client.GetExitCode(), 1) << ReadTextFile(folder / "alone.err");
+        EXPECT_EQ(ReadTextFile(folder / (dump + "/index.txt")), "");
+    }
+}
+} // namespace
