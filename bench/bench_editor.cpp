@@ -125,7 +125,8 @@ int main(int argc, char** argv)
         const bool subObjects = std::string(layout) == "SubObjects";
         for (int count : kCounts)
         {
-            benchmark::RegisterBenchmark(layout, [subObjects](benchmark::State& state) { EditorUpkeep(state, subObjects); })
+            auto run = [subObjects](benchmark::State& state) { EditorUpkeep(state, subObjects); };
+            benchmark::RegisterBenchmark(layout, run)
                 ->Arg(count)
                 ->Iterations(20)
                 ->Unit(benchmark::kMillisecond);

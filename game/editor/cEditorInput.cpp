@@ -509,7 +509,8 @@ void cEditor::DragRotate(const cVector& point)
 {
     const cVector delta = point - pressed->GetEntity()->GetPosition();
     const float length = delta.Length();
-    const float horizontal = std::sqrt(pressedDirection.x * pressedDirection.x + pressedDirection.y * pressedDirection.y);
+    const float horizontal =
+        std::sqrt(pressedDirection.x * pressedDirection.x + pressedDirection.y * pressedDirection.y);
     // Mended: a zero offset or a vertical direction divided by zero and put NaN into the world.
     if (!(length >= kSmallestTurn) || horizontal == 0.0f)
     {

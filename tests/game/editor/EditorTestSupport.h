@@ -166,8 +166,10 @@ protected:
     void MoveMouse(const cVector& virtualPoint)
     {
         cRenderer* renderer = cRenderer::GetRenderer();
-        const int x = int(std::lround(virtualPoint.x * float(renderer->GetScreenWidth()) / float(renderer->GetVirtualWidth())));
-        const int y = int(std::lround(virtualPoint.y * float(renderer->GetScreenHeight()) / cInterfaceObject::kVirtualHeight));
+        const float width = float(renderer->GetScreenWidth());
+        const float height = float(renderer->GetScreenHeight());
+        const int x = int(std::lround(virtualPoint.x * width / float(renderer->GetVirtualWidth())));
+        const int y = int(std::lround(virtualPoint.y * height / cInterfaceObject::kVirtualHeight));
         cInterface::GetCurrent()->SetWindowMouse(x, y);
         Send(kWidgetMouseMove, world->GetMousePosition().x, world->GetMousePosition().y);
         Frames(3);

@@ -47,7 +47,8 @@ TEST_F(cEditorMessageTest, PropertiesDescribeTheWorldAloneOrThePrimaryAndTheOthe
     ASSERT_EQ(SentNamed("entityproperties").size(), 1u);
     auto block = [&](const char* name) {
         cBody* entity = world->FindEntity(name);
-        return std::string(name) + "\r\n" + entity->GetTag().GetText() + "\r\n" + entity->GetPropertiesScript().GetText();
+        return std::string(name) + "\r\n" + entity->GetTag().GetText() + "\r\n" +
+               entity->GetPropertiesScript().GetText();
     };
     // The primary first, then the others in name order.
     EXPECT_EQ(SentNamed("entityproperties")[0].data,
