@@ -10,6 +10,7 @@
 #include "entry/cEngineDisplay.h"
 #include "entry/cStartCheck.h"
 #include "game/app/cGame.h"
+#include "game/editor/cEditor.h"
 
 int main(int, char**)
 {
@@ -32,6 +33,7 @@ int main(int, char**)
     cEngineDisplay display;
     cGame* game = QNEW cGame();
     game->SetDisplay(&display);
+    game->SetEditorFactory(&cEditor::Create);
     game->Start();
 
     cMessagePump pump;

@@ -22,6 +22,9 @@ public:
     bool HasMember(const cModule* module) const;
     // Appends; false when the module is a member already.
     bool AddMember(cModule* module);
+    // Appends without the membership scan, for a caller that knows the module is not a member
+    // (cModule::AddToGroup asks the module's own short list first): joining stays linear.
+    void AppendNewMember(cModule* module) { members.Add(module); }
     // False when the module is not a member.
     bool RemoveMember(cModule* module);
     // Forgets every member (their group lists are the caller's business).

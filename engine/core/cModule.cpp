@@ -346,7 +346,8 @@ cGroup* cModule::AddToGroup(const cString& groupName)
         return nullptr;
     }
     cGroup* group = interpreter->GetGroup(groupName);
-    group->AddMember(this);
+    // Not a member: IsInGroup above looked at this module's own list.
+    group->AppendNewMember(this);
     groups.Add(group);
     return group;
 }

@@ -1,0 +1,279 @@
+// The editor's helper entities: the two grids and the picking ray it spawns into a begun
+// world in edit mode, and one marker per edited entity, kept in line with the world's
+// entities by RefreshHelpers and the world's forget pass.
+#include <algorithm>
+
+#include "engine/graphics/cLayer.h"
+#include "engine/physics/cPhysicsSpace.h"
+#include "game/editor/cEditor.h"
+#include "game/editor/cEditorObject.h"
+#include "game/editor/ceGrid.h"
+#include "game/entities/ceMouseRayCast.h"
+
+void cEditor::EnsureGridPrototype()
+{
+    if (world != nullptr && world->IsSetUp() && world->FindPrototype("GRID") == nullptr)
+    {
+        world->AddPrototype(QNEW ceGrid());
+    }
+}
+
+void cEditor::RefreshHelpers()
+{
+    // The values are kept; the world is refreshed once loaded (its entity list changed then).
+    if (world != nullptr && IsLoadOwningWorld())
+    {
+        return;
+    }
+    if (world != nullptr)
+    {
+        world->ClearEntityListChanged();
+    }
+    // Markers the forget pass took since the last refresh change the tree too.
+    changed = markersForgotten;
+    markersForgotten = false;
+    if (world == nullptr || editMode == 0)
+    {
+        ShowGrids(false);
+        ClearEditorObjects();
+        changed = true;
+    }
+    else if (IsWorldBegun())
+    {
+        SpawnHelpers();
+        ShowGrids(true);
+        RemoveStaleMarkers();
+        AddMarkersForWorld();
+    }
+    if (changed)
+    {
+        SendTreeData();
+    }
+}
+
+void cEditor::SpawnHelpers()
+{
+    EnsureGridPrototype();
+    if (mainGrid == nullptr)
+    {
+        mainGrid = static_cast<ceGrid*>(world->SpawnEntity(kMainGridName, "GRID"));
+        changed = true;
+    }
+    if (supportGrid == nullptr)
+    {
+        supportGrid = static_cast<ceGrid*>(world->SpawnEntity(kSupportGridName, "GRID"));
+        if (supportGrid != nullptr)
+        {
+            supportGrid->SetProperty("Spacing", 1.0f);
+            supportGrid->SetProperty("Size", 50.0f);
+            supportGrid->SetStringProperty("Color", "FF202050");
+            supportGrid->SetStringProperty("ColorHighlight", "FF404060");
+        }
+        changed = true;
+    }
+    if (selectRay == nullptr)
+    {
+        selectRay = static_cast<ceMouseRayCast*>(world->SpawnEntity(kRayName, "MOUSERAYCAST"));
+        if (selectRay != nullptr)
+        {
+            selectRay->SetLayer(world->GetLayer());
+            selectRay->AddCollisionGroup("EOs");
+            selectRay->AddCollisionGroup("Helpers");
+            selectRay->AddPickGroup("EOs");
+        }
+        changed = true;
+    }
+}
+
+void cEditor::ShowGrids(bool shown)
+{
+    for (ceGrid* grid : {mainGrid, supportGrid})
+    {
+        if (grid != nullptr)
+        {
+            grid->SetHidden(!shown);
+        }
+    }
+}
+
+void cEditor::RemoveStaleMarkers()
+{
+    // A snapshot, so that a removal never makes the walk skip the next marker.
+    cArray<cEditorObject*> snapshot;
+    snapshot.SetCount(markers.GetCount());
+    std::copy(markers.begin(), markers.end(), snapshot.begin());
+    const bool subObjects = IsFlagSet(view[kViewSubObjects]);
+    for (cEditorObject* marker : snapshot)
+    {
+        cBody* entity = marker->GetEntity();
+        bool keep = entity != nullptr &&
+                    (subObjects ? cModule::IsDescendant(world, entity) : entity->GetParent() == world);
+        if (!keep)
+        {
+            RemoveEditorObject(marker);
+            changed = true;
+        }
+    }
+    snapshot.Free();
+}
+
+void cEditor::AddMarkersForWorld()
+{
+    if (IsFlagSet(view[kViewSubObjects]))
+    {
+        AddMarkersBelow(world);
+        return;
+    }
+    for (int i = 0; i < world->GetChildCount(); ++i)
+    {
+        if (cBody* child = cBody::FromModule(world->GetChild(i)))
+        {
+            AddEditorObject(child);
+        }
+    }
+}
+
+void cEditor::AddMarkersBelow(cBody* parent)
+{
+    // Depth first, parents before their children.
+    for (int i = 0; i < parent->GetChildCount(); ++i)
+    {
+        if (cBody* child = cBody::FromModule(parent->GetChild(i)))
+        {
+            AddEditorObject(child);
+            AddMarkersBelow(child);
+        }
+    }
+}
+
+cEditorObject* cEditor::AddEditorObject(cBody* entity)
+{
+    if (entity == nullptr || world == nullptr || entity == selectRay || HasEditorObject(entity) ||
+        entity->GetTag() == "PARTICLEHOLDER" || entity->GetTag() == "CAMERA")
+    {
+        return nullptr;
+    }
+    cEditorObject* marker = QNEW cEditorObject(entity);
+    marker->SetName(MarkerNameOf(entity));
+    marker->Init();
+    // Binned where it will stand: thousands of new markers at the origin would share one cell.
+    marker->SetPosition(entity->GetWorldPosition());
+    if (cLayer* worldLayer = world->GetLayer())
+    {
+        worldLayer->AddBody(marker);
+        worldLayer->AddBody(&marker->GetLabel());
+    }
+    markers.Add(marker);
+    marked.insert(entity);
+    if (cPhysicsSpace* space = world->GetPhysicsSpace())
+    {
+        space->AddEntity(marker);
+    }
+    changed = true;
+    return marker;
+}
+
+void cEditor::DetachMarker(cEditorObject* marker)
+{
+    // Mended: a marker left the world only while it had begun; now always, so nothing in
+    // the layer or the space ever names a deleted marker. The label goes before its marker.
+    if (world != nullptr)
+    {
+        if (cLayer* worldLayer = world->GetLayer())
+        {
+            worldLayer->RemoveBody(&marker->GetLabel());
+            worldLayer->RemoveBody(marker);
+        }
+        cPhysicsSpace* space = world->GetPhysicsSpace();
+        if (space != nullptr && space->Contains(marker))
+        {
+            space->RemoveEntity(marker);
+        }
+    }
+}
+
+void cEditor::RemoveEditorObject(cEditorObject* marker)
+{
+    if (marker == nullptr)
+    {
+        return;
+    }
+    DetachMarker(marker);
+    markers.RemoveValue(marker);
+    marked.erase(marker->GetEntity());
+    selection.RemoveValue(marker);
+    if (primary == marker)
+    {
+        primary = nullptr;
+    }
+    if (pressed == marker)
+    {
+        pressed = nullptr;
+    }
+    delete marker;
+}
+
+void cEditor::RemoveHelper(cBody*& helper)
+{
+    cBody* gone = helper;
+    helper = nullptr;
+    if (gone != nullptr && world != nullptr)
+    {
+        world->RemoveEntity(gone);
+    }
+}
+
+void cEditor::ClearEditorObjects()
+{
+    while (markers.GetCount() > 0)
+    {
+        RemoveEditorObject(markers[markers.GetCount() - 1]);
+    }
+    marked.clear();
+    cBody* helper = supportGrid;
+    supportGrid = nullptr;
+    RemoveHelper(helper);
+    helper = mainGrid;
+    mainGrid = nullptr;
+    RemoveHelper(helper);
+    helper = selectRay;
+    selectRay = nullptr;
+    RemoveHelper(helper);
+}
+
+void cEditor::ForgetEntity(const cBody* gone)
+{
+    if (gone == nullptr)
+    {
+        return;
+    }
+    // The markers of the entity's whole subtree: its children go with it.
+    cArray<cEditorObject*> doomed;
+    for (cEditorObject* marker : markers)
+    {
+        const cBody* entity = marker->GetEntity();
+        if (entity == gone || cModule::IsDescendant(gone, entity))
+        {
+            doomed.Add(marker);
+        }
+    }
+    for (cEditorObject* marker : doomed)
+    {
+        RemoveEditorObject(marker);
+    }
+    // The world marks its entity list changed, so the next frame's refresh sends the new tree.
+    markersForgotten = markersForgotten || doomed.GetCount() > 0;
+    doomed.Free();
+    if (gone == mainGrid)
+    {
+        mainGrid = nullptr;
+    }
+    if (gone == supportGrid)
+    {
+        supportGrid = nullptr;
+    }
+    if (gone == selectRay)
+    {
+        selectRay = nullptr;
+    }
+}

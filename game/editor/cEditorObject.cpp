@@ -1,0 +1,264 @@
+#include "game/editor/cEditorObject.h"
+
+#include <cmath>
+
+#include "engine/gui/cRadialPoly.h"
+#include "source/base/cMatrix.h"
+
+namespace
+{
+constexpr const char* kShapeMaterial = "SYSTEM/blended";
+constexpr uint32_t kHalfAlpha = 0x80000000;
+constexpr uint32_t kOpaque = 0xFF000000;
+constexpr uint32_t kSelectedColor = 0xFFFFFF80;
+constexpr uint32_t kSelectedHoverRing = 0x80FFFF80;
+constexpr uint32_t kOutlineColor = 0xFF80FF80;
+constexpr uint32_t kIdleColor = 0x8080FF80;
+constexpr uint32_t kVelocityColor = 0xFFFF8000;
+constexpr uint32_t kConnectionColor = 0xFFFF0000;
+constexpr float kVelocityScale = 0.1f;
+} // namespace
+
+cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity)
+{
+    SetTag("EDITOROBJECT");
+    SetNotSaveable();
+    SetRadius(kRadius);
+    boundingRadius = kRadius;
+    ComputeBox();
+    // A sensor: kept contacts, never resolved; picked by the ray through "EOs".
+    keepsContacts = true;
+    collidable = true;
+    collidableByOthers = true;
+    movable = false;
+
+    markerShape = MakeShape(0x00000000);
+    markerShape->SetPointsPerRing(6);
+    markerShape->SetRing(0, 3.0f, 0.0f, 0x00000000);
+    markerShape->SetRing(1, 0.5f, 0.0f, kIdleColor);
+    markerShape->SetRing(2, 0.5f, 0.0f, 0x00000000);
+    outlineShape = MakeShape(kOutlineColor);
+    outlineShape->SetRing(0, 2.0f, 0.0f, kOutlineColor);
+    outlineShape->SetRing(1, 2.0f, 0.0f, 0x00000000);
+    if (entity != nullptr && entity->IsInGroup("PhysicsEntities") != nullptr)
+    {
+        velocityArrow = MakeShape(kVelocityColor);
+        velocityArrow->SetRing(0, 4.0f, 0.0f, kVelocityColor);
+        velocityArrow->SetRing(1, 4.0f, 0.0f, 0x00000000);
+    }
+    markerShape->MarkForRebuild();
+    outlineShape->MarkForRebuild();
+
+    label.SetCharacterSize(2.0f, 3.0f);
+    label.SetColors(kIdleColor, kIdleColor);
+    label.SetFont("system");
+    label.SetText(LabelText());
+    label.SetSize(kLabelWidth, kLabelHeight);
+    label.SetNotSaveable();
+}
+
+cEditorObject::~cEditorObject()
+{
+    RemoveFromGroup("EOs");
+    // The shapes are models of this body and go with it; the arrows' list is ours.
+    connectionArrows.Free();
+}
+
+void cEditorObject::Init()
+{
+    AddToGroup("EOs");
+    cpSphere::Init();
+    AddCollisionGroup("RayCasts");
+}
+
+cRadialPoly* cEditorObject::MakeShape(uint32_t color)
+{
+    cRadialPoly* shape = QNEW cRadialPoly();
+    shape->SetCenterColor(color);
+    shape->SetMaterialByName(kShapeMaterial);
+    AddModel(shape);
+    SetNotSaveable();
+    return shape;
+}
+
+cString cEditorObject::LabelText() const
+{
+    if (entity == nullptr)
+    {
+        return cString();
+    }
+    return entity->GetName() + "[" + entity->GetTag() + "]";
+}
+
+cEditorObject::cLook cEditorObject::LookOfEntity() const
+{
+    if (entity == nullptr)
+    {
+        return {0x80FF80, 4.0f, 1.0f, 6};
+    }
+    const cString& tag = entity->GetTag();
+    if (tag == "ANIMATEDOBJECT")
+    {
+        return {0xFF40FF, 4.0f, 0.5f, 0};
+    }
+    if (tag == "BODY" || tag == "BONE")
+    {
+        return {0xC000C0, 4.0f, 0.1f, 0};
+    }
+    if (entity->IsInGroup("Helpers") != nullptr)
+    {
+        return {0x0000FF, 2.5f, 1.0f, 4};
+    }
+    if (entity->IsInGroup("Nulls") != nullptr)
+    {
+        return {0xFF8000, 3.0f, 0.5f, 3};
+    }
+    return {0x80FF80, 4.0f, 1.0f, 6};
+}
+
+void cEditorObject::SetState(int32_t state)
+{
+    if (state == lookState)
+    {
+        return;
+    }
+    lookState = state;
+    const cLook look = LookOfEntity();
+    const float s = look.scale;
+    if (look.corners != 0 && look.corners != markerShape->GetPointsPerRing())
+    {
+        markerShape->SetPointsPerRing(look.corners);
+    }
+    const uint32_t half = look.kind + kHalfAlpha;
+    const uint32_t opaque = look.kind + kOpaque;
+    const float innerRadius = (look.radius - 1.0f) * s;
+    switch (state)
+    {
+    case kLookIdle:
+        markerShape->SetRing(0, innerRadius, 0.0f, 0x00000000);
+        markerShape->SetRing(1, 0.5f * s, 0.0f, half);
+        label.SetCharacterSize(2.0f * s, 3.0f * s);
+        label.SetColors(half, half);
+        break;
+    case kLookHovered:
+        markerShape->SetRing(0, innerRadius, 0.0f, half);
+        markerShape->SetRing(1, 0.5f * s, 0.0f, opaque);
+        label.SetCharacterSize(3.0f * s, 4.5f * s);
+        label.SetColors(opaque, opaque);
+        break;
+    case kLookSelected:
+        markerShape->SetRing(0, innerRadius, 0.0f, 0x00000000);
+        markerShape->SetRing(1, 0.5f * s, 0.0f, kSelectedColor);
+        label.SetCharacterSize(2.0f * s, 3.0f * s);
+        label.SetColors(kSelectedColor, kSelectedColor);
+        break;
+    case kLookSelectedHovered:
+        markerShape->SetRing(0, innerRadius, 0.0f, kSelectedHoverRing);
+        markerShape->SetRing(1, 0.5f * s, 0.0f, kSelectedColor);
+        label.SetCharacterSize(3.0f * s, 4.5f * s);
+        label.SetColors(kSelectedColor, kSelectedColor);
+        break;
+    default:
+        break;
+    }
+    markerShape->SetRing(2, 0.5f * s, 0.0f, 0x00000000);
+    label.SetSize(kLabelWidth, kLabelHeight * s);
+    markerShape->MarkForRebuild();
+
+    outlineShape->SetCenterColor(opaque);
+    outlineShape->SetRing(0, 2.0f * s, 0.0f, opaque);
+    outlineShape->SetRing(1, 2.0f * s, 0.0f, 0x00000000);
+    outlineShape->MarkForRebuild();
+
+    // The pickable size follows the look.
+    SetRadius(look.radius * s);
+}
+
+void cEditorObject::Update(float step, float frameTime)
+{
+    if (entity == nullptr)
+    {
+        return;
+    }
+    const cMatrix& entityWorld = entity->GetWorldMatrix();
+    const cVector at = entityWorld.GetTranslation();
+    localMatrix.SetIdentity();
+    SetPosition(at);
+
+    label.SetPosition(cVector{at.x - kLabelWidth * 0.5f, at.y - GetRadius(), at.z});
+    cString text = LabelText();
+    if (!(text == label.GetText()))
+    {
+        label.SetText(text);
+    }
+
+    // The shapes turn with the entity.
+    cMatrix turn = entityWorld;
+    turn.SetTranslation(cVector{});
+    markerShape->GetLocalMatrix() = turn;
+    outlineShape->GetLocalMatrix() = turn;
+
+    UpdateVelocityArrow();
+    UpdateConnectionArrows();
+    cpSphere::Update(step, frameTime);
+}
+
+void cEditorObject::PointArrow(cRadialPoly* arrow, const cVector& along, float length)
+{
+    // Three points: the tip ahead along +y, two barbs behind it; scaled by the ring radius.
+    arrow->SetPointsPerRing(3);
+    arrow->SetPointOffset(0, cVector{0.0f, 1.0f, 0.0f});
+    arrow->SetPointOffset(1, cVector{-0.05f, 0.0f, 0.0f});
+    arrow->SetPointOffset(2, cVector{0.05f, 0.0f, 0.0f});
+    arrow->SetRing(0, length, 0.0f, arrow->GetCenterColor());
+    arrow->SetRing(1, 0.0f, 0.0f, 0x00000000);
+    cMatrix turn;
+    turn.SetIdentity();
+    // About the vertical axis, from +y to the horizontal direction of along.
+    turn.RotateZ(std::atan2(-along.x, along.y));
+    arrow->GetLocalMatrix() = turn;
+    arrow->MarkForRebuild();
+}
+
+void cEditorObject::UpdateVelocityArrow()
+{
+    if (velocityArrow == nullptr)
+    {
+        return;
+    }
+    auto* physics = static_cast<cPhysicsEntity*>(entity);
+    const cVector& v = physics->GetVelocity();
+    float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!std::isfinite(speed))
+    {
+        speed = 0.0f;
+    }
+    PointArrow(velocityArrow, cVector{v.x, v.y, 0.0f}, kVelocityScale * speed);
+}
+
+void cEditorObject::UpdateConnectionArrows()
+{
+    const int wanted = entity->GetConnectedToCount();
+    while (connectionArrows.GetCount() > wanted)
+    {
+        cRadialPoly* surplus = connectionArrows[connectionArrows.GetCount() - 1];
+        connectionArrows.RemoveAt(connectionArrows.GetCount() - 1);
+        RemoveModel(surplus);
+        delete surplus;
+    }
+    while (connectionArrows.GetCount() < wanted)
+    {
+        connectionArrows.Add(MakeShape(kConnectionColor));
+    }
+    const cVector from = entity->GetWorldPosition();
+    for (int i = 0; i < wanted; ++i)
+    {
+        cBody* target = entity->GetConnectedTo(i);
+        if (target == nullptr)
+        {
+            continue;
+        }
+        cVector d = target->GetWorldPosition() - from;
+        PointArrow(connectionArrows[i], d, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+}

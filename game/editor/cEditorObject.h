@@ -1,0 +1,75 @@
+#pragma once
+// One editor marker: a small sensor sphere that sits on an edited entity, draws a ring in the
+// colour of the entity's kind and its look state (hovered, selected), a name label, an arrow
+// for the velocity of physics entities and one red arrow per outgoing connection. The
+// picking ray finds it through its group "EOs". It keeps its contacts and is never resolved,
+// so it pushes nothing and nothing pushes it; its own filter names "RayCasts", a group nobody
+// joins, so it starts no test of its own. Named "EO_" + the entity's path with "|" between
+// names. The editor owns it and puts it and its label into the world layer's body list.
+#include <cstdint>
+
+#include "engine/gui/cText.h"
+#include "engine/physics/cpSphere.h"
+#include "source/base/cArray.h"
+
+class cRadialPoly;
+
+class cEditorObject : public cpSphere
+{
+public:
+    static constexpr float kRadius = 4.0f;
+    static constexpr float kLabelWidth = 128.0f;
+    static constexpr float kLabelHeight = 16.0f;
+
+    enum eLook
+    {
+        kLookNone = 0,
+        kLookIdle = 1,
+        kLookHovered = 2,
+        kLookSelected = 3,
+        kLookSelectedHovered = 6
+    };
+
+    explicit cEditorObject(cBody* editedEntity);
+    // Leaves "EOs"; the label and the arrows go with it.
+    ~cEditorObject() override;
+
+    // Joins "EOs", then the physics entity's group.
+    void Init() override;
+    // Follows the entity: position, label, turned shapes, velocity and connection arrows.
+    void Update(float step, float frameTime) override;
+    void SetState(int32_t state);
+
+    cBody* GetEntity() const { return entity; }
+    int32_t GetState() const { return lookState; }
+    cText& GetLabel() { return label; }
+    cRadialPoly* GetMarkerShape() const { return markerShape; }
+    cRadialPoly* GetOutlineShape() const { return outlineShape; }
+    cRadialPoly* GetVelocityArrow() const { return velocityArrow; }
+    int GetConnectionArrowCount() const { return connectionArrows.GetCount(); }
+    // The label's text: entity name + "[" + class tag + "]".
+    cString LabelText() const;
+
+private:
+    struct cLook
+    {
+        uint32_t kind;  // RGB
+        float radius;
+        float scale;
+        int32_t corners;  // 0: unchanged
+    };
+
+    cLook LookOfEntity() const;
+    cRadialPoly* MakeShape(uint32_t color);
+    void UpdateVelocityArrow();
+    void UpdateConnectionArrows();
+    static void PointArrow(cRadialPoly* arrow, const cVector& along, float length);
+
+    cBody* entity;
+    cRadialPoly* outlineShape = nullptr;
+    cRadialPoly* markerShape = nullptr;
+    cRadialPoly* velocityArrow = nullptr;
+    cArray<cRadialPoly*> connectionArrows;
+    cText label;
+    int32_t lookState = kLookNone;
+};
