@@ -2,7 +2,7 @@
 // small world, which entities a world file and a saved game keep, a world that
 // survives being saved, loaded and saved again, the backup of a replaced world,
 // targets that cannot be written, and what SaveGame writes before and during a
-// battle. The golden text is hand-written in tests/game/app/golden/.
+// battle, a bug whose class is still being read included. The golden text is hand-written in tests/game/app/golden/.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 #include "engine/platform/cSafeWriter.h"
 #include "game/app/cGame.h"
 #include "game/app/cProfile.h"
+#include "game/entities/ceBug.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -354,6 +355,26 @@ TEST_F(cSaveGameTest, BeforeTheBattleOrDuringALoadOnlyTheProfileIsWritten)
         EXPECT_FALSE(Logged(log, "Game saved."));
         ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
     }
+}
+
+TEST_F(cSaveGameTest, ABugWhoseClassIsStillBeingReadIsSavedWithItsClass)
+{
+    MakeFolder(folder / "Data/Scripts");
+    MakeFolder(folder / "Data/Scripts/Bugs");
+    WriteScript("Data/Scripts/Bugs/ant.qsc", {"sp Speed 33"});
+    cGame game;
+    StartMission(game, true);
+    auto* bug = static_cast<ceBug*>(game.GetWorld()->SpawnEntity("b1", "BUG"));
+    ASSERT_NE(bug, nullptr);
+    // Read on the job thread; its script would run only at the world's next frame.
+    bug->SetBugClass("ant", true);
+    ASSERT_EQ(bug->GetClassName(), "");
+    game.SaveGame();
+    EXPECT_EQ(bug->GetClassName(), "ant");
+    EXPECT_FLOAT_EQ(bug->GetSpeed(), 33.0f);
+    const std::string saved = ReadTextFile(UserFolder() + "/profile1_world.qsc");
+    EXPECT_NE(saved.find("SetBugClass ant\r\n"), std::string::npos) << saved;
+    EXPECT_TRUE(game.GetProfile(0)->IsMissionInProgress());
 }
 
 TEST_F(cSaveGameTest, AFailedWriteKeepsTheFlagAndSaysSo)
