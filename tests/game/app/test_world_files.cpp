@@ -29,7 +29,8 @@
 
 namespace
 {
-constexpr auto kPatience = std::chrono::seconds(60);
+// Only catches a hang: the thread-sanitizer build runs these loads many times slower.
+constexpr auto kPatience = std::chrono::seconds(300);
 
 // A stand-in entity of any class tag (nectar, projectiles and essence orbs are not
 // the world's own prototypes yet).
