@@ -1,10 +1,10 @@
 // World loading behind the loading screen, with the GUI root's real faders, time
 // stepped by hand and the real job thread: what the screen shows while a world
 // builds, how long the loading screen stays, where each kind of world is read
-// from, requests in a row, a console line typed during a load, and quitting
-// during a load. Waits on the job thread poll a condition and fail after a
-// generous real-time bound; the pause after a build runs on the fake clock, so
-// the test alone decides when it ends.
+// from, requests in a row, a console line typed during a load, the level's
+// light, and quitting during a load. Waits on the job thread poll a condition
+// and fail after a generous real-time bound; the pause after a build runs on
+// the fake clock, so the test alone decides when it ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +19,7 @@
 #include "game/app/cLoadScreen.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
 #include "tests/game/app/GameTestSupport.h"
 
 namespace
@@ -38,6 +39,10 @@ protected:
 
     void StartGame(cGame& game)
     {
+        // A small back buffer: the loading screen's blur copies all of it every frame, and
+        // nothing here depends on its size.
+        game.width = 320;
+        game.height = 200;
         Prepare(game);
         game.Start();
     }
@@ -245,6 +250,23 @@ TEST_F(cGameLoadTest, AConsoleLineDuringTheCoverOrTheBuildRunsAndItsLoadFollows)
         EXPECT_EQ(std::string(game.GetWorld()->GetWorldName().GetText()), "typed");
         EXPECT_NE(game.GetWorld()->FindEntity("typed"), nullptr);
     }
+}
+
+TEST_F(cGameLoadTest, TheLevelsAmbientLightSetDuringTheBuildReachesTheRendererOnceTheWorldRuns)
+{
+    WriteScript("Data/Worlds/meadow.qsc", {"SpawnEntity \"w1\" \"WAYPOINT\""});
+    cGame game;
+    StartGame(game);
+    auto* level = QNEW cLevel();
+    level->SetStringProperty("Type", "battle");
+    game.AdoptLevel(level);
+    level->Execute("setlight 0 ff000000 ff336699 ffffffff 1 60 0 30 0");
+    ASSERT_EQ(level->GetCurrentLight().ambientColor, 0xFF336699u);
+    // The build applies the level's light on the job thread; the renderer takes its part on
+    // this thread.
+    game.GetRenderer()->SetAmbientModulation(0xFF000000u);
+    LoadAndRun(game, "LoadWorld \"meadow\"");
+    EXPECT_EQ(game.GetRenderer()->GetAmbientModulation(), 0xFF336699u);
 }
 
 TEST_F(cGameLoadTest, AQuitDuringTheCoverOrTheBuildEndsTheProgramAndTheLoad)

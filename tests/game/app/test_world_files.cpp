@@ -57,6 +57,10 @@ protected:
 
     void StartGame(cGame& game)
     {
+        // A small back buffer: the loading screen's blur copies all of it every frame, and
+        // nothing here depends on its size.
+        game.width = 320;
+        game.height = 200;
         Prepare(game);
         game.Start();
         game.GetWorld()->Setup();
