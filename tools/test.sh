@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the project normally and with AddressSanitizer
-# and UndefinedBehaviorSanitizer, runs every test in both builds, then fuzzes
-# every loader and parser for a minute each (tools/fuzz.sh).
+# and UndefinedBehaviorSanitizer, runs every test in both builds, runs the tests
+# that start threads once more under ThreadSanitizer, then fuzzes every loader
+# and parser for a minute each (tools/fuzz.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,6 +24,24 @@ run_suite() {
 
 run_suite "$root/build"
 run_suite "$root/build-asan" -DQORRIN_SANITIZE=ON -DQORRIN_BENCH=OFF
+
+# ThreadSanitizer, for the tests that start threads: the job thread and its
+# queue, the console's wait for it, the interpreter's and file system's
+# per-thread state, bug class reads and world loads. Only the three programs
+# that hold them are built. A race fails its test (TSan exits with 66).
+tsan_programs=(test_engine_core test_game_entities test_game_app)
+tsan_tests='^(cJobsTest|cConsoleTest|cInterpreterTest|cFileSystemTest|cQorrinResetTest|cQorrinStartTest|ceBugClassLoadTest|cGameLoadTest|cSaveGameTest)[.]'
+echo "== build build-tsan"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORRIN_TSAN=ON -DQORRIN_BENCH=OFF >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_programs[@]}"
+echo "== test build-tsan"
+# gcc 12's ThreadSanitizer cannot map its shadow memory under the address-space
+# randomisation of newer kernels: run without it where setarch allows.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  norandom=(setarch "$(uname -m)" -R)
+fi
+(cd "$root/build-tsan" && "${norandom[@]}" ctest --output-on-failure -j "$jobs" --timeout 900 -R "$tsan_tests") || status=1
 
 # About a minute per fuzz target, the targets in parallel; a finding fails the run.
 echo "== fuzz"

@@ -7,11 +7,13 @@
 // thread only, never during a load (SaveGame checks).
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
+#include "engine/core/cJobHandler.h"
 #include "engine/platform/cClock.h"
 #include "engine/platform/cDiskFile.h"
 #include "game/app/cGame.h"
 #include "game/app/cProfile.h"
 #include "game/entities/GameNames.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceLight.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -62,6 +64,34 @@ cString Quoted(const cString& text)
 cString UserFile(const cString& name)
 {
     return cQorrin::GetAppDataPath() + "/" + cQorrin::kUserFolder + "/" + name + kScriptExtension;
+}
+
+constexpr uint32_t kClassReadPollMs = 10;
+
+bool IsReadingClass(const cGameWorld& world)
+{
+    for (int i = 0; i < world.GetChildCount(); ++i)
+    {
+        auto* bug = dynamic_cast<ceBug*>(world.GetChild(i));
+        if (bug != nullptr && bug->GetPendingJobs() > 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A bug whose class is still being read would be saved without it: the job thread's reads end
+// first (it never waits for this thread), then their scripts run here. A quit ends the wait.
+void FinishClassLoads(cGameWorld& world, const cGame& game)
+{
+    const cJobHandler* jobs = cJobHandler::Get();
+    while (jobs != nullptr && jobs->HasThread() && !jobs->IsStopping() && !game.IsQuitRequested() &&
+           IsReadingClass(world))
+    {
+        cClock::Sleep(kClassReadPollMs);
+    }
+    world.GetClassLoadInbox()->Drain();
 }
 
 bool IsReadOnlyUserFile(const cString& name)
@@ -158,6 +188,10 @@ void cGame::SaveGame()
     {
         profile->SaveFile(false);
         return;
+    }
+    if (world != nullptr)
+    {
+        FinishClassLoads(*world, *this);
     }
     const cString levelName = profile->GetFileName() + kLevelSuffix;
     const cString worldName = profile->GetFileName() + kWorldSuffix;

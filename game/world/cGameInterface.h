@@ -308,6 +308,8 @@ private:
     bool OffersTooltip(const cInterfaceObject* widget) const;
 
     int32_t popupMedal = -1;
+    // The card whose picture the cursor shows: the texture is looked up only when it changes.
+    const ceBugInfo* cursorCard = nullptr;
     // Star angles modulo a full turn: essence, nectar (turning the matrix each frame drifts).
     float starAngle[2] = {};
 };

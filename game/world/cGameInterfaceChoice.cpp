@@ -80,6 +80,11 @@ ciBugButton* InsertCard(ciBugButton* const* row, int count, ceBugInfo* card, boo
 
 void cGameInterface::Update(float step, float frameTime)
 {
+    // Inactive only while a load builds the world (and resets this HUD) on the job thread.
+    if (!IsActive())
+    {
+        return;
+    }
     if (world != nullptr && Level() != nullptr)
     {
         ShowEssenceDisplays();
@@ -472,6 +477,10 @@ void cGameInterface::ForgetEntity(const cBody* gone)
                 EmptyButton(button);
             }
         }
+    }
+    if (cursorCard != nullptr && (cursorCard == gone || cursorCard->GetParent() == gone))
+    {
+        cursorCard = nullptr;
     }
     cInterfaceObject::ForgetEntity(gone);
 }

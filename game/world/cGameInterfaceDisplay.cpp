@@ -320,7 +320,11 @@ void cGameInterface::UpdateCursorImage()
         cursorImage->SetActive(false);
         return;
     }
-    cursorImage->SetImage(card->GetStringProperty("ButtonImage"));
+    if (card != cursorCard)
+    {
+        cursorImage->SetImage(card->GetStringProperty("ButtonImage"));
+        cursorCard = card;
+    }
     const cVector& mouse = world->GetMousePosition();
     cursorImage->SetRect(mouse.x - 24.0f, mouse.y - 24.0f, 48.0f, 48.0f);
     cursorImage->SetActive(true);

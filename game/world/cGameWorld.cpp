@@ -370,11 +370,13 @@ void cGameWorld::Clear()
     {
         field.ClearSystems();
     }
-    if (layer != nullptr)
+    // Written only when they change: during a load they were hidden on the main thread, which
+    // still reads them while this runs on the job thread.
+    if (layer != nullptr && layer->IsVisible())
     {
         layer->SetVisible(false);
     }
-    if (hud != nullptr)
+    if (hud != nullptr && !hud->IsHidden())
     {
         hud->SetHidden(true);
     }

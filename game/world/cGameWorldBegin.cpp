@@ -141,9 +141,14 @@ void cGameWorld::Begin()
         {
             layer->ClearBodies();
             layer->AddBody(this);
-            // Under the loading screen (state 3) the application shows the layer once the world runs.
+            // Under the loading screen (state 3) the application shows the layer once the world runs;
+            // written only when it changes, since the renderer reads it meanwhile.
             const cGameContext* shower = cGameContext::Get();
-            layer->SetVisible(shower == nullptr || shower->GetState() != 3);
+            const bool shown = shower == nullptr || shower->GetState() != 3;
+            if (layer->IsVisible() != shown)
+            {
+                layer->SetVisible(shown);
+            }
         }
         runningTime = 0.0f;
         // A missing ambient sound is looked for again once per world.

@@ -16,6 +16,7 @@
 //
 // The level draws every random number from its own cRandom, seeded from the
 // application's tick count at construction and at every Reset. Main thread.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -255,6 +256,9 @@ private:
     cLightSetting targetLight;
     float transitionElapsed = 0.0f;
     float transitionDuration = 0.0f;
+    // Set when a world's build applied the light on the job thread: the renderer's ambient
+    // colour follows at the level's next frame on the main thread, which draws.
+    std::atomic<bool> ambientPending{false};
     float enemyBase = 25.0f;
     // Counted by the menu's background battle; survives Reset.
     float menuSpawnTimer = 1.0f;

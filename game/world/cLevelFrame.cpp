@@ -15,6 +15,10 @@ constexpr const char* kMenu = "menu";
 
 void cLevel::Update(float dt)
 {
+    if (ambientPending.exchange(false))
+    {
+        ApplyLight();
+    }
     StepLight(dt);
     cGameWorld* world = FindWorld();
     if (world == nullptr || world->GetHUD() == nullptr)

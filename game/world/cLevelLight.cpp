@@ -1,4 +1,5 @@
 // The level's light: setlight's blend, stepped by Update and pushed to the scene.
+#include "engine/core/cJobHandler.h"
 #include "engine/graphics/cRenderer.h"
 #include "game/entities/ceLight.h"
 #include "game/world/cGameWorld.h"
@@ -46,6 +47,12 @@ void cLevel::ApplyLight()
             sun->GetLocalMatrix().SetRotation(shown.angleX * kDegreesToRadians, shown.angleY * kDegreesToRadians,
                                               shown.angleZ * kDegreesToRadians);
         }
+    }
+    const cJobHandler* jobs = cJobHandler::Get();
+    if (jobs != nullptr && jobs->IsJobThread())
+    {
+        ambientPending.store(true);
+        return;
     }
     if (cRenderer* renderer = cRenderer::GetRenderer())
     {

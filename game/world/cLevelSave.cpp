@@ -10,6 +10,7 @@
 #include "engine/core/cInterpreter.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceBugInfo.h"
+#include "game/entities/ceNectar.h"
 #include "game/entities/cePlayer.h"
 #include "game/entities/ceStart.h"
 #include "game/entities/ceWayPoint.h"
@@ -133,6 +134,14 @@ void cLevel::FillSaveValues()
         SetProperty("Save_PlayerNectar", float(player->GetNectarCount()));
         SetProperty("Save_PlayerEssence", float(player->GetEssenceCount()));
         SetProperty("Save_PlayerHP", player->GetHiveHealth());
+        SetProperty("Save_TotalGatheredNectar", float(player->collectedNectar));
+        SetProperty("Save_TotalBattlesWon", float(player->battlesWon));
+        SetProperty("Save_AirBattlesWon", float(player->airBattlesWon));
+        SetProperty("Save_Bombed", float(player->bombed));
+        SetProperty("Save_WinsInRow", float(player->winsInRow));
+        SetProperty("Save_ReachedWithoutBattle", float(player->reachedWithoutBattle));
+        SetProperty("Save_BugsCreated", float(player->bugsCreated));
+        SetProperty("Save_BugsLost", float(player->bugsLost));
     }
     cGameInterface* hud = world->GetHUD();
     if (hud == nullptr)
@@ -301,10 +310,13 @@ void cLevel::PlacePathNectar(cGameWorld& world)
                                               : at->GetConnectedTo(DrawIndex(at->GetConnectedToCount()));
         auto* next = dynamic_cast<ceWayPoint*>(neighbour);
         cVector position = at->GetPosition();
+        // The bugs' branch choice reads the waypoint a drop lies at: the nearer end of its segment.
+        ceWayPoint* link = at;
         if (next != nullptr && !next->IsWater())
         {
             const float u = DrawUnit();
             position = at->GetPosition() * (1.0f - u) + next->GetPosition() * u;
+            link = u < 0.5f ? at : next;
         }
         position.z -= 1.5f;
         cBody* drop = world.SpawnEntity("nectar", "NECTAR");
@@ -314,5 +326,9 @@ void cLevel::PlacePathNectar(cGameWorld& world)
             return;
         }
         drop->SetPosition(position);
+        if (auto* nectar = dynamic_cast<ceNectar*>(drop))
+        {
+            nectar->SetWaypoint(link);
+        }
     }
 }

@@ -5,7 +5,8 @@
 // below the application and reports them; Destroy takes them down in reverse;
 // Render draws one frame, so the faders move with the frame time. Any number of
 // creations (display resets). No console view and no window; with failWindows
-// the renderer is left without a device, as on a machine without OpenGL.
+// the renderer is left without a device, as on a machine without OpenGL. A window
+// stays within 3/4 of the work area: a larger one for big back buffers.
 //
 //   cHeadlessGameDisplay display;
 //   cGame game; game.SetDisplay(&display); game.Start();
@@ -25,6 +26,7 @@ public:
         cGraphicsSystem::SetFactory([this]() -> cGraphicsSystem* {
             auto* system = new cHeadlessGraphicsSystem();
             system->FailWindows(failWindows);
+            system->SetWorkArea(workWidth, workHeight);
             return system;
         });
     }
@@ -84,6 +86,9 @@ public:
 
     // Every window creation fails: the renderer stands without a device.
     bool failWindows = false;
+    // The headless system's own work area unless changed.
+    uint32_t workWidth = 1920;
+    uint32_t workHeight = 1050;
     int created = 0;
     int destroyed = 0;
 

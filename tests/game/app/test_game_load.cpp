@@ -1,27 +1,32 @@
 // World loading behind the loading screen, with the GUI root's real faders, time
 // stepped by hand and the real job thread: what the screen shows while a world
 // builds, how long the loading screen stays, where each kind of world is read
-// from, requests in a row, and quitting during a load. Waits on the job thread
-// poll a condition and fail after a generous real-time bound; the pause after a
-// build runs on the fake clock, so the test alone decides when it ends.
+// from, requests in a row, a console line typed during a load, the level's
+// light, and quitting during a load. Waits on the job thread poll a condition
+// and fail after a generous real-time bound; the pause after a build runs on
+// the fake clock, so the test alone decides when it ends.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "engine/core/cConsole.h"
 #include "engine/graphics/cLayer.h"
 #include "engine/gui/cFader.h"
 #include "game/app/cGame.h"
 #include "game/app/cLoadScreen.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
 #include "tests/game/app/GameTestSupport.h"
 
 namespace
 {
 constexpr int kStepMs = 10;
-constexpr auto kPatience = std::chrono::seconds(60);
+// Only catches a hang: the thread-sanitizer build runs these loads many times slower.
+constexpr auto kPatience = std::chrono::seconds(300);
 
 class cGameLoadTest : public cGameTest
 {
@@ -34,6 +39,10 @@ protected:
 
     void StartGame(cGame& game)
     {
+        // A small back buffer: the loading screen's blur copies all of it every frame, and
+        // nothing here depends on its size.
+        game.width = 320;
+        game.height = 200;
         Prepare(game);
         game.Start();
     }
@@ -184,6 +193,80 @@ TEST_F(cGameLoadTest, RequestsInARowAndARequestFromAWorldScriptRunInPostingOrder
     EXPECT_NE(world->FindEntity("last"), nullptr);
     EXPECT_EQ(world->FindEntity("relay"), nullptr);
     EXPECT_EQ(world->FindEntity("one"), nullptr);
+}
+
+TEST_F(cGameLoadTest, AConsoleLineDuringTheCoverOrTheBuildRunsAndItsLoadFollows)
+{
+    WriteScript("Data/Worlds/first.qsc", {"SpawnEntity \"first\" \"WAYPOINT\""});
+    WriteScript("Data/Worlds/second.qsc", {"SpawnEntity \"second\" \"WAYPOINT\""});
+    WriteScript("Data/Worlds/typed.qsc", {"SpawnEntity \"typed\" \"WAYPOINT\""});
+    for (bool duringBuild : {false, true})
+    {
+        SCOPED_TRACE(duringBuild ? "during the build" : "during the cover");
+        cGame game;
+        StartGame(game);
+        LoadAndRun(game, "LoadWorld \"first\"");
+        game.Execute("LoadWorld \"second\"");
+        Tick(game, kStepMs);
+        std::atomic<bool> typed{false};
+        std::thread clock;
+        if (duringBuild)
+        {
+            ASSERT_TRUE(TickUntil(game, [&] { return game.GetState() == cGame::kStateLoading; }));
+            ASSERT_TRUE(TickUntil(game, [&] { return game.GetPendingJobs() > 0; }));
+            // The console waits for the build, whose pause runs on this test's clock: another
+            // thread moves it on until the line has run.
+            clock = std::thread([&] {
+                while (!typed.load())
+                {
+                    time.Advance(kStepMs);
+                    std::this_thread::yield();
+                }
+            });
+        }
+        else
+        {
+            // The request waits in its queue while the old world is covered: nothing is posted
+            // for the console to wait for.
+            ASSERT_EQ(game.GetState(), cGame::kStateWorldRunning);
+            ASSERT_EQ(game.GetRequestedState(), cGame::kStateLoading);
+            EXPECT_EQ(game.GetPendingJobs(), 0);
+        }
+        cConsole* console = game.GetConsole();
+        ASSERT_NE(console, nullptr);
+        console->Open();
+        for (char c : std::string("LoadWorld \"typed\""))
+        {
+            console->OnChar(c);
+        }
+        console->OnChar(13);
+        typed.store(true);
+        if (clock.joinable())
+        {
+            clock.join();
+        }
+        ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+        ASSERT_TRUE(TickUntil(game, [&] { return game.GetState() == cGame::kStateWorldRunning; }));
+        EXPECT_EQ(std::string(game.GetWorld()->GetWorldName().GetText()), "typed");
+        EXPECT_NE(game.GetWorld()->FindEntity("typed"), nullptr);
+    }
+}
+
+TEST_F(cGameLoadTest, TheLevelsAmbientLightSetDuringTheBuildReachesTheRendererOnceTheWorldRuns)
+{
+    WriteScript("Data/Worlds/meadow.qsc", {"SpawnEntity \"w1\" \"WAYPOINT\""});
+    cGame game;
+    StartGame(game);
+    auto* level = QNEW cLevel();
+    level->SetStringProperty("Type", "battle");
+    game.AdoptLevel(level);
+    level->Execute("setlight 0 ff000000 ff336699 ffffffff 1 60 0 30 0");
+    ASSERT_EQ(level->GetCurrentLight().ambientColor, 0xFF336699u);
+    // The build applies the level's light on the job thread; the renderer takes its part on
+    // this thread.
+    game.GetRenderer()->SetAmbientModulation(0xFF000000u);
+    LoadAndRun(game, "LoadWorld \"meadow\"");
+    EXPECT_EQ(game.GetRenderer()->GetAmbientModulation(), 0xFF336699u);
 }
 
 TEST_F(cGameLoadTest, AQuitDuringTheCoverOrTheBuildEndsTheProgramAndTheLoad)

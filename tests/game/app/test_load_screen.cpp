@@ -76,7 +76,7 @@ TEST_F(cLoadScreenTest, TheRectangleCoversTheVirtualScreenOfEveryShape)
         int width;
         int height;
         float expected;
-    } cases[] = {// 16:10 as 1680 x 1050 (the headless window stays within 3/4 of its work area).
+    } cases[] = {{1680, 1050, 1920.0f},
                  {1024, 640, 1920.0f},
                  {800, 600, 1600.0f},
                  {900, 720, 1500.0f},
@@ -88,8 +88,13 @@ TEST_F(cLoadScreenTest, TheRectangleCoversTheVirtualScreenOfEveryShape)
         cGame game;
         game.width = testCase.width;
         game.height = testCase.height;
+        // A window stays within 3/4 of the work area: one that holds 1680 x 1050.
+        display.workWidth = 2240;
+        display.workHeight = 1400;
         Prepare(game);
         game.Start();
+        ASSERT_EQ(game.GetRenderer()->GetScreenWidth(), testCase.width);
+        ASSERT_EQ(game.GetRenderer()->GetScreenHeight(), testCase.height);
         cRectangle* rectangle = game.GetLoadScreen()->GetRectangle();
         ASSERT_NE(rectangle, nullptr);
         EXPECT_EQ(rectangle->GetWidth(), testCase.expected);

@@ -2,7 +2,7 @@
 // small world, which entities a world file and a saved game keep, a world that
 // survives being saved, loaded and saved again, the backup of a replaced world,
 // targets that cannot be written, and what SaveGame writes before and during a
-// battle. The golden text is hand-written in tests/game/app/golden/.
+// battle, a bug whose class is still being read included. The golden text is hand-written in tests/game/app/golden/.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -21,6 +21,7 @@
 #include "game/app/cGame.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/ceBug.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -29,7 +30,8 @@
 
 namespace
 {
-constexpr auto kPatience = std::chrono::seconds(60);
+// Only catches a hang: the thread-sanitizer build runs these loads many times slower.
+constexpr auto kPatience = std::chrono::seconds(300);
 
 // A stand-in entity of any class tag (nectar, projectiles and essence orbs are not
 // the world's own prototypes yet).
@@ -56,6 +58,10 @@ protected:
 
     void StartGame(cGame& game)
     {
+        // A small back buffer: the loading screen's blur copies all of it every frame, and
+        // nothing here depends on its size.
+        game.width = 320;
+        game.height = 200;
         Prepare(game);
         game.Start();
         game.GetWorld()->Setup();
@@ -358,6 +364,26 @@ TEST_F(cSaveGameTest, BeforeTheBattleOrDuringALoadOnlyTheProfileIsWritten)
         EXPECT_FALSE(Logged(log, "Game saved."));
         ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
     }
+}
+
+TEST_F(cSaveGameTest, ABugWhoseClassIsStillBeingReadIsSavedWithItsClass)
+{
+    MakeFolder(folder / "Data/Scripts");
+    MakeFolder(folder / "Data/Scripts/Bugs");
+    WriteScript("Data/Scripts/Bugs/ant.qsc", {"sp Speed 33"});
+    cGame game;
+    StartMission(game, true);
+    auto* bug = static_cast<ceBug*>(game.GetWorld()->SpawnEntity("b1", "BUG"));
+    ASSERT_NE(bug, nullptr);
+    // Read on the job thread; its script would run only at the world's next frame.
+    bug->SetBugClass("ant", true);
+    ASSERT_EQ(bug->GetClassName(), "");
+    game.SaveGame();
+    EXPECT_EQ(bug->GetClassName(), "ant");
+    EXPECT_FLOAT_EQ(bug->GetSpeed(), 33.0f);
+    const std::string saved = ReadTextFile(UserFolder() + "/profile1_world.qsc");
+    EXPECT_NE(saved.find("SetBugClass ant\r\n"), std::string::npos) << saved;
+    EXPECT_TRUE(game.GetProfile(0)->IsMissionInProgress());
 }
 
 TEST_F(cSaveGameTest, AFailedWriteKeepsTheFlagAndSaysSo)

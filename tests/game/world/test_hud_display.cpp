@@ -1,8 +1,8 @@
 // The HUD's per-frame display: counters that run one step each 0.1 s towards the players'
 // values (down with a low tick, jumping in a menu-mode level, capped at 999, still during the
 // title and objective), the mission timer's colours, the hive bars' easing, tint and warning
-// blink, the panels of absent hives, the bug counters, the duel's hidden essence displays and
-// the cursor picture of the selected bug type.
+// blink, the panels of absent hives, the bug counters, the duel's hidden essence displays, the
+// cursor picture of the selected bug type, the level's hint and the tooltip's fades.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,9 +10,12 @@
 #include <string>
 
 #include "engine/graphics/cSprite.h"
+#include "engine/graphics/cTexture.h"
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
+#include "game/entities/ceBugInfo.h"
+#include "game/entities/cePlayer.h"
 #include "source/base/Color.h"
 #include "source/base/cVector.h"
 #include "tests/support/cTestImage.h"
@@ -278,6 +281,94 @@ TEST_F(cHudDisplayTest, TheCursorShowsTheSelectedType)
     EXPECT_FLOAT_EQ(cursor->GetY(), 576.0f);
     EXPECT_FLOAT_EQ(cursor->GetWidth(), 48.0f);
 }
+TEST_F(cHudDisplayTest, TheCursorPictureFollowsEachChangeOfTheChosenType)
+{
+    Offer({{"ant", 5, 10, 1}, {"bee", 5, 10, 1}});
+    EnterBattle("battle");
+    ceBugInfo* ant = players[0]->FindCard("ant");
+    ceBugInfo* bee = players[0]->FindCard("bee");
+    ASSERT_NE(ant, nullptr);
+    ASSERT_NE(bee, nullptr);
+    ant->SetStringProperty("ButtonImage", "GUI/bugs/ant_pic");
+    bee->SetStringProperty("ButtonImage", "GUI/bugs/bee_pic");
+    cSprite* picture = hud->GetCursorImage()->GetImage();
+    auto shown = [&] {
+        const cTexture* texture = picture->GetSubsetTexture(0, 0);
+        return texture != nullptr ? std::string(texture->GetName().GetText()) : std::string("-");
+    };
+    // Chosen, changed, dropped and chosen again: each change shows its own picture.
+    const std::pair<ceBugInfo*, const char*> steps[] = {
+        {ant, "GUI/bugs/ant_pic"}, {ant, "GUI/bugs/ant_pic"}, {bee, "GUI/bugs/bee_pic"},
+        {nullptr, nullptr},        {ant, "GUI/bugs/ant_pic"}};
+    for (const auto& [card, expected] : steps)
+    {
+        players[0]->SetSelectedCard(card);
+        Frame();
+        EXPECT_EQ(hud->GetCursorImage()->IsActive(), card != nullptr);
+        if (expected != nullptr)
+        {
+            EXPECT_EQ(shown(), expected);
+        }
+    }
+    // Looked up once per change: a picture put in meanwhile stays until the type changes.
+    picture->SetSubsetTexture(0, nullptr, 0);
+    Run(0.5f);
+    EXPECT_EQ(shown(), "-");
+    players[0]->SetSelectedCard(bee);
+    Frame();
+    EXPECT_EQ(shown(), "GUI/bugs/bee_pic");
+}
+
+TEST_F(cHudDisplayTest, AHintFadesInStaysTenSecondsFadesOutOverTwoAndNeverComesTwiceInARow)
+{
+    // The fixture's level was made before the interpreter: a level made now registers the
+    // level's commands.
+    cLevel commands;
+    EnterBattle("battle");
+    cText* hint = hud->GetHintTextWidget();
+    auto alpha = [&] { return int(GetColorAlpha(hint->GetTopColor())); };
+    // The level's hint changes only when the test steps the level.
+    auto levelHint = [&](const char* id) {
+        level.Execute("removehint \"LEVEL_GOAL\"");
+        level.Execute("removehint \"LEVEL_NAME\"");
+        level.Execute(("addhint \"" + std::string(id) + "\"").c_str());
+        level.Execute("sethintfreq 1000");
+        level.Update(6.0f);
+        ASSERT_EQ(std::string(level.GetHintText().GetText()), Text(id));
+    };
+    levelHint("LEVEL_GOAL");
+    Frame();
+    EXPECT_EQ(std::string(hint->GetText().GetText()), "Hold out");
+    // Fades are linear and start in the frame after the change: a frame is 1/64 s.
+    Run(0.1f);
+    EXPECT_NEAR(alpha(), 0xCF / 2, 24) << "half-way into the 0.2 s fade-in";
+    Run(0.1f);
+    Frame();
+    EXPECT_NEAR(alpha(), 0xCF, 2);
+    Run(9.6f);
+    EXPECT_NEAR(alpha(), 0xCF, 2) << "still shown before 10 s";
+    Run(1.1f);
+    EXPECT_NEAR(alpha(), 0xCF / 2, 12) << "half-way through the 2 s fade-out";
+    Run(1.1f);
+    EXPECT_EQ(alpha(), 0);
+    EXPECT_TRUE(hint->IsHidden());
+    // The level still offers the same hint: it is not shown again.
+    Run(15.0f);
+    EXPECT_EQ(alpha(), 0);
+    EXPECT_EQ(std::string(hint->GetText().GetText()), "Hold out");
+    // Another one is, and then the first again.
+    for (const char* id : {"LEVEL_NAME", "LEVEL_GOAL"})
+    {
+        levelHint(id);
+        Frame();
+        EXPECT_EQ(std::string(hint->GetText().GetText()), Text(id));
+        Run(0.25f);
+        EXPECT_NEAR(alpha(), 0xCF, 2) << id;
+        Run(12.0f);
+        EXPECT_EQ(alpha(), 0) << id;
+    }
+}
+
 // ---- Tooltip and stars --------------------------------------------------------------------
 
 class cHudTooltipTest : public cHudDisplayTest
@@ -309,6 +400,44 @@ TEST_F(cHudTooltipTest, ItFadesInOverTheStarAndOutAway)
     Run(0.1f);
     EXPECT_EQ(Title(), "");
     EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+}
+
+TEST_F(cHudTooltipTest, ItFadesInOverAFifthOfASecondAndOutOverThreeTenths)
+{
+    EnterBattle("battle");
+    Run(2.0f);
+    // Fades are linear and start in the frame after the change: a frame is 1/64 s.
+    auto boxAlpha = [&] { return int(GetColorAlpha(hud->GetTooltipBox()->GetColor())); };
+    auto titleAlpha = [&] { return int(GetColorAlpha(hud->GetTooltipTitle()->GetTopColor())); };
+    Hover(104.0f, 32.0f);
+    Run(0.1f);
+    ASSERT_EQ(Title(), "Nectar");
+    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15) << "half-way into the fade-in";
+    Run(0.1f);
+    Frame();
+    EXPECT_NEAR(boxAlpha(), 0x80, 2);
+
+    Hover(800.0f, 600.0f);
+    Run(0.15f);
+    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15) << "half-way through the fade-out";
+    EXPECT_NEAR(titleAlpha(), 0xFF / 2, 30);
+    Run(0.125f);
+    EXPECT_EQ(Title(), "Nectar") << "a frame before the 0.3 s end";
+    Run(0.05f);
+    EXPECT_EQ(Title(), "");
+    EXPECT_EQ(boxAlpha(), 0);
+    EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+
+    // Shown again, the texts too fade in from nothing over 0.2 s.
+    Hover(104.0f, 32.0f);
+    Run(0.1f);
+    ASSERT_EQ(Title(), "Nectar");
+    EXPECT_NEAR(titleAlpha(), 0xFF / 2, 30);
+    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15);
+    Run(0.1f);
+    Frame();
+    EXPECT_NEAR(titleAlpha(), 0xFF, 2);
+    EXPECT_NEAR(boxAlpha(), 0x80, 2);
 }
 
 TEST_F(cHudTooltipTest, ADuelShowsOnlyBugButtonTooltips)

@@ -1,12 +1,14 @@
 // The level's saved-game text in a battle: the light part-way through a blend,
-// the pending waits, the mission timer, the HUD's empty slots and medals, and
-// each of these read back by a fresh level as a saved game.
+// the pending waits, the mission timer, the HUD's empty slots and medals, the
+// player's account and statistics, and each of these read back by a fresh
+// level as a saved game.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/entities/cePlayer.h"
 #include "game/world/cLevel.h"
 #include "game/world/cLightSetting.h"
 #include "tests/game/world/LevelWorldTestSupport.h"
@@ -147,6 +149,36 @@ TEST_F(cLevelSaveTest, TheMissionTimerReadsBackHalfASecondOnAndTheHudValuesAreFi
     for (int medal = 0; medal < cGameInterface::kMedalCount; ++medal)
     {
         EXPECT_EQ(fresh.GetProperty("Save_MedalState", medal), medal == 2 ? 1.0f : 0.0f) << medal;
+    }
+}
+
+TEST_F(cLevelSaveTest, ThePlayersAccountAndStatisticsAreSavedAndReadBack)
+{
+    cePlayer* player = world->GetPlayer(0);
+    ASSERT_NE(player, nullptr);
+    player->SetNectarCount(37);
+    player->AddEssence(12);
+    player->SetHiveHealth(7.5f);
+    player->collectedNectar = 90;
+    player->battlesWon = 3;
+    player->airBattlesWon = 2;
+    player->bombed = 4;
+    player->winsInRow = 1;
+    player->reachedWithoutBattle = 5;
+    player->bugsCreated = 21;
+    player->bugsLost = 8;
+    const cString text = level.Save("", false);
+
+    cLevel fresh;
+    Reload(fresh, text);
+    const std::pair<const char*, float> expected[] = {
+        {"Save_PlayerNectar", 37.0f},       {"Save_PlayerEssence", 12.0f},    {"Save_PlayerHP", 7.5f},
+        {"Save_TotalGatheredNectar", 90.0f}, {"Save_TotalBattlesWon", 3.0f},  {"Save_AirBattlesWon", 2.0f},
+        {"Save_Bombed", 4.0f},              {"Save_WinsInRow", 1.0f},          {"Save_ReachedWithoutBattle", 5.0f},
+        {"Save_BugsCreated", 21.0f},        {"Save_BugsLost", 8.0f}};
+    for (const auto& [name, value] : expected)
+    {
+        EXPECT_FLOAT_EQ(fresh.GetProperty(name), value) << name;
     }
 }
 

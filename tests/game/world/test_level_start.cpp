@@ -1,7 +1,8 @@
 // The start objects a begun world gets from its level, with the level's draws
-// predicted from its seed: a rescue level's bonus nectar and captive, nothing
-// for a saved game, and NectarOnPaths drops on the dry paths; the settings
-// that used to divide by zero or loop for ever end safely.
+// predicted from its seed: a rescue level's enemies out on the path, bonus
+// nectar and captive, nothing for a saved game, and NectarOnPaths drops on the
+// dry paths, linked to the waypoint they lie at; the settings that used to
+// divide by zero or loop for ever end safely.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "game/entities/ceBug.h"
+#include "game/entities/ceNectar.h"
 #include "game/entities/ceWayPoint.h"
 #include "game/world/cLevel.h"
 #include "source/base/cRandom.h"
@@ -17,25 +19,11 @@
 
 namespace
 {
-// Nectar is not one of the world's own classes yet: a plain body of its tag.
-class cDrop : public cBody
-{
-public:
-    cDrop() { SetTag("NECTAR"); }
-    cBody* Spawn(const cString& spawnName) override
-    {
-        auto* made = QNEW cDrop();
-        made->SetName(spawnName);
-        return made;
-    }
-};
-
 class cLevelStartTest : public cLevelWorldTest
 {
 protected:
     cLevelStartTest()
     {
-        world->AddPrototype(QNEW cDrop());
         MakeFolder("AppData/TovrelGames");
         MakeFolder("AppData/TovrelGames/Mandibo");
     }
@@ -128,6 +116,78 @@ TEST_F(cLevelStartTest, ABonusNectarLiesTwoLinksFromTheEnemyGateOnTheDrawnSpot)
     }
 }
 
+TEST_F(cLevelStartTest, RescueEnemiesStartThreeToFifteenWaypointsAlongAndNeverOnTopOfEachOther)
+{
+    // One enemy lane, a path of 30 points toward the player (enemies follow the incoming links).
+    ceStart* gate = AddGate("Gate1", 1, 0, {0.0f, 3000.0f, 0.0f});
+    gate->DisconnectAll();
+    gate->DisconnectAllIncoming();
+    std::vector<cBody*> path = {gate};
+    for (int k = 1; k <= 30; ++k)
+    {
+        const std::string name = "p" + std::to_string(k);
+        path.push_back(AddPoint(name.c_str(), {0.0f, 3000.0f - 100.0f * float(k), 0.0f}));
+        path.back()->Connect(path[k - 1], false);
+    }
+    auto along = [&](ceBug* bug) {
+        return int(std::find(path.begin(), path.end(), bug->GetCurrentWaypoint()) - path.begin());
+    };
+    // Seeds whose draws differ, and two where they meet: 7 draws 4, 6, 4 (the third steps on
+    // to 5); 24 draws 4, 4, 5 (the second steps on to 5, the third on to 6).
+    for (uint32_t seed : {7u, 24u, 1234u, 99991u})
+    {
+        SCOPED_TRACE(seed);
+        RemoveBugs();
+        world->Update(0.0f, 0.0f);
+        Seed(seed, {"sp \"Type\" \"rescue\"", "BugSetup 0 beetle 2.5", "SetLanes 0 0"});
+        // One lane: no lane draw; each beetle draws only its advance, then steps on while it
+        // stands on another (every point is 100 apart, far beyond two radii).
+        cRandom draws = level.GetRandom();
+        std::vector<int> expected;
+        for (int k = 0; k < 3; ++k)
+        {
+            int at = draws.Count(15);
+            for (int check = 1; check < 5 && std::find(expected.begin(), expected.end(), at) != expected.end(); ++check)
+            {
+                ++at;
+            }
+            expected.push_back(at);
+        }
+        level.PlaceStartObjects();
+        std::vector<ceBug*> beetles = SideBugs(1);
+        ASSERT_EQ(beetles.size(), 3u);
+        std::vector<int> found;
+        for (ceBug* bug : beetles)
+        {
+            EXPECT_EQ(bug->GetClassName(), "beetle");
+            EXPECT_EQ(bug->GetPosition().y, bug->GetCurrentWaypoint()->GetPosition().y);
+            found.push_back(along(bug));
+        }
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST_F(cLevelStartTest, ARescueEnemyWithNoFreePlaceAfterFiveChecksIsRemoved)
+{
+    // A path that ends after five points: every advance stops two short of the end, so
+    // all beetles pile up on the same last reachable point.
+    ceStart* gate = AddGate("Gate1", 1, 0, {0.0f, 3000.0f, 0.0f});
+    gate->DisconnectAll();
+    gate->DisconnectAllIncoming();
+    cBody* previous = gate;
+    for (int k = 1; k <= 5; ++k)
+    {
+        const std::string name = "q" + std::to_string(k);
+        cBody* point = AddPoint(name.c_str(), {0.0f, 3000.0f - 100.0f * float(k), 0.0f});
+        point->Connect(previous, false);
+        previous = point;
+    }
+    Seed(5, {"sp \"Type\" \"rescue\"", "BugSetup 0 beetle 4", "SetLanes 0 0"});
+    level.PlaceStartObjects();
+    // The first stands on the furthest point it may reach; every later one finds it there.
+    EXPECT_EQ(SideBugs(1).size(), 1u);
+}
+
 TEST_F(cLevelStartTest, TheTrappedBugIsACaptiveAndASavedRescueGamePlacesNothing)
 {
     AddGates(1, 1);
@@ -210,6 +270,18 @@ TEST_F(cLevelStartTest, PathNectarLiesOnDryPathsBetweenAWaypointAndItsNeighbour)
         EXPECT_TRUE(placed) << at.x << ", " << at.y;
         const cVector wet = at - pond->GetPosition();
         EXPECT_GT(wet.x * wet.x + wet.y * wet.y, 1e-6f);
+        // Linked to the nearer end of its segment, which is the nearest point of all here.
+        ceWayPoint* link = static_cast<ceNectar*>(drop)->GetWaypoint();
+        ASSERT_NE(link, nullptr);
+        EXPECT_FALSE(link->IsWater());
+        auto distance = [&](cBody* point) {
+            const cVector gap = at - point->GetPosition();
+            return std::sqrt(gap.x * gap.x + gap.y * gap.y);
+        };
+        for (cBody* point : {a, b, c, pond, end})
+        {
+            EXPECT_LE(distance(link), distance(point) + 1e-3f) << link->GetName().GetText();
+        }
     }
 }
 
