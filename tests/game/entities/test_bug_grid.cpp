@@ -29,8 +29,8 @@ protected:
     {
         for (int i = 0; i < 5; i++)
         {
-            lane[i] = battle.AddWaypoint(std::string("w") + char('a' + i), cVector{0.0f, 40.0f * float(i) - 80.0f, 0.0f},
-                                         false);
+            const cVector at{0.0f, 40.0f * float(i) - 80.0f, 0.0f};
+            lane[i] = battle.AddWaypoint(std::string("w") + char('a' + i), at, false);
         }
         cBattleCore::Chain({lane[0], lane[1], lane[2], lane[3], lane[4]});
     }

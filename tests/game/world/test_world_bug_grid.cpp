@@ -39,14 +39,15 @@ protected:
             for (int point = 0; point < 5; point++)
             {
                 const bool gate = point == 0 || point == 4;
-                cBody* body = world->SpawnEntity(cString::Format("lane%d_%d", lane, point), gate ? "START" : "WAYPOINT");
+                const cString name = cString::Format("lane%d_%d", lane, point);
+                cBody* body = world->SpawnEntity(name, gate ? "START" : "WAYPOINT");
                 if (gate)
                 {
                     body->SetProperty("SideID", point == 0 ? 0.0f : 1.0f);
                     body->SetProperty("Index", float(lane));
                 }
-                body->SetPosition(cVector{kLaneSpacing * float(lane - 1), -kLaneLength / 2.0f + kLaneLength / 4.0f * float(point),
-                                          0.0f});
+                const float y = -kLaneLength / 2.0f + kLaneLength / 4.0f * float(point);
+                body->SetPosition(cVector{kLaneSpacing * float(lane - 1), y, 0.0f});
                 if (previous != nullptr)
                 {
                     previous->Connect(body, true);
