@@ -10,7 +10,9 @@
 // a warm-up of 60 frames each size runs 600 timed frames; the table after the run gives fixed
 // steps per second, the real-time factor (simulated over wall time), the cost of one bug in one
 // step and the contacts per bug, at 100, 500 and 2,000 bugs, with the targets: 500 bugs at least
-// 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100.
+// 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100. "WorldStepScan" runs the same
+// battles with the bug grid shadowed by an idle one, so every search walks the whole group: the
+// cost the grid saves, measured beside it.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -20,11 +22,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/physics/cPhysicsSpace.h"
+#include "game/entities/cBugGrid.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameWorld.h"
@@ -124,6 +128,7 @@ struct cFigures
     double contactsPerBug = 0.0;
 };
 std::map<int, cFigures> figures;
+std::map<int, cFigures> scanFigures;
 
 // Launches until each side has its half, lane after lane.
 void Refill(cGameWorld& world, int count, int& lane, cRandom& random)
@@ -143,7 +148,7 @@ void Refill(cGameWorld& world, int count, int& lane, cRandom& random)
     }
 }
 
-void WorldStep(benchmark::State& state)
+void RunWorld(benchmark::State& state, bool scanOnly)
 {
     const int count = int(state.range(0));
     cScratchData data;
@@ -161,6 +166,12 @@ void WorldStep(benchmark::State& state)
     context.level = &level;
     {
         cGameWorld world;
+        // The newest grid is the one bugs ask; an idle one leaves them the whole group.
+        std::optional<cBugGrid> idleGrid;
+        if (scanOnly)
+        {
+            idleGrid.emplace();
+        }
         world.Setup();
         BuildMap(world, LaneCount(count));
         world.Begin();
@@ -203,6 +214,16 @@ void WorldStep(benchmark::State& state)
     files.Shutdown();
 }
 
+void WorldStep(benchmark::State& state)
+{
+    RunWorld(state, false);
+}
+
+void WorldStepScan(benchmark::State& state)
+{
+    RunWorld(state, true);
+}
+
 class cWorldReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -214,7 +235,7 @@ public:
             // "WorldStep/500/iterations:600"
             const std::string name = run.benchmark_name();
             const int count = std::atoi(name.c_str() + name.find('/') + 1);
-            cFigures& figure = figures[count];
+            cFigures& figure = name.starts_with("WorldStepScan") ? scanFigures[count] : figures[count];
             figure.stepsPerSecond = run.counters.at("steps/s").value;
             figure.realTimeFactor = run.counters.at("sim s/s").value;
             const double bugStepsPerSecond = run.counters.at("bug-steps/s").value;
@@ -239,6 +260,13 @@ int main(int argc, char** argv)
             ->Iterations(kTimedFrames)
             ->Unit(benchmark::kMillisecond);
     }
+    for (int count : kCounts)
+    {
+        benchmark::RegisterBenchmark("WorldStepScan", WorldStepScan)
+            ->Arg(count)
+            ->Iterations(kTimedFrames)
+            ->Unit(benchmark::kMillisecond);
+    }
     cWorldReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -249,6 +277,11 @@ int main(int argc, char** argv)
     {
         std::printf("%8d | %12.1f %14.2f %16.1f %14.3f\n", count, figure.stepsPerSecond, figure.realTimeFactor,
                     figure.nsPerBugStep, figure.contactsPerBug);
+    }
+    for (const auto& [count, figure] : scanFigures)
+    {
+        std::printf("%8d | %12.1f %14.2f %16.1f %14.3f  (plain scan)\n", count, figure.stepsPerSecond,
+                    figure.realTimeFactor, figure.nsPerBugStep, figure.contactsPerBug);
     }
     if (figures.count(500) != 0)
     {

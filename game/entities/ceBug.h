@@ -19,6 +19,7 @@
 // class script.
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "engine/core/cWorker.h"
 #include "engine/graphics/cpeSimplePointEmitter.h"
@@ -228,6 +229,11 @@ public:
     ceBug* FindTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach);
     ceBug* FindStrongestGroundEnemy(float range);
     void FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming);
+    // The searches above over the candidates the battle's bug grid gives (cBugGrid).
+    ceBug* SearchTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach);
+    void SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming);
+    std::span<cModule* const> NearbyBugs(const cVector& point, float reach) const;
+    std::span<cModule* const> BugsOnWaypoint(const ceWayPoint* waypoint) const;
 
     // --- Reading and setting the record ---
     const cString& GetClassName() const { return className; }

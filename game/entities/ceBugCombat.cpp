@@ -112,7 +112,7 @@ cVector ceBug::GetHeading() const
     return GetDirection();
 }
 
-ceBug* ceBug::FindTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach)
+ceBug* ceBug::SearchTarget(float meleeReach, float rangedReach, float rangedCosine, float airReach)
 {
     if (bugList == nullptr)
     {
@@ -124,7 +124,8 @@ ceBug* ceBug::FindTarget(float meleeReach, float rangedReach, float rangedCosine
     const float radius = GetRadius();
     float best = 1000000.0f;
     ceBug* result = nullptr;
-    for (cModule* member : bugList->GetMembers())
+    const float reach = std::max({std::fabs(airReach), std::fabs(rangedReach), std::fabs(radius + meleeReach)});
+    for (cModule* member : NearbyBugs(position, reach))
     {
         ceBug* b = BugOf(member);
         if (b == nullptr || b == this || b->side == side || b->bugState == bs_captive || b->kind == eBugKind::kTick)

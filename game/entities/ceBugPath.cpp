@@ -408,7 +408,7 @@ void ceBug::KeepPathHeight(float step)
 
 // ---- Lane neighbours -------------------------------------------------------------------------
 
-void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
+void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
 {
     ahead = nullptr;
     oncoming = nullptr;
@@ -425,7 +425,7 @@ void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         }
         if (bugList != nullptr)
         {
-            for (cModule* member : bugList->GetMembers())
+            for (cModule* member : BugsOnWaypoint(w))
             {
                 if (member == this || !IsBug(member))
                 {

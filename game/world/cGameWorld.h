@@ -22,6 +22,7 @@
 #include "engine/graphics/cpeField.h"
 #include "engine/gui/cEventHandler.h"
 #include "game/entities/cBattleHost.h"
+#include "game/entities/cBugGrid.h"
 #include "game/entities/cClassLoadInbox.h"
 #include "game/entities/cFixedStep.h"
 #include "source/base/cArray.h"
@@ -221,6 +222,10 @@ public:
     void BurnGate(ceStart& gate) override;
     int32_t CountGateHit(ceStart& gate) override;
 
+    // For the battle's cost per bug.
+    // The grid the bugs' searches use during the bodies pass (tests cross-check it).
+    cBugGrid& GetBugGrid() { return bugGrid; }
+
 private:
     void RegisterWorldCommands();
     void RegisterWorldProperties();
@@ -327,4 +332,7 @@ private:
     bool inPass = false;
     // Clear takes the core entities that removal otherwise refuses.
     bool clearing = false;
+    // For the battle's cost per bug.
+    // Where the bugs are during the bodies pass: their searches ask it.
+    cBugGrid bugGrid;
 };

@@ -180,13 +180,18 @@ void cGameWorld::UpdateBodies(float step, float realTime)
     snapshot.SetCount(count);
     const bool wasInPass = inPass;
     inPass = true;
+    cInterpreter* interpreter = cInterpreter::Get();
+    bugGrid.BeginPass(interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr);
     for (cBody* child : snapshot)
     {
         if (!child->IsDead())
         {
             child->Update(step, realTime);
+            // A bug moves and changes waypoint only in its own update.
+            bugGrid.Refresh(child);
         }
     }
+    bugGrid.EndPass();
     inPass = wasInPass;
     snapshot.Free();
 }

@@ -1,0 +1,99 @@
+#pragma once
+// Where the battle's bugs are, for the searches every bug runs every step (a target within
+// reach, the neighbours on its lane). Without it each search walks the whole group "Bugs",
+// which makes a step cost grow with the square of the bugs.
+//
+// The battle world owns one and keeps it live only during its bodies pass: it rebuilds it at
+// the start (after the physics step has moved everyone) and refreshes each bug after the bug's
+// own update, the only place a bug's position or waypoint changes during the pass. A search
+// then takes only the members near a point (a uniform grid on the ground plane) or on a
+// waypoint, in group order, and tests them exactly as the full scan would; the filters on
+// side, state and readiness stay with the search, on current values. A change to the group
+// (a bug spawned or gone) rebuilds it at the next question. Outside a pass, or for another
+// group, a search gets the whole group, as before.
+//
+// Installed while it lives (cInstalled): the newest grid is the one bugs ask.
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "game/entities/cInstalled.h"
+
+class cGroup;
+class cModule;
+class ceBug;
+class ceWayPoint;
+struct cVector;
+
+class cBugGrid : public cInstalled<cBugGrid>
+{
+public:
+    // Cells a little larger than a melee bug's reach keep a search to a few cells.
+    static constexpr float kCellSize = 16.0f;
+
+    explicit cBugGrid(float cellSize = kCellSize);
+    ~cBugGrid() override;
+
+    // Live for the group until EndPass; nested passes keep the outer one's grid.
+    void BeginPass(cGroup* bugs);
+    void EndPass();
+    // After the member's update: its place and waypoint as they are now.
+    void Refresh(const cModule* member);
+
+    // The group's members whose centre may lie within reach plus the largest bug radius of
+    // the point, in group order; the whole group when the grid is not live for it. The span
+    // is valid until the next question.
+    std::span<cModule* const> Near(const cGroup* bugs, const cVector& point, float reach);
+    // The group's members whose current waypoint may be the one, in group order (the whole
+    // group when the grid is not live for it).
+    std::span<cModule* const> At(const cGroup* bugs, const ceWayPoint* waypoint);
+
+    // Tests: every search runs both ways and counts where the answers differ.
+    void SetCrossCheck(bool on) { crossCheck = on; }
+    bool IsCrossChecking() const { return crossCheck && live; }
+    // While set, the questions get the whole group (the plain scan of a cross-check).
+    void SetBypass(bool on) { bypass = on; }
+    void CountAnswer(bool same);
+    int GetComparedCount() const { return compared; }
+    int GetMismatchCount() const { return mismatches; }
+    bool IsLive() const { return live; }
+
+private:
+    struct sSlot
+    {
+        ceBug* bug = nullptr;
+        uint64_t cell = 0;
+        bool placed = false;  // false: a position no cell holds (not finite, far out)
+        const ceWayPoint* waypoint = nullptr;
+    };
+
+    void Rebuild();
+    bool IsStale() const;
+    bool Serves(const cGroup* bugs);
+    void Place(int slot);
+    void Unplace(int slot);
+    bool CellOf(const cVector& position, int64_t& x, int64_t& y) const;
+    static uint64_t Key(int64_t x, int64_t y);
+    static void Drop(std::vector<int>& list, int slot);
+    std::span<cModule* const> Answer();
+
+    float cellSize;
+    cGroup* group = nullptr;
+    bool live = false;
+    int depth = 0;
+    bool crossCheck = false;
+    bool bypass = false;
+    int compared = 0;
+    int mismatches = 0;
+    float maxRadius = 0.0f;
+    int builtCount = 0;
+    const cModule* slotsLast = nullptr;
+    std::vector<sSlot> slots;  // in group order at the last rebuild
+    std::unordered_map<const cModule*, int> slotOf;
+    std::unordered_map<uint64_t, std::vector<int>> cells;
+    std::vector<int> unplaced;
+    std::unordered_map<const ceWayPoint*, std::vector<int>> onWaypoint;
+    std::vector<int> picked;
+    std::vector<cModule*> answer;
+};

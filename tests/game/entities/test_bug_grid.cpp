@@ -1,0 +1,164 @@
+// The bug grid gives the searches exactly what the plain scan of "Bugs" gives: seeded crowds of
+// every kind of bug (both sides, flyers landed and aloft, captives, bugs whose class has not
+// loaded, shared places for ties, waypoints on and off a lane), each search run both ways.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+#include "game/entities/cBugGrid.h"
+#include "game/entities/ceBug.h"
+#include "game/entities/ceWayPoint.h"
+#include "source/base/cRandom.h"
+#include "tests/game/entities/BugBehaviourSupport.h"
+
+namespace
+{
+
+class cBugGridTest : public cBugBehaviourTest, public ::testing::WithParamInterface<uint32_t>
+{
+protected:
+    cBugGridTest() { random.state = GetParam(); }
+
+    cGroup* Bugs() { return cInterpreter::Get()->GetGroup("Bugs"); }
+
+    // A lane a -> e along y, 40 apart, so that bugs on it also stand in the crowd.
+    void MakeLane()
+    {
+        for (int i = 0; i < 5; i++)
+        {
+            const cVector at{0.0f, 40.0f * float(i) - 80.0f, 0.0f};
+            lane[i] = battle.AddWaypoint(std::string("w") + char('a' + i), at, false);
+        }
+        cBattleCore::Chain({lane[0], lane[1], lane[2], lane[3], lane[4]});
+    }
+
+    cVector RandomPlace()
+    {
+        return cVector{random.Range(-100.0f, 100.0f), random.Range(-100.0f, 100.0f), random.Range(-3.0f, 3.0f)};
+    }
+
+    // One bug of a random kind; every fifth takes the place of one before it (a tie).
+    ceBug* MakeRandomBug()
+    {
+        const int32_t side = int32_t(random.Range(0.0f, 2.0f)) % 2;
+        const float kind = random.Range(0.0f, 1.0f);
+        ceBug* bug = nullptr;
+        if (kind < 0.1f)
+        {
+            bug = battle.SpawnBug("ant");  // its class never loads: not ready
+            bug->SetSide(side);
+        }
+        else if (kind < 0.35f)
+        {
+            bug = MakeIdleBug("fly", side, {"sp CanFly 1", "sp Radius 1.5"});
+            bug->SetFlying(random.Range(0.0f, 1.0f) < 0.7f);
+        }
+        else if (kind < 0.45f)
+        {
+            bug = MakeIdleBug("ant", side, {"sp Radius 2"});
+            bug->SetBugState(ceBug::bs_captive);
+        }
+        else
+        {
+            bug = MakeIdleBug(kind < 0.75f ? "ant" : "beetle", side, {kind < 0.75f ? "sp Radius 2" : "sp Radius 6"});
+        }
+        const bool tie = !bugs.empty() && random.Range(0.0f, 1.0f) < 0.2f;
+        bug->SetPosition(tie ? bugs[size_t(random.Range(0.0f, float(bugs.size()))) % bugs.size()]->GetPosition()
+                             : RandomPlace());
+        bug->SetDirection(NormalizedOrZero(cVector{random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f), 0.0f}));
+        if (random.Range(0.0f, 1.0f) < 0.5f)
+        {
+            const int at = int(random.Range(0.0f, 4.0f)) % 4;
+            const bool returning = at > 0 && random.Range(0.0f, 1.0f) < 0.4f;
+            bug->SetReturning(returning);
+            bug->SetCurrentWaypoint(lane[at]);
+            bug->SetNextWaypoint(returning ? lane[at - 1] : lane[at + 1]);
+            // Tenths, so that bugs on one waypoint often stand level.
+            bug->SetWaypointPercent(float(int(random.Range(0.0f, 10.0f))) / 10.0f);
+        }
+        bugs.push_back(bug);
+        return bug;
+    }
+
+    static cVector NormalizedOrZero(const cVector& v)
+    {
+        const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        return length > 0.0f ? cVector{v.x / length, v.y / length, v.z / length} : cVector{0.0f, 1.0f, 0.0f};
+    }
+
+    // Every bug's searches with reaches from none to across the crowd, some negative.
+    void SearchFromEveryBug()
+    {
+        for (ceBug* bug : bugs)
+        {
+            for (int i = 0; i < 4; i++)
+            {
+                const float melee = random.Range(-2.0f, 20.0f);
+                const float ranged = random.Range(0.0f, 1.0f) < 0.5f ? random.Range(-40.0f, 60.0f) : 0.0f;
+                const float cosine = random.Range(-1.0f, 1.0f);
+                const float air = random.Range(0.0f, 1.0f) < 0.5f ? random.Range(-30.0f, 80.0f) : 0.0f;
+                found += bug->FindTarget(melee, ranged, cosine, air) != nullptr ? 1 : 0;
+            }
+            ceBug* ahead = nullptr;
+            ceBug* oncoming = nullptr;
+            bug->FindLaneNeighbours(ahead, oncoming);
+            neighbours += (ahead != nullptr ? 1 : 0) + (oncoming != nullptr ? 1 : 0);
+        }
+    }
+
+    cRandom random;
+    ceWayPoint* lane[5] = {};
+    std::vector<ceBug*> bugs;
+    int found = 0;
+    int neighbours = 0;
+};
+
+TEST_P(cBugGridTest, SearchesThroughTheGridMatchThePlainScan)
+{
+    MakeLane();
+    for (int i = 0; i < 70; i++)
+    {
+        MakeRandomBug();
+    }
+    cBugGrid grid(8.0f);
+    grid.SetCrossCheck(true);
+    grid.BeginPass(Bugs());
+    ASSERT_TRUE(grid.IsCrossChecking());
+    SearchFromEveryBug();
+
+    // Bugs move as their updates move them, each refreshed after: some far, some onto the lane.
+    for (ceBug* bug : bugs)
+    {
+        if (random.Range(0.0f, 1.0f) < 0.5f)
+        {
+            bug->SetPosition(random.Range(0.0f, 1.0f) < 0.2f ? RandomPlace() * 3.0f
+                                                             : bug->GetPosition() + RandomPlace() * 0.1f);
+            bug->SetCurrentWaypoint(random.Range(0.0f, 1.0f) < 0.3f ? lane[int(random.Range(0.0f, 4.0f)) % 4]
+                                                                    : bug->GetCurrentWaypoint());
+            grid.Refresh(bug);
+        }
+    }
+    SearchFromEveryBug();
+
+    // Newcomers during the pass, and a bug that leaves the group.
+    for (int i = 0; i < 5; i++)
+    {
+        MakeRandomBug();
+    }
+    Bugs()->RemoveMember(bugs[3]);
+    SearchFromEveryBug();
+    grid.EndPass();
+
+    EXPECT_EQ(grid.GetMismatchCount(), 0);
+    EXPECT_EQ(grid.GetComparedCount(), 3 * 5 * 70 + 5 * 5);
+    // Not an empty agreement: the crowds give targets and neighbours.
+    EXPECT_GT(found, 50);
+    EXPECT_GT(neighbours, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, cBugGridTest, ::testing::Range(1u, 41u));
+
+}  // namespace
