@@ -133,6 +133,7 @@ private:
             {"GUI_HELP_DESC_01", "Gather"},
             {"GUI_HELP_DESC_03", "Fight"},
             {"GUI_HELP_DESC_06", "Shine"},
+            {"LEVEL_NAME", "The pond"},
             {"LEVEL_DESC", "Hold the pond"},
         };
         std::string bytes;

@@ -640,7 +640,8 @@ TEST_F(cMenuProfilesTest, CreatingAProfileWritesItListsItAndChoosesIt)
     host.twoPlayer = true;
     TypeName("Cy");
     Key(28);
-    EXPECT_EQ(host.Take(), (Lines{"AddProfile profile3 Cy", "SetProfile 1 profile3"}));
+    // The map page then makes its own calls (its music).
+    EXPECT_TRUE(HasInOrder(host.Take(), {"AddProfile profile3 Cy", "SetProfile 1 profile3"}));
     EXPECT_EQ(menu->GetPage(), 8);
 }
 

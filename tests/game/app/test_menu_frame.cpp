@@ -325,6 +325,7 @@ TEST_F(cMenuTooltipTest, AnUnlockedChallengeShowsItsDescriptionAndHighScores)
 {
     cLevel level;
     level.SetName("level_01");
+    level.SetStringProperty("NameText", "LEVEL_NAME");
     level.SetStringProperty("Description", "LEVEL_DESC");
     level.SetStringProperty("Type", "challenge");
     host.levels.Add(&level);
@@ -336,7 +337,6 @@ TEST_F(cMenuTooltipTest, AnUnlockedChallengeShowsItsDescriptionAndHighScores)
     cButton* mission = menu->GetMapButtons()[0];
     mission->SetActive(true);
     mission->SetSize(64.0f, 64.0f);
-    mission->SetHintText(0, "The pond");
     host.slots[0]->UnlockLevel("level_01");
 
     // The map lies at (W/2 - 800, 24); the button at (600, 300) on it.

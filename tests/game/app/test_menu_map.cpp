@@ -346,6 +346,7 @@ TEST_F(cStoryMapTest, AFinishedBattleGoesToTheResultsOnlyInARunningWorldWithNoLo
         NewCase();
         MakeMapMenu();
         menu->SetPage(M::kBattlePage);
+        EXPECT_EQ(battle.Take(), std::vector<std::string>{"SetPaused 0"}) << "the battle page runs the world";
         host.state = testCase.state;
         host.loadPending = testCase.loadPending;
         battle.hudState = testCase.hudState;

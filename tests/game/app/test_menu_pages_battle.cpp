@@ -98,8 +98,10 @@ TEST_F(cMenuBattlePagesTest, OnePlayersButtonsArriveAfterFiveSeconds)
 TEST_F(cMenuBattlePagesTest, TwoPlayersGetTheMenuButtonAtTheFootAndNoHelpButton)
 {
     host.twoPlayer = true;
-    Widget(M::kInGameHelpButton)->SetIPosition(10.0f, 10.0f);
     menu->SetPage(M::kMapPage);
+    // The map parks the Help button; from here on only the battle page could move it.
+    Run(1.1f);
+    Widget(M::kInGameHelpButton)->SetIPosition(10.0f, 10.0f);
     menu->SetPage(M::kBattlePage);
     Run(0.1f);
     EXPECT_EQ(Widget(M::kInGameMenuButton)->GetY(), 1300.0f) << "placed at the foot";

@@ -153,6 +153,7 @@ TEST_F(cMenuStartPagesTest, TheMainMenuArrivesPieceByPiece)
     GiveFirstPlayer();
     menu->SetPage(M::kMainPage);
     ASSERT_EQ(menu->GetPage(), M::kMainPage);
+    EXPECT_EQ(menu->GetMapZoomRate(), -3.0f) << "the page closes the map";
     const float wobbles[] = {18.0f, 24.0f, 16.0f, 20.0f, 12.0f};
     for (int i = 0; i < M::kMainButtonCount; ++i)
     {
@@ -181,7 +182,7 @@ TEST_F(cMenuStartPagesTest, TheMainMenuArrivesPieceByPiece)
     {
         ExpectParked(which);
     }
-    EXPECT_EQ(menu->GetMapZoomRate(), -3.0f);
+    EXPECT_EQ(menu->GetMapZoomRate(), 0.0f) << "the closed map has stopped zooming";
 }
 
 TEST_F(cMenuStartPagesTest, TheMainMenuAfterATwoPlayerBattleParksTheMenuButtonBeforeTheModeEnds)

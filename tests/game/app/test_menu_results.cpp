@@ -677,8 +677,10 @@ TEST_F(cMenuResultsPageTest, TheButtonsSaveAndLeaveOrTryAgain)
     ClickOn(M::kStatusOkButton);
     EXPECT_EQ(menu->GetPage(), 8);
     EXPECT_NE(ProfileText(1).find("sp \"TotalWins\" 7"), std::string::npos) << ProfileText(1);
+    // The map places the Menu button at the top right, then parks it above the screen.
+    Run(2.0f);
     EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetX(), float(kVirtualWidth - 283));
-    EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetY(), 16.0f);
+    EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetY(), -128.0f);
     ClickOn(M::kStatusOkButton);
     EXPECT_EQ(menu->GetPage(), 8) << "not on the map";
     // Try again loads the level once more and goes into the battle.
