@@ -323,21 +323,22 @@ TEST_F(cMenuTooltipTest, OnTheReplayQuestionOrWithoutAPlayerTheTextsStay)
 
 TEST_F(cMenuTooltipTest, AnUnlockedChallengeShowsItsDescriptionAndHighScores)
 {
+    // A mission no new profile starts with.
     cLevel level;
-    level.SetName("level_01");
+    level.SetName("challenge_pond");
     level.SetStringProperty("NameText", "LEVEL_NAME");
     level.SetStringProperty("Description", "LEVEL_DESC");
     level.SetStringProperty("Type", "challenge");
     host.levels.Add(&level);
     cGame::cHighScores scores;
-    scores.SetName("level_01");
+    scores.SetName("challenge_pond");
     scores.Add("Ann", 83.456f);
     host.highScores.Add(&scores);
-    menu->AddMapButton("level_01", 512.0f, 256.0f, "challenge");
+    menu->AddMapButton("challenge_pond", 512.0f, 256.0f, "challenge");
     cButton* mission = menu->GetMapButtons()[0];
     mission->SetActive(true);
     mission->SetSize(64.0f, 64.0f);
-    host.slots[0]->UnlockLevel("level_01");
+    host.slots[0]->UnlockLevel("challenge_pond");
 
     // The map lies at (W/2 - 800, 24); the button at (600, 300) on it.
     Mouse(kVirtualWidth / 2 - 800 + 620, 24 + 320);
@@ -348,13 +349,17 @@ TEST_F(cMenuTooltipTest, AnUnlockedChallengeShowsItsDescriptionAndHighScores)
         expected += "\n#Ca0:00.00#Ca (-)";
     }
     EXPECT_EQ(Text(M::kBriefingText), expected);
+}
 
-    // Another player's unlocked mission counts in two-player mode only.
+TEST_F(cMenuTooltipTest, AnotherPlayersUnlockedMissionCountsInTwoPlayerModeOnly)
+{
+    // A widget named as the mission stands for its button: the map itself takes a mission
+    // locked for its player out of reach.
     cProfile* second = MakeProfile(2, "Bob");
     host.slots[0] = MakeProfile(3, "Cid");
     host.slots[1] = second;
-    second->UnlockLevel("level_01");
-    Frame();
+    second->UnlockLevel("challenge_pond");
+    Hover("challenge_pond", "The pond", "Hold the pond");
     EXPECT_EQ(Text(M::kBriefingTitle), "Locked");
     host.twoPlayer = true;
     Frame();
