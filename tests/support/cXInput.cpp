@@ -59,10 +59,7 @@ template <typename T> bool Bind(void* library, const char* name, T& function)
 
 cXInput::~cXInput()
 {
-    if (display != nullptr)
-    {
-        api->closeDisplay(display);
-    }
+    Close();
     delete api;
     if (xtst != nullptr)
     {
@@ -71,6 +68,15 @@ cXInput::~cXInput()
     if (x11 != nullptr)
     {
         ::dlclose(x11);
+    }
+}
+
+void cXInput::Close()
+{
+    if (display != nullptr)
+    {
+        api->closeDisplay(display);
+        display = nullptr;
     }
 }
 

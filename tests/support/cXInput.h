@@ -18,6 +18,8 @@ public:
     // Loads the libraries and connects; false (with the reason in GetError) on failure.
     bool Open(const std::string& display);
     const std::string& GetError() const { return error; }
+    // Disconnects; before the server ends, or Xlib ends the whole process over the lost link.
+    void Close();
 
     int GetScreenWidth() const { return screenWidth; }
     int GetScreenHeight() const { return screenHeight; }
