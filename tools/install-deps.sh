@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev libbox2d-dev
   libfreetype-dev fonts-dejavu-core
   tcl tcl-dev liblua5.4-dev xvfb clang libclang-rt-14-dev
+  libx11-6 libxtst6
 )
 
 missing=()

@@ -160,6 +160,8 @@ void cMenuInterface::SetPage(int page)
     }
     EnterPageSteps(page);
     currentPage = page;
+    // Said in the log so that a person, or a test driving the real program, sees where the menu is.
+    Log("Page " + cString::FromInt(page, 1) + ".", 0);
 }
 
 void cMenuInterface::EnterPageSteps(int page)

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/cGameProcessTest.h"
+#include "tests/support/cXServer.h"
 
 namespace
 {
@@ -252,63 +253,20 @@ protected:
     void TearDown() override
     {
         game.Kill();  // before its display goes
-        if (xserver.IsRunning() && xserver.Signal(SIGTERM) && !xserver.Wait(kWait))
-        {
-            xserver.Kill();
-        }
+        xserver.Stop();
     }
 
-    static std::string FindXvfb()
-    {
-        const char* path = std::getenv("PATH");
-        std::string folders = path != nullptr ? path : "/usr/bin";
-        for (size_t start = 0; start <= folders.size();)
-        {
-            size_t end = folders.find(':', start);
-            end = end == std::string::npos ? folders.size() : end;
-            std::string candidate = folders.substr(start, end - start) + "/Xvfb";
-            if (end > start && ::access(candidate.c_str(), X_OK) == 0)
-            {
-                return candidate;
-            }
-            start = end + 1;
-        }
-        return "";
-    }
-
-    // Starts the server on a free display it picks itself; the display's name, or empty.
-    std::string StartXServer(const std::string& program)
-    {
-        xserver.SetOutputFiles(folder / "xvfb.out", folder / "xvfb.err");
-        if (!xserver.Start(program, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}))
-        {
-            return "";
-        }
-        // The number is written once the server takes connections.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWait);
-        while (std::chrono::steady_clock::now() < deadline && xserver.IsRunning())
-        {
-            std::string number = ReadTextFile(folder / "xvfb.out");
-            if (!number.empty() && number.back() == '\n')
-            {
-                return ":" + number.substr(0, number.size() - 1);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return "";
-    }
-
-    cChildProcess xserver;
+    cXServer xserver;
 };
 
 TEST_F(cMandiboX11Test, OnAnXServerTheGameDrawsInAWindowAndEndsWithExitCodeZero)
 {
-    std::string program = FindXvfb();
+    std::string program = cXServer::Find();
     if (program.empty())
     {
         GTEST_SKIP() << "Xvfb is not installed";
     }
-    std::string display = StartXServer(program);
+    std::string display = xserver.Start(program, folder.Path());
     ASSERT_FALSE(display.empty()) << ReadTextFile(folder / "xvfb.err");
     ASSERT_TRUE(editor.Start());
     Prepare(game, "game", folder / "AppData", "x11");
