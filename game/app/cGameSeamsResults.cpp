@@ -12,6 +12,14 @@ cePlayer* PlayerOf(cGameWorld* world, int32_t side)
 {
     return world != nullptr ? world->GetPlayer(side) : nullptr;
 }
+
+// A side's statistic, or zero while that side has no player (no battle, or the side unused).
+template <typename T>
+T StatOf(cGameWorld* world, int32_t side, T (cePlayer::*stat)() const)
+{
+    cePlayer* player = PlayerOf(world, side);
+    return player != nullptr ? (player->*stat)() : T{};
+}
 }  // namespace
 
 bool cGame::IsLevelLoaded() const
@@ -31,32 +39,27 @@ bool cGame::HasBattlePlayer(int32_t side) const
 
 int32_t cGame::GetCollectedNectar(int32_t side) const
 {
-    cePlayer* player = PlayerOf(world, side);
-    return player != nullptr ? player->GetCollectedNectar() : 0;
+    return StatOf(world, side, &cePlayer::GetCollectedNectar);
 }
 
 int32_t cGame::GetBugsCreated(int32_t side) const
 {
-    cePlayer* player = PlayerOf(world, side);
-    return player != nullptr ? player->GetBugsCreated() : 0;
+    return StatOf(world, side, &cePlayer::GetBugsCreated);
 }
 
 int32_t cGame::GetBugsLost(int32_t side) const
 {
-    cePlayer* player = PlayerOf(world, side);
-    return player != nullptr ? player->GetBugsLost() : 0;
+    return StatOf(world, side, &cePlayer::GetBugsLost);
 }
 
 int32_t cGame::GetBugsDefeated(int32_t side) const
 {
-    cePlayer* player = PlayerOf(world, side);
-    return player != nullptr ? player->GetBugsDefeated() : 0;
+    return StatOf(world, side, &cePlayer::GetBugsDefeated);
 }
 
 float cGame::GetHiveHealth(int32_t side) const
 {
-    cePlayer* player = PlayerOf(world, side);
-    return player != nullptr ? player->GetHiveHealth() : 0.0f;
+    return StatOf(world, side, &cePlayer::GetHiveHealth);
 }
 
 float cGame::GetLevelNumber(const cString& property) const

@@ -132,34 +132,47 @@ void cEditorObject::SetState(int32_t state)
     const uint32_t half = look.kind + kHalfAlpha;
     const uint32_t opaque = look.kind + kOpaque;
     const float innerRadius = (look.radius - 1.0f) * s;
+    // Per look: the inner ring, the marker's rim and the label's colour; hovering enlarges the label.
+    struct cMarkerLook
+    {
+        uint32_t inner;
+        uint32_t rim;
+        uint32_t text;
+        bool large;
+    };
+    cMarkerLook marker{};
+    bool known = true;
     switch (state)
     {
     case kLookIdle:
-        markerShape->SetRing(0, innerRadius, 0.0f, 0x00000000);
-        markerShape->SetRing(1, 0.5f * s, 0.0f, half);
-        label.SetCharacterSize(2.0f * s, 3.0f * s);
-        label.SetColors(half, half);
+        marker = {0x00000000, half, half, false};
         break;
     case kLookHovered:
-        markerShape->SetRing(0, innerRadius, 0.0f, half);
-        markerShape->SetRing(1, 0.5f * s, 0.0f, opaque);
-        label.SetCharacterSize(3.0f * s, 4.5f * s);
-        label.SetColors(opaque, opaque);
+        marker = {half, opaque, opaque, true};
         break;
     case kLookSelected:
-        markerShape->SetRing(0, innerRadius, 0.0f, 0x00000000);
-        markerShape->SetRing(1, 0.5f * s, 0.0f, kSelectedColor);
-        label.SetCharacterSize(2.0f * s, 3.0f * s);
-        label.SetColors(kSelectedColor, kSelectedColor);
+        marker = {0x00000000, kSelectedColor, kSelectedColor, false};
         break;
     case kLookSelectedHovered:
-        markerShape->SetRing(0, innerRadius, 0.0f, kSelectedHoverRing);
-        markerShape->SetRing(1, 0.5f * s, 0.0f, kSelectedColor);
-        label.SetCharacterSize(3.0f * s, 4.5f * s);
-        label.SetColors(kSelectedColor, kSelectedColor);
+        marker = {kSelectedHoverRing, kSelectedColor, kSelectedColor, true};
         break;
     default:
+        known = false;
         break;
+    }
+    if (known)
+    {
+        markerShape->SetRing(0, innerRadius, 0.0f, marker.inner);
+        markerShape->SetRing(1, 0.5f * s, 0.0f, marker.rim);
+        if (marker.large)
+        {
+            label.SetCharacterSize(3.0f * s, 4.5f * s);
+        }
+        else
+        {
+            label.SetCharacterSize(2.0f * s, 3.0f * s);
+        }
+        label.SetColors(marker.text, marker.text);
     }
     markerShape->SetRing(2, 0.5f * s, 0.0f, 0x00000000);
     label.SetSize(kLabelWidth, kLabelHeight * s);

@@ -45,6 +45,7 @@
 #include "source/base/cMatrix.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/support/cApplicationFakes.h"
+#include "tests/support/GateArrows.h"
 #include "tests/support/cFakeGameContext.h"
 #include "tests/support/cHeadlessDisplay.h"
 #include "tests/support/cLogCapture.h"
@@ -209,18 +210,7 @@ protected:
         return gates;
     }
 
-    ceGameGizmo* ArrowOf(const ceStart* gate) const
-    {
-        for (cModule* member : interpreter->GetGroup("GameGizmos")->GetMembers())
-        {
-            auto* arrow = static_cast<ceGameGizmo*>(member);
-            if (arrow->GetGate() == gate)
-            {
-                return arrow;
-            }
-        }
-        return nullptr;
-    }
+    ceGameGizmo* ArrowOf(const ceStart* gate) const { return GateArrowOf(*interpreter, gate); }
 
     void Click(ceStart* gate)
     {

@@ -11,31 +11,16 @@
 #include "tools/fontbake/cDataWriter.h"
 #include "tools/modelbake/BugAnimator.h"
 #include "tools/modelbake/BugPlans.h"
+#include "tools/modelbake/cBandSkin.h"
 #include "tools/modelbake/cModelText.h"
 #include "tools/modelbake/cStagedBake.h"
 
 namespace
 {
+// From the dark underside (left) to a warm highlight (right).
 cCanvas PaintSkin(const cBugPlan& plan)
 {
-    cCanvas skin(cModelText::kSkinWidth, cModelText::kSkinHeight);
-    for (int band = 0; band < int(eBand::Count); ++band)
-    {
-        const cColorF base = ColorOf(plan.colours[band]);
-        const float top = float(band * cModelText::kBandHeight);
-        skin.PaintBox(0.0f, top, float(cModelText::kSkinWidth), top + float(cModelText::kBandHeight),
-                      [&](float x, float, float) {
-                          // Shade from the dark underside (left) to a warm highlight (right).
-                          const float shade = x / float(cModelText::kSkinWidth);
-                          cColorF colour = Mix(ColorOf(0xFF000000), base, 0.35f + 0.65f * std::min(1.0f, shade * 1.4f));
-                          if (shade > 0.8f)
-                          {
-                              colour = Mix(colour, ColorOf(0xFFFFF4E0), (shade - 0.8f) * 1.5f);
-                          }
-                          return colour;
-                      });
-    }
-    return skin;
+    return cBandSkin::Paint(plan.colours, {0.35f, 0.65f, 1.4f, 0.8f, 0xFFFFF4E0});
 }
 
 bool WriteText(const std::string& path, const std::string& text, std::string& error)

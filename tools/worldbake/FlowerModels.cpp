@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/modelbake/cBandSkin.h"
 #include "tools/modelbake/cModelText.h"
 
 namespace
@@ -24,6 +25,20 @@ void AddPose(cBugAnimation& animation, float time, const std::vector<cBoneKey>& 
         animation.tracks[b].push_back(key);
     }
     animation.length = std::max(animation.length, time);
+}
+
+// A bloom key's bones at rest, but for the head raised by `rise` and its petals (the bones
+// right after it) tilted open by `petals` degrees; the caller turns the stem or the arms.
+std::vector<cBoneKey> BloomKeys(const cBugGeometry& g, int head, const std::vector<float>& angles, float petals,
+                                float rise)
+{
+    std::vector<cBoneKey> keys(g.Bones().size(), cBoneKey{0.0f, {}, {}});
+    keys[size_t(head)].offset = {0.0f, rise, 0.0f};
+    for (size_t i = 0; i < angles.size(); ++i)
+    {
+        keys[size_t(head) + 1 + i].rotation = Tilt(angles[i], petals);
+    }
+    return keys;
 }
 
 // Petals fanned around the head: one bone and one blade each, lying along its own direction.
@@ -86,13 +101,8 @@ cFlowerModel FlowerA(bool swap)
     {
         // Closed, resting (1 s), wide open as the nectar comes (3.3 s), resting again.
         auto pose = [&](float petals, float sway, float rise) {
-            std::vector<cBoneKey> keys(g.Bones().size(), cBoneKey{0.0f, {}, {}});
+            std::vector<cBoneKey> keys = BloomKeys(g, head, angles, petals, rise);
             keys[size_t(stem)].rotation = {sway, 0.0f, sway * 0.5f};
-            keys[size_t(head)].offset = {0.0f, rise, 0.0f};
-            for (size_t i = 0; i < angles.size(); ++i)
-            {
-                keys[size_t(head) + 1 + i].rotation = Tilt(angles[i], petals);
-            }
             return keys;
         };
         cBugAnimation& a = m.bloom;
@@ -127,13 +137,8 @@ cFlowerModel FlowerB()
     AddPetals(g, head, {0.3f, 6.0f, 0.0f}, 5, 1.3f, 0.5f, 0.9f, angles, eBand::Wings);
     g.AddBone("nektar", head, {0.3f, 6.5f, 0.0f});
     auto pose = [&](float petals, float nod, float rise) {
-        std::vector<cBoneKey> keys(g.Bones().size(), cBoneKey{0.0f, {}, {}});
+        std::vector<cBoneKey> keys = BloomKeys(g, head, angles, petals, rise);
         keys[size_t(stem)].rotation = {0.0f, 0.0f, nod};
-        keys[size_t(head)].offset = {0.0f, rise, 0.0f};
-        for (size_t i = 0; i < angles.size(); ++i)
-        {
-            keys[size_t(head) + 1 + i].rotation = Tilt(angles[i], petals);
-        }
         return keys;
     };
     cBugAnimation& a = m.bloom;
@@ -175,14 +180,9 @@ cFlowerModel CactusA(bool swap)
     if (!swap)
     {
         auto pose = [&](float petals, float arms, float rise) {
-            std::vector<cBoneKey> keys(g.Bones().size(), cBoneKey{0.0f, {}, {}});
+            std::vector<cBoneKey> keys = BloomKeys(g, crown, angles, petals, rise);
             keys[size_t(left)].rotation = {0.0f, 0.0f, arms};
             keys[size_t(right)].rotation = {0.0f, 0.0f, -arms};
-            keys[size_t(crown)].offset = {0.0f, rise, 0.0f};
-            for (size_t i = 0; i < angles.size(); ++i)
-            {
-                keys[size_t(crown) + 1 + i].rotation = Tilt(angles[i], petals);
-            }
             return keys;
         };
         cBugAnimation& a = m.bloom;
@@ -216,24 +216,8 @@ float FlowerNectarMoment(const std::string& name)
     return name == "Props/cactus_a" ? 2.8f : -1.0f;
 }
 
+// From the underside (left) to a sunlit edge (right).
 cCanvas PaintFlowerSkin(const cFlowerModel& model)
 {
-    cCanvas skin(cModelText::kSkinWidth, cModelText::kSkinHeight);
-    for (int band = 0; band < int(eBand::Count); ++band)
-    {
-        const cColorF base = ColorOf(model.colours[band]);
-        const float top = float(band * cModelText::kBandHeight);
-        skin.PaintBox(0.0f, top, float(cModelText::kSkinWidth), top + float(cModelText::kBandHeight),
-                      [&](float x, float, float) {
-                          // Shade from the underside (left) to a sunlit edge (right).
-                          const float shade = x / float(cModelText::kSkinWidth);
-                          cColorF colour = Mix(ColorOf(0xFF000000), base, 0.4f + 0.6f * std::min(1.0f, shade * 1.3f));
-                          if (shade > 0.85f)
-                          {
-                              colour = Mix(colour, ColorOf(0xFFFFFFF0), (shade - 0.85f) * 1.5f);
-                          }
-                          return colour;
-                      });
-    }
-    return skin;
+    return cBandSkin::Paint(model.colours, {0.4f, 0.6f, 1.3f, 0.85f, 0xFFFFFFF0});
 }

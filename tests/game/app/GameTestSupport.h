@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +66,23 @@ protected:
     {
         time.Advance(milliseconds);
         return game.Frame();
+    }
+
+    // Ticks of stepMs until the condition holds; false if it still did not after patience of
+    // real time (that bound only catches a hang: the job thread decides when it holds).
+    template <typename Condition>
+    bool TickUntilHolds(cGame& game, int stepMs, std::chrono::seconds patience, Condition condition)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                return false;
+            }
+            Tick(game, stepMs);
+        }
+        return true;
     }
 
     static cFader* Middle() { return cInterface::GetCurrent()->GetMiddleFader(); }

@@ -51,16 +51,7 @@ protected:
     template <typename Condition>
     bool TickUntil(cGame& game, Condition condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                return false;
-            }
-            Tick(game, kStepMs);
-        }
-        return true;
+        return TickUntilHolds(game, kStepMs, kPatience, condition);
     }
 
     // The world of that name ran to state 1 with its uncover finished.

@@ -16,69 +16,13 @@
 #include "game/app/cMenuInterface.h"
 #include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/game/app/GameTestSupport.h"
+#include "tests/game/app/cCapturingDisplay.h"
 
 namespace
 {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 const std::string kPixelFolder = QORRIN_TEST_OUTPUT_DIR "/game/app";
-
-// The program's display on the system's OpenGL device (hidden window), with a capture
-// layer drawn after everything else.
-class cCapturingDisplay : public cDisplay
-{
-public:
-    void Create(cQorrin& application) override
-    {
-        cGraphicsSystem::SetFactory({});
-        renderer = QNEW cRenderer();
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice(cQorrin::kWindowTitle, kWidth, kHeight, true);
-        application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
-        gui = QNEW cInterface();
-        gui->Init();
-        gui->SetMouseMax(kWidth, kHeight);
-        renderer->AddToParent(&application);
-        gui->AddToParent(&application);
-        application.SetDisplayModules(renderer, gui, nullptr, gui);
-        if (cRenderer::GetDevice() != nullptr && renderer->HasBackBuffer())
-        {
-            captureLayer = QNEW cLayer();
-            capture = AddCaptureLayer(*renderer, *captureLayer, kWidth, kHeight);
-        }
-    }
-    void Destroy(cQorrin& application) override
-    {
-        application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
-        application.RemoveChild(gui);
-        gui->Shutdown();
-        delete gui;
-        gui = nullptr;
-        renderer->GetLayers().RemoveValue(captureLayer);
-        renderer->ReleaseDevice();
-        renderer->Shutdown();
-        application.RemoveChild(renderer);
-        delete renderer;
-        renderer = nullptr;
-        delete captureLayer;
-        captureLayer = nullptr;
-        capture = nullptr;
-        application.SetDisplayModules(nullptr, nullptr, nullptr, nullptr);
-    }
-    bool HasBackBuffer() override { return renderer != nullptr && renderer->HasBackBuffer(); }
-    void Render(float dt) override { renderer->Frame(dt); }
-    void ResizeWindow(int, int) override {}
-    void ShowWindow(bool) override {}
-
-    // The last frame drawn.
-    cTestImage Grab() { return ReadBack(capture->GetLevelSurface(), kWidth, kHeight); }
-
-    cRenderer* renderer = nullptr;
-    cInterface* gui = nullptr;
-    cLayer* captureLayer = nullptr;
-    cTexture* capture = nullptr;
-};
 
 class cGamePixelTest : public cGameTest
 {
@@ -92,7 +36,7 @@ protected:
         return image.GetPixel(kWidth / 2, kHeight / 2);
     }
 
-    cCapturingDisplay screen;
+    cCapturingDisplay screen{kWidth, kHeight};
 };
 
 TEST_F(cGamePixelTest, OpensOnBlackUncoversFromBrownAndQuitsOnBlack)

@@ -20,6 +20,7 @@
 #include "game/world/cLevel.h"
 #include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/game/app/GameTestSupport.h"
+#include "tests/game/app/cCapturingDisplay.h"
 
 namespace fs = std::filesystem;
 
@@ -33,67 +34,6 @@ const std::string kPixelFolder = QORRIN_TEST_OUTPUT_DIR "/game/app";
 constexpr auto kPatience = std::chrono::seconds(120);
 // Each tick draws a frame: coarse ticks keep the run short (the battle steps by 0.01 s inside).
 constexpr int kTickMs = 25;
-
-// The program's display on the system's OpenGL device (hidden window), with a capture
-// layer drawn after everything else.
-class cMenuCapturingDisplay : public cDisplay
-{
-public:
-    void Create(cQorrin& application) override
-    {
-        cGraphicsSystem::SetFactory({});
-        renderer = QNEW cRenderer();
-        renderer->SetWindowShown(false);
-        renderer->Init();
-        renderer->CreateDevice(cQorrin::kWindowTitle, kWidth, kHeight, true);
-        application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
-        gui = QNEW cInterface();
-        gui->Init();
-        gui->SetMouseMax(kWidth, kHeight);
-        renderer->AddToParent(&application);
-        gui->AddToParent(&application);
-        application.SetDisplayModules(renderer, gui, nullptr, gui);
-        if (cRenderer::GetDevice() != nullptr && renderer->HasBackBuffer())
-        {
-            captureLayer = QNEW cLayer();
-            capture = AddCaptureLayer(*renderer, *captureLayer, kWidth, kHeight);
-            // Loading a level purges the textures nothing refers to; a layer's target is one.
-            if (capture != nullptr)
-            {
-                capture->SetKept(true);
-            }
-        }
-    }
-    void Destroy(cQorrin& application) override
-    {
-        application.SetDisplayModules(renderer, nullptr, nullptr, nullptr);
-        application.RemoveChild(gui);
-        gui->Shutdown();
-        delete gui;
-        gui = nullptr;
-        renderer->GetLayers().RemoveValue(captureLayer);
-        renderer->ReleaseDevice();
-        renderer->Shutdown();
-        application.RemoveChild(renderer);
-        delete renderer;
-        renderer = nullptr;
-        delete captureLayer;
-        captureLayer = nullptr;
-        capture = nullptr;
-        application.SetDisplayModules(nullptr, nullptr, nullptr, nullptr);
-    }
-    bool HasBackBuffer() override { return renderer != nullptr && renderer->HasBackBuffer(); }
-    void Render(float dt) override { renderer->Frame(dt); }
-    void ResizeWindow(int, int) override {}
-    void ShowWindow(bool) override {}
-
-    cTestImage Grab() { return ReadBack(capture->GetLevelSurface(), kWidth, kHeight); }
-
-    cRenderer* renderer = nullptr;
-    cInterface* gui = nullptr;
-    cLayer* captureLayer = nullptr;
-    cTexture* capture = nullptr;
-};
 
 class cMenuStartGameTest : public cGameTest
 {
@@ -112,20 +52,12 @@ protected:
     template <typename Condition>
     bool TickUntil(cGame& game, Condition condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                return false;
-            }
-            Tick(game, kTickMs);
-        }
-        return true;
+        return TickUntilHolds(game, kTickMs, kPatience, condition);
     }
 
     bool linked = false;
-    cMenuCapturingDisplay screen;
+    // Keeps its capture through the menu level's load.
+    cCapturingDisplay screen{kWidth, kHeight, true};
 };
 
 TEST_F(cMenuStartGameTest, TheGameOpensOnTheTitleAndArrivesAtTheMainMenuOverTheBackgroundBattle)

@@ -75,16 +75,7 @@ protected:
     template <typename Condition>
     bool TickUntil(cGame& game, Condition condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                return false;
-            }
-            Tick(game, 10);
-        }
-        return true;
+        return TickUntilHolds(game, 10, kPatience, condition);
     }
 
     // The SpawnEntity lines of a world file, in order.

@@ -83,16 +83,7 @@ protected:
     template <typename Condition>
     bool TickUntil(Condition condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-            {
-                return false;
-            }
-            Tick(game, kStepMs);
-        }
-        return true;
+        return TickUntilHolds(game, kStepMs, std::chrono::seconds(60), condition);
     }
 
     void Frames(int count)

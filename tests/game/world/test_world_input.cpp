@@ -12,6 +12,7 @@
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "tests/support/GateArrows.h"
 
 namespace
 {
@@ -37,19 +38,7 @@ protected:
         return card;
     }
 
-    ceGameGizmo* ArrowOf(const ceStart* gate)
-    {
-        cGroup* arrows = interpreter->GetGroup("GameGizmos");
-        for (int i = 0; i < arrows->GetMemberCount(); i++)
-        {
-            auto* arrow = static_cast<ceGameGizmo*>(arrows->GetMember(i));
-            if (arrow->GetGate() == gate)
-            {
-                return arrow;
-            }
-        }
-        return nullptr;
-    }
+    ceGameGizmo* ArrowOf(const ceStart* gate) { return GateArrowOf(*interpreter, gate); }
 
     void Click(ceStart* gate)
     {

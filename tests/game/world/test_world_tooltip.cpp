@@ -13,6 +13,7 @@
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
 #include "tests/game/world/WorldTestSupport.h"
+#include "tests/support/GateArrows.h"
 
 namespace
 {
@@ -57,19 +58,7 @@ protected:
     }
     std::string Title() { return world->GetHUD()->GetHintText(0).GetText(); }
 
-    ceGameGizmo* ArrowOf(const ceStart* of)
-    {
-        cGroup* arrows = interpreter->GetGroup("GameGizmos");
-        for (int i = 0; i < arrows->GetMemberCount(); i++)
-        {
-            auto* arrow = static_cast<ceGameGizmo*>(arrows->GetMember(i));
-            if (arrow->GetGate() == of)
-            {
-                return arrow;
-            }
-        }
-        return nullptr;
-    }
+    ceGameGizmo* ArrowOf(const ceStart* of) { return GateArrowOf(*interpreter, of); }
 
     ceStart* gate = nullptr;
 };
