@@ -14,6 +14,7 @@
 #include "engine/graphics/cTexture.h"
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
+#include "game/world/cLevel.h"
 #include "engine/gui/ciImagePanel.h"
 #include "tests/game/app/MenuEventsSupport.h"
 
@@ -280,7 +281,8 @@ protected:
         }
         for (const char* name : {"level_a", "level_b"})
         {
-            auto* entry = QNEW cSearchable();
+            // The application's level list holds levels, which the question page reads.
+            auto* entry = QNEW cLevel();
             entry->SetName(name);
             host.levels.Add(entry);
         }
