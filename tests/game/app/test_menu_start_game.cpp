@@ -1,7 +1,8 @@
 // The game as it starts, on the project's real baked Data/: the menu runs from the title
 // through the return page to the main menu over the menu's background battle, which loads
 // on the job thread behind the title; the main menu is drawn by the OpenGL device and kept
-// as test-output/game/app/menu-main.png for a person to look at.
+// as test-output/game/app/menu-main.png for a person to look at, beside the story map
+// (menu-map.png) and the first mission a few seconds in (battle-level_01.png).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
