@@ -30,19 +30,11 @@ void Button(cCanvas& canvas, uint32_t accent)
                    accent, std::max(3.0f, h * 0.06f), inset * 0.7f);
 }
 
-// The main buttons: a dark bevelled plate whose end caps carry the accent.
+// The main buttons: a dark bevelled plate whose rim carries the accent. The caption fills
+// most of the plate, so the accent stays on the rim where it cannot cover the letters.
 void MainButton(cCanvas& canvas, uint32_t accent)
 {
-    Button(canvas, Palette::kAmber);
-    const float h = float(canvas.GetHeight());
-    const float w = float(canvas.GetWidth());
-    for (int side = 0; side < 2; ++side)
-    {
-        const float cx = side == 0 ? h * 0.5f : w - h * 0.5f;
-        auto cap = [=](float x, float y) { return Circle(x, y, cx, h * 0.5f, h * 0.22f); };
-        cArtKit::Icon(canvas, cx - h * 0.25f, h * 0.25f, cx + h * 0.25f, h * 0.75f, cap, accent,
-                      ColorOf(accent).r > 0.5f ? Palette::kDeepAmber : Palette::kForest, Palette::kInk, 2.5f);
-    }
+    Button(canvas, accent);
 }
 
 void MainStoryA(cCanvas& c, const cArtContext&) { MainButton(c, Palette::kLeaf); }
@@ -271,11 +263,11 @@ void AddMenuRecipes(std::vector<cTextureRecipe>& recipes)
     recipes.push_back({"screenbranding/loading.jpg", 1600, 1200, SplashGame, true});
     recipes.push_back({"screenbranding/loading2.jpg", 1600, 1200, SplashEngine, true});
     recipes.push_back({"screenbranding/loading3.jpg", 1600, 1200, SplashCompany, true});
-    recipes.push_back({"GUI/menu/menu_button_story_a", 400, 112, MainStoryA});
-    recipes.push_back({"GUI/menu/menu_button_two_a", 400, 112, MainTwoA});
-    recipes.push_back({"GUI/menu/menu_button_options_a", 400, 112, MainOptionsA});
-    recipes.push_back({"GUI/menu/menu_button_status_a", 400, 112, MainStatusA});
-    recipes.push_back({"GUI/menu/menu_button_quit_a", 400, 112, MainQuitA});
+    recipes.push_back({"GUI/menu/menu_button_story_a", 196, 72, MainStoryA});
+    recipes.push_back({"GUI/menu/menu_button_two_a", 240, 72, MainTwoA});
+    recipes.push_back({"GUI/menu/menu_button_options_a", 240, 72, MainOptionsA});
+    recipes.push_back({"GUI/menu/menu_button_status_a", 240, 72, MainStatusA});
+    recipes.push_back({"GUI/menu/menu_button_quit_a", 240, 72, MainQuitA});
     recipes.push_back({"GUI/menu/menu_button_story_b", 256, 256, DecorationStory});
     recipes.push_back({"GUI/menu/menu_button_two_b", 256, 256, DecorationTwo});
     recipes.push_back({"GUI/menu/menu_button_options_b", 256, 256, DecorationOptions});

@@ -1,7 +1,8 @@
 // The game as it starts, on the project's real baked Data/: the menu runs from the title
 // through the return page to the main menu over the menu's background battle, which loads
 // on the job thread behind the title; the main menu is drawn by the OpenGL device and kept
-// as test-output/game/app/menu-main.png for a person to look at.
+// as test-output/game/app/menu-main.png for a person to look at, beside the story map
+// (menu-map.png) and the first mission a few seconds in (battle-level_01.png).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,6 +56,54 @@ protected:
         return TickUntilHolds(game, kTickMs, kPatience, condition);
     }
 
+    // Starts the game and waits for the main menu over the running background battle.
+    ::testing::AssertionResult StartAtMainMenu(cGame& game)
+    {
+        game.SetDisplay(&screen);
+        game.SetTimeSource(&time);
+        game.SetWindowStatus(&status);
+        game.SetSleepFunction(&RecordSleep);
+        game.Start();
+        cMenuInterface* menu = game.GetMenu();
+        if (menu == nullptr)
+        {
+            return ::testing::AssertionFailure() << "no menu";
+        }
+        if (!TickUntil(game, [&] {
+                return menu->GetPage() == cMenuInterface::kMainPage &&
+                       game.GetState() == cGame::kStateWorldRunning;
+            }))
+        {
+            return ::testing::AssertionFailure() << "the main menu never arrived";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    void TickFor(cGame& game, int milliseconds)
+    {
+        for (int elapsed = 0; elapsed < milliseconds; elapsed += kTickMs)
+        {
+            Tick(game, kTickMs);
+        }
+    }
+
+    // Writes what the screen shows for a person to look at; false without an OpenGL device.
+    bool Keep(const std::string& file, cTestImage* shown = nullptr)
+    {
+        if (screen.capture == nullptr)
+        {
+            return false;
+        }
+        cTestImage image = screen.Grab();
+        fs::create_directories(kPixelFolder);
+        image.WritePng(kPixelFolder + "/" + file);
+        if (shown != nullptr)
+        {
+            *shown = image;
+        }
+        return true;
+    }
+
     bool linked = false;
     // Keeps its capture through the menu level's load.
     cCapturingDisplay screen{kWidth, kHeight, true};
@@ -101,5 +150,45 @@ TEST_F(cMenuStartGameTest, TheGameOpensOnTheTitleAndArrivesAtTheMainMenuOverTheB
     image.WritePng(kPixelFolder + "/menu-main.png");
     // The white cover is gone: the top left corner shows the battle or the game logo.
     EXPECT_GT(ColorDistance(image.GetPixel(4, kHeight - 4), 0xFFFFFFFF), 16);
+}
+
+TEST_F(cMenuStartGameTest, TheStoryMapShowsThePlayersUnlockedMissions)
+{
+    ASSERT_TRUE(linked);
+    WriteScript("AppData/TovrelGames/Mandibo/profile1.qsc",
+                {"sp \"PlayerName\" \"Ann\"", "CompleteLevel \"level_01\"", "CompleteLevel \"level_02\"",
+                 "UnlockLevel \"level_01\"", "UnlockLevel \"level_02\"", "UnlockLevel \"level_03\"",
+                 "UnlockLevel \"challenge_01\"", "UnlockLevel \"multi_01\""});
+    cGame game;
+    ASSERT_TRUE(StartAtMainMenu(game));
+    cMenuInterface* menu = game.GetMenu();
+    menu->SetPage(cMenuInterface::kMapPage);
+    TickFor(game, 4000);
+    EXPECT_EQ(menu->GetPage(), cMenuInterface::kMapPage);
+    if (!Keep("menu-map.png"))
+    {
+        return SkipWithoutOpenGl("no OpenGL device", "story map pixel test");
+    }
+}
+
+TEST_F(cMenuStartGameTest, TheFirstMissionRunsWithItsHud)
+{
+    ASSERT_TRUE(linked);
+    cGame game;
+    ASSERT_TRUE(StartAtMainMenu(game));
+    cMenuInterface* menu = game.GetMenu();
+    menu->SetPage(cMenuInterface::kMapPage);
+    game.LoadLevel("level_01");
+    menu->SetPage(cMenuInterface::kBattlePage);
+    ASSERT_TRUE(TickUntil(game, [&] {
+        return game.GetState() == cGame::kStateWorldRunning && game.GetLevel() != nullptr &&
+               game.GetLevel()->GetLevelName() == cString("level_01");
+    }));
+    TickFor(game, 8000);
+    EXPECT_EQ(menu->GetPage(), cMenuInterface::kBattlePage);
+    if (!Keep("battle-level_01.png"))
+    {
+        return SkipWithoutOpenGl("no OpenGL device", "battle pixel test");
+    }
 }
 }  // namespace
