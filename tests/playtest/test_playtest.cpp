@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <thread>
 #include <unistd.h>
 
@@ -142,6 +144,87 @@ protected:
         return ::testing::AssertionFailure() << "page " << page << " never shown\n" << ReadTextFile(folder / "game.err");
     }
 
+    // Keeps only the lines of a saved file that start with one of the keys.
+    static std::string LinesStarting(const std::string& text, const std::vector<std::string>& keys)
+    {
+        std::istringstream in(text);
+        std::string line;
+        std::string kept;
+        while (std::getline(in, line))
+        {
+            size_t first = line.find_first_not_of(" \t");
+            for (const std::string& key : keys)
+            {
+                if (first != std::string::npos && line.compare(first, key.size(), key) == 0)
+                {
+                    kept += line.substr(first) + "\n";
+                    break;
+                }
+            }
+        }
+        return kept;
+    }
+
+    std::string UserFile(const std::string& name) const
+    {
+        return folder / ("data/TovrelGames/Mandibo/" + name);
+    }
+
+    // From the first start (no player yet) into the first mission.
+    void NewPlayerStartsTheFirstMission()
+    {
+        ASSERT_TRUE(StartGame());
+        ASSERT_TRUE(WaitForPage(16));
+        ASSERT_TRUE(input.Type("tester")) << input.GetError();
+        // The create panel's OK button, as the menu places the panel.
+        ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 48.0f + 88.0f, 400.0f + 192.0f + 30.0f, 7));
+        Shot("menu");
+        // The story button, left of where the two-player button overlaps it.
+        ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f, 8));
+        // The first mission's button. The map slides against the pointer (it is wider than the
+        // screen), so this is the one point where the pointer and the button's centre meet.
+        ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
+        Shot("map");
+    }
+
+    // The in-game Menu button (centre of its 256 x 80 image) pauses; the pause panel's
+    // save-and-quit button (centre of its 448 x 72 image) leaves for the menu. True when the game
+    // was saved: paused before the battle has begun (still loading) the menu saves only the profile.
+    bool SaveAndQuit()
+    {
+        EXPECT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
+        const size_t paused = errorStart;
+        EXPECT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 448.0f + 36.0f, 6));
+        const bool saved = ReadTextFile(folder / "game.err").find("Game saved.", paused) != std::string::npos;
+        EXPECT_TRUE(WaitForPage(7));
+        return saved;
+    }
+
+    void Quit()
+    {
+        ASSERT_TRUE(game.Signal(SIGTERM));
+        ASSERT_TRUE(game.Wait(kHang)) << "the game did not end";
+        EXPECT_TRUE(game.ExitedNormally()) << ReadTextFile(folder / "game.err");
+        EXPECT_EQ(game.GetExitCode(), 0) << ReadTextFile(folder / "game.err");
+    }
+
+    // The fixed strategy: the HUD's first three bug buttons in turn, each sent through a gate's
+    // arrow (where the battle's camera shows the arrows at this screen size).
+    void SendBugs(int rounds)
+    {
+        const float buttons[][2] = {{75.0f, 156.0f}, {75.0f, 278.0f}, {75.0f, 398.0f}};
+        const float arrows[][2] = {{508.0f, 812.0f}, {809.0f, 805.0f}, {1075.0f, 812.0f}};
+        for (int clicks = 0; clicks < rounds && game.IsRunning(); ++clicks)
+        {
+            const float* button = buttons[clicks % 3];
+            input.Click(ScreenX(button[0]), ScreenY(button[1]));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const float* arrow = arrows[(clicks / 3) % 3];
+            input.Click(ScreenX(arrow[0]), ScreenY(arrow[1]));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+
     cScratchFolder folder;
     cXServer server;
     std::string display;
@@ -156,38 +239,73 @@ protected:
 // cleanly and the profile stays on disk.
 TEST_F(cPlaytest, ANewPlayerCreatesAProfileAndPlaysTheFirstMission)
 {
-    ASSERT_TRUE(StartGame());
-    ASSERT_TRUE(WaitForPage(16));
-    ASSERT_TRUE(input.Type("tester")) << input.GetError();
-    // The create panel's OK button, as the menu places the panel.
-    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 48.0f + 88.0f, 400.0f + 192.0f + 30.0f, 7));
-    Shot("menu");
-    // The story button, left of where the two-player button overlaps it.
-    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f, 8));
-    // The first mission's button. The map slides against the pointer (it is wider than the
-    // screen), so this is the one point where the pointer and the button's centre meet.
-    ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
-    Shot("map");
-    // The fixed strategy: the HUD's first three bug buttons in turn, each sent through a gate's
-    // arrow (where the battle's camera shows the arrows at this screen size).
-    const float buttons[][2] = {{75.0f, 156.0f}, {75.0f, 278.0f}, {75.0f, 398.0f}};
-    const float arrows[][2] = {{508.0f, 812.0f}, {809.0f, 805.0f}, {1075.0f, 812.0f}};
-    for (int clicks = 0; clicks < 60 && game.IsRunning(); ++clicks)
-    {
-        const float* button = buttons[clicks % 3];
-        input.Click(ScreenX(button[0]), ScreenY(button[1]));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const float* arrow = arrows[(clicks / 3) % 3];
-        input.Click(ScreenX(arrow[0]), ScreenY(arrow[1]));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    NewPlayerStartsTheFirstMission();
+    SendBugs(60);
     Shot("battle");
     // The system asks it to close in the middle of the mission: it ends cleanly, the profile kept.
-    ASSERT_TRUE(game.Signal(SIGTERM));
-    ASSERT_TRUE(game.Wait(kHang)) << "the game did not end";
-    EXPECT_TRUE(game.ExitedNormally()) << ReadTextFile(folder / "game.err");
-    EXPECT_EQ(game.GetExitCode(), 0) << ReadTextFile(folder / "game.err");
-    std::string profile = ReadTextFile(folder / "data/TovrelGames/Mandibo/profile0.qsc");
+    Quit();
+    std::string profile = ReadTextFile(UserFile("profile0.qsc"));
     EXPECT_NE(profile.find("tester"), std::string::npos) << profile;
+}
+
+// Save and quit early in the first mission (before its first enemy wave), start again and
+// continue it: saving the continued mission at once writes back the same player values (nectar,
+// hive, chosen bugs, counts), every saved bug again, and the mission clock from where it stood.
+TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
+{
+    NewPlayerStartsTheFirstMission();
+    const float story[2] = {VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f};
+    bool saved = SaveAndQuit();
+    for (int tries = 0; tries < 5 && !saved && !HasFailure(); ++tries)
+    {
+        ASSERT_TRUE(ClickUntilPage(story[0], story[1], 8));
+        ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
+        saved = SaveAndQuit();
+    }
+    ASSERT_TRUE(saved) << ReadTextFile(folder / "game.err");
+    const std::string level = ReadTextFile(UserFile("profile0_level.qsc"));
+    const std::string world = ReadTextFile(UserFile("profile0_world.qsc"));
+    Quit();
+    ASSERT_NE(level.find("Save_PlayerNectar"), std::string::npos) << level;
+
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(WaitForPage(7));
+    // The story button now asks whether to continue the saved mission; Yes (centre of its
+    // 256 x 80 image on the popup panel) continues it. Paused while it still loads, the saved
+    // mission stays as it was and is continued again.
+    const float yes[2] = {VirtualWidth() / 2.0f - 315.0f + 48.0f + 128.0f, 256.0f + 256.0f + 40.0f};
+    saved = false;
+    for (int tries = 0; tries < 5 && !saved && !HasFailure(); ++tries)
+    {
+        ASSERT_TRUE(ClickUntilPage(story[0], story[1], 21));
+        ASSERT_TRUE(ClickUntilPage(yes[0], yes[1], 17));
+        Shot("continued");
+        saved = SaveAndQuit();
+    }
+    ASSERT_TRUE(saved) << ReadTextFile(folder / "game.err");
+    const std::string levelAgain = ReadTextFile(UserFile("profile0_level.qsc"));
+    const std::string worldAgain = ReadTextFile(UserFile("profile0_world.qsc"));
+    Quit();
+
+    EXPECT_EQ(LinesStarting(levelAgain, {"sp \"Save_"}), LinesStarting(level, {"sp \"Save_"}));
+    // Bugs only come in this early (the own side's flow): every saved one is back.
+    std::istringstream bugs(LinesStarting(world, {"SpawnEntity"}));
+    std::string line;
+    while (std::getline(bugs, line))
+    {
+        if (line.find("\"BUG\"") != std::string::npos)
+        {
+            EXPECT_NE(worldAgain.find(line), std::string::npos) << line << "\n" << worldAgain;
+        }
+    }
+    // The clock's pending wait goes on from where it stood, it does not start again.
+    const std::string wait = LinesStarting(level, {"Script \"wait"});
+    const std::string waitAgain = LinesStarting(levelAgain, {"Script \"wait"});
+    ASSERT_FALSE(wait.empty()) << level;
+    ASSERT_FALSE(waitAgain.empty()) << levelAgain;
+    const float left = std::stof(wait.substr(wait.find("wait") + 5));
+    const float leftAgain = std::stof(waitAgain.substr(waitAgain.find("wait") + 5));
+    EXPECT_LE(leftAgain, left);
+    EXPECT_GT(leftAgain, left - 20.0f);
 }
 }  // namespace
