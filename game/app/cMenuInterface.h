@@ -271,10 +271,6 @@ public:
     float GetMapZoomLevel() const { return mapZoomLevel; }
 
     // For the results and status pages.
-    // A click on the results or status page: the status OK button (page 9 saves the profiles,
-    // then the map, or the return page when the status page came from the main menu) and the
-    // Try-again button (the current level again, then the battle page). False for any other
-    // sender or page.
     // The serial of the last battle written into the profile, and the challenge place it took.
     int32_t GetRecordedBattleSerial() const { return recordedSerial; }
     int32_t GetMedalRevealStep() const { return medalRevealStep; }
