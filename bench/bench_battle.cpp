@@ -6,7 +6,7 @@
 // shots, since attacks land on animation times. Losses are replaced at the gates each frame
 // (outside the timed parts). The frame runs the world's order and times its parts: behaviour
 // (class loads, removals and every entity but projectiles), projectiles, physics (the space's
-// steps) and transforms. The table after the run gives the milliseconds of each part per frame,
+// steps) and transforms. The pass searches through the host's bug grid, as the world's does. The table after the run gives the milliseconds of each part per frame,
 // the peak number of projectiles, and the ratio of the frame to a 16.7 ms display frame, at 100,
 // 500 and 2,000 bugs, with the target: at most 0.2 at 500 bugs.
 #include <benchmark/benchmark.h>
@@ -199,11 +199,12 @@ void Battle(benchmark::State& state)
                                                 .push_back(child);
                                         }
                                         auto behaviour = cClock::now();
+                                        battle.host.BeginBodiesPass();
                                         for (cBody* child : entities)
                                         {
                                             if (!child->IsDead())
                                             {
-                                                child->Update(step, frameTime);
+                                                battle.host.UpdateInPass(child, step, frameTime);
                                             }
                                         }
                                         auto flight = cClock::now();
@@ -213,9 +214,10 @@ void Battle(benchmark::State& state)
                                         {
                                             if (!child->IsDead())
                                             {
-                                                child->Update(step, frameTime);
+                                                battle.host.UpdateInPass(child, step, frameTime);
                                             }
                                         }
+                                        battle.host.EndBodiesPass();
                                         figure.projectilesMs += Since(flight);
                                     });
             auto transforms = cClock::now();

@@ -6,7 +6,8 @@
 // fake battle host with the prototypes of bugs, waypoints and start gates and the three shared
 // particle systems bugs feed. Frame runs the world's frame order through the shared fixed-step
 // driver: drain the class loads, remove killed entities, then per (step, real time) pair one
-// physics step and the update of every living child, then the transform update.
+// physics step and the update of every living child (searches through the host's bug grid),
+// then the transform update.
 //
 //   cBattleCore battle;
 //   battle.WriteData("Scripts/Bugs/ant.qsc", {"sp Speed 12"});
@@ -234,13 +235,15 @@ public:
     // one killed meanwhile is skipped.
     void UpdateLivingChildren(float step, float frameTime)
     {
+        host.BeginBodiesPass();
         for (cBody* child : host.SnapshotChildren())
         {
             if (!child->IsDead())
             {
-                child->Update(step, frameTime);
+                host.UpdateInPass(child, step, frameTime);
             }
         }
+        host.EndBodiesPass();
     }
     // seconds / frameTime frames (whole frames).
     void Run(float seconds, float frameTime = 0.01f)

@@ -1,7 +1,7 @@
 #pragma once
 // A battle host for tests and benchmarks (no GoogleTest inside): a world body whose children
 // are the battle's entities, a real physics space, class prototypes, the class-load inbox, two
-// players' counters, and recorders for what the entities ask of the HUD, the camera follow and
+// players' counters, the bug grid of its bodies pass, and recorders for what the entities ask of the HUD, the camera follow and
 // the explosion light. Installed while it lives, like the world. Answers come from public
 // fields the test sets; calls are recorded in order.
 //
@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cInterpreter.h"
 #include "engine/graphics/cBody.h"
 #include "engine/graphics/cParticleSystem.h"
 #include "engine/physics/cPhysicsSpace.h"
 #include "game/entities/cBattleHost.h"
+#include "game/entities/cBugGrid.h"
 #include "game/entities/cClassLoadInbox.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceCamera.h"
@@ -143,6 +145,31 @@ public:
             }
         }
         return children;
+    }
+    // The bodies pass, as the world runs it: the grid is rebuilt from "Bugs" at the start and
+    // each child is refreshed after its own update. Without the grid every search walks the group.
+    void BeginBodiesPass()
+    {
+        cInterpreter* interpreter = cInterpreter::Get();
+        if (withBugGrid)
+        {
+            bugGrid.BeginPass(interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr);
+        }
+    }
+    void UpdateInPass(cBody* child, float step, float frameTime)
+    {
+        child->Update(step, frameTime);
+        if (withBugGrid)
+        {
+            bugGrid.Refresh(child);
+        }
+    }
+    void EndBodiesPass()
+    {
+        if (withBugGrid)
+        {
+            bugGrid.EndPass();
+        }
     }
     void UpdateTransforms()
     {
@@ -315,6 +342,9 @@ public:
     } world;
     cPhysicsSpace space;
     cClassLoadInbox inbox;
+    cBugGrid bugGrid;
+    // Off: the bodies pass leaves the grid idle (the plain scan of a cross-check).
+    bool withBugGrid = true;
     // Off: the host has no inbox, and deferred class loads run at once.
     bool withInbox = true;
     mutable ceCamera camera;
