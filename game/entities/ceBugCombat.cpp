@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -175,14 +177,15 @@ ceBug* ceBug::FindStrongestGroundEnemy(float range)
     }
     float best = 0.0f;
     ceBug* result = nullptr;
-    for (cModule* member : bugList->GetMembers())
+    const cVector position = GetPosition();
+    for (cModule* member : NearbyBugs(position, range))
     {
         ceBug* b = BugOf(member);
         if (b == nullptr || b == this || b->side == side || b->canFly || b->kind == eBugKind::kTick)
         {
             continue;
         }
-        const cVector toB = b->GetPosition() - GetPosition();
+        const cVector toB = b->GetPosition() - position;
         if ((b->initialHealth > best || result == nullptr) && Squared(range) > Dot(toB, toB))
         {
             result = b;
@@ -428,14 +431,18 @@ void ceBug::Spray(float dt)
         return;
     }
     // A victim's death cannot change the group during the pass: removal waits for the next frame.
-    for (cModule* member : bugList->GetMembers())
+    // The candidates are copied: a victim's damage may ask the grid again.
+    const cVector position = GetPosition();
+    const std::span<cModule* const> near = NearbyBugs(position, rangedDistance);
+    const std::vector<cModule*> candidates(near.begin(), near.end());
+    for (cModule* member : candidates)
     {
         ceBug* b = BugOf(member);
         if (b == nullptr || b == this || b->side == side || !b->IsAttackable())
         {
             continue;
         }
-        const cVector toB = b->GetPosition() - GetPosition();
+        const cVector toB = b->GetPosition() - position;
         if (!(Squared(rangedDistance) > Dot(toB, toB)) || !(Dot(facing, NormalizedOrZero(toB)) > rangedRange))
         {
             continue;
@@ -556,7 +563,13 @@ void ceBug::Blast()
     }
     // Victims only change state here; the group keeps its members until the next frame.
     const bool killAll = kind == eBugKind::kToxicHeroTick;
-    for (cModule* member : bugList->GetMembers())
+    const cVector position = GetPosition();
+    // Everyone, or those the blast reaches; copied, as a victim's damage may ask the grid again.
+    const std::span<cModule* const> near =
+        killAll ? std::span<cModule* const>(bugList->GetMembers().begin(), bugList->GetMembers().end())
+                : NearbyBugs(position, airDistance);
+    const std::vector<cModule*> candidates(near.begin(), near.end());
+    for (cModule* member : candidates)
     {
         ceBug* b = BugOf(member);
         if (b == nullptr || b == this)
@@ -568,7 +581,7 @@ void ceBug::Blast()
             b->TakeDamage(b->currentHealth, 0.0f, 0.0f, nullptr);
             continue;
         }
-        const cVector toB = b->GetPosition() - GetPosition();
+        const cVector toB = b->GetPosition() - position;
         if (b->side != side && !b->canFly && Squared(airDistance) > Dot(toB, toB))
         {
             b->TakeDamage(specialDamage, 0.0f, 0.0f, nullptr);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -10,6 +12,7 @@
 #include "engine/graphics/cSprite.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
+#include "game/entities/cBugGrid.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceLight.h"
 #include "source/base/FloatMath.h"
@@ -32,6 +35,18 @@ constexpr uint32_t kWebHoldSmoke = 0x4000C000;
 uint32_t WithAlpha(uint32_t argb, uint32_t alpha)
 {
     return (argb & 0x00FFFFFFu) | (alpha << 24);
+}
+
+// The bugs that may lie within reach of the point, in group order: from the battle's bug grid
+// during its pass, else the whole group.
+std::span<cModule* const> BugsNear(cGroup* bugs, const cVector& point, float reach)
+{
+    cBugGrid* grid = cBugGrid::Get();
+    if (grid == nullptr)
+    {
+        return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
+    }
+    return grid->Near(bugs, point, reach);
 }
 
 }  // namespace
@@ -286,7 +301,7 @@ void ceProjectile::Seek()
     }
     const bool wantsFlyers = kind == kAirSeeker || kind == kAirCloud;
     float best = 1000000.0f;
-    for (cModule* member : bugs->GetMembers())
+    for (cModule* member : BugsNear(bugs, GetPosition(), seekRange))
     {
         if (!ceBug::IsBug(member))
         {
@@ -408,7 +423,10 @@ void ceProjectile::HitArea()
     if (bugs != nullptr)
     {
         const bool flyers = kind == kAirCloud;
-        for (cModule* member : bugs->GetMembers())
+        // Copied: a victim's damage may ask the grid again.
+        const std::span<cModule* const> near = BugsNear(bugs, GetPosition(), std::sqrt(kAreaReachSquared));
+        const std::vector<cModule*> candidates(near.begin(), near.end());
+        for (cModule* member : candidates)
         {
             if (!ceBug::IsBug(member))
             {
