@@ -6,9 +6,11 @@
 // shots, since attacks land on animation times. Losses are replaced at the gates each frame
 // (outside the timed parts). The frame runs the world's order and times its parts: behaviour
 // (class loads, removals and every entity but projectiles), projectiles, physics (the space's
-// steps) and transforms. The pass searches through the host's bug grid, as the world's does. The table after the run gives the milliseconds of each part per frame,
-// the peak number of projectiles, and the ratio of the frame to a 16.7 ms display frame, at 100,
-// 500 and 2,000 bugs, with the target: at most 0.2 at 500 bugs.
+// steps) and transforms. The pass searches through the host's bug grid, as the world's does.
+// The table after the run gives the milliseconds of each part per frame, the peak number of
+// projectiles, and the ratio of the frame to a 16.7 ms display frame, at 100, 500 and 2,000
+// bugs, with the target: at most 0.2 at 500 bugs. A second table runs the same battles at 100
+// and 500 bugs with the grid idle (every search walks the whole group).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -145,6 +147,7 @@ struct cFigures
     int peakProjectiles = 0;
 };
 std::map<int, cFigures> figures;
+std::map<int, cFigures> scanFigures;
 
 using cClock = std::chrono::steady_clock;
 
@@ -153,7 +156,7 @@ double Since(cClock::time_point start)
     return std::chrono::duration<double, std::milli>(cClock::now() - start).count();
 }
 
-void Battle(benchmark::State& state)
+void RunBattle(benchmark::State& state, bool withGrid)
 {
     const int count = int(state.range(0));
     for (auto _ : state)
@@ -164,6 +167,7 @@ void Battle(benchmark::State& state)
             state.SkipWithError("no scratch folder");
             return;
         }
+        battle.host.withBugGrid = withGrid;
         WriteClasses(battle);
         BuildMap(battle);
         cRandom random;
@@ -234,10 +238,38 @@ void Battle(benchmark::State& state)
         figure.projectilesMs /= kFrames;
         figure.physicsMs /= kFrames;
         figure.transformsMs /= kFrames;
-        figures[count] = figure;
+        (withGrid ? figures : scanFigures)[count] = figure;
         state.counters["frame ms"] =
             figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
         state.counters["peak projectiles"] = figure.peakProjectiles;
+    }
+}
+void Battle(benchmark::State& state)
+{
+    RunBattle(state, true);
+}
+
+// The same battles with the grid idle: every search walks the whole group.
+void BattleScan(benchmark::State& state)
+{
+    RunBattle(state, false);
+}
+
+double FrameMs(const cFigures& figure)
+{
+    return figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
+}
+
+void PrintTable(const char* title, const std::map<int, cFigures>& table)
+{
+    std::printf("\n%s: ms per frame (1/60 s), 20 simulated seconds\n", title);
+    std::printf("%8s | %10s %12s %10s %11s %10s | %17s %12s\n", "bugs", "behaviour", "projectiles", "physics",
+                "transforms", "frame", "peak projectiles", "x 16.7 ms");
+    for (const auto& [count, figure] : table)
+    {
+        std::printf("%8d | %10.3f %12.3f %10.3f %11.3f %10.3f | %17d %12.3f\n", count, figure.behaviourMs,
+                    figure.projectilesMs, figure.physicsMs, figure.transformsMs, FrameMs(figure),
+                    figure.peakProjectiles, FrameMs(figure) / kDisplayFrameMs);
     }
 }
 }  // namespace
@@ -253,24 +285,24 @@ int main(int argc, char** argv)
     {
         benchmark::RegisterBenchmark("Battle", Battle)->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
     }
+    // The plain scan for comparison; at 2,000 bugs it would take minutes.
+    for (int count : {100, 500})
+    {
+        auto* scan = benchmark::RegisterBenchmark("BattleScan", BattleScan);
+        scan->Arg(count)->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nms per frame (1/60 s), 20 simulated seconds\n");
-    std::printf("%8s | %10s %12s %10s %11s %10s | %17s %12s\n", "bugs", "behaviour", "projectiles", "physics",
-                "transforms", "frame", "peak projectiles", "x 16.7 ms");
-    for (const auto& [count, figure] : figures)
+    PrintTable("Bug grid", figures);
+    if (!scanFigures.empty())
     {
-        const double frame = figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
-        std::printf("%8d | %10.3f %12.3f %10.3f %11.3f %10.3f | %17d %12.3f\n", count, figure.behaviourMs,
-                    figure.projectilesMs, figure.physicsMs, figure.transformsMs, frame, figure.peakProjectiles,
-                    frame / kDisplayFrameMs);
+        PrintTable("Plain scan", scanFigures);
     }
     if (figures.count(500) != 0)
     {
         const cFigures& figure = figures[500];
-        const double ratio =
-            (figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs) / kDisplayFrameMs;
+        const double ratio = FrameMs(figure) / kDisplayFrameMs;
         std::printf("target: 500 bugs at most 0.2 of a 16.7 ms frame: %.3f (%s)\n", ratio,
                     ratio <= 0.2 ? "met" : "missed");
     }

@@ -127,6 +127,9 @@ ceBug* ceBug::SearchTarget(float meleeReach, float rangedReach, float rangedCosi
     float best = 1000000.0f;
     ceBug* result = nullptr;
     const float reach = std::max({std::fabs(airReach), std::fabs(rangedReach), std::fabs(radius + meleeReach)});
+    // The heading is the same for every candidate: worked out once, when the ranged rule first needs it.
+    cVector heading{0.0f, 0.0f, 0.0f};
+    bool headingKnown = false;
     for (cModule* member : NearbyBugs(position, reach))
     {
         ceBug* b = BugOf(member);
@@ -157,7 +160,12 @@ ceBug* ceBug::SearchTarget(float meleeReach, float rangedReach, float rangedCosi
             taken = Squared(radius + meleeReach + b->GetRadius()) > d2;
             if (!taken && b->IsAttackable() && Squared(rangedReach) > d2)
             {
-                taken = Dot(GetHeading(), NormalizedOrZero(toB)) > rangedCosine;
+                if (!headingKnown)
+                {
+                    heading = GetHeading();
+                    headingKnown = true;
+                }
+                taken = Dot(heading, NormalizedOrZero(toB)) > rangedCosine;
             }
         }
         if (taken)
