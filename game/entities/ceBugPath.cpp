@@ -41,9 +41,22 @@ const cGameContext* LoadedLevelContext()
     return context != nullptr && context->GetLevelModule() != nullptr ? context : nullptr;
 }
 
+// The tag is the text, compared in place: every bug asks this of its waypoint's links several
+// times a step, where a call to strcmp costs more than the compare.
+bool TagIs(const cBody* body, const char* text)
+{
+    const char* tag = body->GetTag().GetText();
+    while (*text != '\0' && *tag == *text)
+    {
+        ++tag;
+        ++text;
+    }
+    return *tag == *text;
+}
+
 bool IsPathBody(const cBody* body)
 {
-    return body != nullptr && (body->GetTag() == "WAYPOINT" || body->GetTag() == "START");
+    return body != nullptr && (TagIs(body, "WAYPOINT") || TagIs(body, "START"));
 }
 
 cGroup* FindGroup(const char* name)
