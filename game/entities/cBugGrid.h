@@ -58,6 +58,9 @@ public:
     int GetComparedCount() const { return compared; }
     int GetMismatchCount() const { return mismatches; }
     bool IsLive() const { return live; }
+    // Near and At answer for this group from the grid, which holds only "BUG" members: a
+    // search may skip its own tag test.
+    bool AnswersOnlyBugs(const cGroup* bugs) const { return live && !bypass && bugs == group; }
 
 private:
     struct sSlot

@@ -11,6 +11,7 @@
 #include "engine/gui/cText.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
+#include "game/entities/cBugGrid.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceFlower.h"
 #include "game/entities/ceNectar.h"
@@ -429,6 +430,9 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
     float bestOncoming = kLaneBest;
     const bool incoming = UseIncomingLinks();
     const ceWayPoint* w = currentWaypoint;
+    // The tag test reads another cache line of every candidate; the grid's answers need none.
+    const cBugGrid* grid = cBugGrid::Get();
+    const bool onlyBugs = grid != nullptr && grid->AnswersOnlyBugs(bugList);
     for (int k = 0, steps = GetWalkLimit(); w != nullptr && steps > 0; k++, steps--)
     {
         const int links = CountOnwardLinks(w);
@@ -440,7 +444,7 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         {
             for (cModule* member : BugsOnWaypoint(w))
             {
-                if (member == this || !IsBug(member))
+                if (member == this || (!onlyBugs && !IsBug(member)))
                 {
                     continue;
                 }
