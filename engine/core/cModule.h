@@ -49,6 +49,9 @@ public:
     // The field alone; the child lists are not changed.
     void SetParent(cModule* newParent) { parent = newParent; }
     cModule* FindChild(const cString& childName) const;
+    // The name a child of this name would be filed under now: the name while it is free, else
+    // the first free one counting up from it.
+    cString UniqueChildName(const cString& childName) { return children.FreeName(childName); }
     // This module when its name matches, else depth first through the children in name order.
     cModule* FindDescendant(const cString& searchedName);
     // Strictly below this module.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/core/cGroup.h"
@@ -60,13 +61,21 @@ void cBugGrid::Refresh(const cModule* member)
     {
         return;  // a stale grid is rebuilt at the next question anyway
     }
-    const auto found = slotOf.find(member);
-    if (found == slotOf.end())
+    const int slot = FindSlot(member);
+    if (slot < 0)
     {
         return;
     }
-    Unplace(found->second);
-    Place(found->second);
+    Unplace(slot);
+    Place(slot);
+}
+
+int cBugGrid::FindSlot(const cModule* member) const
+{
+    const auto found = std::lower_bound(slotOf.begin(), slotOf.end(), member,
+                                        [](const std::pair<const cModule*, int>& entry, const cModule* key)
+                                        { return std::less<const cModule*>()(entry.first, key); });
+    return found != slotOf.end() && found->first == member ? found->second : -1;
 }
 
 std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& point, float reach)
@@ -169,17 +178,31 @@ void cBugGrid::Rebuild()
     {
         cell.second.clear();
     }
-    onWaypoint.clear();
+    // The waypoints' lists are kept, emptied, so a step allocates none; a network that changed
+    // a lot is dropped as the cells are.
+    if (onWaypoint.size() > kCellsPerBug * size_t(group->GetMemberCount()) + 64)
+    {
+        onWaypoint.clear();
+    }
+    for (auto& waypoint : onWaypoint)
+    {
+        waypoint.second.clear();
+    }
     builtCount = group->GetMemberCount();
     slotsLast = builtCount > 0 ? group->GetMember(builtCount - 1) : nullptr;
+    // A group lists a member once.
     for (cModule* member : group->GetMembers())
     {
-        if (IsBugMember(member) && slotOf.emplace(member, int(slots.size())).second)
+        if (IsBugMember(member))
         {
+            slotOf.emplace_back(member, int(slots.size()));
             slots.push_back(sSlot{static_cast<ceBug*>(member)});
             Place(int(slots.size()) - 1);
         }
     }
+    std::sort(slotOf.begin(), slotOf.end(),
+              [](const std::pair<const cModule*, int>& a, const std::pair<const cModule*, int>& b)
+              { return std::less<const cModule*>()(a.first, b.first); });
 }
 
 void cBugGrid::Place(int slot)

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/entities/cInstalled.h"
@@ -58,6 +59,9 @@ public:
     int GetComparedCount() const { return compared; }
     int GetMismatchCount() const { return mismatches; }
     bool IsLive() const { return live; }
+    // Near and At answer for this group from the grid, which holds only "BUG" members: a
+    // search may skip its own tag test.
+    bool AnswersOnlyBugs(const cGroup* bugs) const { return live && !bypass && bugs == group; }
 
 private:
     struct sSlot
@@ -70,6 +74,7 @@ private:
 
     void Rebuild();
     bool IsStale() const;
+    int FindSlot(const cModule* member) const;
     bool Serves(const cGroup* bugs);
     void Place(int slot);
     void Unplace(int slot);
@@ -90,7 +95,8 @@ private:
     int builtCount = 0;
     const cModule* slotsLast = nullptr;
     std::vector<sSlot> slots;  // in group order at the last rebuild
-    std::unordered_map<const cModule*, int> slotOf;
+    // Sorted by member: looked up by every child's refresh, rebuilt every step without allocating.
+    std::vector<std::pair<const cModule*, int>> slotOf;
     std::unordered_map<uint64_t, std::vector<int>> cells;
     std::vector<int> unplaced;
     std::unordered_map<const ceWayPoint*, std::vector<int>> onWaypoint;

@@ -11,6 +11,7 @@
 #include "engine/gui/cText.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
+#include "game/entities/cBugGrid.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceFlower.h"
 #include "game/entities/ceNectar.h"
@@ -41,9 +42,22 @@ const cGameContext* LoadedLevelContext()
     return context != nullptr && context->GetLevelModule() != nullptr ? context : nullptr;
 }
 
+// The tag is the text, compared in place: every bug asks this of its waypoint's links several
+// times a step, where a call to strcmp costs more than the compare.
+bool TagIs(const cBody* body, const char* text)
+{
+    const char* tag = body->GetTag().GetText();
+    while (*text != '\0' && *tag == *text)
+    {
+        ++tag;
+        ++text;
+    }
+    return *tag == *text;
+}
+
 bool IsPathBody(const cBody* body)
 {
-    return body != nullptr && (body->GetTag() == "WAYPOINT" || body->GetTag() == "START");
+    return body != nullptr && (TagIs(body, "WAYPOINT") || TagIs(body, "START"));
 }
 
 cGroup* FindGroup(const char* name)
@@ -416,6 +430,9 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
     float bestOncoming = kLaneBest;
     const bool incoming = UseIncomingLinks();
     const ceWayPoint* w = currentWaypoint;
+    // The tag test reads another cache line of every candidate; the grid's answers need none.
+    const cBugGrid* grid = cBugGrid::Get();
+    const bool onlyBugs = grid != nullptr && grid->AnswersOnlyBugs(bugList);
     for (int k = 0, steps = GetWalkLimit(); w != nullptr && steps > 0; k++, steps--)
     {
         const int links = CountOnwardLinks(w);
@@ -427,7 +444,7 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         {
             for (cModule* member : BugsOnWaypoint(w))
             {
-                if (member == this || !IsBug(member))
+                if (member == this || (!onlyBugs && !IsBug(member)))
                 {
                     continue;
                 }

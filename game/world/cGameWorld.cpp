@@ -445,11 +445,7 @@ cBody* cGameWorld::SpawnEntity(const cString& name, const cString& classTag)
     }
     // The child list's unique name is taken before the entity is made, so that its Init and
     // the groups it joins see the name it keeps.
-    cString uniqueName = name;
-    while (FindChild(uniqueName) != nullptr)
-    {
-        cSearchableList::NextUniqueName(uniqueName);
-    }
+    const cString uniqueName = UniqueChildName(name);
     cBody* entity = prototype->Spawn(uniqueName);
     if (entity == nullptr)
     {

@@ -85,7 +85,8 @@ void cGameWorld::AwardLaunchMedal(const cString& bugClass)
     if (cInterpreter* interpreter = cInterpreter::Get())
     {
         cGroup* bugs = interpreter->GetGroup("Bugs");
-        for (int i = 0; i < bugs->GetMemberCount(); i++)
+        // Counting stops at the medal's number: the rest of a large crowd cannot change the award.
+        for (int i = 0; i < bugs->GetMemberCount() && gatherers < kGatherersForMedal; i++)
         {
             cModule* member = bugs->GetMember(i);
             if (member->GetTag() != "BUG")

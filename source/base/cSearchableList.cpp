@@ -5,7 +5,7 @@
 
 cSearchableList::~cSearchableList()
 {
-    delete run;
+    delete runs;
 }
 
 int cSearchableList::FindIndex(const char* name) const
@@ -70,26 +70,132 @@ void cSearchableList::NextUniqueName(cString& name)
     name.Assign(grown);
 }
 
-// A taken name counts up until it is free. The names a previous run of the same start passed
-// through are still taken (nothing has left the list since), so the count resumes after them.
-void cSearchableList::Renumber(cString& name)
+namespace
 {
+// Where a name's trailing digits begin: the part a count from it keeps.
+int DigitRunStart(const cString& name)
+{
+    const char* text = name.GetText();
+    int start = name.GetStoredLength();
+    while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9')
+    {
+        --start;
+    }
+    return start;
+}
+
+// Orders two digit runs of one count as the count reaches them: the shorter first, then by
+// digits (a run grows only by a carry, so it never gains a leading zero).
+int CompareCounted(const char* a, int aLength, const char* b, int bLength)
+{
+    if (aLength != bLength)
+    {
+        return aLength < bLength ? -1 : 1;
+    }
+    return std::memcmp(a, b, size_t(aLength));
+}
+
+// The name the count from start reaches just before name, when name lies after start and no
+// further than last on that count; false for any other name.
+bool CountedBefore(const cString& start, const cString& last, const cString& name, cString& before)
+{
+    const int prefix = DigitRunStart(start);
+    const int width = start.GetStoredLength() - prefix;
+    const int length = name.GetStoredLength() - prefix;
+    const char* text = name.GetText();
+    if (length < 1 || length < width || std::memcmp(text, start.GetText(), size_t(prefix)) != 0 ||
+        DigitRunStart(name) != prefix || (length > width && text[prefix] == '0'))
+    {
+        return false;
+    }
+    const char* digits = text + prefix;
+    if (CompareCounted(digits, length, start.GetText() + prefix, width) <= 0 ||
+        CompareCounted(digits, length, last.GetText() + prefix, last.GetStoredLength() - prefix) > 0)
+    {
+        return false;
+    }
+    cString counted(name);
+    char* buffer = counted.GetBuffer() + prefix;
+    int position = length - 1;
+    while (buffer[position] == '0')
+    {
+        buffer[position--] = '9';
+    }
+    buffer[position]--;
+    // "10" counts back to "9" once the run is longer than the start's: the carry added a digit.
+    const bool shorter = length > width && buffer[0] == '0';
+    before.Assign(shorter ? counted.Left(prefix) + (counted.GetText() + prefix + 1) : counted);
+    return true;
+}
+}  // namespace
+
+void cSearchableList::ForgetName(const cString& name)
+{
+    if (runs == nullptr)
+    {
+        return;
+    }
+    for (cRun& run : runs->items)
+    {
+        cString before;
+        if (run.known && CountedBefore(run.start, run.last, name, before))
+        {
+            run.last.Assign(before);
+        }
+    }
+}
+
+void cSearchableList::ForgetRuns()
+{
+    if (runs != nullptr)
+    {
+        for (cRun& run : runs->items)
+        {
+            run.known = false;
+        }
+    }
+}
+
+cString cSearchableList::FreeName(const cString& name)
+{
+    if (!HoldsNameAt(FindIndex(name), name))
+    {
+        return name;
+    }
+    if (runs == nullptr)
+    {
+        runs = QNEW cRuns;
+    }
+    cRun* run = nullptr;
+    for (cRun& item : runs->items)
+    {
+        if (item.known && item.start.Equals(name))
+        {
+            run = &item;
+        }
+    }
     if (run == nullptr)
     {
-        run = QNEW cRun;
+        run = &runs->items[runs->next];
+        runs->next = (runs->next + 1) % cRuns::kCount;
+        run->start.Assign(name);
+        run->last.Assign(name);
+        run->known = true;
     }
-    cString start(name);
-    if (run->known && run->start.Equals(start) && HoldsNameAt(FindIndex(run->last), run->last))
+    // Everything through last is taken; the count goes on from there.
+    cString free(run->last);
+    NextUniqueName(free);
+    while (HoldsNameAt(FindIndex(free), free))
     {
-        name.Assign(run->last);
+        run->last.Assign(free);
+        NextUniqueName(free);
     }
-    do
-    {
-        NextUniqueName(name);
-    } while (HoldsNameAt(FindIndex(name), name));
-    run->start.Assign(start);
-    run->last.Assign(name);
-    run->known = true;
+    return free;
+}
+
+void cSearchableList::Renumber(cString& name)
+{
+    name.Assign(FreeName(name));
 }
 
 void cSearchableList::Add(cSearchable* object)
@@ -125,10 +231,10 @@ void cSearchableList::RemoveFromPriorityView(cSearchable* object)
 
 void cSearchableList::Remove(cSearchable* object)
 {
-    ForgetRun();
     int index = FindIndex(object->name);
     if (index >= 0 && index < byName.GetCount() && byName.Get(index) == object)
     {
+        ForgetName(object->name);
         byName.RemoveAt(index);
     }
     else
@@ -138,6 +244,8 @@ void cSearchableList::Remove(cSearchable* object)
         int stale = byName.FindLast(object);
         if (stale >= 0)
         {
+            // The name it was filed under is unknown here, so no remembered count holds.
+            ForgetRuns();
             byName.RemoveAt(stale);
         }
     }
@@ -151,14 +259,14 @@ void cSearchableList::RemoveByName(const char* name)
     {
         return;
     }
-    ForgetRun();
+    ForgetName(byName.Get(index)->name);
     RemoveFromPriorityView(byName.Get(index));
     byName.RemoveAt(index);
 }
 
 void cSearchableList::Clear()
 {
-    ForgetRun();
+    ForgetRuns();
     byName.SetCount(0);
     byPriority.SetCount(0);
 }
@@ -167,7 +275,7 @@ void cSearchableList::DeleteAll()
 {
     // The list is emptied before any destructor runs, so an object that takes
     // itself out of its list on deletion finds nothing to remove.
-    ForgetRun();
+    ForgetRuns();
     cArray<cSearchable*> doomed(std::move(byName));
     byPriority.SetCount(0);
     for (cSearchable* object : doomed)

@@ -28,6 +28,9 @@ public:
     int FindIndexBy(tOrder order) const;
     cSearchable* Find(const char* name) const;
     cSearchable* Find(const cString& name) const;
+    // The name Add would give an object of this name: the name itself while it is free, else
+    // the first free one of the count from it (NextUniqueName on). Resumes a remembered count.
+    cString FreeName(const cString& name);
 
     // Renumbers the object's name in place while it is taken, then inserts it in order.
     void Add(cSearchable* object);
@@ -64,30 +67,33 @@ private:
     bool HoldsNameAt(int index, const cString& name) const;
     void RemoveFromPriorityView(cSearchable* object);
     void Renumber(cString& name);
-    void ForgetRun()
-    {
-        if (run != nullptr)
-        {
-            run->known = false;
-        }
-    }
+    // A name left the list: every remembered count that passed through it stops before it.
+    void ForgetName(const cString& name);
+    void ForgetRuns();
 
     cArray<cSearchable*> byName;
     cArray<cSearchable*> byPriority;
     bool priorityEnabled = false;
     bool prioritySorted = false;
-    // The last renumbering: start was taken, and so is every name it counted up through to
-    // last, for as long as nothing leaves the list. The next object named start counts on from
-    // last, so many objects of one name are added in near-linear time, named as before. Made on
-    // the first renumbering: most lists never renumber, and every module holds three.
+    // Counts remembered from the last few starts: every name after start in its count, through
+    // last, is taken (last == start: none is known). A name leaving the list shortens the count
+    // that holds it, so the next object of that name counts on from last and gets the name a
+    // count from the start gives, in near-linear time for many objects of one name. Made on the
+    // first renumbering: most lists never renumber, and every module holds three.
     struct cRun
     {
-        QORRIN_TRACKED_NEW
         bool known = false;
         cString start;
         cString last;
     };
-    cRun* run = nullptr;
+    struct cRuns
+    {
+        QORRIN_TRACKED_NEW
+        static constexpr int kCount = 4;
+        cRun items[kCount];
+        int next = 0;  // the one the next new start replaces
+    };
+    cRuns* runs = nullptr;
 };
 
 template <typename tPick>
@@ -101,13 +107,13 @@ int cSearchableList::RemoveIf(tPick pick)
         {
             byName.Get(kept++) = object;
         }
+        else
+        {
+            ForgetName(object->GetName());
+        }
     }
     const int removed = byName.GetCount() - kept;
     byName.SetCount(kept);
-    if (removed > 0)
-    {
-        ForgetRun();
-    }
     if (removed > 0 && priorityEnabled)
     {
         int keptByPriority = 0;

@@ -162,6 +162,120 @@ TEST_F(cSearchableListTest, ManyObjectsOfOneNameGetTheNamesOfACountFromTheStart)
     }
 }
 
+// The free name a count gives must be the plain walk's (Find, then NextUniqueName until free)
+// whatever left the list before: remembered counts are shortened, never trusted past a name
+// that went. Several starts interleave (more than the counts remembered), names are freed by
+// every way out of the list and by renaming (out and back in, as a module does), and starts
+// are asked for without an object following, so a count can run ahead of the adds.
+TEST_F(cSearchableListTest, FreeNameIsThePlainWalksWhateverLeftTheList)
+{
+    const char* const starts[] = {"bug", "bug8", "bug1", "", "x09", "bug98", "bug9", "9", "z099", "x0"};
+    constexpr size_t kStarts = sizeof(starts) / sizeof(starts[0]);
+    enum Way
+    {
+        kRemove,
+        kRemoveByName,
+        kRemoveIf,
+        kRename,
+    };
+    for (Way way : {kRemove, kRemoveByName, kRemoveIf, kRename})
+    {
+        for (uint32_t seed : {1u, 2u, 3u})
+        {
+            SCOPED_TRACE(testing::Message() << "way " << int(way) << " seed " << seed);
+            cSearchableList list;
+            std::vector<std::unique_ptr<cNamed>> objects;
+            auto plainWalk = [&list](const char* start)
+            {
+                cString name(start);
+                while (list.Find(name) != nullptr)
+                {
+                    cSearchableList::NextUniqueName(name);
+                }
+                return std::string(name.GetText());
+            };
+            cRandom random;
+            random.state = seed;
+            for (int step = 0; step < 4000; ++step)
+            {
+                const uint32_t roll = random.Next() >> 8;
+                const char* start = starts[(roll / 16) % kStarts];
+                if (roll % 16 < 5 && !objects.empty())
+                {
+                    const size_t doomed = (roll / 16) % objects.size();
+                    cNamed* object = objects[doomed].get();
+                    if (way == kRemove)
+                    {
+                        list.Remove(object);
+                    }
+                    else if (way == kRemoveByName)
+                    {
+                        list.RemoveByName(object->GetName());
+                    }
+                    else if (way == kRemoveIf)
+                    {
+                        list.RemoveIf([object](cSearchable* listed) { return listed == object; });
+                    }
+                    else
+                    {
+                        list.Remove(object);
+                        object->SetName(start);
+                        list.Add(object);
+                        continue;
+                    }
+                    objects.erase(objects.begin() + std::ptrdiff_t(doomed));
+                    continue;
+                }
+                const std::string expected = plainWalk(start);
+                ASSERT_EQ(list.FreeName(start).GetText(), expected) << "step " << step << " start " << start;
+                if (roll % 16 < 7)
+                {
+                    continue;  // asked only
+                }
+                objects.push_back(std::make_unique<cNamed>(start));
+                list.Add(objects.back().get());
+                ASSERT_EQ(objects.back()->GetName().GetText(), expected) << "step " << step;
+            }
+            EXPECT_EQ(list.GetCount(), int(objects.size()));
+            list.Clear();
+            EXPECT_STREQ(list.FreeName("bug").GetText(), "bug");
+        }
+    }
+}
+
+// Counting back across a carry: freeing the names around one that gained a digit.
+TEST_F(cSearchableListTest, FreeNameCountsBackAcrossACarry)
+{
+    struct Case
+    {
+        const char* start;
+        int count;          // objects of that name added
+        const char* freed;  // then this name leaves
+        const char* free;   // and this is the free name
+    };
+    const Case cases[] = {
+        {"bug", 12, "bug10", "bug10"}, {"bug", 12, "bug9", "bug9"},    {"bug", 12, "bug", "bug"},
+        {"bug", 12, "bug11", "bug11"}, {"bug", 12, "bug12", "bug12"},  {"bug", 12, "bug010", "bug12"},
+        {"x09", 3, "x10", "x10"},      {"x09", 3, "x9", "x12"},        {"x99", 3, "x100", "x100"},
+        {"", 11, "1", "1"},            {"", 12, "10", "10"},           {"", 11, "01", "11"},
+        {"b0", 12, "b10", "b10"},      {"b0", 12, "b9", "b9"},         {"b0", 12, "b00", "b12"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.freed);
+        cSearchableList list;
+        std::vector<std::unique_ptr<cNamed>> objects;
+        for (int i = 0; i < c.count; ++i)
+        {
+            objects.push_back(std::make_unique<cNamed>(c.start));
+            list.Add(objects.back().get());
+        }
+        list.RemoveByName(c.freed);
+        EXPECT_STREQ(list.FreeName(c.start).GetText(), c.free);
+        list.Clear();
+    }
+}
+
 TEST_F(cSearchableListTest, NamesOrderByUnsignedBytes)
 {
     cNamed a9("a9"), a10("a10"), lowerA("a"), upperZ("Z"), accented("\xE9t\xE9"), tilde("~");
