@@ -152,7 +152,7 @@ void cMenuInterface::DeleteChosenProfile()
     }
     // Mended: the saved game goes with its profile, so a new player given the same number never
     // inherits it. A profile file that stays keeps its saved game whole.
-    else
+    if (!cDiskFile::Exists(path.c_str()))
     {
         DeleteSavedGame(fileName);
     }
