@@ -15,6 +15,7 @@
 #include "source/base/FloatMath.h"
 
 #include <cstdint>
+#include <cstring>
 
 cInterface* cInterface::current = nullptr;
 cInterface::SoundFunction cInterface::soundFunction = nullptr;
@@ -252,9 +253,15 @@ void cInterface::PollKeyboard()
     // A window in the background reads as no key held (DirectInput's foreground keyboard
     // could not be read there): keys held when the focus went get their release.
     uint8_t states[256] = {};
-    if (keyboardAcquired && IsEngineWindowInFront())
+    if (keyboardAcquired)
     {
-        Keyboard().Read(states);
+        // Taps made while the window was behind are forgotten with the rest.
+        uint8_t polled[256];
+        Keyboard().Poll(polled);
+        if (IsEngineWindowInFront())
+        {
+            std::memcpy(states, polled, sizeof states);
+        }
     }
     for (int code = 0; code < 256; ++code)
     {

@@ -13,6 +13,7 @@ void cKeyboardState::Press(int scanCode)
     if (scanCode > 0 && scanCode < 256)
     {
         keyStates[scanCode] = kHeld;
+        pressedSincePoll[scanCode] = kHeld;
     }
 }
 
@@ -27,6 +28,8 @@ void cKeyboardState::Release(int scanCode)
 void cKeyboardState::Clear()
 {
     std::memset(keyStates, 0, sizeof keyStates);
+    // A tap in a window that is now behind is not delivered either.
+    std::memset(pressedSincePoll, 0, sizeof pressedSincePoll);
 }
 
 bool cKeyboardState::IsHeld(int scanCode) const
@@ -37,4 +40,13 @@ bool cKeyboardState::IsHeld(int scanCode) const
 void cKeyboardState::Read(uint8_t states[256]) const
 {
     std::memcpy(states, keyStates, sizeof keyStates);
+}
+
+void cKeyboardState::Poll(uint8_t states[256])
+{
+    for (int code = 0; code < 256; ++code)
+    {
+        states[code] = keyStates[code] | pressedSincePoll[code];
+    }
+    std::memset(pressedSincePoll, 0, sizeof pressedSincePoll);
 }

@@ -25,8 +25,8 @@ constexpr const char* kWorldFolder = "Worlds/";
 constexpr const char* kBackupPrefix = "Worlds/#";
 constexpr const char* kSavedFolder = "@TovrelGames\\Mandibo\\";
 constexpr const char* kScriptExtension = ".qsc";
-constexpr const char* kLevelSuffix = "_level";
-constexpr const char* kWorldSuffix = "_world";
+constexpr const char* kLevelSuffix = cProfile::kSavedLevelSuffix;
+constexpr const char* kWorldSuffix = cProfile::kSavedWorldSuffix;
 
 // Made again by the world's Begin, or not part of a world at all.
 constexpr const char* kUnsavedTags[] = {"PARTICLEHOLDER", "CAMERA", "PLAYER", "PROJECTILE", "ESSENCE"};

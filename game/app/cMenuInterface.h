@@ -330,6 +330,8 @@ private:
     bool CanCreateProfile() const;
     void CreateProfile();
     void DeleteChosenProfile();
+    // The saved-game files of that profile, when any are on disk; a failure is logged.
+    void DeleteSavedGame(const cString& fileName);
     bool IsOtherPlayersProfile(const cString& fileName) const;
     // One button per listed profile in list order, and the new-player button below 8.
     void RebuildProfileButtons();

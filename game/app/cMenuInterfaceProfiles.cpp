@@ -1,5 +1,8 @@
 // The profile pages' events: choosing a player, creating a profile from the typed name, and
-// deleting one after the question. Two-player mode fills slot 1, otherwise slot 0.
+// deleting one with its saved game after the question. Two-player mode fills slot 1, otherwise
+// slot 0.
+#include <string>
+
 #include "engine/gui/cButton.h"
 #include "engine/platform/cDiskFile.h"
 #include "engine/platform/cDiskPath.h"
@@ -12,6 +15,12 @@ namespace
 int ChoosingSlot(const cMenuHost& host)
 {
     return host.IsTwoPlayer() ? 1 : 0;
+}
+
+// A file of the user folder by its name without folder and extension.
+std::string UserFilePath(const cString& name)
+{
+    return cDiskPath::FromEngineName((cString(cProfile::kFolder) + name + ".qsc").GetText());
 }
 }  // namespace
 
@@ -135,16 +144,36 @@ void cMenuInterface::DeleteChosenProfile()
         Log(cString("Cannot delete profile '") + fileName + "'. The other player plays it.", 2);
         return;
     }
-    const std::string path = cDiskPath::FromEngineName((cString(cProfile::kFolder) + fileName + ".qsc").GetText());
+    const std::string path = UserFilePath(fileName);
     // Mended: a file that stays is told, though the profile leaves the list all the same.
     if (!cDiskFile::Delete(path.c_str()))
     {
         Log(cString("Cannot delete profile '") + fileName + "'. The file was not deleted.", 2);
     }
+    // Mended: the saved game goes with its profile, so a new player given the same number never
+    // inherits it. A profile file that stays keeps its saved game whole.
+    if (!cDiskFile::Exists(path.c_str()))
+    {
+        DeleteSavedGame(fileName);
+    }
     host->RemoveProfile(fileName);
     RebuildProfileButtons();
     // A profile must be chosen or made before the page can be left.
     GetButton(kProfileBackButton)->SetEnabled(false);
+}
+
+void cMenuInterface::DeleteSavedGame(const cString& fileName)
+{
+    for (const char* suffix : {cProfile::kSavedLevelSuffix, cProfile::kSavedWorldSuffix})
+    {
+        const cString name = fileName + suffix;
+        const std::string path = UserFilePath(name);
+        const bool present = cDiskFile::Exists(path.c_str()) || cDiskFile::IsFolder(path.c_str());
+        if (present && !cDiskFile::Delete(path.c_str()))
+        {
+            Log(cString("Cannot delete saved game '") + name + "'. The file was not deleted.", 2);
+        }
+    }
 }
 
 bool cMenuInterface::IsOtherPlayersProfile(const cString& fileName) const

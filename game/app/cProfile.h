@@ -45,6 +45,9 @@ public:
 
     static constexpr int kMedalCount = 10;
     static constexpr const char* kFolder = "@TovrelGames\\Mandibo\\";
+    // A profile's saved game: its file name with these, in the same folder.
+    static constexpr const char* kSavedLevelSuffix = "_level";
+    static constexpr const char* kSavedWorldSuffix = "_world";
 
     // Tag "PROFILE", name "Profile", the eleven properties, the commands (first
     // construction with an interpreter), then Reset.

@@ -1,7 +1,8 @@
 // The GUI root's input: presses and releases delivered in order at the next
 // update, drags, double clicks, disabled widgets, the wheel, the window being
-// in front, keys and characters with and without a focused widget or the open
-// console, the script commands, and deleted widgets that the root forgets.
+// in front, keys (a tap between two polls too) and characters with and without
+// a focused widget or the open console, the script commands, and deleted
+// widgets that the root forgets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -361,6 +362,29 @@ TEST_F(cGuiInputTest, KeysHeldWhileTheWindowIsBehindAreReleased)
     Frame();
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"B keydown 42", "A keydown 42", "B keyup 42",
                                                           "A keyup 42"}));
+}
+
+// The window's events all arrive before the frame polls: a tap's release can come first.
+TEST_F(cGuiInputTest, AKeyTappedBetweenTwoPollsGoesDownThenUp)
+{
+    Widget("A", 0, 0, 10, 10);
+    keyboard.Press(0x01);
+    keyboard.Release(0x01);
+    Frame();
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A keydown 1"}));
+    Frame();
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A keyup 1"}));
+    Frame();
+    EXPECT_TRUE(listener.Take().empty()) << "one tap, one key down";
+
+    // Tapped while the window is behind: nothing, then or later.
+    window.focus = false;
+    keyboard.Press(0x01);
+    keyboard.Release(0x01);
+    Frame();
+    window.focus = true;
+    Frame();
+    EXPECT_TRUE(listener.Take().empty());
 }
 
 TEST_F(cGuiInputTest, OpenConsoleTakesKeysAndCharacters)

@@ -1,7 +1,8 @@
 // The menu's typed characters and keys: the name entry of the create page (glyph bytes, the
 // eight-character limit counted over name escapes, refused characters and bytes, Backspace and
 // Delete, the warning and the OK button), the log of every character, pause and resume by
-// Escape and Space, nothing at all while a world loads, and the next new profile's number.
+// Escape and Space (a tap as the window delivers it too), nothing at all while a world loads,
+// and the next new profile's number.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
+#include "tests/support/WindowKeys.h"
 #include "tests/support/cMenuFixture.h"
 
 namespace
@@ -164,6 +166,24 @@ TEST_F(cMenuInputTest, EscapeAndInOnePlayerModeSpaceToggleBattleAndPause)
         Key(testCase.key);
         EXPECT_EQ(menu->GetPage(), testCase.to);
     }
+}
+// The press and the release reach the keyboard state before the frame polls it.
+TEST_F(cMenuInputTest, EscapeTappedOnTheBattlePageAsTheWindowDeliversItPauses)
+{
+    auto tap = [&](SDL_Scancode scancode) {
+        TapKey(keyboard, *root, scancode);
+        Frame();
+        Frame();
+    };
+    menu->SetPage(17);
+    log.Clear();
+    tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(Logged("001B = 0"));
+    EXPECT_EQ(menu->GetPage(), 18);
+    tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(menu->GetPage(), 17);
+    tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(menu->GetPage(), 18);
 }
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/game/app/GameTestSupport.h"
 #include "tests/game/app/cCapturingDisplay.h"
+#include "tests/support/WindowKeys.h"
 
 namespace fs = std::filesystem;
 
@@ -186,7 +187,14 @@ TEST_F(cMenuStartGameTest, TheFirstMissionRunsWithItsHud)
     }));
     TickFor(game, 8000);
     EXPECT_EQ(menu->GetPage(), cMenuInterface::kBattlePage);
-    if (!Keep("battle-level_01.png"))
+    const bool kept = Keep("battle-level_01.png");
+
+    // Past the HUD and the world, an Escape tapped as the window delivers it pauses.
+    TapKey(cKeyboardState::Get(), *cInterface::GetCurrent(), SDL_SCANCODE_ESCAPE);
+    Tick(game, kTickMs);
+    Tick(game, kTickMs);
+    EXPECT_EQ(menu->GetPage(), cMenuInterface::kPausePage);
+    if (!kept)
     {
         return SkipWithoutOpenGl("no OpenGL device", "battle pixel test");
     }

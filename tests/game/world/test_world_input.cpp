@@ -1,9 +1,13 @@
 // Launching bugs: the launcher's placement, captives, the launch sound and the gatherer medal,
 // the players' clicks on start arrows and the keyboard player's gate letters, the right-button
-// zoom, what a launch costs, and a bug that goes while its class is being read.
+// zoom, what a launch costs (spent, not collected), and a bug that goes while its class is
+// being read.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/cJobHandler.h"
 #include "game/entities/ceBug.h"
@@ -86,6 +90,61 @@ TEST_F(cWorldInputTest, ACaptiveBelongsToTheOwnSideWhateverGateItLeaves)
     EXPECT_EQ(captive->GetSide(), 0);
     EXPECT_EQ(captive->GetBugState(), ceBug::bs_captive);
     EXPECT_TRUE(captive->IsReturning());
+}
+
+// The lane runs from the own gate to the enemy's; a captive leaves the enemy's gate going home
+// and starts two waypoints along, facing its way, but never on the last two before home.
+TEST_F(cWorldInputTest, ACaptiveStartsTwoWaypointsAlongItsWayHome)
+{
+    const struct
+    {
+        int waypoints;
+        int startsAt;  // 0 the enemy's gate, k the k-th waypoint back from it
+    } cases[] = {{4, 2}, {3, 2}, {2, 1}, {1, 0}, {0, 0}};
+    // One lane per case, the case's number its gates' Index: the own gate, the waypoints and the
+    // enemy's gate, connected in that order; kept from the enemy's gate back.
+    std::vector<std::vector<cBody*>> lanes;
+    for (int lane = 0; lane < int(std::size(cases)); ++lane)
+    {
+        const int count = cases[lane].waypoints + 2;
+        std::vector<cBody*> chain;
+        for (int i = 0; i < count; ++i)
+        {
+            const bool gate = i == 0 || i == count - 1;
+            const std::string name = "Lane" + std::to_string(lane) + "_" + std::to_string(i);
+            cBody* body = world->SpawnEntity(name.c_str(), gate ? "START" : "WAYPOINT");
+            if (gate)
+            {
+                body->SetProperty("SideID", i == 0 ? 0.0f : 1.0f);
+                body->SetProperty("Index", float(lane));
+            }
+            body->SetPosition(cVector{1000.0f * float(lane), 100.0f * float(i), 0.0f});
+            if (!chain.empty())
+            {
+                chain.back()->Connect(body, false);
+            }
+            chain.push_back(body);
+        }
+        lanes.emplace_back(chain.rbegin(), chain.rend());
+    }
+    world->Begin();
+    for (int lane = 0; lane < int(std::size(cases)); ++lane)
+    {
+        SCOPED_TRACE(cases[lane].waypoints);
+        ceBug* captive = world->LaunchBug("beetle", 1, lane, true, true);
+        ASSERT_NE(captive, nullptr);
+        EXPECT_EQ(captive->GetSide(), 0);
+        EXPECT_EQ(captive->GetBugState(), ceBug::bs_captive);
+        EXPECT_TRUE(captive->IsReturning());
+        const cBody* expected = lanes[size_t(lane)][size_t(cases[lane].startsAt)];
+        EXPECT_EQ(captive->GetCurrentWaypoint(), expected);
+        EXPECT_EQ(captive->GetNextWaypoint(), nullptr);
+        ExpectNear(captive->GetPosition(), expected->GetPosition());
+        if (cases[lane].startsAt > 0)
+        {
+            ExpectNear(captive->GetDirection(), cVector{0.0f, -1.0f, 0.0f});
+        }
+    }
 }
 
 TEST_F(cWorldInputTest, TheLaunchSoundPansBySideAndKeepsQuietBehindTheMenu)
@@ -190,6 +249,39 @@ TEST_F(cWorldInputTest, ASinglePlayerClickLaunchesTheChosenTypeFromAnOwnFreeGate
     EXPECT_EQ(sounds.Played()[0].volume, 0.6f);
     EXPECT_EQ(sounds.Played()[0].pan, 0.0f);
     EXPECT_EQ(player->GetSelectedCard(), card);
+}
+
+// What a bug costs is spent, not collected: only a card that pays out (a negative price) adds to
+// the collected nectar the results show, so spent = initial + collected - current holds.
+TEST_F(cWorldInputTest, ABoughtBugIsSpentNectarAndOnlyAPayingCardCountsAsCollected)
+{
+    const struct
+    {
+        float price;
+        int32_t nectar;
+        int32_t collected;
+    } cases[] = {{25.0f, 75, 0}, {2.7f, 98, 0}, {0.0f, 100, 0}, {-10.0f, 110, 10}, {-0.5f, 100, 0}};
+    std::vector<ceStart*> gates;
+    for (int32_t index = 0; index < int32_t(std::size(cases)); ++index)
+    {
+        gates.push_back(AddGate(("Start_" + std::to_string(index)).c_str(), 0, index));
+    }
+    world->Begin();
+    cePlayer* player = world->GetPlayer(0);
+    ceBugInfo* card = Choose(player, "ant");
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].price);
+        card->SetProperty("Price", cases[i].price);
+        card->SetReloadTimer(0.0f);
+        player->SetSelectedCard(card);
+        player->SetNectarCount(100);
+        const int32_t before = player->GetCollectedNectar();
+        Click(gates[i]);
+        ASSERT_EQ(Bugs(), int(i) + 1);
+        EXPECT_EQ(player->GetNectarCount(), cases[i].nectar);
+        EXPECT_EQ(player->GetCollectedNectar() - before, cases[i].collected);
+    }
 }
 
 // Two gates share side and lane: the arrow's gate is free, but the launcher takes the first,
