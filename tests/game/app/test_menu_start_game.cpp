@@ -37,8 +37,9 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 const fs::path kShippedData = fs::path(QORRIN_SOURCE_DIR) / "Data";
 const std::string kPixelFolder = QORRIN_TEST_OUTPUT_DIR "/game/app";
-// Only catches a hang: the background battle's load ends long before.
-constexpr auto kPatience = std::chrono::seconds(120);
+// Only catches a hang: the background battle's load and the results' count-up end long before,
+// also in a sanitizer build.
+constexpr auto kPatience = std::chrono::seconds(300);
 // Each tick draws a frame: coarse ticks keep the run short (the battle steps by 0.01 s inside).
 constexpr int kTickMs = 25;
 
