@@ -64,6 +64,18 @@ void cLoadScreen::SetShown(bool on)
 {
     shown = on;
     layer->SetVisible(on);
+    ShowRectangle(on);
+}
+
+void cLoadScreen::ShowRectangle(bool on)
+{
+    // The hidden layer still grabs the back buffer each frame, so the blur follows the
+    // battle's own picture: added over the screen outside a load, it would wash the battle
+    // out and burn the sky white. It stays in the GUI root, hidden.
+    if (rectangleBody != nullptr)
+    {
+        rectangleBody->SetHidden(!on);
+    }
 }
 
 void cLoadScreen::CreateLayer()
@@ -114,6 +126,7 @@ void cLoadScreen::CreateRectangle()
     {
         rectangleBody = gui->AddModel(rectangle);
     }
+    ShowRectangle(false);
 }
 
 void cLoadScreen::CreateAnt()

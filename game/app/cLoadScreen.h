@@ -7,8 +7,8 @@
 // A black, untextured ant walks on a dark brown ground in a layer of its own
 // (priority 192, between the battle world and the GUI root) that draws into the
 // render target "rt" of the blur material "GAME/Blur"; a full-screen rectangle
-// in the GUI root layer shows the blurred picture. The layer is active only
-// while shown, so the ant moves only then. A missing ant model is logged by
+// in the GUI root layer shows the blurred picture. The layer is active and the
+// rectangle shown only while the loading screen is, so the ant moves only then. A missing ant model is logged by
 // its loader and leaves the layer without a figure. Main thread only.
 #include <cstdint>
 
@@ -42,7 +42,7 @@ public:
     cLoadScreen(const cLoadScreen&) = delete;
     cLoadScreen& operator=(const cLoadScreen&) = delete;
 
-    // The shown flag and the layer's visibility together.
+    // The shown flag, the layer's visibility and the rectangle's together.
     void SetShown(bool on);
     bool IsShown() const { return shown; }
 
@@ -56,6 +56,7 @@ private:
     void CreateBlur();
     void CreateRectangle();
     void CreateAnt();
+    void ShowRectangle(bool on);
 
     cLayer* layer = nullptr;
     cAnimatedObject* ant = nullptr;

@@ -128,7 +128,11 @@ void cGameInterface::UpdateHint(float step)
     auto* level = dynamic_cast<cLevel*>(Level());
     if (hintTimer == 0.0f)
     {
-        if (level != nullptr && level->GetHintText().Differs(hintText->GetText()))
+        // Mended: the idle and result states empty the hint, and the level still holds the
+        // battle's last one; it must not come back over the results.
+        const bool battleShown =
+            screenState != kScreenIdle && screenState != kScreenResultDone && screenState != kScreenResultShown;
+        if (battleShown && level != nullptr && level->GetHintText().Differs(hintText->GetText()))
         {
             hintTimer = 10.0f;
             hintText->SetText(level->GetHintText());

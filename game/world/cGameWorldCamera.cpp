@@ -96,6 +96,9 @@ void cGameWorld::UpdateCamera(float time)
 
     if (layer != nullptr)
     {
+        // Mended: the level's light changes the fog colour after the world began; the sky
+        // beyond the ground follows it, or the fogged far ground meets a sky of another colour.
+        layer->SetClearColor(fogColor);
         if (fogType == 1)
         {
             const float shift = farDistance - maxCamDistance - 100.0f;

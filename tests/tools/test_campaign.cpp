@@ -605,8 +605,11 @@ cMissionInfo ReadMission(const std::string& name)
 }  // namespace
 
 // From a new profile's missions, winning whatever is open opens every other one; each mission
-// of one player has its button and label on the story map's background (1600 x 1200, the
-// positions scaled by 1200 / 1024, a button 128 wide with its label below it).
+// of one player has its button and label on the story map where a player sees them: the map
+// at rest is 1821 x 1024 scaled by 1200 / 1024 (about 2134 x 1200, the positions scaled the
+// same), and a 4:3 screen (1600 wide) with the pointer in its middle shows the part from 266
+// to 1866 (the map scrolls with the pointer). A button is 128 wide; its label, below it,
+// reaches from 77 left of the button to 179 right of it.
 TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
 {
     std::map<std::string, cMissionInfo> missions;
@@ -659,8 +662,10 @@ TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
         }
         const float x = info.mapX * 1200.0f / 1024.0f;
         const float y = info.mapY * 1200.0f / 1024.0f;
-        EXPECT_GE(x - 77.0f, 0.0f);
-        EXPECT_LE(x + 128.0f, 1600.0f);
+        // The map's left edge sits at 800 - 910 x 1200 / 1024 with the pointer centred.
+        const float shownLeft = 910.0f * 1200.0f / 1024.0f - 800.0f;
+        EXPECT_GE(x - 77.0f, shownLeft);
+        EXPECT_LE(x + 179.0f, shownLeft + 1600.0f);
         EXPECT_GE(y, 0.0f);
         EXPECT_LE(y + 128.0f + 64.0f, 1200.0f);
     }

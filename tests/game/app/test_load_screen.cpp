@@ -67,6 +67,21 @@ protected:
         }
         return found;
     }
+
+    // The GUI root's body that wraps the rectangle; null without one.
+    static cBody* RectangleBody(cGame& game)
+    {
+        cInterface* gui = cInterface::GetCurrent();
+        for (int i = 0; i < gui->GetBodyCount(); ++i)
+        {
+            cBody* body = gui->GetBody(i);
+            if (body->GetModelCount() > 0 && body->GetModel(0) == game.GetLoadScreen()->GetRectangle())
+            {
+                return body;
+            }
+        }
+        return nullptr;
+    }
 };
 
 TEST_F(cLoadScreenTest, TheRectangleCoversTheVirtualScreenOfEveryShape)
@@ -130,6 +145,11 @@ TEST_F(cLoadScreenTest, ItsLayerDrawsIntoTheBlurBetweenTheWorldAndTheGuiAndStart
     EXPECT_EQ(layer->GetRenderTarget(), blur->FindLocalTexture("rt"));
     EXPECT_TRUE(layer->IsGrabbing());
     EXPECT_EQ(RectangleBodies(game), 1);
+    // The hidden layer still grabs the battle's picture: the rectangle would add it over the
+    // screen, so it shows only with the loading screen.
+    cBody* rectangle = RectangleBody(game);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_TRUE(rectangle->IsHidden());
 
     // The ant stands in the layer even without its model files (its loader logged them).
     cAnimatedObject* ant = screen->GetAnt();
@@ -146,6 +166,7 @@ TEST_F(cLoadScreenTest, ItsLayerDrawsIntoTheBlurBetweenTheWorldAndTheGuiAndStart
     Tick(game, 10);
     EXPECT_TRUE(screen->IsShown());
     EXPECT_TRUE(layer->IsVisible());
+    EXPECT_FALSE(rectangle->IsHidden());
     Tick(game, 10);
     game.SetState(cGame::kStateWorldRunning);
     for (int i = 0; i < 200 && game.GetState() != cGame::kStateWorldRunning; ++i)
@@ -154,6 +175,8 @@ TEST_F(cLoadScreenTest, ItsLayerDrawsIntoTheBlurBetweenTheWorldAndTheGuiAndStart
     }
     EXPECT_FALSE(screen->IsShown());
     EXPECT_FALSE(layer->IsVisible());
+    EXPECT_TRUE(rectangle->IsHidden());
+    EXPECT_EQ(RectangleBodies(game), 1) << "hidden, never removed";
 }
 
 TEST_F(cLoadScreenTest, DisplayResetsBuildItAnewUnderTheSameMaterialName)

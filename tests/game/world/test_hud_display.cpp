@@ -369,6 +369,35 @@ TEST_F(cHudDisplayTest, AHintFadesInStaysTenSecondsFadesOutOverTwoAndNeverComesT
     }
 }
 
+TEST_F(cHudDisplayTest, TheBattlesLastHintDoesNotComeBackOverTheResult)
+{
+    cLevel commands;
+    EnterBattle("battle");
+    cText* hint = hud->GetHintTextWidget();
+    level.Execute("removehint \"LEVEL_NAME\"");
+    level.Execute("addhint \"LEVEL_GOAL\"");
+    level.Execute("sethintfreq 1000");
+    level.Update(6.0f);
+    ASSERT_EQ(std::string(level.GetHintText().GetText()), Text("LEVEL_GOAL"));
+    Frame();
+    ASSERT_EQ(std::string(hint->GetText().GetText()), "Hold out");
+    // The result states empty the hint while the level keeps offering it.
+    for (int32_t state : {int32_t(cGameInterface::kScreenResultShown), int32_t(cGameInterface::kScreenResultDone),
+                          int32_t(cGameInterface::kScreenIdle)})
+    {
+        SCOPED_TRACE(state);
+        hud->SetScreen(state);
+        EXPECT_EQ(std::string(hint->GetText().GetText()), state == cGameInterface::kScreenResultShown ? "Hold out" : "");
+        Run(12.0f);
+        EXPECT_EQ(GetColorAlpha(hint->GetTopColor()), 0u);
+    }
+    EXPECT_EQ(std::string(hint->GetText().GetText()), "");
+    // The next battle shows it again.
+    hud->SetScreen(cGameInterface::kScreenBattle);
+    Frame();
+    EXPECT_EQ(std::string(hint->GetText().GetText()), "Hold out");
+}
+
 // ---- Tooltip and stars --------------------------------------------------------------------
 
 class cHudTooltipTest : public cHudDisplayTest

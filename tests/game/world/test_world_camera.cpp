@@ -127,6 +127,21 @@ TEST_F(cWorldCameraTest, AFarDistanceEqualToTheNearOneStaysFinite)
     EXPECT_TRUE(Finite(camera->GetOrbit()));
 }
 
+// The level's light sets the fog colour of a running world: the fog and the sky beyond the
+// ground take it on the next frame.
+TEST_F(cWorldCameraTest, TheSkyAndTheFogFollowTheLevelsFogColour)
+{
+    world->SetProperty("FogType", 1.0f);
+    world->Begin();
+    for (uint32_t fog : {0xFFB4D2E0u, 0xFF78AEE0u})
+    {
+        world->SetFogColor(fog);
+        world->Update(0.02f, 0.02f);
+        EXPECT_EQ(world->GetLayer()->GetFogColor(), fog);
+        EXPECT_EQ(world->GetLayer()->GetClearColor(), fog);
+    }
+}
+
 // The view is the camera's rows with the translation -position x rows: a point x is seen at
 // (x - position) x rows, the camera's own position at the origin.
 TEST_F(cWorldCameraTest, TheLayersViewIsTheCamerasRowsAroundItsPosition)
