@@ -246,7 +246,7 @@ size_t WholePages(size_t bytes)
     return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
 }
 
-// Pool i's records and then its in-use map, each on pages of its own.
+// Pool i's records, on pages of their own.
 size_t RecordBytes(int pool, int spanShift)
 {
     return WholePages(sizeof(cMemSlotRecord) * size_t(SlotLimit(pool, spanShift)));
@@ -258,7 +258,7 @@ size_t RecordOffset(int pool, int spanShift)
     size_t offset = 0;
     for (int i = 0; i < pool; ++i)
     {
-        offset += RecordBytes(i, spanShift) + WholePages(size_t(SlotLimit(i, spanShift)));
+        offset += RecordBytes(i, spanShift);
     }
     return offset;
 }
@@ -296,13 +296,12 @@ void cMemHeap::ReserveSpace()
 #endif
     for (int i = 0; i < kPoolCount; ++i)
     {
-        cMemPool::cSpaces spaces{nullptr, nullptr, nullptr, kMostSlots};
+        cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
             char* tables = space + pooledBytes + RecordOffset(i, spanShift);
             spaces.slots = space + (size_t(i) << spanShift);
             spaces.records = reinterpret_cast<cMemSlotRecord*>(tables);
-            spaces.inUse = reinterpret_cast<std::atomic<uint8_t>*>(tables + RecordBytes(i, spanShift));
             spaces.slotLimit = SlotLimit(i, spanShift);
         }
 #if !defined(QORRIN_ADDRESS_SANITIZER)
@@ -535,7 +534,6 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     pool.takenCount++;
     pool.bytesInUse += int64_t(size);
     pool.records[slot].Set(int32_t(size), file, line, serial);
-    pool.inUse[slot].store(1, std::memory_order_release);
     char* block = pool.GetBlock(slot);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
@@ -654,11 +652,12 @@ bool cMemHeap::FreeLocked(cPlace place)
         return false;
     }
     // An exchange: a thread cache may be releasing the same block without the lock.
-    if (pool.inUse[place.slot].exchange(0, std::memory_order_acq_rel) == 0)
+    int32_t size = pool.records[place.slot].size.exchange(cMemSlotRecord::kFree, std::memory_order_acq_rel);
+    if (size == cMemSlotRecord::kFree)
     {
         return false;  // free already, and held by a thread cache
     }
-    ReleaseSlot(pool, place.slot, pool.records[place.slot].GetSize());
+    ReleaseSlot(pool, place.slot, size);
     return true;
 }
 
@@ -1040,7 +1039,6 @@ QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, int poolIndex, si
     int slot = entry.slots[--entry.count];
     cMemPool& pool = pools[poolIndex];
     pool.records[slot].Set(int32_t(size), file, line, serial);
-    pool.inUse[slot].store(1, std::memory_order_release);
     // Only this thread writes its count: no read-modify-write is needed.
     entry.live.store(entry.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     char* block = pool.GetBlock(slot);
@@ -1152,19 +1150,17 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     {
         return false;
     }
-    // A load and a store of the dense in-use map, not an exchange, and not the record:
-    // a release then touches no line that is likely to be cold. Releasing one block on
+    // A load and a store of the record's size, not an exchange: releasing one block on
     // two threads at once is the caller's race, as with free; a release of a free
-    // block is still caught here.
-    std::atomic<uint8_t>& inUse = pool.inUse[place.slot];
-    if (inUse.load(std::memory_order_relaxed) == 0)
+    // block is still caught here. The next request of the class takes this slot and
+    // writes the same record line.
+    std::atomic<int32_t>& recorded = pool.records[place.slot].size;
+    if (recorded.load(std::memory_order_relaxed) == cMemSlotRecord::kFree)
     {
         return false;
     }
-    inUse.store(0, std::memory_order_relaxed);
-    // The slot is now the one the next request of its class takes: start fetching
-    // the lines that request writes, its record and the block's first bytes.
-    __builtin_prefetch(pool.records + place.slot, 1);
+    recorded.store(cMemSlotRecord::kFree, std::memory_order_relaxed);
+    // That request hands out the block, and its caller writes it: start fetching it.
     __builtin_prefetch(block, 1);
     entry.slots[entry.count++] = place.slot;
     entry.live.store(entry.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
@@ -1187,7 +1183,7 @@ void cMemHeap::FreeCachedSlow(void* block)
         return;
     }
     cMemThreadCache::cClass& entry = cache->classes[place.pool];
-    if (pools[place.pool].inUse[place.slot].load(std::memory_order_acquire) == 0)
+    if (!pools[place.pool].records[place.slot].IsInUse())
     {
         ReportDoubleFree(block);
         return;
@@ -1216,7 +1212,7 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
     }
     cMemPool& pool = pools[place.pool];
     cMemSlotRecord& record = pool.records[place.slot];
-    if (pool.inUse[place.slot].load(std::memory_order_acquire) == 0)
+    if (!record.IsInUse())
     {
         return AllocHot(size, file, line);  // a freed block holds nothing to keep
     }

@@ -20,18 +20,23 @@
 class cMemHeap;
 
 // What a pool remembers about the block of a slot: its last owner's request.
-// 16 bytes, four to a cache line. Whether the block is in use is kept apart, in a
-// byte a slot (cMemPool::inUse), so a release reads and writes only that dense map
-// and never this line. The fields are atomic because a thread that holds a slot in
+// 16 bytes, four to a cache line. The size says whether the block is in use too,
+// so a release and the allocation after it touch this one line and no other table
+// (a map of its own would be a second miss a release, and a line shared by 64 slots
+// that threads write). The fields are atomic because a thread that holds a slot in
 // its cache writes them without the heap's lock while a report may read them under it.
 struct cMemSlotRecord
 {
-    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB)
+    static constexpr int32_t kFree = -1;
+    // Requested bytes (the largest class is 64 MiB); kFree while the slot is free in
+    // the pool or in a thread cache. The serial stays: it names the last owner.
+    std::atomic<int32_t> size;
     std::atomic<int32_t> file;     // index into the heap's file-name table
     std::atomic<int32_t> line;
     std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
 
     int32_t GetSize() const { return size.load(std::memory_order_acquire); }
+    bool IsInUse() const { return GetSize() != kFree; }
     void Set(int32_t newSize, int32_t newFile, int32_t newLine, uint32_t newSerial)
     {
         file.store(newFile, std::memory_order_relaxed);
@@ -65,7 +70,7 @@ public:
     int64_t GetBytesInUse() const { return bytesInUse; }
     bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
     // In use by an owner: marked used and not held free by a thread cache.
-    bool IsLive(int index) const { return !IsFree(index) && inUse[index].load(std::memory_order_acquire) != 0; }
+    bool IsLive(int index) const { return !IsFree(index) && records[index].IsInUse(); }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
     char* GetBlock(int index) const;
 
@@ -78,7 +83,6 @@ private:
     {
         char* slots;
         cMemSlotRecord* records;
-        std::atomic<uint8_t>* inUse;
         int64_t slotLimit;  // slots the spaces can hold
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
@@ -104,10 +108,8 @@ private:
     std::atomic<int> slotCount{0};
     int elementShift = 5;
     // These stay put for the life of the heap, so a release may find a slot's record
-    // and in-use byte before, or without, taking the lock.
+    // before, or without, taking the lock.
     cMemSlotRecord* records = nullptr;
-    // 1 while slot i's block is in use; 0 while it is free in the pool or in a thread cache.
-    std::atomic<uint8_t>* inUse = nullptr;
     char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
     // What the lock guards, on a line of its own: refills and flushes write it.
@@ -122,7 +124,6 @@ private:
 
     size_t slotBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
-    size_t inUseBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
     int index = 0;

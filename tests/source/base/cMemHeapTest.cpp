@@ -64,6 +64,85 @@ TEST_F(cMemHeapTest, RequestsGoToTheirSizeClass)
     EXPECT_EQ(heap->GetDirectCount(), 0);
 }
 
+// Blocks of every class up to 1 MiB, filled to their last byte side by side, leave
+// every record intact in both kinds of heap, the leak report lists them all in the
+// order they were made, and a pointer into a block is not taken for a block.
+TEST(cMemHeapSlotTest, BlocksFilledToTheEndOfTheirClassKeepEveryRecord)
+{
+    for (cMemCaching caching : {cMemCaching::kNone, cMemCaching::kPerThread})
+    {
+        SCOPED_TRACE(caching == cMemCaching::kNone ? "no caches" : "thread caches");
+        cMemHeap heap(caching);
+        struct cMade
+        {
+            unsigned char* block;
+            size_t size;
+            int pool;
+            unsigned char fill;
+        };
+        std::vector<cMade> made;
+        uint32_t mark = heap.Mark();
+        for (int pool = 0; (cMemHeap::kSmallestBlock << pool) <= kMiB; ++pool)
+        {
+            size_t size = cMemHeap::kSmallestBlock << pool;  // the whole slot of the class
+            ASSERT_EQ(cMemHeap::PoolIndexFor(size), pool);
+            for (int copy = 0; copy < 3; ++copy)
+            {
+                auto fill = static_cast<unsigned char>(0xFF - pool * 3 - copy);
+                auto* block = static_cast<unsigned char*>(heap.Alloc(size, "slot.cpp", pool * 3 + copy));
+                std::memset(block, fill, size);
+                made.push_back({block, size, pool, fill});
+            }
+        }
+        int64_t bytes = 0;
+        for (size_t i = 0; i < made.size(); ++i)
+        {
+            const cMade& entry = made[i];
+            SCOPED_TRACE(entry.size);
+            cMemBlockHeader header = cMemHeap::GetHeader(entry.block);
+            EXPECT_EQ(header.pool, entry.pool);
+            EXPECT_EQ(header.size, int64_t(entry.size));
+            EXPECT_EQ(header.line, int(i));
+            EXPECT_EQ(entry.block[0], entry.fill);
+            EXPECT_EQ(entry.block[entry.size - 1], entry.fill);
+            bytes += int64_t(entry.size);
+        }
+        EXPECT_EQ(heap.GetBytesInUse(), bytes);
+        // The leak report reads the same records, in the order the blocks were made.
+        std::vector<cMemBlockInfo> listed(made.size());
+        ASSERT_EQ(heap.GetLiveBlocksSince(mark, listed.data(), int(listed.size())), int(made.size()));
+        for (size_t i = 0; i < made.size(); ++i)
+        {
+            EXPECT_EQ(listed[i].block, made[i].block);
+            EXPECT_EQ(listed[i].line, int(i));
+            EXPECT_STREQ(listed[i].file, "slot.cpp");
+        }
+
+        ::testing::internal::CaptureStderr();
+        for (size_t i = 1; i < made.size(); i += 4)
+        {
+            heap.Free(made[i].block + 16);
+            heap.Free(made[i].block + made[i].size - 16);
+        }
+        std::string report = ::testing::internal::GetCapturedStderr();
+        int64_t strangers = 2 * int64_t((made.size() + 2) / 4);
+        EXPECT_EQ(heap.GetRefusedFreeCount(), strangers);
+        EXPECT_NE(report.find("no block of this heap"), std::string::npos) << report;
+        EXPECT_EQ(heap.GetLiveCount(), int64_t(made.size()));
+        for (const cMade& entry : made)
+        {
+            heap.Free(entry.block);
+        }
+        // A free slot's record says so, whether the slot sits in the pool or in a cache.
+        for (const cMade& entry : made)
+        {
+            EXPECT_EQ(cMemHeap::GetHeader(entry.block).size, -1);
+        }
+        EXPECT_EQ(heap.GetLiveCount(), 0);
+        EXPECT_EQ(heap.GetBytesInUse(), 0);
+    }
+}
+
 TEST_F(cMemHeapTest, RequestsAboveTheLargestClassComeStraightFromTheCHeap)
 {
     const size_t texture = 256 * kMiB;  // an 8192 x 8192 ARGB texture
