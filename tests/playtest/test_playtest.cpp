@@ -26,6 +26,8 @@ namespace
 {
 // Hangs only: a loaded machine and the sanitizer build take far less.
 constexpr int kHang = 240000;  // ms
+// A whole battle, bounded only to catch one that never ends.
+constexpr int kBattleHang = 600000;  // ms
 
 class cPlaytest : public ::testing::Test
 {
@@ -225,6 +227,97 @@ protected:
         }
     }
 
+    bool LogHasSince(const std::string& text) const
+    {
+        return ReadTextFile(folder / "game.err").find(text, errorStart) != std::string::npos;
+    }
+
+    // Plays the first mission until its results page shows: with sendBugs the fixed strategy,
+    // otherwise nothing at all. Bounded only to catch a battle that never ends.
+    ::testing::AssertionResult PlayUntilResults(bool sendBugs)
+    {
+        // The HUD's bug slots (120 x 120 at x 16, one every 120 from y 96) hold ant, bee and
+        // littlebeetle for a new player. A few gatherers first, ants and bees in turn; then only
+        // the fighter: gatherers that outlive the battle's start fill the field's twenty places.
+        constexpr int kGatheringRounds = 12;
+        // The arrows over the own three gates, where the battle's camera, pulled back while a bug
+        // type is chosen, shows them on a 4:3 screen.
+        const float arrows[][2] = {{508.0f, 812.0f}, {809.0f, 805.0f}, {1078.0f, 812.0f}};
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBattleHang);
+        for (int round = 0; std::chrono::steady_clock::now() < deadline && game.IsRunning(); ++round)
+        {
+            if (WaitForLogFor("Page 9.", sendBugs ? 0 : 1000))
+            {
+                return ::testing::AssertionSuccess();
+            }
+            if (!sendBugs)
+            {
+                continue;
+            }
+            const int slot = round < kGatheringRounds ? round % 2 : 2;
+            const float slotY = 96.0f + 120.0f * float(slot) + 60.0f;
+            input.Click(ScreenX(76.0f), ScreenY(slotY));
+            // The arrow is pickable, and found under the pointer, only some frames after the
+            // choice: a click that comes too early launches nothing and the next round tries again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const float* arrow = arrows[round % 3];
+            input.MoveTo(ScreenX(arrow[0]), ScreenY(arrow[1]));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            input.Click(ScreenX(arrow[0]), ScreenY(arrow[1]));
+        }
+        return ::testing::AssertionFailure() << "the battle did not end\n" << ReadTextFile(folder / "game.err");
+    }
+
+    // The results page slides in, counts up and uncovers its medals and roster before it
+    // stands; the picture is taken then (only the picture waits for it, no check does).
+    void ShotOfTheResults(const std::string& name)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        Shot(name);
+    }
+
+    // The status panel's OK button (centre of its 256 x 80 image) leads from the results to the map.
+    ::testing::AssertionResult LeaveTheResults()
+    {
+        return ClickUntilPage(VirtualWidth() / 2.0f - 512.0f + 740.0f + 128.0f, 128.0f + 845.0f + 40.0f, 8);
+    }
+
+    // Looks for text in the log for up to ms milliseconds (0: once), from the last line waited for.
+    bool WaitForLogFor(const std::string& text, int ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do
+        {
+            std::string log = ReadTextFile(folder / "game.err");
+            size_t at = log.find(text, errorStart);
+            if (at != std::string::npos)
+            {
+                errorStart = at + text.size();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    // A number the profile file holds as a property ("sp "Name" value"); -1 when absent.
+    static float ProfileNumber(const std::string& profile, const std::string& name)
+    {
+        const std::string key = "sp \"" + name + "\" ";
+        const size_t at = profile.find(key);
+        return at == std::string::npos ? -1.0f : std::stof(profile.substr(at + key.size()));
+    }
+
+    static int Occurrences(const std::string& text, const std::string& what)
+    {
+        int count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        {
+            ++count;
+        }
+        return count;
+    }
+
     cScratchFolder folder;
     cXServer server;
     std::string display;
@@ -307,5 +400,33 @@ TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
     const float leftAgain = std::stof(waitAgain.substr(waitAgain.find("wait") + 5));
     EXPECT_LE(leftAgain, left);
     EXPECT_GT(leftAgain, left - 20.0f);
+}
+
+// The first mission played to victory under the fixed strategy: the results page shows, its OK
+// leads back to the map, and the profile on disk counts the battle once: one win, no loss, the
+// mission completed once, its play time no longer than the battle took, each medal once at most.
+TEST_F(cPlaytest, TheFirstMissionIsWonAndCountedOnce)
+{
+    // Started before the menus, so the battle's play time stays within it however the
+    // loading and the intro fall.
+    const auto started = std::chrono::steady_clock::now();
+    NewPlayerStartsTheFirstMission();
+    ASSERT_TRUE(PlayUntilResults(true));
+    const float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    std::printf("the game ran %.0f s until the results\n", double(seconds));
+    ShotOfTheResults("results");
+    ASSERT_TRUE(LeaveTheResults());
+    Quit();
+    const std::string profile = ReadTextFile(UserFile("profile0.qsc"));
+    EXPECT_EQ(ProfileNumber(profile, "TotalWins"), 1.0f) << profile;
+    EXPECT_EQ(ProfileNumber(profile, "TotalLosses"), 0.0f) << profile;
+    EXPECT_EQ(Occurrences(profile, "CompleteLevel \"level_01\""), 1) << profile;
+    EXPECT_GT(ProfileNumber(profile, "PlayTime"), 0.0f) << profile;
+    EXPECT_LE(ProfileNumber(profile, "PlayTime"), seconds + 1.0f) << profile;
+    std::istringstream lines(LinesStarting(profile, {"AddMedal"}));
+    for (std::string line; std::getline(lines, line);)
+    {
+        EXPECT_EQ(std::stoi(line.substr(line.rfind(' ') + 1)), 1) << line;
+    }
 }
 }  // namespace
