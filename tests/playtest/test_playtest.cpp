@@ -429,4 +429,23 @@ TEST_F(cPlaytest, TheFirstMissionIsWonAndCountedOnce)
         EXPECT_EQ(std::stoi(line.substr(line.rfind(' ') + 1)), 1) << line;
     }
 }
+// A player who starts the first mission and then does nothing loses it: the results page shows,
+// and the profile counts one loss and no win, the mission not completed.
+TEST_F(cPlaytest, TheFirstMissionIsLostByDoingNothing)
+{
+    const auto started = std::chrono::steady_clock::now();
+    NewPlayerStartsTheFirstMission();
+    ASSERT_TRUE(PlayUntilResults(false));
+    const float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    std::printf("the game ran %.0f s until the results\n", double(seconds));
+    ShotOfTheResults("defeat");
+    ASSERT_TRUE(LeaveTheResults());
+    Quit();
+    const std::string profile = ReadTextFile(UserFile("profile0.qsc"));
+    EXPECT_EQ(ProfileNumber(profile, "TotalLosses"), 1.0f) << profile;
+    EXPECT_EQ(ProfileNumber(profile, "TotalWins"), 0.0f) << profile;
+    EXPECT_EQ(Occurrences(profile, "CompleteLevel"), 0) << profile;
+    EXPECT_GT(ProfileNumber(profile, "PlayTime"), 0.0f) << profile;
+    EXPECT_LE(ProfileNumber(profile, "PlayTime"), seconds + 1.0f) << profile;
+}
 }  // namespace
