@@ -191,9 +191,11 @@ protected:
 
     // The in-game Menu button (centre of its 256 x 80 image) pauses; the pause panel's
     // save-and-quit button (centre of its 448 x 72 image) leaves for the menu. True when the game
-    // was saved: paused before the battle has begun (still loading) the menu saves only the profile.
+    // was saved. Before the battle has begun there is nothing to save and the button is greyed,
+    // so the pause waits for the battle's beginning.
     bool SaveAndQuit()
     {
+        EXPECT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
         EXPECT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
         const size_t paused = errorStart;
         EXPECT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 448.0f + 36.0f, 6));
@@ -348,14 +350,7 @@ TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
 {
     NewPlayerStartsTheFirstMission();
     const float story[2] = {VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f};
-    bool saved = SaveAndQuit();
-    for (int tries = 0; tries < 5 && !saved && !HasFailure(); ++tries)
-    {
-        ASSERT_TRUE(ClickUntilPage(story[0], story[1], 8));
-        ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
-        saved = SaveAndQuit();
-    }
-    ASSERT_TRUE(saved) << ReadTextFile(folder / "game.err");
+    ASSERT_TRUE(SaveAndQuit()) << ReadTextFile(folder / "game.err");
     const std::string level = ReadTextFile(UserFile("profile0_level.qsc"));
     const std::string world = ReadTextFile(UserFile("profile0_world.qsc"));
     Quit();
@@ -364,18 +359,12 @@ TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
     ASSERT_TRUE(StartGame());
     ASSERT_TRUE(WaitForPage(7));
     // The story button now asks whether to continue the saved mission; Yes (centre of its
-    // 256 x 80 image on the popup panel) continues it. Paused while it still loads, the saved
-    // mission stays as it was and is continued again.
+    // 256 x 80 image on the popup panel) continues it.
     const float yes[2] = {VirtualWidth() / 2.0f - 315.0f + 48.0f + 128.0f, 256.0f + 256.0f + 40.0f};
-    saved = false;
-    for (int tries = 0; tries < 5 && !saved && !HasFailure(); ++tries)
-    {
-        ASSERT_TRUE(ClickUntilPage(story[0], story[1], 21));
-        ASSERT_TRUE(ClickUntilPage(yes[0], yes[1], 17));
-        Shot("continued");
-        saved = SaveAndQuit();
-    }
-    ASSERT_TRUE(saved) << ReadTextFile(folder / "game.err");
+    ASSERT_TRUE(ClickUntilPage(story[0], story[1], 21));
+    ASSERT_TRUE(ClickUntilPage(yes[0], yes[1], 17));
+    Shot("continued");
+    ASSERT_TRUE(SaveAndQuit()) << ReadTextFile(folder / "game.err");
     const std::string levelAgain = ReadTextFile(UserFile("profile0_level.qsc"));
     const std::string worldAgain = ReadTextFile(UserFile("profile0_world.qsc"));
     Quit();
@@ -429,6 +418,7 @@ TEST_F(cPlaytest, TheFirstMissionIsWonAndCountedOnce)
         EXPECT_EQ(std::stoi(line.substr(line.rfind(' ') + 1)), 1) << line;
     }
 }
+
 // A player who starts the first mission and then does nothing loses it: the results page shows,
 // and the profile counts one loss and no win, the mission not completed.
 TEST_F(cPlaytest, TheFirstMissionIsLostByDoingNothing)
