@@ -38,6 +38,8 @@ public:
     virtual cString GetLevelMusic() const = 0;
     // The world's paused flag: the world and the level script stand still while it is set.
     virtual void SetPaused(bool on) = 0;
+    // The current level's battle has begun (its HUD reached the battle); false without a level.
+    virtual bool IsBattleStarted() const = 0;
 
     // For the story map.
 

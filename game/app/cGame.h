@@ -242,6 +242,7 @@ public:
     bool HasLevel() const override { return level != nullptr; }
     cString GetLevelMusic() const override;
     void SetPaused(bool on) override;
+    bool IsBattleStarted() const override;
 
     // For the story map.
 

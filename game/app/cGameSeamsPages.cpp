@@ -23,6 +23,11 @@ void cGame::GetVolumes(float& effects, float& music) const
     CurrentVolumes(effects, music);
 }
 
+bool cGame::IsBattleStarted() const
+{
+    return level != nullptr && level->IsBattleStarted();
+}
+
 cString cGame::GetLevelMusic() const
 {
     return level != nullptr && level->HasStringProperty("Music") ? level->GetStringProperty("Music") : cString();

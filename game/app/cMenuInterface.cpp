@@ -245,6 +245,8 @@ void cMenuInterface::SaveBeforeQuit()
 void cMenuInterface::HideSaveQuitButton()
 {
     cButton* button = GetButton(kSaveQuitButton);
+    // Unsaveable for good: the battle's beginning must not open it again.
+    saveQuitHeld = false;
     if (button->IsEnabled())
     {
         button->SetEnabled(false);

@@ -352,6 +352,7 @@ private:
     void EnterDeleteQuestionPage();
     void EnterBattlePage();
     void EnterPausePage();
+    void HoldSaveQuitUntilTheBattle();
     void EnterAbortQuestionPage();
     void EnterHelpPage();
     // Shared by the page steps: a glide to (x, y) shown at once, a jump, the mouse flag of
@@ -478,6 +479,8 @@ private:
 
     // For the pages and the menu's frame.
     float glowAngle = 0.0f;
+    // The save-and-quit button is greyed only until the battle has begun (not for good).
+    bool saveQuitHeld = false;
     // The help page the help panel's texts show; -1 refreshes them at the next frame.
     int32_t helpPageShown = -1;
     // What the tooltip panel's colours fade to: 0 out, 1 shown, 2 locked.

@@ -30,6 +30,7 @@ void cMenuInterface::EnterMapPage()
     const bool twoPlayer = host != nullptr && host->IsTwoPlayer();
     cButton* saveQuit = GetButton(kSaveQuitButton);
     saveQuit->SetEnabled(!twoPlayer);
+    saveQuitHeld = false;
     if (host != nullptr && !host->IsNoSound())
     {
         host->PlayMusic("music/title", 1.0f, 2, 2.0f, titleMusicPosition);

@@ -75,9 +75,30 @@ void cMenuInterface::EnterPausePage()
     Park(kPopupPanel);
     Park(kHelpPanel);
     Show(kInGameHelpButton, float(GetVirtualWidth() / 2) - 127.0f, 1120.0f);
+    HoldSaveQuitUntilTheBattle();
     if (battle != nullptr && battle->HasWorld())
     {
         battle->SetPaused(true);
+    }
+}
+
+// Mended: before the battle has begun a save keeps nothing of the mission, yet the menu would
+// leave as if it had saved; the button stays greyed until the battle has begun.
+void cMenuInterface::HoldSaveQuitUntilTheBattle()
+{
+    cButton* saveQuit = GetButton(kSaveQuitButton);
+    const bool begun = battle == nullptr || battle->IsBattleStarted();
+    if (saveQuit->IsEnabled() && !begun)
+    {
+        saveQuit->SetEnabled(false);
+        saveQuit->MarkDirty();
+        saveQuitHeld = true;
+    }
+    else if (saveQuitHeld && begun)
+    {
+        saveQuit->SetEnabled(true);
+        saveQuit->MarkDirty();
+        saveQuitHeld = false;
     }
 }
 

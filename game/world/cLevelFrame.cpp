@@ -40,6 +40,11 @@ void cLevel::Update(float dt)
     {
         return;
     }
+    if (!battleStarted && GetStringProperty("Type") != kMenu)
+    {
+        // From here on a save keeps the mission; the menu opens its save-and-quit button.
+        Log("Battle begins.", 0);
+    }
     battleStarted = true;
     // The clock stands while the camera follows a labelled bug.
     if (!hud->IsSlidOut())

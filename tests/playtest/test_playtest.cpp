@@ -26,6 +26,8 @@ namespace
 {
 // Hangs only: a loaded machine and the sanitizer build take far less.
 constexpr int kHang = 240000;  // ms
+// A whole battle, bounded only to catch one that never ends.
+constexpr int kBattleHang = 600000;  // ms
 
 class cPlaytest : public ::testing::Test
 {
@@ -189,9 +191,11 @@ protected:
 
     // The in-game Menu button (centre of its 256 x 80 image) pauses; the pause panel's
     // save-and-quit button (centre of its 448 x 72 image) leaves for the menu. True when the game
-    // was saved: paused before the battle has begun (still loading) the menu saves only the profile.
+    // was saved. Before the battle has begun there is nothing to save and the button is greyed,
+    // so the pause waits for the battle's beginning.
     bool SaveAndQuit()
     {
+        EXPECT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
         EXPECT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
         const size_t paused = errorStart;
         EXPECT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 448.0f + 36.0f, 6));
@@ -225,6 +229,97 @@ protected:
         }
     }
 
+    bool LogHasSince(const std::string& text) const
+    {
+        return ReadTextFile(folder / "game.err").find(text, errorStart) != std::string::npos;
+    }
+
+    // Plays the first mission until its results page shows: with sendBugs the fixed strategy,
+    // otherwise nothing at all. Bounded only to catch a battle that never ends.
+    ::testing::AssertionResult PlayUntilResults(bool sendBugs)
+    {
+        // The HUD's bug slots (120 x 120 at x 16, one every 120 from y 96) hold ant, bee and
+        // littlebeetle for a new player. A few gatherers first, ants and bees in turn; then only
+        // the fighter: gatherers that outlive the battle's start fill the field's twenty places.
+        constexpr int kGatheringRounds = 12;
+        // The arrows over the own three gates, where the battle's camera, pulled back while a bug
+        // type is chosen, shows them on a 4:3 screen.
+        const float arrows[][2] = {{508.0f, 812.0f}, {809.0f, 805.0f}, {1078.0f, 812.0f}};
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBattleHang);
+        for (int round = 0; std::chrono::steady_clock::now() < deadline && game.IsRunning(); ++round)
+        {
+            if (WaitForLogFor("Page 9.", sendBugs ? 0 : 1000))
+            {
+                return ::testing::AssertionSuccess();
+            }
+            if (!sendBugs)
+            {
+                continue;
+            }
+            const int slot = round < kGatheringRounds ? round % 2 : 2;
+            const float slotY = 96.0f + 120.0f * float(slot) + 60.0f;
+            input.Click(ScreenX(76.0f), ScreenY(slotY));
+            // The arrow is pickable, and found under the pointer, only some frames after the
+            // choice: a click that comes too early launches nothing and the next round tries again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            const float* arrow = arrows[round % 3];
+            input.MoveTo(ScreenX(arrow[0]), ScreenY(arrow[1]));
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            input.Click(ScreenX(arrow[0]), ScreenY(arrow[1]));
+        }
+        return ::testing::AssertionFailure() << "the battle did not end\n" << ReadTextFile(folder / "game.err");
+    }
+
+    // The results page slides in, counts up and uncovers its medals and roster before it
+    // stands; the picture is taken then (only the picture waits for it, no check does).
+    void ShotOfTheResults(const std::string& name)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        Shot(name);
+    }
+
+    // The status panel's OK button (centre of its 256 x 80 image) leads from the results to the map.
+    ::testing::AssertionResult LeaveTheResults()
+    {
+        return ClickUntilPage(VirtualWidth() / 2.0f - 512.0f + 740.0f + 128.0f, 128.0f + 845.0f + 40.0f, 8);
+    }
+
+    // Looks for text in the log for up to ms milliseconds (0: once), from the last line waited for.
+    bool WaitForLogFor(const std::string& text, int ms)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        do
+        {
+            std::string log = ReadTextFile(folder / "game.err");
+            size_t at = log.find(text, errorStart);
+            if (at != std::string::npos)
+            {
+                errorStart = at + text.size();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
+    }
+
+    // A number the profile file holds as a property ("sp "Name" value"); -1 when absent.
+    static float ProfileNumber(const std::string& profile, const std::string& name)
+    {
+        const std::string key = "sp \"" + name + "\" ";
+        const size_t at = profile.find(key);
+        return at == std::string::npos ? -1.0f : std::stof(profile.substr(at + key.size()));
+    }
+
+    static int Occurrences(const std::string& text, const std::string& what)
+    {
+        int count = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        {
+            ++count;
+        }
+        return count;
+    }
+
     cScratchFolder folder;
     cXServer server;
     std::string display;
@@ -255,14 +350,7 @@ TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
 {
     NewPlayerStartsTheFirstMission();
     const float story[2] = {VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f};
-    bool saved = SaveAndQuit();
-    for (int tries = 0; tries < 5 && !saved && !HasFailure(); ++tries)
-    {
-        ASSERT_TRUE(ClickUntilPage(story[0], story[1], 8));
-        ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
-        saved = SaveAndQuit();
-    }
-    ASSERT_TRUE(saved) << ReadTextFile(folder / "game.err");
+    ASSERT_TRUE(SaveAndQuit()) << ReadTextFile(folder / "game.err");
     const std::string level = ReadTextFile(UserFile("profile0_level.qsc"));
     const std::string world = ReadTextFile(UserFile("profile0_world.qsc"));
     Quit();
@@ -271,18 +359,12 @@ TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
     ASSERT_TRUE(StartGame());
     ASSERT_TRUE(WaitForPage(7));
     // The story button now asks whether to continue the saved mission; Yes (centre of its
-    // 256 x 80 image on the popup panel) continues it. Paused while it still loads, the saved
-    // mission stays as it was and is continued again.
+    // 256 x 80 image on the popup panel) continues it.
     const float yes[2] = {VirtualWidth() / 2.0f - 315.0f + 48.0f + 128.0f, 256.0f + 256.0f + 40.0f};
-    saved = false;
-    for (int tries = 0; tries < 5 && !saved && !HasFailure(); ++tries)
-    {
-        ASSERT_TRUE(ClickUntilPage(story[0], story[1], 21));
-        ASSERT_TRUE(ClickUntilPage(yes[0], yes[1], 17));
-        Shot("continued");
-        saved = SaveAndQuit();
-    }
-    ASSERT_TRUE(saved) << ReadTextFile(folder / "game.err");
+    ASSERT_TRUE(ClickUntilPage(story[0], story[1], 21));
+    ASSERT_TRUE(ClickUntilPage(yes[0], yes[1], 17));
+    Shot("continued");
+    ASSERT_TRUE(SaveAndQuit()) << ReadTextFile(folder / "game.err");
     const std::string levelAgain = ReadTextFile(UserFile("profile0_level.qsc"));
     const std::string worldAgain = ReadTextFile(UserFile("profile0_world.qsc"));
     Quit();
@@ -307,5 +389,53 @@ TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
     const float leftAgain = std::stof(waitAgain.substr(waitAgain.find("wait") + 5));
     EXPECT_LE(leftAgain, left);
     EXPECT_GT(leftAgain, left - 20.0f);
+}
+
+// The first mission played to victory under the fixed strategy: the results page shows, its OK
+// leads back to the map, and the profile on disk counts the battle once: one win, no loss, the
+// mission completed once, its play time no longer than the battle took, each medal once at most.
+TEST_F(cPlaytest, TheFirstMissionIsWonAndCountedOnce)
+{
+    // Started before the menus, so the battle's play time stays within it however the
+    // loading and the intro fall.
+    const auto started = std::chrono::steady_clock::now();
+    NewPlayerStartsTheFirstMission();
+    ASSERT_TRUE(PlayUntilResults(true));
+    const float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    std::printf("the game ran %.0f s until the results\n", double(seconds));
+    ShotOfTheResults("results");
+    ASSERT_TRUE(LeaveTheResults());
+    Quit();
+    const std::string profile = ReadTextFile(UserFile("profile0.qsc"));
+    EXPECT_EQ(ProfileNumber(profile, "TotalWins"), 1.0f) << profile;
+    EXPECT_EQ(ProfileNumber(profile, "TotalLosses"), 0.0f) << profile;
+    EXPECT_EQ(Occurrences(profile, "CompleteLevel \"level_01\""), 1) << profile;
+    EXPECT_GT(ProfileNumber(profile, "PlayTime"), 0.0f) << profile;
+    EXPECT_LE(ProfileNumber(profile, "PlayTime"), seconds + 1.0f) << profile;
+    std::istringstream lines(LinesStarting(profile, {"AddMedal"}));
+    for (std::string line; std::getline(lines, line);)
+    {
+        EXPECT_EQ(std::stoi(line.substr(line.rfind(' ') + 1)), 1) << line;
+    }
+}
+
+// A player who starts the first mission and then does nothing loses it: the results page shows,
+// and the profile counts one loss and no win, the mission not completed.
+TEST_F(cPlaytest, TheFirstMissionIsLostByDoingNothing)
+{
+    const auto started = std::chrono::steady_clock::now();
+    NewPlayerStartsTheFirstMission();
+    ASSERT_TRUE(PlayUntilResults(false));
+    const float seconds = std::chrono::duration<float>(std::chrono::steady_clock::now() - started).count();
+    std::printf("the game ran %.0f s until the results\n", double(seconds));
+    ShotOfTheResults("defeat");
+    ASSERT_TRUE(LeaveTheResults());
+    Quit();
+    const std::string profile = ReadTextFile(UserFile("profile0.qsc"));
+    EXPECT_EQ(ProfileNumber(profile, "TotalLosses"), 1.0f) << profile;
+    EXPECT_EQ(ProfileNumber(profile, "TotalWins"), 0.0f) << profile;
+    EXPECT_EQ(Occurrences(profile, "CompleteLevel"), 0) << profile;
+    EXPECT_GT(ProfileNumber(profile, "PlayTime"), 0.0f) << profile;
+    EXPECT_LE(ProfileNumber(profile, "PlayTime"), seconds + 1.0f) << profile;
 }
 }  // namespace

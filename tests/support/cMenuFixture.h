@@ -222,8 +222,10 @@ public:
         paused = on;
         lines.push_back(std::string("SetPaused ") + (on ? "1" : "0"));
     }
+    bool IsBattleStarted() const override { return battleStarted; }
     bool world = true;
     std::string levelMusic;
+    bool battleStarted = true;
 
     // For the story map.
 

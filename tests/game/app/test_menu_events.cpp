@@ -192,6 +192,45 @@ TEST_F(cMenuEventsTest, SaveAndQuitSavesARunningBattleAndLeavesADecidedOneForIts
     }
 }
 
+// Paused before the battle has begun (the mission still loading or in its intro) there is
+// nothing of the mission to save: the button stays greyed until the battle has begun, and a
+// mission made unsaveable meanwhile stays unsaveable.
+TEST_F(cMenuEventsTest, SaveAndQuitOpensOnlyOnceTheBattleHasBegun)
+{
+    Show(8);
+    Show(17);
+    battle.battleStarted = false;
+    Show(18);
+    EXPECT_FALSE(menu->GetButton(M::kSaveQuitButton)->IsEnabled());
+
+    Show(17);
+    battle.battleStarted = true;
+    Show(18);
+    ASSERT_TRUE(menu->GetButton(M::kSaveQuitButton)->IsEnabled());
+    Click(M::kSaveQuitButton);
+    EXPECT_EQ(menu->GetPage(), 6);
+    EXPECT_TRUE(Has(host.Take(), "SaveMission"));
+
+    Show(8);
+    Show(17);
+    battle.battleStarted = false;
+    Show(18);
+    Show(17);
+    menu->HideSaveQuitButton();
+    battle.battleStarted = true;
+    Show(18);
+    EXPECT_FALSE(menu->GetButton(M::kSaveQuitButton)->IsEnabled());
+
+    // Two players never save a mission, whether the battle has begun or not.
+    host.twoPlayer = true;
+    Show(8);
+    battle.battleStarted = false;
+    Show(18);
+    battle.battleStarted = true;
+    Show(18);
+    EXPECT_FALSE(menu->GetButton(M::kSaveQuitButton)->IsEnabled());
+}
+
 TEST_F(cMenuEventsTest, NothingIsRecordedWhileAWorldLoads)
 {
     battle.hudState = 8;
