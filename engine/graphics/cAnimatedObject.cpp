@@ -79,7 +79,7 @@ cBone* cAnimatedObject::FindPart(const cString& name) const
 
 cSkin* cAnimatedObject::GetMesh(const cBone* part)
 {
-    return part != nullptr && part->GetModelCount() > 0 ? dynamic_cast<cSkin*>(part->GetModel(0)) : nullptr;
+    return part != nullptr && part->GetModelCount() > 0 ? part->GetModel(0)->AsSkin() : nullptr;
 }
 
 void cAnimatedObject::Clear()

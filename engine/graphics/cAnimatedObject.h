@@ -29,6 +29,7 @@ public:
     // Places the bones of the whole tree, then skins the meshes with them, then the object's own
     // models; nothing while the object is dead or hidden.
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
+    bool IsAnimatedObject() const final { return true; }
 
     // "Models/" + name: the text form ".q3dt" when it exists (compiled to ".q3d" and deleted),
     // else the compiled form. Positions are scaled, white vertices tinted with the colour.

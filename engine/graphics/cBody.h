@@ -12,6 +12,7 @@
 #include "source/base/cMatrix.h"
 #include "source/base/cVector.h"
 
+class cBone;
 class cModel;
 
 class cBody : public cModule
@@ -33,6 +34,10 @@ public:
     {
         return module != nullptr && module->IsBody() ? static_cast<cBody*>(module) : nullptr;
     }
+    // The body as a bone, else null: the skeleton walks ask this every frame for every part,
+    // where a dynamic_cast cost a tenth of a crowded frame.
+    virtual cBone* AsBone() { return nullptr; }
+    virtual const cBone* AsBone() const { return nullptr; }
 
     // Called by a creator after construction and naming; the base does nothing.
     virtual void Init();

@@ -14,7 +14,7 @@ template <typename F> void ForEachChildBone(const cModule& module, F f)
 {
     for (int i = 0; i < module.GetChildCount(); ++i)
     {
-        if (auto* bone = dynamic_cast<cBone*>(module.GetChild(i)))
+        if (auto* bone = cBone::FromModule(module.GetChild(i)))
         {
             f(*bone);
         }
@@ -164,7 +164,7 @@ bool cBone::IsAnimating() const
 {
     for (int i = 0; i < GetChildCount(); ++i)
     {
-        auto* child = dynamic_cast<const cBone*>(GetChild(i));
+        auto* child = cBone::FromModule(static_cast<const cModule*>(GetChild(i)));
         if (child != nullptr && child->IsAnimating())
         {
             return true;
@@ -189,7 +189,7 @@ int cBone::GetLoopCount() const
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
-        if (auto* child = dynamic_cast<const cBone*>(GetChild(i)))
+        if (auto* child = cBone::FromModule(static_cast<const cModule*>(GetChild(i))))
         {
             int count = child->GetLoopCount();
             if (count != -1)
@@ -210,7 +210,7 @@ float cBone::GetAnimationTime() const
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
-        if (auto* child = dynamic_cast<const cBone*>(GetChild(i)))
+        if (auto* child = cBone::FromModule(static_cast<const cModule*>(GetChild(i))))
         {
             float childTime = child->GetAnimationTime();
             if (childTime != -1.0f)
@@ -306,7 +306,7 @@ void cBone::CaptureBindPose()
 
 void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
-    auto* parentBone = dynamic_cast<cBone*>(GetParent());
+    auto* parentBone = cBone::FromModule(GetParent());
     if (parentBone != nullptr)
     {
         cMatrix::Multiply(localMatrix, parentBone->boneMatrix, boneMatrix);
@@ -337,17 +337,19 @@ void cBone::UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing,
     for (int i = 0; i < GetChildCount(); ++i)
     {
         cModule* child = GetChild(i);
-        if (auto* object = dynamic_cast<cAnimatedObject*>(child))
+        cBody* body = cBody::FromModule(child);
+        if (body == nullptr)
         {
-            object->UpdateTransform(worldMatrix, markForDrawing);  // a skeleton of its own
+            continue;
         }
-        else if (auto* bone = dynamic_cast<cBone*>(child))
+        cBone* bone = body->AsBone();
+        if (bone != nullptr && !bone->IsAnimatedObject())
         {
             bone->UpdateTreeTransform(worldMatrix, boneSpace, markForDrawing, skins);
         }
-        else if (auto* body = cBody::FromModule(child))
+        else
         {
-            body->UpdateTransform(worldMatrix, markForDrawing);
+            body->UpdateTransform(worldMatrix, markForDrawing);  // an animated object: a skeleton of its own
         }
     }
 }
@@ -366,7 +368,7 @@ void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& paren
     {
         for (cModel* model : models)
         {
-            if (auto* skin = dynamic_cast<cSkin*>(model))
+            if (cSkin* skin = model->AsSkin())
             {
                 skins.Add(skin);
             }

@@ -27,6 +27,21 @@ public:
     // Deletes the tracks, then the body goes.
     ~cBone() override;
 
+    cBone* AsBone() override { return this; }
+    const cBone* AsBone() const override { return this; }
+    // An animated object is a skeleton of its own: walks over a skeleton stop at it.
+    virtual bool IsAnimatedObject() const { return false; }
+    // The module as a bone, or null when it is none (or null).
+    static cBone* FromModule(cModule* module)
+    {
+        cBody* body = cBody::FromModule(module);
+        return body != nullptr ? body->AsBone() : nullptr;
+    }
+    static const cBone* FromModule(const cModule* module)
+    {
+        return FromModule(const_cast<cModule*>(module));
+    }
+
     // Tracks of the current slot (and of the cross-fade) advance and give the local matrix; then
     // the models and the children. Step and frame time both 0 change nothing at all. Unlike a
     // plain body, a bone ignores its active, dead and hidden flags here.

@@ -22,6 +22,7 @@ class cMaterial;
 class cTexture;
 class cDeviceBuffer;
 class cResourceManager;
+class cSkin;
 
 class cModel
 {
@@ -42,6 +43,8 @@ public:
     // world = local x parentWorld; Rebuild when marked; with markForDrawing every subset waits
     // to be drawn. Nothing at all when the model does not follow the transform.
     virtual void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing);
+    // The model as a skinned mesh, else null; asked for every part every frame, so no dynamic_cast.
+    virtual cSkin* AsSkin() { return nullptr; }
 
     // Vertex storage, in vertices of the current format.
     void SetVertexCapacity(int count);

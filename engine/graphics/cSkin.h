@@ -41,6 +41,8 @@ public:
     cSkin();
     ~cSkin() override;
 
+    cSkin* AsSkin() override { return this; }
+
     // Every drawn vertex takes the model colour, or opaque white while the colour is 0.
     void Rebuild() override;
     // The first update bakes the rest positions into the skinning space and skins; later marked
