@@ -146,8 +146,9 @@ struct cFigures
     double transformsMs = 0.0;
     int peakProjectiles = 0;
 };
-std::map<int, cFigures> figures;
-std::map<int, cFigures> scanFigures;
+// Every run's figures per bug count: repeated runs print their median frame.
+std::map<int, std::vector<cFigures>> figures;
+std::map<int, std::vector<cFigures>> scanFigures;
 
 using cClock = std::chrono::steady_clock;
 
@@ -238,7 +239,7 @@ void RunBattle(benchmark::State& state, bool withGrid)
         figure.projectilesMs /= kFrames;
         figure.physicsMs /= kFrames;
         figure.transformsMs /= kFrames;
-        (withGrid ? figures : scanFigures)[count] = figure;
+        (withGrid ? figures : scanFigures)[count].push_back(figure);
         state.counters["frame ms"] =
             figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
         state.counters["peak projectiles"] = figure.peakProjectiles;
@@ -260,13 +261,22 @@ double FrameMs(const cFigures& figure)
     return figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
 }
 
-void PrintTable(const char* title, const std::map<int, cFigures>& table)
+// The run whose frame is the median of the repeated runs (the lower middle of an even count).
+cFigures MedianRun(std::vector<cFigures> runs)
+{
+    std::sort(runs.begin(), runs.end(),
+              [](const cFigures& a, const cFigures& b) { return FrameMs(a) < FrameMs(b); });
+    return runs[(runs.size() - 1) / 2];
+}
+
+void PrintTable(const char* title, const std::map<int, std::vector<cFigures>>& table)
 {
     std::printf("\n%s: ms per frame (1/60 s), 20 simulated seconds\n", title);
     std::printf("%8s | %10s %12s %10s %11s %10s | %17s %12s\n", "bugs", "behaviour", "projectiles", "physics",
                 "transforms", "frame", "peak projectiles", "x 16.7 ms");
-    for (const auto& [count, figure] : table)
+    for (const auto& [count, runs] : table)
     {
+        const cFigures figure = MedianRun(runs);
         std::printf("%8d | %10.3f %12.3f %10.3f %11.3f %10.3f | %17d %12.3f\n", count, figure.behaviourMs,
                     figure.projectilesMs, figure.physicsMs, figure.transformsMs, FrameMs(figure),
                     figure.peakProjectiles, FrameMs(figure) / kDisplayFrameMs);
@@ -301,7 +311,7 @@ int main(int argc, char** argv)
     }
     if (figures.count(500) != 0)
     {
-        const cFigures& figure = figures[500];
+        const cFigures figure = MedianRun(figures[500]);
         const double ratio = FrameMs(figure) / kDisplayFrameMs;
         std::printf("target: 500 bugs at most 0.2 of a 16.7 ms frame: %.3f (%s)\n", ratio,
                     ratio <= 0.2 ? "met" : "missed");

@@ -232,6 +232,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
+            // Repeated runs report their median; the other aggregates (mean, stddev, cv) are no figures.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            {
+                continue;
+            }
             // "WorldStep/500/iterations:600"
             const std::string name = run.benchmark_name();
             const int count = std::atoi(name.c_str() + name.find('/') + 1);
