@@ -62,6 +62,15 @@ protected:
         return bug;
     }
 
+    // An idle bug at the place; flyers in the air.
+    ceBug* Place(const std::string& bugClass, int32_t side, const cVector& at, std::initializer_list<std::string> lines)
+    {
+        ceBug* bug = MakeIdleBug(bugClass, side, lines);
+        bug->SetPosition(at);
+        bug->SetFlying(bug->CanFly());
+        return bug;
+    }
+
     void Frames(int count, float frameTime)
     {
         for (int i = 0; i < count; i++)

@@ -293,13 +293,6 @@ TEST_F(cBattleBugGridTest, TheSameBattleWithAndWithoutTheGridGoesAlikeFrameByFra
 class cBugGridReachTest : public cBugBehaviourTest, public ::testing::WithParamInterface<float>
 {
 protected:
-    ceBug* Place(const std::string& bugClass, int32_t side, const cVector& at, std::initializer_list<std::string> lines)
-    {
-        ceBug* bug = MakeIdleBug(bugClass, side, lines);
-        bug->SetPosition(at);
-        bug->SetFlying(bug->CanFly());
-        return bug;
-    }
     // Bugs far off (never ready, so never found): with fewer bugs than cells in reach the grid
     // would hand out the whole group.
     void Crowd()

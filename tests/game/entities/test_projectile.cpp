@@ -14,15 +14,6 @@ namespace
 class ceProjectileTest : public cBugBehaviourTest
 {
 protected:
-    // An idle bug at the place; flyers in the air.
-    ceBug* Place(const std::string& bugClass, int32_t side, const cVector& at, std::initializer_list<std::string> lines)
-    {
-        ceBug* bug = MakeIdleBug(bugClass, side, lines);
-        bug->SetPosition(at);
-        bug->SetFlying(bug->CanFly());
-        return bug;
-    }
-
     ceProjectile* Shoot(const cVector& from, ceBug* target, ceBug* owner, float speed, int32_t kind, float lifetime,
                         const cVector& offset, float damage, float seekRange = 0.0f,
                         const char* sound = "sfx/shot_hit")
