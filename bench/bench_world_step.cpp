@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/cCounterReporter.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/physics/cPhysicsSpace.h"
@@ -232,8 +233,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            // Repeated runs report their median; the other aggregates (mean, stddev, cv) are no figures.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            if (!cCounterReporter::IsFigure(run))
             {
                 continue;
             }

@@ -15,7 +15,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+            if (!IsFigure(run))
             {
                 continue;
             }
@@ -24,6 +24,12 @@ public:
                 figures.push_back({run.benchmark_name(), name, counter.value});
             }
         }
+    }
+
+    // A single run, or the median of repeated runs; the other aggregates (mean, spread) are no figures.
+    static bool IsFigure(const Run& run)
+    {
+        return run.run_type != Run::RT_Aggregate || run.aggregate_name == "median";
     }
 
     // The counter of the last reported run whose name holds part; 0 when none reported it.
