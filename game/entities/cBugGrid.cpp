@@ -120,6 +120,16 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
     return Answer();
 }
 
+std::span<cModule* const> cBugGrid::NearOrAll(const cGroup* bugs, const cVector& point, float reach)
+{
+    cBugGrid* grid = Get();
+    if (grid == nullptr)
+    {
+        return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
+    }
+    return grid->Near(bugs, point, reach);
+}
+
 std::span<cModule* const> cBugGrid::At(const cGroup* bugs, const ceWayPoint* waypoint)
 {
     if (!Serves(bugs))

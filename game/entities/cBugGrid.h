@@ -49,6 +49,8 @@ public:
     // The group's members whose current waypoint may be the one, in group order (the whole
     // group when the grid is not live for it).
     std::span<cModule* const> At(const cGroup* bugs, const ceWayPoint* waypoint);
+    // Near asked of the installed grid; the whole group when none is installed.
+    static std::span<cModule* const> NearOrAll(const cGroup* bugs, const cVector& point, float reach);
 
     // Tests: every search runs both ways and counts where the answers differ.
     void SetCrossCheck(bool on) { crossCheck = on; }

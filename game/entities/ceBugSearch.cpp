@@ -34,12 +34,7 @@ void ceBug::FindLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
 
 std::span<cModule* const> ceBug::NearbyBugs(const cVector& point, float reach) const
 {
-    cBugGrid* grid = cBugGrid::Get();
-    if (grid == nullptr)
-    {
-        return {bugList->GetMembers().begin(), bugList->GetMembers().end()};
-    }
-    return grid->Near(bugList, point, reach);
+    return cBugGrid::NearOrAll(bugList, point, reach);
 }
 
 std::span<cModule* const> ceBug::BugsOnWaypoint(const ceWayPoint* waypoint) const

@@ -37,18 +37,6 @@ uint32_t WithAlpha(uint32_t argb, uint32_t alpha)
     return (argb & 0x00FFFFFFu) | (alpha << 24);
 }
 
-// The bugs that may lie within reach of the point, in group order: from the battle's bug grid
-// during its pass, else the whole group.
-std::span<cModule* const> BugsNear(cGroup* bugs, const cVector& point, float reach)
-{
-    cBugGrid* grid = cBugGrid::Get();
-    if (grid == nullptr)
-    {
-        return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
-    }
-    return grid->Near(bugs, point, reach);
-}
-
 }  // namespace
 
 ceProjectile::ceProjectile()
@@ -301,7 +289,7 @@ void ceProjectile::Seek()
     }
     const bool wantsFlyers = kind == kAirSeeker || kind == kAirCloud;
     float best = 1000000.0f;
-    for (cModule* member : BugsNear(bugs, GetPosition(), seekRange))
+    for (cModule* member : cBugGrid::NearOrAll(bugs, GetPosition(), seekRange))
     {
         if (!ceBug::IsBug(member))
         {
@@ -424,7 +412,8 @@ void ceProjectile::HitArea()
     {
         const bool flyers = kind == kAirCloud;
         // Copied: a victim's damage may ask the grid again.
-        const std::span<cModule* const> near = BugsNear(bugs, GetPosition(), std::sqrt(kAreaReachSquared));
+        const std::span<cModule* const> near =
+            cBugGrid::NearOrAll(bugs, GetPosition(), std::sqrt(kAreaReachSquared));
         const std::vector<cModule*> candidates(near.begin(), near.end());
         for (cModule* member : candidates)
         {
