@@ -23,7 +23,7 @@ namespace
 constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kWorldFolder = "Worlds/";
 constexpr const char* kBackupPrefix = "Worlds/#";
-constexpr const char* kSavedFolder = "@TovrelGames\\Mandibo\\";
+constexpr const char* kSavedFolder = cProfile::kFolder;
 constexpr const char* kScriptExtension = ".qsc";
 constexpr const char* kLevelSuffix = cProfile::kSavedLevelSuffix;
 constexpr const char* kWorldSuffix = cProfile::kSavedWorldSuffix;

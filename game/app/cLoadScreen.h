@@ -8,8 +8,9 @@
 // (priority 192, between the battle world and the GUI root) that draws into the
 // render target "rt" of the blur material "GAME/Blur"; a full-screen rectangle
 // in the GUI root layer shows the blurred picture. The layer is active and the
-// rectangle shown only while the loading screen is, so the ant moves only then. A missing ant model is logged by
-// its loader and leaves the layer without a figure. Main thread only.
+// rectangle shown only while the loading screen is, so the ant moves only then.
+// A missing ant model is logged by its loader and leaves the layer without a
+// figure. Main thread only.
 #include <cstdint>
 
 #include "source/base/cTracked.h"
