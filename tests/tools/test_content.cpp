@@ -22,6 +22,7 @@
 #include "game/entities/ContentNames.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tools/contentbake/cContentRules.h"
+#include "tools/contentbake/cMapTrail.h"
 #include "tools/contentbake/cMusicComposer.h"
 #include "tools/contentbake/cSoundBaker.h"
 #include "tools/contentbake/cTextCompiler.h"
@@ -536,6 +537,42 @@ TEST(ContentCheck, LevelScriptsSetWhatTheirTypeNeeds)
             ADD_FAILURE() << problem;
         }
     }
+}
+
+// The story map's painted trail runs through every story mission's button, in the order the
+// trail lists them; missions of other kinds sit where they like.
+TEST(ContentCheck, TheStoryMapsTrailRunsThroughEveryStoryMission)
+{
+    const std::vector<cScriptProperties> levels = ScriptsIn("Scripts/Levels");
+    if (levels.empty())
+    {
+        GTEST_SKIP() << "no level scripts in Data/Scripts/Levels yet";
+    }
+    const std::vector<std::string>& trail = cMapTrail::Missions();
+    for (const cScriptProperties& level : levels)
+    {
+        const std::string name = fs::path(level.file).stem().string();
+        const std::string type = level.values.count("Type") != 0 ? level.values.at("Type") : "";
+        const bool story = type == "battle" || type == "gather" || type == "defense" || type == "rescue";
+        const bool listed = std::find(trail.begin(), trail.end(), name) != trail.end();
+        EXPECT_EQ(listed, story) << name << " (" << type << ")";
+        if (!listed || level.values.count("MapX") == 0 || level.values.count("MapY") == 0)
+        {
+            continue;
+        }
+        const Shapes::cPoint centre =
+            cMapTrail::FromMapPosition(std::stof(level.values.at("MapX")), std::stof(level.values.at("MapY")));
+        // The trail is 52 wide; its centre line passes the button's centre.
+        EXPECT_LT(cMapTrail::Distance(centre.x, centre.y), 4.0f) << name;
+    }
+    // Off the trail the distance grows, and the painter's samples agree with the exact walk.
+    const cMapTrail sampled(4.0f);
+    for (const Shapes::cPoint& at : {Shapes::cPoint{100.0f, 100.0f}, Shapes::cPoint{800.0f, 700.0f},
+                                     Shapes::cPoint{1500.0f, 1100.0f}})
+    {
+        EXPECT_NEAR(sampled.Near(at.x, at.y), cMapTrail::Distance(at.x, at.y), 3.0f);
+    }
+    EXPECT_GT(cMapTrail::Distance(100.0f, 100.0f), 200.0f);
 }
 
 namespace

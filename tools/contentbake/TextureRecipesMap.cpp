@@ -6,6 +6,7 @@
 #include "tools/contentbake/Shapes.h"
 #include "tools/contentbake/cArtKit.h"
 #include "tools/contentbake/cArtMotifs.h"
+#include "tools/contentbake/cMapTrail.h"
 #include "tools/contentbake/cTextureRecipe.h"
 
 using namespace Shapes;
@@ -17,15 +18,16 @@ namespace
 void MapBackground(cCanvas& c, const cArtContext&)
 {
     const float scale = float(c.GetWidth()) / 1600.0f;
-    c.PaintBox(0, 0, float(c.GetWidth()), float(c.GetHeight()), [=](float px, float py, float) {
+    const cMapTrail trail(4.0f);
+    c.PaintBox(0, 0, float(c.GetWidth()), float(c.GetHeight()), [=, &trail](float px, float py, float) {
         const float x = px / scale;
         const float y = py / scale;
         const float n = cArtKit::Fractal(x / 260.0f, y / 260.0f, 11, 5);
         const float fine = cArtKit::Noise(x / 14.0f, y / 14.0f, 3);
         cColorF ground = Mix(ColorOf(0xFF5E8E34), ColorOf(0xFF9EBE4A), n);
         ground = Mix(ground, ColorOf(0xFF3E6A26), fine * 0.25f);
-        // A pond in the lower left.
-        const float pond = Ellipse(x, y, 340 + 40 * n, 880, 220, 130) + (n - 0.5f) * 60;
+        // A pond on the left, clear of the trail.
+        const float pond = Ellipse(x, y, 250 + 40 * n, 590, 200, 120) + (n - 0.5f) * 60;
         if (pond < 0)
         {
             const float depth = SmoothStep(0, 90, -pond);
@@ -36,9 +38,8 @@ void MapBackground(cCanvas& c, const cArtContext&)
         {
             ground = Mix(ColorOf(0xFFCDB878), ground, pond / 14.0f);
         }
-        // The winding path the missions follow, from bottom right to top left.
-        const float pathY = 620 + std::sin(x / 230.0f) * 210 - (x - 800) * 0.25f;
-        const float path = std::fabs(y - pathY) - 26 - (fine - 0.5f) * 10;
+        // The winding path through the missions, from the lower left to the upper right.
+        const float path = trail.Near(x, y) - 26 - (fine - 0.5f) * 10;
         if (path < 0)
         {
             ground = Mix(ColorOf(0xFFD8B878), ColorOf(0xFFB08A50), fine);
