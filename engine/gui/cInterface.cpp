@@ -682,8 +682,9 @@ void cInterface::KeyUp(int code)
 void cInterface::OnChar(int character)
 {
     // The toggle key's character is not typed anywhere. It arrives before the next poll
-    // sees the key go down, so the held state decides, not the console.
-    if (Keyboard().IsHeld(kConsoleKey))
+    // sees the key go down, so the key's state decides, not the console; a tap within one
+    // frame has already been released by then.
+    if (Keyboard().IsHeldOrTapped(kConsoleKey))
     {
         return;
     }

@@ -37,6 +37,11 @@ bool cKeyboardState::IsHeld(int scanCode) const
     return scanCode > 0 && scanCode < 256 && keyStates[scanCode] == kHeld;
 }
 
+bool cKeyboardState::IsHeldOrTapped(int scanCode) const
+{
+    return IsHeld(scanCode) || (scanCode > 0 && scanCode < 256 && pressedSincePoll[scanCode] == kHeld);
+}
+
 void cKeyboardState::Read(uint8_t states[256]) const
 {
     std::memcpy(states, keyStates, sizeof keyStates);

@@ -21,6 +21,8 @@ public:
     void Release(int scanCode);
     void Clear();
     bool IsHeld(int scanCode) const;
+    // Held now or pressed since the last Poll: a tap shorter than a frame still counts.
+    bool IsHeldOrTapped(int scanCode) const;
     // Copies the 256 state bytes.
     void Read(uint8_t states[256]) const;
     // The state bytes with every key pressed since the last Poll read as held,

@@ -445,6 +445,18 @@ TEST_F(cGuiInputTest, KeyLeftOfOneTogglesTheConsoleAndTypesNothing)
     root->OnChar('y');
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"B keyup 41", "A keyup 41", "B char 121", "A char 121"}))
         << "closed again, the widgets hear the release and later characters";
+
+    // A tap within one frame: down, its character and up all come before the poll.
+    keyboard.Press(0x29);
+    keyboard.Release(0x29);
+    root->OnChar('`');
+    Frame();
+    EXPECT_TRUE(console.IsOpen());
+    EXPECT_TRUE(console.GetInputLine().IsEmpty());
+    EXPECT_TRUE(listener.Take().empty()) << "a short tap's character reaches no widget either";
+    Frame();
+    root->OnChar('z');
+    EXPECT_EQ(std::string(console.GetInputLine().GetText()), "z");
 }
 
 TEST_F(cGuiInputTest, DeletedWidgetsAreForgotten)
