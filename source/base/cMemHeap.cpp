@@ -1212,9 +1212,11 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     }
     recorded.store(cMemPool::kFree, std::memory_order_relaxed);
     // That request hands out the block, and its caller writes it, as the request writes
-    // the owner's record: start fetching both lines for writing.
+    // the owner's record: start fetching them for writing (a record may span two lines).
     __builtin_prefetch(block, 1);
-    __builtin_prefetch(&pool.records[place.slot], 1);
+    const char* record = reinterpret_cast<const char*>(&pool.records[place.slot]);
+    __builtin_prefetch(record, 1);
+    __builtin_prefetch(record + sizeof(cMemSlotRecord) - 1, 1);
     entry.slots[entry.count++] = place.slot;
     entry.live.store(entry.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
