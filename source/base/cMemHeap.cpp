@@ -15,6 +15,8 @@
 #include <sanitizer/asan_interface.h>
 #define QORRIN_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #define QORRIN_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
+// Whether an address starts a live C-heap block; the compiler ships no header for it.
+extern "C" int __sanitizer_get_ownership(const volatile void* address);
 #else
 #define QORRIN_POISON(address, bytes) ((void)(address), (void)(bytes))
 #define QORRIN_UNPOISON(address, bytes) ((void)(address), (void)(bytes))
@@ -71,6 +73,25 @@ void ExposeBytes(void* block, size_t requested, size_t capacity)
 bool IsNewSince(uint32_t serial, uint32_t mark)
 {
     return int32_t(serial - mark) >= 0;
+}
+
+// Whether the tail before an aligned pointer lies on the pointer's own page. A
+// pointer at the start of a page has its tail on the page before, which a stranger's
+// mapping need not have: reading it there could fault instead of refusing the pointer.
+bool TailOnOwnPage(const void* block)
+{
+    return reinterpret_cast<uintptr_t>(block) % kPageBytes != 0;
+}
+
+// Under the sanitizer every slot's tail starts a C-heap block of its own: where the
+// tail is on another page, that is asked of the C heap instead of read.
+[[maybe_unused]] bool TailReadable(const cMemBlockTail* tail)
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    return TailOnOwnPage(tail + 1) || __sanitizer_get_ownership(tail) != 0;
+#else
+    return TailOnOwnPage(tail + 1);
+#endif
 }
 }  // namespace
 
@@ -252,13 +273,19 @@ size_t RecordBytes(int pool, int spanShift)
     return WholePages(sizeof(cMemSlotRecord) * size_t(SlotLimit(pool, spanShift)));
 }
 
+// Pool i's sizes, on pages of their own after its records.
+size_t SizeBytes(int pool, int spanShift)
+{
+    return WholePages(sizeof(std::atomic<int32_t>) * size_t(SlotLimit(pool, spanShift)));
+}
+
 // Pool i's tables, after those of the pools before it.
 size_t RecordOffset(int pool, int spanShift)
 {
     size_t offset = 0;
     for (int i = 0; i < pool; ++i)
     {
-        offset += RecordBytes(i, spanShift);
+        offset += RecordBytes(i, spanShift) + SizeBytes(i, spanShift);
     }
     return offset;
 }
@@ -296,12 +323,13 @@ void cMemHeap::ReserveSpace()
 #endif
     for (int i = 0; i < kPoolCount; ++i)
     {
-        cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
+        cMemPool::cSpaces spaces{nullptr, nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
             char* tables = space + pooledBytes + RecordOffset(i, spanShift);
             spaces.slots = space + (size_t(i) << spanShift);
             spaces.records = reinterpret_cast<cMemSlotRecord*>(tables);
+            spaces.sizes = reinterpret_cast<std::atomic<int32_t>*>(tables + RecordBytes(i, spanShift));
             spaces.slotLimit = SlotLimit(i, spanShift);
         }
 #if !defined(QORRIN_ADDRESS_SANITIZER)
@@ -364,9 +392,15 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
     }
     auto* tail = static_cast<const cMemBlockTail*>(block) - 1;
 #if defined(QORRIN_ADDRESS_SANITIZER)
-    if (__asan_region_is_poisoned(const_cast<cMemBlockTail*>(tail), sizeof(cMemBlockTail)) != nullptr)
+    if (!TailReadable(tail) ||
+        __asan_region_is_poisoned(const_cast<cMemBlockTail*>(tail), sizeof(cMemBlockTail)) != nullptr)
     {
         return false;
+    }
+#else
+    if (!TailReadable(tail))
+    {
+        return FindDirect(block, place);  // only blocks from the C heap carry a tail here
     }
 #endif
     if (tail->heap != this)
@@ -382,6 +416,20 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
            pools[place.pool].GetBlock(place.slot) == block;
 }
 
+// A block from the C heap, found by its address in the table, without reading its tail.
+bool cMemHeap::FindDirect(const void* block, cPlace& place) const
+{
+    for (int i = 0; i < directCount; ++i)
+    {
+        if (direct[i].tail + 1 == block)
+        {
+            place = {-1, i};
+            return true;
+        }
+    }
+    return false;
+}
+
 // The same, without the lock, for a block of a class that thread caches hold: the
 // pools' spans, slot tables and records never move, and the slot count only grows
 // while the heap lives.
@@ -393,7 +441,8 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
         return false;
     }
     auto* tail = static_cast<const cMemBlockTail*>(block) - 1;
-    if (__asan_region_is_poisoned(const_cast<cMemBlockTail*>(tail), sizeof(cMemBlockTail)) != nullptr ||
+    if (!TailReadable(tail) ||
+        __asan_region_is_poisoned(const_cast<cMemBlockTail*>(tail), sizeof(cMemBlockTail)) != nullptr ||
         tail->heap != this || tail->pool < 0 || tail->pool >= cMemThreadCache::kCachedPools)
     {
         return false;
@@ -424,14 +473,16 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
         return {entry.size, entry.file, entry.line, entry.serial, place.slot, -1};
     }
     const cMemPool& pool = pools[place.pool];
+    // The size first: reading it acquires the record its owner wrote before it.
+    int32_t size = pool.GetSize(place.slot);
     const cMemSlotRecord& record = pool.records[place.slot];
     uint32_t serial = record.serial.load(std::memory_order_relaxed);
-    if (!pool.IsLive(place.slot))  // free, or held by a thread cache
+    if (pool.IsFree(place.slot) || size == cMemPool::kFree)  // free, or held by a thread cache
     {
         return {-1, -1, -1, serial, place.slot, place.pool};
     }
-    return {record.GetSize(), record.file.load(std::memory_order_relaxed), record.line.load(std::memory_order_relaxed),
-            serial, place.slot, place.pool};
+    return {size, record.file.load(std::memory_order_relaxed), record.line.load(std::memory_order_relaxed), serial,
+            place.slot, place.pool};
 }
 
 cMemBlockHeader cMemHeap::GetHeader(const void* block)
@@ -533,7 +584,7 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     pool.liveCount++;
     pool.takenCount++;
     pool.bytesInUse += int64_t(size);
-    pool.records[slot].Set(int32_t(size), file, line, serial);
+    pool.Record(slot, int32_t(size), file, line, serial);
     char* block = pool.GetBlock(slot);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
@@ -652,8 +703,8 @@ bool cMemHeap::FreeLocked(cPlace place)
         return false;
     }
     // An exchange: a thread cache may be releasing the same block without the lock.
-    int32_t size = pool.records[place.slot].size.exchange(cMemSlotRecord::kFree, std::memory_order_acq_rel);
-    if (size == cMemSlotRecord::kFree)
+    int32_t size = pool.sizes[place.slot].exchange(cMemPool::kFree, std::memory_order_acq_rel);
+    if (size == cMemPool::kFree)
     {
         return false;  // free already, and held by a thread cache
     }
@@ -721,7 +772,7 @@ void* cMemHeap::ReallocLocked(void* block, size_t size, const char* file, int li
         {
             cMemPool& pool = pools[place.pool];
             pool.bytesInUse += int64_t(size) - old.size;
-            pool.records[place.slot].Set(int32_t(size), fileIndex, line, old.serial);
+            pool.Record(place.slot, int32_t(size), fileIndex, line, old.serial);
             ExposeBytes(block, size, capacity);
         }
     }
@@ -1038,7 +1089,7 @@ QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, int poolIndex, si
     cMemThreadCache::cClass& entry = cache.classes[poolIndex];
     int slot = entry.slots[--entry.count];
     cMemPool& pool = pools[poolIndex];
-    pool.records[slot].Set(int32_t(size), file, line, serial);
+    pool.Record(slot, int32_t(size), file, line, serial);
     // Only this thread writes its count: no read-modify-write is needed.
     entry.live.store(entry.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     char* block = pool.GetBlock(slot);
@@ -1150,18 +1201,22 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     {
         return false;
     }
-    // A load and a store of the record's size, not an exchange: releasing one block on
+    // A load and a store of the slot's size, not an exchange: releasing one block on
     // two threads at once is the caller's race, as with free; a release of a free
     // block is still caught here. The next request of the class takes this slot and
-    // writes the same record line.
-    std::atomic<int32_t>& recorded = pool.records[place.slot].size;
-    if (recorded.load(std::memory_order_relaxed) == cMemSlotRecord::kFree)
+    // writes the same size line.
+    std::atomic<int32_t>& recorded = pool.sizes[place.slot];
+    if (recorded.load(std::memory_order_relaxed) == cMemPool::kFree)
     {
         return false;
     }
-    recorded.store(cMemSlotRecord::kFree, std::memory_order_relaxed);
-    // That request hands out the block, and its caller writes it: start fetching it.
+    recorded.store(cMemPool::kFree, std::memory_order_relaxed);
+    // That request hands out the block, and its caller writes it, as the request writes
+    // the owner's record: start fetching them for writing (a record may span two lines).
     __builtin_prefetch(block, 1);
+    const char* record = reinterpret_cast<const char*>(&pool.records[place.slot]);
+    __builtin_prefetch(record, 1);
+    __builtin_prefetch(record + sizeof(cMemSlotRecord) - 1, 1);
     entry.slots[entry.count++] = place.slot;
     entry.live.store(entry.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
@@ -1183,7 +1238,7 @@ void cMemHeap::FreeCachedSlow(void* block)
         return;
     }
     cMemThreadCache::cClass& entry = cache->classes[place.pool];
-    if (!pools[place.pool].records[place.slot].IsInUse())
+    if (!pools[place.pool].IsInUse(place.slot))
     {
         ReportDoubleFree(block);
         return;
@@ -1212,11 +1267,11 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
     }
     cMemPool& pool = pools[place.pool];
     cMemSlotRecord& record = pool.records[place.slot];
-    if (!record.IsInUse())
+    if (!pool.IsInUse(place.slot))
     {
         return AllocHot(size, file, line);  // a freed block holds nothing to keep
     }
-    int32_t old = record.GetSize();
+    int32_t old = pool.GetSize(place.slot);
     size_t capacity = size_t(1) << pool.elementShift;
     if (size > capacity)
     {
@@ -1228,7 +1283,7 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
     }
     // The block is the caller's: no other thread writes its record meanwhile.
     int fileIndex = FileIndexFor(*cache, file);
-    record.Set(int32_t(size), fileIndex, line, record.serial.load(std::memory_order_relaxed));
+    pool.Record(place.slot, int32_t(size), fileIndex, line, record.serial.load(std::memory_order_relaxed));
     ExposeBytes(block, size, capacity);
     return block;
 }

@@ -144,6 +144,7 @@ private:
     void ReleaseSpace();
     inline bool InPooledSpace(const void* block) const;
     bool FindPlace(const void* block, cPlace& place) const;
+    bool FindDirect(const void* block, cPlace& place) const;
     inline bool FindCachedPlace(const void* block, cPlace& place) const;
     cMemBlockHeader HeaderAt(cPlace place) const;
     inline void* AllocHot(size_t size, const char* file, int line);
@@ -195,7 +196,7 @@ private:
     cMemThreadCache* caches = nullptr;  // changed under the registry's lock and this heap's
     mutable std::atomic<int64_t> refusedFrees{0};
     // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);
-    // the pools' records follow the last span. So a block's pool and slot follow from
+    // the pools' records and sizes follow the last span. So a block's pool and slot follow from
     // its address alone. Set once for the life of the heap.
     char* space = nullptr;
     size_t spaceBytes = 0;

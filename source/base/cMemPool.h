@@ -1,9 +1,9 @@
 #pragma once
 // One size class of the tracked heap: a growing run of equal slots, and beside
-// them a dense table of what each slot in use records: its requested size and the
-// file, line and serial of its owner. A release reads that table and two bitmaps,
-// never the block itself. The heap's lock guards it; a thread cache of the heap
-// writes the records of the slots it holds without the lock.
+// them two dense tables of what each slot in use records: one of requested sizes,
+// and one of the file, line and serial of each block's owner. A release reads the
+// size table and two bitmaps, never the block itself. The heap's lock guards it; a
+// thread cache of the heap writes the entries of the slots it holds without the lock.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,33 +19,27 @@
 
 class cMemHeap;
 
-// What a pool remembers about the block of a slot: its last owner's request.
-// 16 bytes, four to a cache line. The size says whether the block is in use too,
-// so a release and the allocation after it touch this one line and no other table
-// (a map of its own would be a second miss a release, and a line shared by 64 slots
-// that threads write). The fields are atomic because a thread that holds a slot in
-// its cache writes them without the heap's lock while a report may read them under it.
+// Who asked for the block of a slot, written on each allocation and read only by
+// reports: a release never touches it. The block's size sits apart, in the pool's
+// size table (4 bytes a slot, sixteen to a cache line), and says whether the block
+// is in use too: a release reads and writes that one small table, which stays in
+// cache where a table of whole records would not. The fields are atomic because a
+// thread that holds a slot in its cache writes them without the heap's lock while a
+// report may read them under it.
 struct cMemSlotRecord
 {
-    static constexpr int32_t kFree = -1;
-    // Requested bytes (the largest class is 64 MiB); kFree while the slot is free in
-    // the pool or in a thread cache. The serial stays: it names the last owner.
-    std::atomic<int32_t> size;
     std::atomic<int32_t> file;     // index into the heap's file-name table
     std::atomic<int32_t> line;
     std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
 
-    int32_t GetSize() const { return size.load(std::memory_order_acquire); }
-    bool IsInUse() const { return GetSize() != kFree; }
-    void Set(int32_t newSize, int32_t newFile, int32_t newLine, uint32_t newSerial)
+    void Set(int32_t newFile, int32_t newLine, uint32_t newSerial)
     {
         file.store(newFile, std::memory_order_relaxed);
         line.store(newLine, std::memory_order_relaxed);
         serial.store(newSerial, std::memory_order_relaxed);
-        size.store(newSize, std::memory_order_release);
     }
 };
-static_assert(sizeof(cMemSlotRecord) == 16, "records pack four to a cache line");
+static_assert(sizeof(cMemSlotRecord) == 12, "a record is three words");
 
 // Sits just before a block whose place does not tell who owns it: blocks from the
 // C heap (above the largest class, or of a class out of space), and under the
@@ -63,6 +57,10 @@ static_assert(sizeof(cMemBlockTail) == 16, "the tail keeps blocks 16-byte aligne
 class alignas(64) cMemPool
 {
 public:
+    // The size a slot's entry reads while the slot is free, in the pool or in a thread
+    // cache. The serial stays: it names the last owner.
+    static constexpr int32_t kFree = -1;
+
     int GetElementSize() const { return 1 << elementShift; }
     int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
     int GetLiveCount() const { return liveCount; }  // without what thread caches made and freed
@@ -70,7 +68,10 @@ public:
     int64_t GetBytesInUse() const { return bytesInUse; }
     bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
     // In use by an owner: marked used and not held free by a thread cache.
-    bool IsLive(int index) const { return !IsFree(index) && records[index].IsInUse(); }
+    bool IsLive(int index) const { return !IsFree(index) && IsInUse(index); }
+    // Requested bytes of the slot's block (the largest class is 64 MiB), or kFree.
+    int32_t GetSize(int index) const { return sizes[index].load(std::memory_order_acquire); }
+    bool IsInUse(int index) const { return GetSize(index) != kFree; }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
     char* GetBlock(int index) const;
 
@@ -83,6 +84,7 @@ private:
     {
         char* slots;
         cMemSlotRecord* records;
+        std::atomic<int32_t>* sizes;
         int64_t slotLimit;  // slots the spaces can hold
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
@@ -94,6 +96,12 @@ private:
     void Grow();
     void GrowBitmaps(int newCount);
     void GrowSlots(int newCount);
+    // The owner's record first, then the size, which releases it to a reader of the size.
+    void Record(int index, int32_t size, int32_t file, int32_t line, uint32_t serial)
+    {
+        records[index].Set(file, line, serial);
+        sizes[index].store(size, std::memory_order_release);
+    }
     inline void MarkUsed(int index);
     inline void MarkFree(int index);
     // The first free slot at or after next free, wrapping to 0. Needs a free slot to exist.
@@ -107,8 +115,9 @@ private:
     // Written under the lock after the slots and records exist.
     std::atomic<int> slotCount{0};
     int elementShift = 5;
-    // These stay put for the life of the heap, so a release may find a slot's record
+    // These stay put for the life of the heap, so a release may find a slot's size
     // before, or without, taking the lock.
+    std::atomic<int32_t>* sizes = nullptr;
     cMemSlotRecord* records = nullptr;
     char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
@@ -124,13 +133,14 @@ private:
 
     size_t slotBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
+    size_t sizeBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
     int index = 0;
 #if defined(QORRIN_ADDRESS_SANITIZER)
     // Under the sanitizer each slot is a C-heap block of its own, with red zones between;
-    // the tables of those blocks and of the records are reserved once, so they never
-    // move under a thread cache that reads them without the lock.
+    // the tables of those blocks, of the sizes and of the records are reserved once,
+    // so they never move under a thread cache that reads them without the lock.
     char** slotBlocks = nullptr;
     size_t tableBytes = 0;
 #endif

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "source/base/cMemThreadCache.h"
 #include "source/base/cTracked.h"
@@ -410,6 +412,41 @@ TEST_F(cMemHeapTest, StrangersArePassedOver)
     other.Free(othersPooled);
     other.Free(othersDirect);
     heap->Free(own);
+}
+
+// A stranger at the very start of a mapping, after a page no one may read, is
+// refused like any other: the heap does not read the bytes before it.
+TEST(cMemHeapStrangerTest, APointerAfterAnUnreadablePageIsRefused)
+{
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* mapping = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    ASSERT_EQ(mprotect(mapping, page, PROT_NONE), 0);
+    void* stranger = static_cast<char*>(mapping) + page;
+    for (cMemCaching caching : {cMemCaching::kNone, cMemCaching::kPerThread})
+    {
+        SCOPED_TRACE(caching == cMemCaching::kNone ? "no caches" : "thread caches");
+        cMemHeap heap(caching);
+        void* own = heap.Alloc(100, "own.cpp", 1);
+        void* large = heap.Alloc(65 * kMiB, "own.cpp", 2);
+        heap.Free(stranger);
+        EXPECT_EQ(heap.GetRefusedFreeCount(), 1);
+        EXPECT_EQ(cMemHeap::GetHeader(stranger).pool, -1);
+        EXPECT_EQ(cMemHeap::GetRecordedSize(stranger), -1);
+        void* fresh = heap.Realloc(stranger, 10, "own.cpp", 3);
+        EXPECT_EQ(cMemHeap::GetRecordedSize(fresh), 10);
+        EXPECT_EQ(heap.GetRefusedFreeCount(), 2);  // reported as well
+        heap.Free(fresh);
+        // The heap's own blocks are still found, the large one by its tail.
+        EXPECT_EQ(heap.GetLiveCount(), 2);
+        EXPECT_EQ(cMemHeap::GetRecordedSize(own), 100);
+        EXPECT_EQ(cMemHeap::GetRecordedSize(large), int64_t(65 * kMiB));
+        heap.Free(large);
+        heap.Free(own);
+        EXPECT_EQ(heap.GetLiveCount(), 0);
+        EXPECT_EQ(heap.GetRefusedFreeCount(), 2);
+    }
+    munmap(mapping, 2 * page);
 }
 
 // The heap's own tables sit apart from the blocks: filling every block to its
