@@ -315,7 +315,8 @@ void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
 
 void cHashSpace::RemoveObject(cBoundedObject* object)
 {
-    if (!Holds(object))
+    // Mended: an object another hash holds was taken apart with this hash's records.
+    if (!Holds(object) || object->hashOwner != this)
     {
         return;
     }

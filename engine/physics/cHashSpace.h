@@ -36,7 +36,8 @@ public:
 
     // Chooses a level and inserts; an object already held logs a warning and stays as it is.
     void AddObject(cBoundedObject* object);
-    // Out of every section, neighbour list and the oversized list; unknown objects are fine.
+    // Out of every section, neighbour list and the oversized list; unknown objects, and those
+    // another hash holds, are left as they are.
     void RemoveObject(cBoundedObject* object);
     // Re-bins an object the hash holds when its range at its level changed.
     void UpdateObject(cBoundedObject* object);
