@@ -118,6 +118,14 @@ public:
     void SetRestitution(float e) { restitution = e; }
     void MarkBoundsDirty() { boundsDirty = true; }
 
+    // The broad phase's fields and the switches and contact list a step reads, ahead of it.
+    void Prefetch() const
+    {
+        PrefetchBroadPhase();
+        __builtin_prefetch(&collidable);
+        __builtin_prefetch(&contacts);
+    }
+
     // Contacts of the last detection (only a sensor keeps any).
     const cArray<cContact>& GetContacts() const { return contacts; }
     void ClearContacts() { contacts.SetCount(0); }

@@ -145,6 +145,14 @@ void ForgetLeaving(std::span<cPhysicsEntity* const> gone, const cLeavingSet& lea
 }
 }
 
+namespace
+{
+// How far ahead the step's loops ask the cache for entities and records; prefetches change
+// nothing but timing.
+constexpr int kPrefetchAhead = 8;
+constexpr size_t kRecordsAhead = 4;
+}
+
 cPhysicsSpace::cPhysicsSpace() : hash(kBaseCellSize)
 {
 }
@@ -283,8 +291,14 @@ void cPhysicsSpace::Clear()
 void cPhysicsSpace::Step()
 {
     // One pass: re-binning refreshes the boxes the detection reads.
-    for (cPhysicsEntity* entity : entities)
+    const int count = entities.GetCount();
+    for (int i = 0; i < count; ++i)
     {
+        if (i + kPrefetchAhead < count)
+        {
+            entities[i + kPrefetchAhead]->Prefetch();
+        }
+        cPhysicsEntity* entity = entities[i];
         entity->ClearContacts();
         if (!entity->IsStatic())
         {
@@ -307,8 +321,19 @@ void cPhysicsSpace::DetectContacts()
 
 void cPhysicsSpace::DetectPrepared()
 {
-    for (cPhysicsEntity* p : entities)
+    const int count = entities.GetCount();
+    for (int i = 0; i < count; ++i)
     {
+        // Two steps ahead: an entity's fields, then (once they are in) the slot list they name.
+        if (i + kPrefetchAhead < count)
+        {
+            entities[i + kPrefetchAhead]->Prefetch();
+        }
+        if (i + kPrefetchAhead / 2 < count)
+        {
+            entities[i + kPrefetchAhead / 2]->PrefetchEarlierSlots();
+        }
+        cPhysicsEntity* p = entities[i];
         if (!p->IsCollidable())
         {
             continue;
@@ -386,9 +411,14 @@ void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
     const cBroadRecord* records = hash.GetRecords().GetData();
     // Each pair once: the later entity tests the earlier one. The packed records answer the
     // box test without touching the neighbours themselves.
-    for (int32_t slot : p->GetEarlierSlots())
+    const std::span<const int32_t> slots = p->GetEarlierSlots();
+    for (size_t k = 0; k < slots.size(); ++k)
     {
-        const cBroadRecord& record = records[slot];
+        if (k + kRecordsAhead < slots.size())
+        {
+            __builtin_prefetch(&records[slots[k + kRecordsAhead]]);
+        }
+        const cBroadRecord& record = records[slots[k]];
         if (cBox::IsDisjoint(box, record.box))
         {
             continue;
