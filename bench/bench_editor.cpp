@@ -5,6 +5,9 @@
 // waypoints, View_SubObjects on). Taking the markers away between iterations is not timed.
 // The table after the run prints both sizes and the ratio; the target is that 5,000 markers
 // cost at most 6x what 1,000 cost (linear upkeep: no pass over all markers per marker).
+// "Clear" times the other way round: the markers are made untimed, and cEditor::ClearEditorObjects
+// takes them all away, the physics space forgetting them in one batch; "ClearOneByOne" takes
+// them away one cEditor::RemoveEditorObject at a time, each a removal from the space of its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -54,7 +57,22 @@ void BuildWorld(cGameWorld& world, int count, bool subObjects)
     }
 }
 
-void EditorUpkeep(benchmark::State& state, bool subObjects)
+enum class eTimed
+{
+    Upkeep,
+    Clear,
+    ClearOneByOne,
+};
+
+void RemoveMarkersOneByOne(cEditor* editor)
+{
+    while (editor->GetMarkers().GetCount() > 0)
+    {
+        editor->RemoveEditorObject(editor->GetMarkers()[editor->GetMarkers().GetCount() - 1]);
+    }
+}
+
+void EditorUpkeep(benchmark::State& state, bool subObjects, eTimed timed)
 {
     const int count = int(state.range(0));
     cInterpreter interpreter;
@@ -78,18 +96,33 @@ void EditorUpkeep(benchmark::State& state, bool subObjects)
         }
         editor->Execute("EditMode 1");
         editor->Update(kFrame);
+        int markerCount = editor->GetMarkers().GetCount();
         for (auto _ : state)
         {
-            state.PauseTiming();
-            while (editor->GetMarkers().GetCount() > 0)
+            if (timed == eTimed::Upkeep)
             {
-                editor->RemoveEditorObject(editor->GetMarkers()[editor->GetMarkers().GetCount() - 1]);
+                state.PauseTiming();
+                RemoveMarkersOneByOne(editor);
+                state.ResumeTiming();
+                editor->RefreshHelpers();
+                editor->Update(kFrame);
+                continue;
             }
-            state.ResumeTiming();
+            state.PauseTiming();
             editor->RefreshHelpers();
             editor->Update(kFrame);
+            markerCount = editor->GetMarkers().GetCount();
+            state.ResumeTiming();
+            if (timed == eTimed::Clear)
+            {
+                editor->ClearEditorObjects();
+            }
+            else
+            {
+                RemoveMarkersOneByOne(editor);
+            }
         }
-        state.counters["markers"] = double(editor->GetMarkers().GetCount());
+        state.counters["markers"] = double(timed == eTimed::Upkeep ? editor->GetMarkers().GetCount() : markerCount);
         editor->SetWorld(nullptr);
         delete editor;
         world.Teardown();
@@ -120,12 +153,17 @@ int main(int argc, char** argv)
     {
         return 1;
     }
-    for (const char* layout : {"Children", "SubObjects"})
+    const char* const layouts[] = {"Children", "SubObjects", "Clear", "ClearOneByOne"};
+    for (const char* layout : layouts)
     {
-        const bool subObjects = std::string(layout) == "SubObjects";
+        const std::string name = layout;
+        const bool subObjects = name == "SubObjects";
+        const eTimed timed = name == "Clear"           ? eTimed::Clear
+                             : name == "ClearOneByOne" ? eTimed::ClearOneByOne
+                                                       : eTimed::Upkeep;
         for (int count : kCounts)
         {
-            auto run = [subObjects](benchmark::State& state) { EditorUpkeep(state, subObjects); };
+            auto run = [subObjects, timed](benchmark::State& state) { EditorUpkeep(state, subObjects, timed); };
             benchmark::RegisterBenchmark(layout, run)
                 ->Arg(count)
                 ->Iterations(20)
@@ -136,13 +174,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%12s | %14s %14s %8s\n", "layout", "1,000 (ms)", "5,000 (ms)", "ratio");
-    for (const char* layout : {"Children", "SubObjects"})
+    std::printf("\n%14s | %14s %14s %8s\n", "layout", "1,000 (ms)", "5,000 (ms)", "ratio");
+    for (const char* layout : layouts)
     {
         const double small = timings[std::string(layout) + "/1000"];
         const double large = timings[std::string(layout) + "/5000"];
         const double ratio = small > 0.0 ? large / small : 0.0;
-        std::printf("%12s | %14.3f %14.3f %8.2f  target at most 6x: %s\n", layout, small, large, ratio,
+        std::printf("%14s | %14.3f %14.3f %8.2f  target at most 6x: %s\n", layout, small, large, ratio,
                     ratio > 0.0 && ratio <= 6.0 ? "met" : "missed");
     }
     return 0;

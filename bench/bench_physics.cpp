@@ -6,6 +6,11 @@
 // b2World::Step(0.01, 8, 3). Both scenes come from one seeded cRandom and run in the same
 // program; 20 warm-up steps, then at least 200 timed ones. The table after the run gives
 // milliseconds and steps per second, contacts per step and our step rate over Box2D's.
+// "PhysicsChurn" is a battle's turnover on the same crowd: per iteration 20 balls leave the
+// space and are deleted, and 20 new ones join it at the origin with no bounds yet (as a spawned
+// bug does, before its first step places it), then one step as above; 200 iterations.
+// "PhysicsPile" adds 2,000 such balls to an empty space, all on one point (a battle's first
+// launches, made in one frame), then deletes them: each arrival links with every one before it.
 #include "engine/physics/cPhysicsSpace.h"
 #include "engine/physics/cpSphere.h"
 #include "source/base/cRandom.h"
@@ -114,6 +119,66 @@ void Ours(benchmark::State& state)
     space.Clear();
 }
 
+void Churn(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    std::vector<std::unique_ptr<cpSphere>> spheres;
+    cPhysicsSpace space;
+    auto join = [&spheres, &space](const cBall& ball, bool placed)
+    {
+        auto sphere = std::make_unique<cpSphere>();
+        sphere->SetRadius(1.0f);
+        sphere->SetMass(1.0f);
+        sphere->SetPosition(cVector{ball.x, ball.y, -50.0f});
+        if (placed)
+        {
+            sphere->Update(0.0f, 0.0f);
+        }
+        sphere->SetVelocity(cVector{ball.vx, ball.vy, 0.0f});
+        space.AddEntity(sphere.get());
+        spheres.push_back(std::move(sphere));
+    };
+    std::vector<cBall> scene = MakeScene(count);
+    for (const cBall& ball : scene)
+    {
+        join(ball, true);
+    }
+    cRandom random;
+    random.state = 7u;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        for (int k = 0; k < 20; ++k)
+        {
+            size_t leaving = size_t(random.Index(int(spheres.size())));
+            space.RemoveEntity(spheres[leaving].get());
+            spheres[leaving] = std::move(spheres.back());
+            spheres.pop_back();
+            join(scene[next++ % scene.size()], false);
+        }
+        OursStep(space);
+    }
+    state.counters["steps/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    space.Clear();
+}
+
+void Pile(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        cPhysicsSpace space;
+        std::vector<std::unique_ptr<cpSphere>> spheres;
+        for (int i = 0; i < count; ++i)
+        {
+            spheres.push_back(std::make_unique<cpSphere>());
+            spheres.back()->SetRadius(1.0f);
+            space.AddEntity(spheres.back().get());
+        }
+        spheres.clear();
+    }
+}
+
 #if QORRIN_HAVE_BOX2D
 int CountTouching(b2World& world)
 {
@@ -165,6 +230,11 @@ void Register()
 {
     for (int count : kCounts)
     {
+        benchmark::RegisterBenchmark("PhysicsChurn", Churn)->Arg(count)->Iterations(200)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("PhysicsPile", Pile)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond);
+    for (int count : kCounts)
+    {
         benchmark::RegisterBenchmark("PhysicsStep/ours", Ours)
             ->Arg(count)
             ->Iterations(StepsFor(count))
@@ -189,6 +259,10 @@ public:
         {
             // "PhysicsStep/ours/10000/iterations:400"
             std::string name = run.benchmark_name();
+            if (name.rfind("PhysicsStep/", 0) != 0)
+            {
+                continue;
+            }
             bool isOurs = name.find("/ours/") != std::string::npos;
             size_t start = name.find('/', name.find('/') + 1) + 1;
             int count = std::atoi(name.c_str() + start);

@@ -60,6 +60,17 @@ public:
         return {neighbourSlots.GetData(), size_t(earlierCount)};
     }
     int32_t GetHashSlot() const { return hashSlot; }
+    // Asks the cache for what a step's broad phase reads of this object, ahead of the read: a
+    // crowd's objects lie far apart on the heap, and the loops over them wait on memory.
+    void PrefetchBroadPhase() const
+    {
+        __builtin_prefetch(&worldBox);
+        __builtin_prefetch(&hashRange);
+        __builtin_prefetch(&neighbourSlots);
+        __builtin_prefetch(&hashState);
+    }
+    // The same for the list of slots this object tests, once its own fields are at hand.
+    void PrefetchEarlierSlots() const { __builtin_prefetch(neighbourSlots.GetData()); }
 
 protected:
     friend class cHashSpace;

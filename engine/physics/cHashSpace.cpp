@@ -59,6 +59,25 @@ int64_t SaturatingProduct(int64_t a, int64_t b)
 
 cHashSpace::cHashSpace(float baseCellSize) : baseCellSize(baseCellSize), table(kBucketCount)
 {
+    RefreshCellSizes();
+}
+
+void cHashSpace::RefreshCellSizes()
+{
+    for (int32_t level = 0; level < kTabledLevels; ++level)
+    {
+        cellSizes[level] = float(std::ldexp(double(baseCellSize), -level));
+    }
+}
+
+float cHashSpace::CellSize(int32_t level) const
+{
+    if (level >= 0 && level < kTabledLevels)
+    {
+        return cellSizes[level];
+    }
+    // base * 0.5^level, exact in double.
+    return float(std::ldexp(double(baseCellSize), -level));
 }
 
 cHashSpace::~cHashSpace()
@@ -71,8 +90,7 @@ cHashSpace::~cHashSpace()
 
 cHashRange cHashSpace::ComputeRange(int32_t level, const cBox& box) const
 {
-    // base * 0.5^level, exact in double.
-    float cell = float(std::ldexp(double(baseCellSize), -level));
+    float cell = CellSize(level);
     cHashRange range;
     range.x0 = CellOf(box.min.x, cell);
     range.x1 = CellOf(box.max.x, cell);
@@ -173,7 +191,7 @@ void cHashSpace::Insert(cBoundedObject* object)
     {
         float extent = std::max({box.SizeX(), box.SizeY(), box.SizeZ()});
         // A point-sized (or unmeasurable) first object would leave no cell size at all.
-        baseCellSize = (extent > 0.0f && std::isfinite(extent)) ? extent : 1.0f;
+        SetBaseCellSize((extent > 0.0f && std::isfinite(extent)) ? extent : 1.0f);
     }
 
     cHashRange range = ComputeRange(0, box);
@@ -315,7 +333,8 @@ void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
 
 void cHashSpace::RemoveObject(cBoundedObject* object)
 {
-    if (!Holds(object))
+    // Mended: an object another hash holds was taken apart with this hash's records.
+    if (!Holds(object) || object->hashOwner != this)
     {
         return;
     }

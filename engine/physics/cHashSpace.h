@@ -36,7 +36,8 @@ public:
 
     // Chooses a level and inserts; an object already held logs a warning and stays as it is.
     void AddObject(cBoundedObject* object);
-    // Out of every section, neighbour list and the oversized list; unknown objects are fine.
+    // Out of every section, neighbour list and the oversized list; unknown objects, and those
+    // another hash holds, are left as they are.
     void RemoveObject(cBoundedObject* object);
     // Re-bins an object the hash holds when its range at its level changed.
     void UpdateObject(cBoundedObject* object);
@@ -56,7 +57,11 @@ public:
     }
     const cArray<cBoundedObject*>& GetOversized() const { return oversized; }
     float GetBaseCellSize() const { return baseCellSize; }
-    void SetBaseCellSize(float size) { baseCellSize = size; }
+    void SetBaseCellSize(float size)
+    {
+        baseCellSize = size;
+        RefreshCellSizes();
+    }
     int GetSectionCount() const { return table.GetCount(); }
     // Each held object's record, at its slot; neighbour slots index this.
     const cArray<cBroadRecord>& GetRecords() const { return records; }
@@ -82,6 +87,9 @@ private:
     };
 
     void Insert(cBoundedObject* object);
+    // The cell side at a level: base * 0.5^level, from the table for the usual levels.
+    float CellSize(int32_t level) const;
+    void RefreshCellSizes();
     void InsertAt(cBoundedObject* object, const cHashRange& range);
     void LinkWithTree(cBoundedObject* object, cHashSection* section);
     // Links the object being inserted with another, unless this insertion already did.
@@ -96,6 +104,8 @@ private:
     void ForgetObjects();
 
     float baseCellSize;
+    static constexpr int32_t kTabledLevels = 32;
+    float cellSizes[kTabledLevels] = {};
     cSectionTable table;
     int32_t objectThreshold = kObjectThreshold;
     cArray<cBoundedObject*> oversized;

@@ -55,6 +55,10 @@ public:
     void Kill() override;
     // Drops the contacts naming gone.
     void ForgetEntity(const cBody* gone) override;
+    // True where ForgetEntity does nothing but drop the contacts naming the entity (no pointers
+    // of its own to clear): the space then forgets a whole removal batch in one pass over the
+    // contacts instead of one call per removed entity. Off unless a class says so.
+    virtual bool ForgetsOnlyContacts() const { return false; }
 
     // The base logs that it is not implemented; shapes override it.
     virtual void ComputeInertia();
@@ -114,10 +118,32 @@ public:
     void SetRestitution(float e) { restitution = e; }
     void MarkBoundsDirty() { boundsDirty = true; }
 
+    // The broad phase's fields and the switches and contact list a step reads, ahead of it.
+    void Prefetch() const
+    {
+        PrefetchBroadPhase();
+        __builtin_prefetch(&collidable);
+        __builtin_prefetch(&contacts);
+    }
+
     // Contacts of the last detection (only a sensor keeps any).
     const cArray<cContact>& GetContacts() const { return contacts; }
     void ClearContacts() { contacts.SetCount(0); }
     void AddContact(const cContact& contact) { contacts.Add(contact); }
+    // Drops every contact for which named(contact) holds; the others keep their order.
+    template <typename Named>
+    void DropContacts(Named named)
+    {
+        int kept = 0;
+        for (const cContact& contact : contacts)
+        {
+            if (!named(contact))
+            {
+                contacts[kept++] = contact;
+            }
+        }
+        contacts.SetCount(kept);
+    }
 
     const cString& GetShapeName() const { return shapeName; }
     ePhysicsShape GetShape() const { return shape; }

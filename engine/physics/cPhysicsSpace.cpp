@@ -1,6 +1,10 @@
 #include "engine/physics/cPhysicsSpace.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "engine/core/cConsole.h"
 #include "engine/physics/PhysicsMath.h"
@@ -67,6 +71,86 @@ void Push(cPhysicsEntity* body, const cVectorD& offset)
 {
     body->SetPosition(ToFloat(ToDouble(body->GetPhysicsPosition()) + offset));
 }
+
+// Each entity of a removal batch with the place of its first removal, sorted by address: a
+// contact's entities are looked up, never dereferenced.
+class cLeavingSet
+{
+public:
+    explicit cLeavingSet(std::span<cPhysicsEntity* const> gone)
+    {
+        entries.reserve(gone.size());
+        for (size_t i = 0; i < gone.size(); ++i)
+        {
+            entries.emplace_back(gone[i], i);
+        }
+        std::sort(entries.begin(), entries.end());
+        auto sameEntity = [](const cEntry& a, const cEntry& b) { return a.first == b.first; };
+        entries.erase(std::unique(entries.begin(), entries.end(), sameEntity), entries.end());
+    }
+
+    static constexpr size_t kStays = SIZE_MAX;
+
+    // The batch place of the entity's first removal, or kStays.
+    size_t FirstRemoval(const cPhysicsEntity* entity) const
+    {
+        auto found = std::lower_bound(entries.begin(), entries.end(), cEntry{entity, 0});
+        return found != entries.end() && found->first == entity ? found->second : kStays;
+    }
+
+private:
+    using cEntry = std::pair<const cPhysicsEntity*, size_t>;
+    std::vector<cEntry> entries;
+};
+
+// A sensor of the list before the batch, and the batch place from which it hears no more
+// removals: its own removal, or never.
+struct cListener
+{
+    cPhysicsEntity* entity;
+    size_t leavesAt;
+};
+
+// What RemoveEntity's forgetting pass does for each entity of the batch. A sensor whose
+// forgetting only drops contacts drops those naming any entity removed while it was listed, in
+// one pass; any other hears each of those removals, in the batch's order.
+void ForgetLeaving(std::span<cPhysicsEntity* const> gone, const cLeavingSet& leaving,
+                   const std::vector<cListener>& listeners)
+{
+    std::vector<cListener> told;
+    for (const cListener& listener : listeners)
+    {
+        if (!listener.entity->ForgetsOnlyContacts())
+        {
+            told.push_back(listener);
+            continue;
+        }
+        listener.entity->DropContacts(
+            [&leaving, &listener](const cContact& contact)
+            {
+                return leaving.FirstRemoval(contact.a) < listener.leavesAt ||
+                       leaving.FirstRemoval(contact.b) < listener.leavesAt;
+            });
+    }
+    for (size_t i = 0; i < gone.size(); ++i)
+    {
+        for (const cListener& listener : told)
+        {
+            if (listener.leavesAt > i)
+            {
+                listener.entity->ForgetEntity(gone[i]);
+            }
+        }
+    }
+}
+}
+
+namespace
+{
+// How far ahead the step's loops ask the cache for entities and records; prefetches change
+// nothing but timing.
+constexpr int kPrefetchAhead = 8;
+constexpr size_t kRecordsAhead = 4;
 }
 
 cPhysicsSpace::cPhysicsSpace() : hash(kBaseCellSize)
@@ -152,6 +236,47 @@ void cPhysicsSpace::RemoveEntity(cPhysicsEntity* entity)
     }
 }
 
+void cPhysicsSpace::RemoveEntities(std::span<cPhysicsEntity* const> gone)
+{
+    if (gone.empty())
+    {
+        return;
+    }
+    for (cPhysicsEntity* entity : gone)
+    {
+        if (entity->space == this)
+        {
+            entity->space = nullptr;
+        }
+        // In the batch's order: the hash's lists end as the one-by-one removals leave them.
+        hash.RemoveObject(entity);
+    }
+    const cLeavingSet leaving(gone);
+    // Every listed entity points here, so the ones that no longer do are the batch's.
+    std::vector<cListener> listeners;
+    int kept = 0;
+    for (cPhysicsEntity* entity : entities)
+    {
+        const bool stays = entity->space == this;
+        if (stays)
+        {
+            entities[kept++] = entity;
+        }
+        if (entity->KeepsContacts())
+        {
+            listeners.push_back({entity, stays ? cLeavingSet::kStays : leaving.FirstRemoval(entity)});
+        }
+    }
+    entities.SetCount(kept);
+    ForgetLeaving(gone, leaving, listeners);
+    auto named = [&leaving](const cContact& contact)
+    {
+        return leaving.FirstRemoval(contact.a) != cLeavingSet::kStays ||
+               leaving.FirstRemoval(contact.b) != cLeavingSet::kStays;
+    };
+    contacts.SetCount(int(std::remove_if(contacts.begin(), contacts.end(), named) - contacts.begin()));
+}
+
 void cPhysicsSpace::Clear()
 {
     for (cPhysicsEntity* entity : entities)
@@ -166,8 +291,14 @@ void cPhysicsSpace::Clear()
 void cPhysicsSpace::Step()
 {
     // One pass: re-binning refreshes the boxes the detection reads.
-    for (cPhysicsEntity* entity : entities)
+    const int count = entities.GetCount();
+    for (int i = 0; i < count; ++i)
     {
+        if (i + kPrefetchAhead < count)
+        {
+            entities[i + kPrefetchAhead]->Prefetch();
+        }
+        cPhysicsEntity* entity = entities[i];
         entity->ClearContacts();
         if (!entity->IsStatic())
         {
@@ -190,8 +321,19 @@ void cPhysicsSpace::DetectContacts()
 
 void cPhysicsSpace::DetectPrepared()
 {
-    for (cPhysicsEntity* p : entities)
+    const int count = entities.GetCount();
+    for (int i = 0; i < count; ++i)
     {
+        // Two steps ahead: an entity's fields, then (once they are in) the slot list they name.
+        if (i + kPrefetchAhead < count)
+        {
+            entities[i + kPrefetchAhead]->Prefetch();
+        }
+        if (i + kPrefetchAhead / 2 < count)
+        {
+            entities[i + kPrefetchAhead / 2]->PrefetchEarlierSlots();
+        }
+        cPhysicsEntity* p = entities[i];
         if (!p->IsCollidable())
         {
             continue;
@@ -269,9 +411,14 @@ void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
     const cBroadRecord* records = hash.GetRecords().GetData();
     // Each pair once: the later entity tests the earlier one. The packed records answer the
     // box test without touching the neighbours themselves.
-    for (int32_t slot : p->GetEarlierSlots())
+    const std::span<const int32_t> slots = p->GetEarlierSlots();
+    for (size_t k = 0; k < slots.size(); ++k)
     {
-        const cBroadRecord& record = records[slot];
+        if (k + kRecordsAhead < slots.size())
+        {
+            __builtin_prefetch(&records[slots[k + kRecordsAhead]]);
+        }
+        const cBroadRecord& record = records[slots[k]];
         if (cBox::IsDisjoint(box, record.box))
         {
             continue;

@@ -14,6 +14,7 @@
 // Main thread only; the job thread may build entities of a world not being stepped.
 // No locks. Nothing throws; hostile sizes and positions are contained and logged.
 #include <cstdint>
+#include <span>
 
 #include "engine/physics/cContact.h"
 #include "engine/physics/cHashSpace.h"
@@ -38,6 +39,10 @@ public:
     void AddEntity(cPhysicsEntity* entity);
     // Out of the list and the hash; every entity that keeps contacts forgets it.
     void RemoveEntity(cPhysicsEntity* entity);
+    // The same as RemoveEntity for each entity in order (the same list, hash, contacts and
+    // ForgetEntity calls), but one pass over the list, the sensors and the contacts for the
+    // whole batch: removing thousands of editor markers costs what they hold, not their square.
+    void RemoveEntities(std::span<cPhysicsEntity* const> gone);
     // Takes every entity out, then deletes the hash's sections.
     void Clear();
 

@@ -2,6 +2,7 @@
 // world in edit mode, and one marker per edited entity, kept in line with the world's
 // entities by RefreshHelpers and the world's forget pass.
 #include <algorithm>
+#include <vector>
 
 #include "engine/graphics/cLayer.h"
 #include "engine/physics/cPhysicsSpace.h"
@@ -225,6 +226,19 @@ void cEditor::RemoveHelper(cBody*& helper)
 
 void cEditor::ClearEditorObjects()
 {
+    // Out of the space in one batch, last first as the loop below takes them.
+    if (cPhysicsSpace* space = world != nullptr ? world->GetPhysicsSpace() : nullptr)
+    {
+        std::vector<cPhysicsEntity*> leaving;
+        for (int i = markers.GetCount() - 1; i >= 0; --i)
+        {
+            if (space->Contains(markers[i]))
+            {
+                leaving.push_back(markers[i]);
+            }
+        }
+        space->RemoveEntities(leaving);
+    }
     while (markers.GetCount() > 0)
     {
         RemoveEditorObject(markers[markers.GetCount() - 1]);

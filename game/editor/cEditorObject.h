@@ -39,6 +39,8 @@ public:
     // Follows the entity: position, label, turned shapes, velocity and connection arrows.
     void Update(float step, float frameTime) override;
     void SetState(int32_t state);
+    // A marker holds no pointers of its own to clear: the space forgets removals in batches.
+    bool ForgetsOnlyContacts() const override { return true; }
 
     cBody* GetEntity() const { return entity; }
     int32_t GetState() const { return lookState; }
