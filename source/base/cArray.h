@@ -105,10 +105,15 @@ public:
     {
         T copy = value;
         int removed = 0;
-        for (int i = FindLast(copy); i >= 0; i = FindLast(copy))
+        // Downwards: a removal shifts only the elements above it, so the walk goes on from
+        // where it is instead of rescanning from the end.
+        for (int i = count - 1; i >= 0; --i)
         {
-            RemoveAt(i);
-            removed++;
+            if (SameElement(data[i], copy))
+            {
+                RemoveAt(i);
+                removed++;
+            }
         }
         return removed;
     }
