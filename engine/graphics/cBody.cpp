@@ -176,10 +176,9 @@ void cBody::SetPositionXYZ(float x, float y, float z)
 
 // A body's children lie scattered over the heap, and the per-frame walks over them wait mostly
 // for their lines. They are asked for in a pipeline, each step reading only lines an earlier
-// step asked for: the child eight ahead (its class, flags, matrices and model list), its model
-// list's storage six ahead, its first model four ahead (Update reads only its fade), and for
-// the transform update that model's subset slots two ahead, the subset and the vertices one
-// ahead. Only addresses of a child that is no body are asked for, never read. Inlined by
+// step asked for: the child eight ahead (its class, flags, matrices and model list), and for
+// the transform update its model list's storage six ahead, its first model four ahead, that
+// model's subset slots two ahead, the subset and the vertices one ahead. Only addresses of a child that is no body are asked for, never read. Inlined by
 // force: as a call of its own GCC finds it free of effects and drops it.
 [[gnu::always_inline]] inline void cBody::PrefetchBodyLines(const cModule* module, bool transform) const
 {
@@ -201,8 +200,10 @@ void cBody::SetPositionXYZ(float x, float y, float z)
 {
     const int count = GetChildCount();
     auto body = [&](int at) -> const cBody* { return at < count ? FromModule(GetChild(at)) : nullptr; };
+    // Only for a child whose model list was asked for six steps before: reading the list of
+    // one of the first children would wait for it here instead of in its own update.
     auto firstModel = [&](int at) -> const cModel* {
-        const cBody* child = body(at);
+        const cBody* child = at >= 6 ? body(at) : nullptr;
         return child != nullptr && child->models.GetCount() > 0 ? child->models[0] : nullptr;
     };
     if (i == 0)
@@ -218,17 +219,13 @@ void cBody::SetPositionXYZ(float x, float y, float z)
     {
         PrefetchBodyLines(GetChild(i + 8), transform);
     }
+    if (!transform)
+    {
+        return;  // Update reads a child's models only while one of them fades
+    }
     if (const cBody* child = body(i + 6); child != nullptr && child->models.GetCount() > 0)
     {
         __builtin_prefetch(child->models.begin());
-    }
-    if (!transform)
-    {
-        if (const cModel* model = firstModel(i + 4))
-        {
-            __builtin_prefetch(model->GetFadeState());
-        }
-        return;
     }
     if (const cModel* model = firstModel(i + 4))
     {

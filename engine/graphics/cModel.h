@@ -79,8 +79,6 @@ public:
     }
     // Where the subset's pointer is kept, so a walk over many models can fetch it ahead.
     const void* GetSubsetSlot(int index) const { return subsets.begin() + index; }
-    // What Update reads, for the same.
-    const void* GetFadeState() const { return &fadeDuration; }
     void SetSubsetIndexCapacity(int subset, int count);
     void SetSubsetIndexCount(int subset, int count, bool grow);
     int GetSubsetIndexCount(int subset);
