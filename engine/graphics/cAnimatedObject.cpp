@@ -55,6 +55,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
 
 void cAnimatedObject::LoadModel(float newScale, uint32_t colour, const cString& name)
 {
+    ForgetSkinInterval();
     cModelLoader loader(*this, newScale, colour, name);
     loader.Load();
 }
@@ -87,6 +88,7 @@ void cAnimatedObject::Clear()
     SetNotSaveable();
     DeleteChildren();
     parts.SetCount(0);
+    ForgetSkinInterval();
 }
 
 void cAnimatedObject::SetColor(uint32_t colour)
@@ -102,6 +104,12 @@ void cAnimatedObject::SetColor(uint32_t colour)
 
 void cAnimatedObject::SetSkinInterval(int n)
 {
+    if (skinIntervalGiven && skinInterval == n)
+    {
+        return;
+    }
+    skinInterval = n;
+    skinIntervalGiven = true;
     for (cBone* part : parts)
     {
         if (cSkin* mesh = GetMesh(part))

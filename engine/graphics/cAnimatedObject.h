@@ -52,6 +52,9 @@ public:
 
     // On every part's mesh.
     void SetColor(uint32_t colour);
+    // Bugs set it every frame, mostly to the value they gave last time: the object remembers
+    // what it gave its meshes and skips a repeat until a load or Clear changes the parts. A
+    // mesh's own setter, called directly, is not seen here.
     void SetSkinInterval(int n);
     void ClearTextures();
     void SetMaterial(cMaterial* material);
@@ -62,7 +65,12 @@ private:
     friend class cModelLoader;
     friend class cAnimationLoader;
 
+    // Forgets the interval the meshes were given; the parts changed.
+    void ForgetSkinInterval() { skinIntervalGiven = false; }
+
     float scale = 1.0f;
+    int32_t skinInterval = 0;
+    bool skinIntervalGiven = false;
     cArray<cBone*> parts;        // file order; not owning
     cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
 };

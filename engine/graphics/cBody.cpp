@@ -176,44 +176,56 @@ void cBody::SetPositionXYZ(float x, float y, float z)
 
 // A body's children lie scattered over the heap, and the per-frame walks over them wait mostly
 // for their lines. They are asked for in a pipeline, each step reading only lines an earlier
-// step asked for: the child eight ahead (its class, flags, matrices and model list), its model
-// list's storage six ahead, its first model four ahead (Update reads only its fade), and for
-// the transform update that model's subset slots two ahead, the subset and the vertices one
-// ahead. Only addresses of a child that is no body are asked for, never read. Inlined by
+// step asked for: the child eight ahead (its class, flags, matrices and model list), and for
+// the transform update its model list's storage six ahead, its first model four ahead, that
+// model's subset slots two ahead, the subset and the vertices one ahead. Only addresses of a child that is no body are asked for, never read. Inlined by
 // force: as a call of its own GCC finds it free of effects and drops it.
+[[gnu::always_inline]] inline void cBody::PrefetchBodyLines(const cModule* module, bool transform) const
+{
+    const char* child = reinterpret_cast<const char*>(module);
+    const char* self = reinterpret_cast<const char*>(this);
+    __builtin_prefetch(child);
+    __builtin_prefetch(child + (reinterpret_cast<const char*>(&GetChildren()) - self));
+    const char* last = reinterpret_cast<const char*>(&hidden);
+    // Update reads the flags and the model list, not the matrices between them.
+    for (const char* field = reinterpret_cast<const char*>(&models); field <= last;
+         field += transform ? 64 : last - field + 1)
+    {
+        __builtin_prefetch(child + (field - self));
+    }
+    __builtin_prefetch(child + (last - self));
+}
+
 [[gnu::always_inline]] inline void cBody::PrefetchChildren(int i, bool transform) const
 {
     const int count = GetChildCount();
     auto body = [&](int at) -> const cBody* { return at < count ? FromModule(GetChild(at)) : nullptr; };
+    // Only for a child whose model list was asked for six steps before: reading the list of
+    // one of the first children would wait for it here instead of in its own update.
     auto firstModel = [&](int at) -> const cModel* {
-        const cBody* child = body(at);
+        const cBody* child = at >= 6 ? body(at) : nullptr;
         return child != nullptr && child->models.GetCount() > 0 ? child->models[0] : nullptr;
     };
+    if (i == 0)
+    {
+        // Bodies of a few children (a bug has three) never reach the pipeline's far end: their
+        // first children are asked for at once, so that their misses overlap.
+        for (int at = 1; at < count && at < 8; ++at)
+        {
+            PrefetchBodyLines(GetChild(at), transform);
+        }
+    }
     if (i + 8 < count)
     {
-        const char* child = reinterpret_cast<const char*>(GetChild(i + 8));
-        const char* self = reinterpret_cast<const char*>(this);
-        __builtin_prefetch(child);
-        __builtin_prefetch(child + (reinterpret_cast<const char*>(&GetChildren()) - self));
-        const char* last = reinterpret_cast<const char*>(&hidden);
-        // Update reads the flags and the model list, not the matrices between them.
-        for (const char* field = reinterpret_cast<const char*>(&models); field <= last; field += transform ? 64 : last - field + 1)
-        {
-            __builtin_prefetch(child + (field - self));
-        }
-        __builtin_prefetch(child + (last - self));
+        PrefetchBodyLines(GetChild(i + 8), transform);
+    }
+    if (!transform)
+    {
+        return;  // Update reads a child's models only while one of them fades
     }
     if (const cBody* child = body(i + 6); child != nullptr && child->models.GetCount() > 0)
     {
         __builtin_prefetch(child->models.begin());
-    }
-    if (!transform)
-    {
-        if (const cModel* model = firstModel(i + 4))
-        {
-            __builtin_prefetch(model->GetFadeState());
-        }
-        return;
     }
     if (const cModel* model = firstModel(i + 4))
     {
@@ -256,10 +268,7 @@ void cBody::Update(float step, float frameTime)
     }
     if (active && frameTime != 0.0f)
     {
-        for (cModel* model : models)
-        {
-            model->Update(frameTime);
-        }
+        UpdateModels(frameTime);
     }
     // Children are updated even when this body is inactive.
     for (int i = 0; i < GetChildCount(); ++i)
@@ -270,6 +279,24 @@ void cBody::Update(float step, float frameTime)
             child->Update(step, frameTime);
         }
     }
+}
+
+void cBody::UpdateModels(float frameTime)
+{
+    // Read before the pass: a fade begun during it is seen at the next call.
+    const uint32_t epoch = cModel::GetFadeEpoch();
+    if (modelsIdle && modelsIdleEpoch == epoch)
+    {
+        return;
+    }
+    bool idle = true;
+    for (cModel* model : models)
+    {
+        model->Update(frameTime);
+        idle = idle && model->IsIdleBetweenFrames();
+    }
+    modelsIdle = idle;
+    modelsIdleEpoch = epoch;
 }
 
 void cBody::CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
@@ -287,6 +314,17 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     if (dead || hidden)
     {
         return;
+    }
+    if (active)
+    {
+        // Asked for now, read after the children: a bug's half a dozen sprites arrive
+        // together instead of one miss after another.
+        for (int i = 0; i < models.GetCount() && i < 8; ++i)
+        {
+            const char* model = reinterpret_cast<const char*>(models[i]);
+            __builtin_prefetch(model);
+            __builtin_prefetch(model + 64);
+        }
     }
     CombineTransform(localMatrix, parentWorld, worldMatrix);
     for (int i = 0; i < GetChildCount(); ++i)
@@ -338,6 +376,7 @@ void cBody::AddModel(cModel* model)
     SetSaveable();
     models.Add(model);
     model->SetOwner(this);
+    modelsIdle = false;
 }
 
 void cBody::RemoveModel(cModel* model)

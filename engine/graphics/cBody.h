@@ -12,6 +12,8 @@
 #include "source/base/cMatrix.h"
 #include "source/base/cVector.h"
 
+#include <cstdint>
+
 class cBone;
 class cModel;
 
@@ -115,6 +117,11 @@ public:
     void RegisterMaterialProperties();
 
 protected:
+    // Each model's Update, skipped as a whole while every model was idle at the last call and
+    // no fade has begun anywhere since: most bodies' models never fade, and touching each of
+    // them every frame cost a cache miss apiece in a crowd.
+    void UpdateModels(float frameTime);
+
     cArray<cModel*> models;
     cMatrix localMatrix;
     cMatrix worldMatrix;
@@ -122,6 +129,8 @@ protected:
     bool dead = false;
     bool removable = false;
     bool hidden = false;
+    bool modelsIdle = false;  // with modelsIdleEpoch: see UpdateModels
+    uint32_t modelsIdleEpoch = 0;
     cArray<cBody*> connectedTo;    // name order; bodies may share a name
     cArray<cBody*> connectedFrom;  // name order
     bool alwaysSolid = false;
@@ -131,5 +140,7 @@ private:
     // Called at step i of a walk over the children: asks for lines later children will read,
     // in the transform update or else in Update.
     inline void PrefetchChildren(int i, bool transform) const;
+    // The lines of a body (or, never read, of another module) that those walks read.
+    inline void PrefetchBodyLines(const cModule* module, bool transform) const;
     static bool RemoveBody(cArray<cBody*>& list, cBody* body);
 };

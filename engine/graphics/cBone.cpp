@@ -85,11 +85,6 @@ bool cBone::HasAnimation(int slot) const
     return IsValidSlot(slot);
 }
 
-int cBone::GetAnimation() const
-{
-    return blendTarget != -1 ? blendTarget : current;
-}
-
 // ---- Controls ----------------------------------------------------------------------------
 
 void cBone::SetAnimation(int slot)
@@ -285,10 +280,7 @@ void cBone::Update(float step, float frameTime)
         return;
     }
     AdvanceTracks(frameTime);
-    for (cModel* model : models)
-    {
-        model->Update(frameTime);
-    }
+    UpdateModels(frameTime);
     for (int i = 0; i < GetChildCount(); ++i)
     {
         if (auto* child = cBody::FromModule(GetChild(i)))

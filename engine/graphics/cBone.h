@@ -58,7 +58,7 @@ public:
     bool HasAnimation(int slot) const;
 
     // The slot being faded to, else the current one; -1 for none (this bone only).
-    int GetAnimation() const;
+    int GetAnimation() const { return blendTarget != -1 ? blendTarget : current; }
     int GetCurrentSlot() const { return current; }
     int GetBlendTarget() const { return blendTarget; }
     float GetBlendTime() const { return blendTime; }

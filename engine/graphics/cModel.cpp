@@ -345,6 +345,14 @@ void cModel::UnlockSubsetIndices(int subset)
 
 void cModel::ReserveGeometry(int vertices, int subset, int indices)
 {
+    // Sprites and shapes reserve the same counts at every rebuild: counts already in use have
+    // their storage, so nothing would change.
+    if (vertices >= 0 && indices >= 0 && subset >= 0 && subset < subsets.GetCount() &&
+        int64_t(vertices) * GetVertexStride() == vertexBytes &&
+        int64_t(indices) * GetIndexSize() == subsets[subset]->indexBytes)
+    {
+        return;
+    }
     if (int64_t(vertices) * GetVertexStride() > vertexCapacity)
     {
         SetVertexCapacity(vertices);
@@ -620,6 +628,7 @@ void cModel::FadeColor(uint32_t from, uint32_t to, float duration)
         fadeFrom = from;
         fadeTo = to;
         fadeDuration = duration;
+        fadeEpoch.fetch_add(1, std::memory_order_relaxed);
     }
 }
 

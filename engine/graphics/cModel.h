@@ -15,6 +15,7 @@
 #include "source/base/cString.h"
 #include "source/base/cTracked.h"
 
+#include <atomic>
 #include <cstdint>
 
 class cBody;
@@ -38,7 +39,8 @@ public:
 
     // Base: clears the rebuild flag. Kinds build their vertices and indices here.
     virtual void Rebuild();
-    // Base: advances the colour fade.
+    // Base: advances the colour fade. A kind that overrides it sets updatesEveryFrame in its
+    // constructor, or its body stops calling it once no model of the body is fading.
     virtual void Update(float frameTime);
     // world = local x parentWorld; Rebuild when marked; with markForDrawing every subset waits
     // to be drawn. Nothing at all when the model does not follow the transform.
@@ -77,8 +79,6 @@ public:
     }
     // Where the subset's pointer is kept, so a walk over many models can fetch it ahead.
     const void* GetSubsetSlot(int index) const { return subsets.begin() + index; }
-    // What Update reads, for the same.
-    const void* GetFadeState() const { return &fadeDuration; }
     void SetSubsetIndexCapacity(int subset, int count);
     void SetSubsetIndexCount(int subset, int count, bool grow);
     int GetSubsetIndexCount(int subset);
@@ -114,6 +114,12 @@ public:
     // Starts a fade from `from` to `to` over duration seconds (0 cancels).
     void FadeColor(uint32_t from, uint32_t to, float duration);
     bool IsFading() const { return fadeDuration != 0.0f; }
+    // Update would change nothing, now and until a fade begins: bodies skip the Update of
+    // models that say so. Kinds that override Update set updatesEveryFrame.
+    bool IsIdleBetweenFrames() const { return !updatesEveryFrame && fadeDuration == 0.0f; }
+    // Counts the fades begun anywhere, on any thread: an idle mark taken at one count holds
+    // while the count stays.
+    static uint32_t GetFadeEpoch() { return fadeEpoch.load(std::memory_order_relaxed); }
 
     // Placement and switches.
     void SetTranslation(float x, float y, float z);
@@ -184,8 +190,11 @@ protected:
     uint32_t fadeTo = 0;
     float fadeDuration = 0.0f;
     float fadeElapsed = 0.0f;
+    bool updatesEveryFrame = false;
 
 private:
+    static inline std::atomic<uint32_t> fadeEpoch{0};
+
     void ReleaseMaterialHold(int subset);
     void ReleaseTextureHold(int subset, int stage);
     void ResizeIndexStorage(cModelSubset& subset, int bytes);

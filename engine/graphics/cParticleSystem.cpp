@@ -26,6 +26,7 @@ void Rotate(float angle, float& x, float& y)
 
 cParticleSystem::cParticleSystem()
 {
+    updatesEveryFrame = true;
     particleTemplate.alive = true;
     particleTemplate.color = 0xFFFFFFFF;
     particleTemplate.width = 1.0f;

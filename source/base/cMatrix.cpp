@@ -66,36 +66,6 @@ void cMatrix::SetIdentity()
     *this = cMatrix{};
 }
 
-cVector cMatrix::GetRow(int row) const
-{
-    return {At(row, 0), At(row, 1), At(row, 2)};
-}
-
-void cMatrix::SetRow(int row, const cVector& value)
-{
-    At(row, 0) = value.x;
-    At(row, 1) = value.y;
-    At(row, 2) = value.z;
-}
-
-void cMatrix::Multiply(const cMatrix& a, const cMatrix& b, cMatrix& output)
-{
-    cMatrix product;
-    for (int row = 0; row < 4; ++row)
-    {
-        for (int column = 0; column < 4; ++column)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-            {
-                sum += a.At(row, k) * b.At(k, column);
-            }
-            product.At(row, column) = sum;
-        }
-    }
-    output = product;
-}
-
 cMatrix operator*(const cMatrix& a, const cMatrix& b)
 {
     cMatrix product;

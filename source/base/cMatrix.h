@@ -25,13 +25,18 @@ struct cMatrix
 
     void SetIdentity();
     // The first three elements of a row, and setting them (the fourth column stays).
-    cVector GetRow(int row) const;
-    void SetRow(int row, const cVector& value);
+    cVector GetRow(int row) const { return {m[row * 4], m[row * 4 + 1], m[row * 4 + 2]}; }
+    void SetRow(int row, const cVector& value)
+    {
+        m[row * 4] = value.x;
+        m[row * 4 + 1] = value.y;
+        m[row * 4 + 2] = value.z;
+    }
     cVector GetTranslation() const { return GetRow(3); }
     void SetTranslation(const cVector& value) { SetRow(3, value); }
 
-    // output = a * b; output may be a or b.
-    static void Multiply(const cMatrix& a, const cMatrix& b, cMatrix& output);
+    // output = a * b; output may be a or b. Inline: every body and bone multiplies each frame.
+    static inline void Multiply(const cMatrix& a, const cMatrix& b, cMatrix& output);
 
     // this = R(angle) * this: the turn acts in the matrix's local space and
     // leaves row 3 (the translation) as it was.
@@ -67,6 +72,34 @@ struct cMatrix
 
 static_assert(sizeof(cMatrix) == 64);
 static_assert(std::is_standard_layout_v<cMatrix> && std::is_trivially_copyable_v<cMatrix>);
+
+// Each row of the product is a weighted sum of b's rows. Every element still sums its four
+// products in k order starting from 0, so the results are those of the textbook triple loop
+// bit for bit, while the four columns go through the vector unit together.
+inline void cMatrix::Multiply(const cMatrix& a, const cMatrix& b, cMatrix& output)
+{
+    float product[16];
+    for (int row = 0; row < 4; ++row)
+    {
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
+        {
+            const float weight = a.m[row * 4 + k];
+            for (int column = 0; column < 4; ++column)
+            {
+                sum[column] += weight * b.m[k * 4 + column];
+            }
+        }
+        for (int column = 0; column < 4; ++column)
+        {
+            product[row * 4 + column] = sum[column];
+        }
+    }
+    for (int i = 0; i < 16; ++i)
+    {
+        output.m[i] = product[i];
+    }
+}
 
 cMatrix operator*(const cMatrix& a, const cMatrix& b);
 

@@ -537,6 +537,49 @@ TEST_F(cModelFileTest, ObjectWideOperationsReachEveryMesh)
     EXPECT_EQ(meshes[1]->GetSubsetMaterialName(0), "SYSTEM/default");
 }
 
+// The object skips a repeated interval, so meshes it has not given one yet must still get it:
+// those of a later load and those after Clear.
+TEST_F(cModelFileTest, ARepeatedSkinIntervalStillReachesMeshesOfALaterLoad)
+{
+    WriteData("Models/first.q3dt", Fixture("anim_roundtrip.q3dt"));
+    WriteData("Models/second.q3dt", Fixture("anim_roundtrip.q3dt") + Triangles("Second", {}));
+    cAnimatedObject object;
+    object.LoadModel(1.0f, 0xFFFFFFFF, "first");
+    object.SetSkinInterval(3);
+    object.SetSkinInterval(3);
+    cSkin* body = cAnimatedObject::GetMesh(object.FindPart("Body"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetSkinInterval(), 3);
+    object.LoadModel(1.0f, 0xFFFFFFFF, "second");  // the parts are now the second load's
+    object.SetSkinInterval(3);
+    std::vector<cSkin*> meshes;
+    for (int i = 0; i < object.GetPartCount(); ++i)
+    {
+        if (cSkin* mesh = cAnimatedObject::GetMesh(object.GetPart(i)))
+        {
+            meshes.push_back(mesh);
+        }
+    }
+    ASSERT_EQ(meshes.size(), 2u);
+    for (cSkin* mesh : meshes)
+    {
+        EXPECT_NE(mesh, body);
+        EXPECT_EQ(mesh->GetSkinInterval(), 3);
+    }
+    object.SetSkinInterval(2);
+    for (cSkin* mesh : meshes)
+    {
+        EXPECT_EQ(mesh->GetSkinInterval(), 2);
+    }
+
+    object.Clear();
+    object.LoadModel(1.0f, 0xFFFFFFFF, "first");
+    object.SetSkinInterval(2);
+    cSkin* reloaded = cAnimatedObject::GetMesh(object.FindPart("Body"));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(reloaded->GetSkinInterval(), 2);
+}
+
 // The game loads models on its job thread while the main thread draws.
 TEST_F(cModelFileTest, ModelsLoadOnAnotherThreadWhileFramesAreDrawn)
 {

@@ -8,6 +8,8 @@
 #include "engine/graphics/cBody.h"
 #include "engine/graphics/cBone.h"
 #include "engine/graphics/cModel.h"
+#include "engine/graphics/cpsDynamic.h"
+#include "source/base/Color.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 
@@ -17,6 +19,7 @@ namespace
 class cCountingModel : public cModel
 {
 public:
+    cCountingModel() { updatesEveryFrame = true; }
     void Update(float frameTime) override
     {
         updates++;
@@ -201,6 +204,52 @@ TEST_F(cBodyTest, ModelsAreUpdatedOnlyWithAFrameTime)
     body.Update(0.0f, 0.25f);
     EXPECT_EQ(model->updates, 1);
     EXPECT_EQ(model->lastFrameTime, 0.25f);
+}
+
+// Bodies stop calling the Update of models that have nothing to do. A fade begun later, on a
+// model already there or on one added since, must still run, and a particle system beside idle
+// models must still move every frame, in plain bodies and bones alike.
+TEST_F(cBodyTest, FadesBegunAfterTheModelsWentIdleStillRun)
+{
+    cBody body;
+    cBone bone;
+    for (cBody* holder : {&body, static_cast<cBody*>(&bone)})
+    {
+        SCOPED_TRACE(holder->GetTag().GetText());
+        auto* still = QNEW cModel;
+        auto* faded = QNEW cModel;
+        holder->AddModel(still);
+        holder->AddModel(faded);
+        holder->Update(0.0f, 0.1f);
+        holder->Update(0.0f, 0.1f);
+        faded->FadeColor(0xFF000000, 0xFFFFFFFF, 1.0f);
+        holder->Update(0.0f, 0.25f);
+        EXPECT_EQ(faded->GetModelColor(), LerpColor(0xFF000000, 0xFFFFFFFF, 0.25f));
+        holder->Update(0.0f, 0.75f);
+        EXPECT_EQ(faded->GetModelColor(), 0xFFFFFFFFu);
+        EXPECT_FALSE(faded->IsFading());
+
+        // Its fade began before the body last looked at its models; it joins after.
+        auto* late = QNEW cModel;
+        late->FadeColor(0xFF000000, 0xFF0000FF, 0.5f);
+        holder->Update(0.0f, 0.1f);
+        holder->AddModel(late);
+        holder->Update(0.0f, 0.25f);
+        EXPECT_EQ(late->GetModelColor(), LerpColor(0xFF000000, 0xFF0000FF, 0.5f));
+
+        auto* system = QNEW cpsDynamic;
+        system->SetCapacity(1);
+        cParticle particle;
+        particle.alive = true;
+        system->AddParticle(particle, cParticleMotion{0.0f, {1.0f, 0.0f, 0.0f}, 0.0f, 100.0f});
+        holder->AddModel(system);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            holder->Update(0.0f, 0.5f);
+        }
+        EXPECT_FLOAT_EQ(system->GetParticles()[0].position.x, 1.5f);
+        EXPECT_EQ(late->GetModelColor(), 0xFF0000FFu);
+    }
 }
 
 TEST_F(cBodyTest, NextVisibleChildSkipsInactiveHiddenAndPlainModules)

@@ -83,6 +83,7 @@ TEST_F(cLayerTest, OrthographicCornersMapToTheScreenCorners)
 class cCountingModel : public cModel
 {
 public:
+    cCountingModel() { updatesEveryFrame = true; }
     void Update(float frameTime) override { frameTimes.push_back(frameTime); }
     std::vector<float> frameTimes;
 };

@@ -110,6 +110,72 @@ TEST_F(cModelTest, VertexAndIndexCountsStayWithinTheStorage)
     EXPECT_EQ(model.GetSubsetCount(), 3);
 }
 
+// Exposes the kinds' storage call.
+class cReservingModel : public cModel
+{
+public:
+    using cModel::ReserveGeometry;
+};
+
+// Kinds reserve the same counts at every rebuild; a repeat must keep the storage and the counts,
+// and any other count (or one the caller changed meanwhile) must still take effect.
+TEST_F(cModelTest, ReservingTheCountsInUseKeepsTheStorageAndOtherCountsStillApply)
+{
+    cReservingModel model;
+    model.SetVertexFormat(kVertexColorUv);
+    model.ReserveGeometry(4, 0, 6);
+    const uint8_t* vertices = model.GetVertexData();
+    const uint8_t* indices = model.GetSubsetIndexData(0);
+    ASSERT_NE(vertices, nullptr);
+    ASSERT_NE(indices, nullptr);
+    struct cCase
+    {
+        const char* what;
+        int vertexCountBefore;  // -1: leave it
+        int indexCountBefore;
+        int vertices, subset, indices;
+        int expectVertices, expectIndices, expectSubsets;
+        bool sameStorage;
+    };
+    const cCase cases[] = {
+        {"repeat", -1, -1, 4, 0, 6, 4, 6, 1, true},
+        {"vertex count cut meanwhile", 2, -1, 4, 0, 6, 4, 6, 1, true},
+        {"index count cut meanwhile", -1, 3, 4, 0, 6, 4, 6, 1, true},
+        {"fewer", -1, -1, 3, 0, 3, 3, 3, 1, true},
+        {"back up within the storage", -1, -1, 4, 0, 6, 4, 6, 1, true},
+        {"more", -1, -1, 8, 0, 12, 8, 12, 1, false},
+        {"another subset", -1, -1, 8, 2, 12, 8, 12, 3, false},
+        {"nothing", -1, -1, 0, 0, 0, 0, 0, 3, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.vertexCountBefore >= 0)
+        {
+            model.SetVertexCount(c.vertexCountBefore, false);
+        }
+        if (c.indexCountBefore >= 0)
+        {
+            model.SetSubsetIndexCount(0, c.indexCountBefore, false);
+        }
+        vertices = model.GetVertexData();
+        model.ReserveGeometry(c.vertices, c.subset, c.indices);
+        EXPECT_EQ(model.GetVertexCount(), c.expectVertices);
+        EXPECT_EQ(model.GetSubsetIndexCount(c.subset), c.expectIndices);
+        EXPECT_EQ(model.GetSubsetCount(), c.expectSubsets);
+        if (c.sameStorage)
+        {
+            EXPECT_EQ(model.GetVertexData(), vertices);
+            EXPECT_EQ(model.GetSubsetIndexData(0), indices);
+        }
+    }
+    // A new vertex format makes the same count a different number of bytes.
+    model.ReserveGeometry(4, 0, 6);
+    model.SetVertexFormat(kVertexColor);
+    model.ReserveGeometry(4, 0, 6);
+    EXPECT_EQ(model.GetVertexBytes(), 4 * int(GetVertexFormatStride(kVertexColor)));
+}
+
 TEST_F(cModelTest, TransformUpdateMarksSubsetsUnlessTheModelStandsStill)
 {
     cModel model;
