@@ -533,6 +533,11 @@ private:
     float ScoreWaypoint(const ceWayPoint* waypoint, int depth) const;
     // The onward links that are waypoints or gates, in their order.
     int CountOnwardLinks(const ceWayPoint* waypoint) const;
+    // The same count for a known direction, and the first such link, in one walk of the links.
+    static int CountOnwardLinks(const ceWayPoint* waypoint, bool incoming, ceWayPoint*& first);
+    // UseIncomingLinks for a known level direction: a search asks it of many bugs.
+    bool UseIncomingLinks(bool reversedLevel) const { return ((side != 0) != returning) != reversedLevel; }
+    static bool IsLevelReversed();
     ceWayPoint* GetOnwardLink(const ceWayPoint* waypoint, int index) const;
     // The best-scored onward link of the current waypoint, or null at an end.
     ceWayPoint* ChooseBranch() const;
@@ -614,6 +619,7 @@ private:
     ceWayPoint* currentWaypoint = nullptr;
     ceWayPoint* nextWaypoint = nullptr;
     cGroup* bugList = nullptr;
+    cGroup* waypointList = nullptr;  // "WayPoints", found once: every walk's limit is its count
     cBattleHost* world = nullptr;
     ceProjectile* heldSpikes[kHeldSpikes] = {};
     ceBug* poisoner = nullptr;
