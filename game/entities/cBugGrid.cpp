@@ -16,11 +16,6 @@ constexpr double kFarCell = 1073741824.0;
 // that changed a lot keeps no lists of waypoints long gone.
 constexpr size_t kWaypointListsPerBug = 4;
 
-bool IsBugMember(const cModule* member)
-{
-    return member != nullptr && member->GetTag().Equals("BUG");
-}
-
 uint64_t PointerKey(const void* pointer)
 {
     return uint64_t(reinterpret_cast<uintptr_t>(pointer));
@@ -73,6 +68,7 @@ void cBugGrid::EndPass()
     group = nullptr;
     slots.clear();
     slotOf.clear();
+    slotBugs.clear();
 }
 
 void cBugGrid::Refresh(const cModule* member)
@@ -125,7 +121,7 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
     int64_t cy = 0;
     if (!std::isfinite(span) || !CellOf(point, cx, cy))
     {
-        return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
+        return {slotBugs.data(), slotBugs.size()};
     }
     const double low[2] = {std::floor((double(point.x) - span - margin) / cellSize),
                            std::floor((double(point.y) - span - margin) / cellSize)};
@@ -135,8 +131,8 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
     if (area > double(slots.size()) || std::fabs(low[0]) >= kFarCell || std::fabs(low[1]) >= kFarCell ||
         std::fabs(high[0]) >= kFarCell || std::fabs(high[1]) >= kFarCell)
     {
-        // A reach over more cells than there are bugs: the plain list is cheaper.
-        return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
+        // A reach over more cells than there are bugs: the plain list of the bugs is cheaper.
+        return {slotBugs.data(), slotBugs.size()};
     }
     picked.assign(unplaced.begin(), unplaced.end());
     bool ordered = true;
@@ -213,6 +209,7 @@ void cBugGrid::Rebuild()
 {
     slots.clear();
     slotOf.clear();
+    slotBugs.clear();
     unplaced.clear();
     maxRadius = 0.0f;
     const int count = group->GetMemberCount();
@@ -233,10 +230,11 @@ void cBugGrid::Rebuild()
     // A group lists a member once; appending in group order keeps every list sorted.
     for (cModule* member : group->GetMembers())
     {
-        if (IsBugMember(member))
+        if (ceBug::IsBug(member))
         {
             const int slot = int(slots.size());
             slotOf.emplace_back(member, slot);
+            slotBugs.push_back(member);
             slots.push_back(sSlot{static_cast<ceBug*>(member)});
             sSlot& s = slots.back();
             Measure(s);

@@ -46,8 +46,8 @@ public:
     void Refresh(const cModule* member);
 
     // The group's members whose centre may lie within reach plus the largest bug radius of
-    // the point, in group order; the whole group when the grid is not live for it. The span
-    // is valid until the next question.
+    // the point, in group order: at most every "BUG" member when the grid is live for the
+    // group, the whole group when it is not. The span is valid until the next question.
     std::span<cModule* const> Near(const cGroup* bugs, const cVector& point, float reach);
     // The group's members whose current waypoint may be the one, in group order (the whole
     // group when the grid is not live for it). The span is valid until the next question or
@@ -111,6 +111,7 @@ private:
     int builtCount = 0;
     const cModule* slotsLast = nullptr;
     std::vector<sSlot> slots;  // in group order at the last rebuild
+    std::vector<cModule*> slotBugs;  // the slots' bugs: a reach that covers them all
     // Sorted by member: looked up by every child's refresh, rebuilt every step without allocating.
     std::vector<std::pair<const cModule*, int>> slotOf;
     cKeyTable cellIndex;  // cell key -> index into cellHeads

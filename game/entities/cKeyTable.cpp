@@ -13,14 +13,13 @@ void cKeyTable::Reset(int count)
     // Half full at most: probes stay short.
     const size_t wanted = std::bit_ceil(std::max(kSmallest, size_t(count > 0 ? count : 0) * 2));
     // A table left large by a bigger battle shrinks back, so the fill stays small.
-    if (keys.size() < wanted || keys.size() > wanted * 4)
+    if (entries.size() < wanted || entries.size() > wanted * 4)
     {
-        std::vector<uint64_t>(wanted, kEmpty).swap(keys);
-        std::vector<int>(wanted, -1).swap(values);
+        std::vector<sEntry>(wanted, sEntry{kEmpty, -1}).swap(entries);
     }
     else
     {
-        std::fill(keys.begin(), keys.end(), kEmpty);
+        std::fill(entries.begin(), entries.end(), sEntry{kEmpty, -1});
     }
     used = 0;
 }
@@ -28,22 +27,23 @@ void cKeyTable::Reset(int count)
 size_t cKeyTable::First(uint64_t key) const
 {
     // Fibonacci hashing: neighbouring cells and aligned pointers spread over the table.
-    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (keys.size() - 1);
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (entries.size() - 1);
 }
 
 int cKeyTable::Find(uint64_t key) const
 {
-    if (keys.empty())
+    if (entries.empty())
     {
         return -1;
     }
-    for (size_t i = First(key);; i = (i + 1) & (keys.size() - 1))
+    for (size_t i = First(key);; i = (i + 1) & (entries.size() - 1))
     {
-        if (keys[i] == key)
+        const sEntry& entry = entries[i];
+        if (entry.key == key)
         {
-            return values[i];
+            return entry.value;
         }
-        if (keys[i] == kEmpty)
+        if (entry.key == kEmpty)
         {
             return -1;
         }
@@ -53,27 +53,24 @@ int cKeyTable::Find(uint64_t key) const
 void cKeyTable::File(uint64_t key, int value)
 {
     size_t i = First(key);
-    while (keys[i] != kEmpty)
+    while (entries[i].key != kEmpty)
     {
-        i = (i + 1) & (keys.size() - 1);
+        i = (i + 1) & (entries.size() - 1);
     }
-    keys[i] = key;
-    values[i] = value;
+    entries[i] = sEntry{key, value};
     used++;
 }
 
 void cKeyTable::Grow()
 {
-    std::vector<uint64_t> oldKeys(std::max(kSmallest, keys.size() * 2), kEmpty);
-    std::vector<int> oldValues(oldKeys.size(), -1);
-    oldKeys.swap(keys);
-    oldValues.swap(values);
+    std::vector<sEntry> old(std::max(kSmallest, entries.size() * 2), sEntry{kEmpty, -1});
+    old.swap(entries);
     used = 0;
-    for (size_t i = 0; i < oldKeys.size(); i++)
+    for (const sEntry& entry : old)
     {
-        if (oldKeys[i] != kEmpty)
+        if (entry.key != kEmpty)
         {
-            File(oldKeys[i], oldValues[i]);
+            File(entry.key, entry.value);
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A flat table from 64-bit keys to ints, for the bug grid's cells and waypoints: open
-// addressing with linear probing in two parallel arrays, so a lookup touches one or two cache
-// lines and a rebuild allocates nothing once the table has grown. Keys are never taken out
+// addressing with linear probing, each key beside its value, so a lookup mostly touches one
+// cache line and a rebuild allocates nothing once the table has grown. Keys are never taken out
 // one by one; Reset empties the whole table. One key value is reserved for "empty" and may
 // not be filed.
 #include <cstddef>
@@ -27,7 +27,7 @@ public:
         {
             return found;
         }
-        if (keys.empty() || (used + 1) * 2 > int(keys.size()))
+        if (entries.empty() || (used + 1) * 2 > int(entries.size()))
         {
             Grow();
         }
@@ -42,7 +42,12 @@ private:
     void File(uint64_t key, int value);
     void Grow();
 
-    std::vector<uint64_t> keys;
-    std::vector<int> values;
+    struct sEntry
+    {
+        uint64_t key;
+        int value;
+    };
+
+    std::vector<sEntry> entries;
     int used = 0;
 };

@@ -174,6 +174,8 @@ TEST_P(cBugGridTest, AnswersHoldEveryBugInReachAndEveryBugOnAWaypointInGroupOrde
     {
         MakeRandomBug();
     }
+    // A member of "Bugs" that is no bug: never in an answer of the live grid.
+    Bugs()->AddMember(lane[4]);
     cBugGrid grid(8.0f);
     grid.BeginPass(Bugs());
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -210,8 +212,10 @@ TEST_P(cBugGridTest, AnswersHoldEveryBugInReachAndEveryBugOnAWaypointInGroupOrde
         for (int i = 0; i < 40; i++)
         {
             const cVector point = RandomPlace();
-            const float reach = random.Range(0.0f, 24.0f);
+            // Now and then a reach over more cells than there are bugs: the list of all bugs.
+            const float reach = i % 10 == 0 ? 500.0f : random.Range(0.0f, 24.0f);
             const std::span<cModule* const> near = grid.Near(Bugs(), point, reach);
+            ASSERT_TRUE(std::all_of(near.begin(), near.end(), ceBug::IsBug));
             ASSERT_TRUE(std::is_sorted(near.begin(), near.end(), [&](const cModule* a, const cModule* b)
                                        { return indexOf(a) < indexOf(b); }));
             ASSERT_EQ(std::adjacent_find(near.begin(), near.end()), near.end());
@@ -242,6 +246,7 @@ TEST_P(cBugGridTest, AnswersHoldEveryBugInReachAndEveryBugOnAWaypointInGroupOrde
         }
     }
     grid.EndPass();
+    Bugs()->RemoveMember(lane[4]);
     // The grid really answered from its cells and lists, not with the whole group.
     EXPECT_GT(nearAnswers, 400);
     EXPECT_GT(waypointAnswers, 40);
