@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/core/cGroup.h"
@@ -62,11 +63,11 @@ void cBugGrid::EndPass()
     {
         return;
     }
-    // Nothing is kept between passes: the world may delete bugs before the next one (the
-    // member table keeps only addresses, never read, until the next rebuild empties it).
+    // Nothing is kept between passes: the world may delete bugs before the next one.
     live = false;
     group = nullptr;
     slots.clear();
+    slotOf.clear();
     slotBugs.clear();
 }
 
@@ -100,7 +101,10 @@ void cBugGrid::Refresh(const cModule* member)
 
 int cBugGrid::FindSlot(const cModule* member) const
 {
-    return slotOf.Find(PointerKey(member));
+    const auto found = std::lower_bound(slotOf.begin(), slotOf.end(), member,
+                                        [](const std::pair<const cModule*, int>& entry, const cModule* key)
+                                        { return std::less<const cModule*>()(entry.first, key); });
+    return found != slotOf.end() && found->first == member ? found->second : -1;
 }
 
 std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& point, float reach)
@@ -204,7 +208,7 @@ bool cBugGrid::IsStale() const
 void cBugGrid::Rebuild()
 {
     slots.clear();
-    slotOf.Reset(group->GetMemberCount());
+    slotOf.clear();
     slotBugs.clear();
     unplaced.clear();
     maxRadius = 0.0f;
@@ -229,7 +233,7 @@ void cBugGrid::Rebuild()
         if (ceBug::IsBug(member))
         {
             const int slot = int(slots.size());
-            slotOf.FindOrAdd(PointerKey(member), [slot] { return slot; });
+            slotOf.emplace_back(member, slot);
             slotBugs.push_back(member);
             slots.push_back(sSlot{static_cast<ceBug*>(member)});
             sSlot& s = slots.back();
@@ -253,6 +257,9 @@ void cBugGrid::Rebuild()
             cellHeads[size_t(s.cellIndex)] = slot;
         }
     }
+    std::sort(slotOf.begin(), slotOf.end(),
+              [](const std::pair<const cModule*, int>& a, const std::pair<const cModule*, int>& b)
+              { return std::less<const cModule*>()(a.first, b.first); });
 }
 
 // The bug's cell key (kEmpty for none), waypoint and radius as they are now.

@@ -18,6 +18,7 @@
 // Installed while it lives (cInstalled): the newest grid is the one bugs ask.
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "game/entities/cInstalled.h"
@@ -111,8 +112,8 @@ private:
     const cModule* slotsLast = nullptr;
     std::vector<sSlot> slots;  // in group order at the last rebuild
     std::vector<cModule*> slotBugs;  // the slots' bugs: a reach that covers them all
-    // Member -> slot: looked up by every child's refresh, rebuilt every step without allocating.
-    cKeyTable slotOf;
+    // Sorted by member: looked up by every child's refresh, rebuilt every step without allocating.
+    std::vector<std::pair<const cModule*, int>> slotOf;
     cKeyTable cellIndex;  // cell key -> index into cellHeads
     std::vector<int> cellHeads;  // each cell's smallest slot, or -1
     std::vector<int> unplaced;
