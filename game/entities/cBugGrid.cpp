@@ -252,7 +252,7 @@ void cBugGrid::Rebuild()
         sSlot& s = slots[size_t(slot)];
         if (s.cell != cKeyTable::kEmpty)
         {
-            s.cellIndex = cellIndex.FindOrAdd(s.cell, [this] { cellHeads.push_back(-1); return int(cellHeads.size()) - 1; });
+            s.cellIndex = CellList(s.cell);
             s.next = cellHeads[size_t(s.cellIndex)];
             cellHeads[size_t(s.cellIndex)] = slot;
         }
@@ -284,7 +284,7 @@ void cBugGrid::LinkCell(int slot)
         InsertSorted(unplaced, slot);
         return;
     }
-    s.cellIndex = cellIndex.FindOrAdd(s.cell, [this] { cellHeads.push_back(-1); return int(cellHeads.size()) - 1; });
+    s.cellIndex = CellList(s.cell);
     int* link = &cellHeads[size_t(s.cellIndex)];
     while (*link >= 0 && *link < slot)
     {
@@ -343,6 +343,16 @@ void cBugGrid::RemoveFromWaypoint(int slot, const ceWayPoint* waypoint)
         list.members.erase(list.members.begin() + (at - list.slots.begin()));
         list.slots.erase(at);
     }
+}
+
+int cBugGrid::CellList(uint64_t cell)
+{
+    return cellIndex.FindOrAdd(cell,
+                               [this]
+                               {
+                                   cellHeads.push_back(-1);
+                                   return int(cellHeads.size()) - 1;
+                               });
 }
 
 int cBugGrid::WaypointList(const ceWayPoint* waypoint)

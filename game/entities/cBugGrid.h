@@ -94,6 +94,7 @@ private:
     void UnlinkCell(int slot);
     void AddToWaypoint(int slot);
     void RemoveFromWaypoint(int slot, const ceWayPoint* waypoint);
+    int CellList(uint64_t cell);
     int WaypointList(const ceWayPoint* waypoint);
     bool CellOf(const cVector& position, int64_t& x, int64_t& y) const;
     static uint64_t Key(int64_t x, int64_t y);
