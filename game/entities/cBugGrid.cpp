@@ -12,13 +12,28 @@ namespace
 {
 // Beyond this many cells from the origin a bug goes to the list every search takes.
 constexpr double kFarCell = 1073741824.0;
-// A map that grew past this many cells per bug is rebuilt from empty, so a battle that
-// wandered keeps no cells it left.
-constexpr size_t kCellsPerBug = 4;
+// Waypoint lists kept past this many per bug are dropped at the next rebuild, so a network
+// that changed a lot keeps no lists of waypoints long gone.
+constexpr size_t kWaypointListsPerBug = 4;
 
-bool IsBugMember(const cModule* member)
+uint64_t PointerKey(const void* pointer)
 {
-    return member != nullptr && member->GetTag().Equals("BUG");
+    return uint64_t(reinterpret_cast<uintptr_t>(pointer));
+}
+
+// Into a list sorted by slot.
+void InsertSorted(std::vector<int>& list, int slot)
+{
+    list.insert(std::lower_bound(list.begin(), list.end(), slot), slot);
+}
+
+void EraseSorted(std::vector<int>& list, int slot)
+{
+    const auto found = std::lower_bound(list.begin(), list.end(), slot);
+    if (found != list.end() && *found == slot)
+    {
+        list.erase(found);
+    }
 }
 }  // namespace
 
@@ -53,6 +68,7 @@ void cBugGrid::EndPass()
     group = nullptr;
     slots.clear();
     slotOf.clear();
+    slotBugs.clear();
 }
 
 void cBugGrid::Refresh(const cModule* member)
@@ -66,8 +82,21 @@ void cBugGrid::Refresh(const cModule* member)
     {
         return;
     }
-    Unplace(slot);
-    Place(slot);
+    sSlot& s = slots[size_t(slot)];
+    const uint64_t oldCell = s.cell;
+    const ceWayPoint* oldWaypoint = s.waypoint;
+    Measure(s);
+    // Most steps a bug stays in its cell and on its waypoint: nothing to move.
+    if (s.cell != oldCell)
+    {
+        UnlinkCell(slot);
+        LinkCell(slot);
+    }
+    if (s.waypoint != oldWaypoint)
+    {
+        RemoveFromWaypoint(slot, oldWaypoint);
+        AddToWaypoint(slot);
+    }
 }
 
 int cBugGrid::FindSlot(const cModule* member) const
@@ -92,7 +121,7 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
     int64_t cy = 0;
     if (!std::isfinite(span) || !CellOf(point, cx, cy))
     {
-        return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
+        return {slotBugs.data(), slotBugs.size()};
     }
     const double low[2] = {std::floor((double(point.x) - span - margin) / cellSize),
                            std::floor((double(point.y) - span - margin) / cellSize)};
@@ -102,22 +131,24 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
     if (area > double(slots.size()) || std::fabs(low[0]) >= kFarCell || std::fabs(low[1]) >= kFarCell ||
         std::fabs(high[0]) >= kFarCell || std::fabs(high[1]) >= kFarCell)
     {
-        // A reach over more cells than there are bugs: the plain list is cheaper.
-        return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
+        // A reach over more cells than there are bugs: the plain list of the bugs is cheaper.
+        return {slotBugs.data(), slotBugs.size()};
     }
     picked.assign(unplaced.begin(), unplaced.end());
+    bool ordered = true;
     for (auto x = int64_t(low[0]); x <= int64_t(high[0]); x++)
     {
         for (auto y = int64_t(low[1]); y <= int64_t(high[1]); y++)
         {
-            const auto cell = cells.find(Key(x, y));
-            if (cell != cells.end())
+            const int cell = cellIndex.Find(Key(x, y));
+            for (int slot = cell >= 0 ? cellHeads[size_t(cell)] : -1; slot >= 0; slot = slots[size_t(slot)].next)
             {
-                picked.insert(picked.end(), cell->second.begin(), cell->second.end());
+                ordered = ordered && (picked.empty() || picked.back() < slot);
+                picked.push_back(slot);
             }
         }
     }
-    return Answer();
+    return Answer(ordered);
 }
 
 std::span<cModule* const> cBugGrid::NearOrAll(const cGroup* bugs, const cVector& point, float reach)
@@ -136,13 +167,13 @@ std::span<cModule* const> cBugGrid::At(const cGroup* bugs, const ceWayPoint* way
     {
         return {bugs->GetMembers().begin(), bugs->GetMembers().end()};
     }
-    picked.clear();
-    const auto found = onWaypoint.find(waypoint);
-    if (waypoint != nullptr && found != onWaypoint.end())
+    const int list = waypoint != nullptr ? waypointIndex.Find(PointerKey(waypoint)) : -1;
+    if (list < 0)
     {
-        picked.assign(found->second.begin(), found->second.end());
+        return {};
     }
-    return Answer();
+    const std::vector<cModule*>& members = waypointLists[size_t(list)].members;
+    return {members.data(), members.size()};
 }
 
 void cBugGrid::CountAnswer(bool same)
@@ -178,36 +209,52 @@ void cBugGrid::Rebuild()
 {
     slots.clear();
     slotOf.clear();
+    slotBugs.clear();
     unplaced.clear();
     maxRadius = 0.0f;
-    if (cells.size() > kCellsPerBug * size_t(group->GetMemberCount()) + 64)
+    const int count = group->GetMemberCount();
+    cellIndex.Reset(count);
+    cellHeads.clear();
+    if (waypointLists.size() > kWaypointListsPerBug * size_t(count) + 64)
     {
-        cells.clear();
+        waypointIndex.Reset(0);
+        waypointLists.clear();
     }
-    for (auto& cell : cells)
+    for (sWaypointList& list : waypointLists)
     {
-        cell.second.clear();
+        list.slots.clear();
+        list.members.clear();
     }
-    // The waypoints' lists are kept, emptied, so a step allocates none; a network that changed
-    // a lot is dropped as the cells are.
-    if (onWaypoint.size() > kCellsPerBug * size_t(group->GetMemberCount()) + 64)
-    {
-        onWaypoint.clear();
-    }
-    for (auto& waypoint : onWaypoint)
-    {
-        waypoint.second.clear();
-    }
-    builtCount = group->GetMemberCount();
-    slotsLast = builtCount > 0 ? group->GetMember(builtCount - 1) : nullptr;
-    // A group lists a member once.
+    builtCount = count;
+    slotsLast = count > 0 ? group->GetMember(count - 1) : nullptr;
+    // A group lists a member once; appending in group order keeps every list sorted.
     for (cModule* member : group->GetMembers())
     {
-        if (IsBugMember(member))
+        if (ceBug::IsBug(member))
         {
-            slotOf.emplace_back(member, int(slots.size()));
+            const int slot = int(slots.size());
+            slotOf.emplace_back(member, slot);
+            slotBugs.push_back(member);
             slots.push_back(sSlot{static_cast<ceBug*>(member)});
-            Place(int(slots.size()) - 1);
+            sSlot& s = slots.back();
+            Measure(s);
+            if (s.cell == cKeyTable::kEmpty)
+            {
+                unplaced.push_back(slot);
+            }
+            AddToWaypoint(slot);
+        }
+    }
+    // Cells are linked from the last slot back, each at its list's head: ascending lists at no
+    // cost of a walk.
+    for (int slot = int(slots.size()) - 1; slot >= 0; slot--)
+    {
+        sSlot& s = slots[size_t(slot)];
+        if (s.cell != cKeyTable::kEmpty)
+        {
+            s.cellIndex = CellList(s.cell);
+            s.next = cellHeads[size_t(s.cellIndex)];
+            cellHeads[size_t(s.cellIndex)] = slot;
         }
     }
     std::sort(slotOf.begin(), slotOf.end(),
@@ -215,46 +262,107 @@ void cBugGrid::Rebuild()
               { return std::less<const cModule*>()(a.first, b.first); });
 }
 
-void cBugGrid::Place(int slot)
+// The bug's cell key (kEmpty for none), waypoint and radius as they are now.
+void cBugGrid::Measure(sSlot& s)
 {
-    sSlot& s = slots[size_t(slot)];
     int64_t x = 0;
     int64_t y = 0;
-    s.placed = CellOf(s.bug->GetPosition(), x, y);
-    if (s.placed)
-    {
-        s.cell = Key(x, y);
-        cells[s.cell].push_back(slot);
-    }
-    else
-    {
-        unplaced.push_back(slot);
-    }
+    s.cell = CellOf(s.bug->GetPosition(), x, y) ? Key(x, y) : cKeyTable::kEmpty;
     s.waypoint = s.bug->GetCurrentWaypoint();
-    if (s.waypoint != nullptr)
-    {
-        onWaypoint[s.waypoint].push_back(slot);
-    }
     const float radius = std::fabs(s.bug->GetRadius());
     // A radius that is not finite leaves no ground square that surely holds the bug.
     maxRadius = std::isfinite(radius) ? std::max(maxRadius, radius) : std::numeric_limits<float>::infinity();
 }
 
-void cBugGrid::Unplace(int slot)
+// Into its cell's list (s.cell) at its place by slot, or the unplaced list.
+void cBugGrid::LinkCell(int slot)
 {
     sSlot& s = slots[size_t(slot)];
-    if (s.placed)
+    if (s.cell == cKeyTable::kEmpty)
     {
-        Drop(cells[s.cell], slot);
+        s.cellIndex = -1;
+        InsertSorted(unplaced, slot);
+        return;
     }
-    else
+    s.cellIndex = CellList(s.cell);
+    int* link = &cellHeads[size_t(s.cellIndex)];
+    while (*link >= 0 && *link < slot)
     {
-        Drop(unplaced, slot);
+        link = &slots[size_t(*link)].next;
     }
-    if (s.waypoint != nullptr)
+    s.next = *link;
+    *link = slot;
+}
+
+// Out of the list of the cell it was linked into (cellIndex), or the unplaced list.
+void cBugGrid::UnlinkCell(int slot)
+{
+    sSlot& s = slots[size_t(slot)];
+    if (s.cellIndex < 0)
     {
-        Drop(onWaypoint[s.waypoint], slot);
+        EraseSorted(unplaced, slot);
+        return;
     }
+    int* link = &cellHeads[size_t(s.cellIndex)];
+    while (*link >= 0 && *link != slot)
+    {
+        link = &slots[size_t(*link)].next;
+    }
+    if (*link == slot)
+    {
+        *link = s.next;
+    }
+    s.next = -1;
+    s.cellIndex = -1;
+}
+
+void cBugGrid::AddToWaypoint(int slot)
+{
+    const sSlot& s = slots[size_t(slot)];
+    if (s.waypoint == nullptr)
+    {
+        return;
+    }
+    sWaypointList& list = waypointLists[size_t(WaypointList(s.waypoint))];
+    const auto at = std::lower_bound(list.slots.begin(), list.slots.end(), slot);
+    list.members.insert(list.members.begin() + (at - list.slots.begin()), s.bug);
+    list.slots.insert(at, slot);
+}
+
+void cBugGrid::RemoveFromWaypoint(int slot, const ceWayPoint* waypoint)
+{
+    const int index = waypoint != nullptr ? waypointIndex.Find(PointerKey(waypoint)) : -1;
+    if (index < 0)
+    {
+        return;
+    }
+    sWaypointList& list = waypointLists[size_t(index)];
+    const auto at = std::lower_bound(list.slots.begin(), list.slots.end(), slot);
+    if (at != list.slots.end() && *at == slot)
+    {
+        list.members.erase(list.members.begin() + (at - list.slots.begin()));
+        list.slots.erase(at);
+    }
+}
+
+int cBugGrid::CellList(uint64_t cell)
+{
+    return cellIndex.FindOrAdd(cell,
+                               [this]
+                               {
+                                   cellHeads.push_back(-1);
+                                   return int(cellHeads.size()) - 1;
+                               });
+}
+
+int cBugGrid::WaypointList(const ceWayPoint* waypoint)
+{
+    return waypointIndex.FindOrAdd(PointerKey(waypoint),
+                                   [this]
+                                   {
+                                       waypointLists.emplace_back();
+                                       return int(waypointLists.size()) - 1;
+                                   });
 }
 
 bool cBugGrid::CellOf(const cVector& position, int64_t& x, int64_t& y) const
@@ -273,23 +381,17 @@ bool cBugGrid::CellOf(const cVector& position, int64_t& x, int64_t& y) const
 
 uint64_t cBugGrid::Key(int64_t x, int64_t y)
 {
+    // |x|, |y| < 2^30 here, so no cell has the table's empty key.
     return (uint64_t(uint32_t(int32_t(x))) << 32) | uint64_t(uint32_t(int32_t(y)));
 }
 
-void cBugGrid::Drop(std::vector<int>& list, int slot)
-{
-    const auto found = std::find(list.begin(), list.end(), slot);
-    if (found != list.end())
-    {
-        *found = list.back();
-        list.pop_back();
-    }
-}
-
-std::span<cModule* const> cBugGrid::Answer()
+std::span<cModule* const> cBugGrid::Answer(bool ordered)
 {
     // Slots are numbered in group order, so sorted slots give the scan's order and its ties.
-    std::sort(picked.begin(), picked.end());
+    if (!ordered)
+    {
+        std::sort(picked.begin(), picked.end());
+    }
     answer.clear();
     for (int slot : picked)
     {

@@ -12,14 +12,17 @@
 // (a bug spawned or gone) rebuilds it at the next question. Outside a pass, or for another
 // group, a search gets the whole group, as before.
 //
+// Every list the grid keeps (a cell's, a waypoint's, the unplaced) stays in group order, so
+// an answer needs no sort unless it joins several cells.
+//
 // Installed while it lives (cInstalled): the newest grid is the one bugs ask.
 #include <cstdint>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "game/entities/cInstalled.h"
+#include "game/entities/cKeyTable.h"
 
 class cGroup;
 class cModule;
@@ -43,11 +46,12 @@ public:
     void Refresh(const cModule* member);
 
     // The group's members whose centre may lie within reach plus the largest bug radius of
-    // the point, in group order; the whole group when the grid is not live for it. The span
-    // is valid until the next question.
+    // the point, in group order: at most every "BUG" member when the grid is live for the
+    // group, the whole group when it is not. The span is valid until the next question.
     std::span<cModule* const> Near(const cGroup* bugs, const cVector& point, float reach);
     // The group's members whose current waypoint may be the one, in group order (the whole
-    // group when the grid is not live for it).
+    // group when the grid is not live for it). The span is valid until the next question or
+    // refresh.
     std::span<cModule* const> At(const cGroup* bugs, const ceWayPoint* waypoint);
     // Near asked of the installed grid; the whole group when none is installed.
     static std::span<cModule* const> NearOrAll(const cGroup* bugs, const cVector& point, float reach);
@@ -70,20 +74,31 @@ private:
     {
         ceBug* bug = nullptr;
         uint64_t cell = 0;
-        bool placed = false;  // false: a position no cell holds (not finite, far out)
+        int cellIndex = -1;  // -1: a position no cell holds (not finite, far out)
+        int next = -1;  // the next slot in the same cell, a larger one
         const ceWayPoint* waypoint = nullptr;
+    };
+    // A waypoint's bugs by slot, and the same bugs as the members an answer lists.
+    struct sWaypointList
+    {
+        std::vector<int> slots;
+        std::vector<cModule*> members;
     };
 
     void Rebuild();
     bool IsStale() const;
     int FindSlot(const cModule* member) const;
     bool Serves(const cGroup* bugs);
-    void Place(int slot);
-    void Unplace(int slot);
+    void Measure(sSlot& slot);
+    void LinkCell(int slot);
+    void UnlinkCell(int slot);
+    void AddToWaypoint(int slot);
+    void RemoveFromWaypoint(int slot, const ceWayPoint* waypoint);
+    int CellList(uint64_t cell);
+    int WaypointList(const ceWayPoint* waypoint);
     bool CellOf(const cVector& position, int64_t& x, int64_t& y) const;
     static uint64_t Key(int64_t x, int64_t y);
-    static void Drop(std::vector<int>& list, int slot);
-    std::span<cModule* const> Answer();
+    std::span<cModule* const> Answer(bool ordered);
 
     float cellSize;
     cGroup* group = nullptr;
@@ -97,11 +112,15 @@ private:
     int builtCount = 0;
     const cModule* slotsLast = nullptr;
     std::vector<sSlot> slots;  // in group order at the last rebuild
+    std::vector<cModule*> slotBugs;  // the slots' bugs: a reach that covers them all
     // Sorted by member: looked up by every child's refresh, rebuilt every step without allocating.
     std::vector<std::pair<const cModule*, int>> slotOf;
-    std::unordered_map<uint64_t, std::vector<int>> cells;
+    cKeyTable cellIndex;  // cell key -> index into cellHeads
+    std::vector<int> cellHeads;  // each cell's smallest slot, or -1
     std::vector<int> unplaced;
-    std::unordered_map<const ceWayPoint*, std::vector<int>> onWaypoint;
+    // Kept between rebuilds, emptied, so a step allocates none.
+    cKeyTable waypointIndex;  // waypoint -> index into waypointLists
+    std::vector<sWaypointList> waypointLists;
     std::vector<int> picked;
     std::vector<cModule*> answer;
 };

@@ -643,6 +643,7 @@ void ceBug::Init()
     cInterpreter* interpreter = cInterpreter::Get();
     AddToGroup("Bugs");
     bugList = interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr;
+    waypointList = interpreter != nullptr ? interpreter->GetGroup("WayPoints") : nullptr;
     world = cBattleHost::Get();
     AttachEmitters();
     bugState = bs_spawned;

@@ -533,6 +533,11 @@ private:
     float ScoreWaypoint(const ceWayPoint* waypoint, int depth) const;
     // The onward links that are waypoints or gates, in their order.
     int CountOnwardLinks(const ceWayPoint* waypoint) const;
+    // The same count for a known direction, and the first such link, in one walk of the links.
+    static int CountOnwardLinks(const ceWayPoint* waypoint, bool incoming, ceWayPoint*& first);
+    // UseIncomingLinks for a known level direction: a search asks it of many bugs.
+    bool UseIncomingLinks(bool reversedLevel) const { return ((side != 0) != returning) != reversedLevel; }
+    static bool IsLevelReversed();
     ceWayPoint* GetOnwardLink(const ceWayPoint* waypoint, int index) const;
     // The best-scored onward link of the current waypoint, or null at an end.
     ceWayPoint* ChooseBranch() const;
@@ -555,8 +560,6 @@ private:
 
     // --- The record, in its order ---
     cString className;
-    bool canFly = false;
-    bool canGather = false;
     float speed = 10.0f;
     float initialHealth = 100.0f;
     float meleeDamage = 0.0f;
@@ -573,18 +576,26 @@ private:
     float attackHitFrame[kHitFrames] = {0.5f, -1.0f, -1.0f, -1.0f};
     float reload = 0.0f;
     float waveAmplitude = 0.0f;
+    // The searches read these of many other bugs every step (side, flight, state, kind,
+    // readiness, waypoint and its percent): kept together, they share a cache line or two.
     int32_t side = 0;
+    eBugKind kind = eBugKind::kPlain;
+    // Written by the main thread's class load; read by the update and by other threads' tests.
+    std::atomic<bool> ready{false};
     bool travelsReversed = false;
     bool followPathOn = false;
     bool returning = false;
     bool flying = false;
-    float currentHealth = 0.0f;
+    bool canFly = false;
+    bool canGather = false;
     int32_t bugState = 0;
+    float waypointPercent = 0.0f;
+    ceWayPoint* currentWaypoint = nullptr;
+    float currentHealth = 0.0f;
     float wait = 0.0f;
     float internalTimer = 0.0f;
     cVector targetPosition{0.0f, 0.0f, 0.0f};
     bool sidestepping = false;
-    float waypointPercent = 0.0f;
     float previousAnimationTime = 0.0f;
     float ringSize = 15.0f;
     float ringTargetSize = 15.0f;
@@ -605,15 +616,13 @@ private:
     uint32_t warningColor = 0x00FF8040;
     int32_t kills = 0;
     bool hadConflict = false;
-    // Written by the main thread's class load; read by the update and by other threads' tests.
-    std::atomic<bool> ready{false};
     cVector jumpStart{0.0f, 0.0f, 0.0f};
     float flyTime = 0.0f;
     float flyCurrentTime = 0.0f;
     ceNectar* carriedNectar = nullptr;
-    ceWayPoint* currentWaypoint = nullptr;
     ceWayPoint* nextWaypoint = nullptr;
     cGroup* bugList = nullptr;
+    cGroup* waypointList = nullptr;  // "WayPoints", found once: every walk's limit is its count
     cBattleHost* world = nullptr;
     ceProjectile* heldSpikes[kHeldSpikes] = {};
     ceBug* poisoner = nullptr;
@@ -636,7 +645,6 @@ private:
     cpeSimplePointEmitter sparkEmitter;
 
     // --- Beyond the record ---
-    eBugKind kind = eBugKind::kPlain;
     // The state the state step moves to, stored after it.
     int32_t nextState = 0;
     // The inbox the deferred load was posted to (taken on the main thread); null without one.

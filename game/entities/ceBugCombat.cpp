@@ -13,6 +13,7 @@
 #include "engine/graphics/cParticleSystem.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
+#include "game/entities/cBugGrid.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/ceEssence.h"
@@ -65,15 +66,24 @@ bool IsPoisonImmune(ceBug::eBugKind kind)
            kind == ceBug::eBugKind::kToxicBug || kind == ceBug::eBugKind::kStinkBug;
 }
 
-// A bug that is ready and a member of "Bugs"; a bug whose class has not loaded takes no part.
+// A bug's readiness: a bug whose class has not loaded takes no part.
+ceBug* ReadyBug(cModule* bugMember)
+{
+    ceBug* bug = static_cast<ceBug*>(bugMember);
+    return bug->IsReady() ? bug : nullptr;
+}
+
+// A bug that is ready and a member of "Bugs".
 ceBug* BugOf(cModule* member)
 {
-    if (!ceBug::IsBug(member))
-    {
-        return nullptr;
-    }
-    ceBug* bug = static_cast<ceBug*>(member);
-    return bug->IsReady() ? bug : nullptr;
+    return ceBug::IsBug(member) ? ReadyBug(member) : nullptr;
+}
+
+// The grid's answers hold bugs only: the tag test would read another cache line of each.
+bool GridGivesOnlyBugs(const cGroup* bugs)
+{
+    const cBugGrid* grid = cBugGrid::Get();
+    return grid != nullptr && grid->AnswersOnlyBugs(bugs);
 }
 
 // A burst of count particles from the emitter, placed first.
@@ -130,9 +140,10 @@ ceBug* ceBug::SearchTarget(float meleeReach, float rangedReach, float rangedCosi
     // The heading is the same for every candidate: worked out once, when the ranged rule first needs it.
     cVector heading{0.0f, 0.0f, 0.0f};
     bool headingKnown = false;
+    const bool onlyBugs = GridGivesOnlyBugs(bugList);
     for (cModule* member : NearbyBugs(position, reach))
     {
-        ceBug* b = BugOf(member);
+        ceBug* b = onlyBugs ? ReadyBug(member) : BugOf(member);
         if (b == nullptr || b == this || b->side == side || b->bugState == bs_captive || b->kind == eBugKind::kTick)
         {
             continue;
@@ -186,9 +197,10 @@ ceBug* ceBug::FindStrongestGroundEnemy(float range)
     float best = 0.0f;
     ceBug* result = nullptr;
     const cVector position = GetPosition();
+    const bool onlyBugs = GridGivesOnlyBugs(bugList);
     for (cModule* member : NearbyBugs(position, range))
     {
-        ceBug* b = BugOf(member);
+        ceBug* b = onlyBugs ? ReadyBug(member) : BugOf(member);
         if (b == nullptr || b == this || b->side == side || b->canFly || b->kind == eBugKind::kTick)
         {
             continue;

@@ -75,25 +75,42 @@ cVector NormalizedOrZero(const cVector& v)
 
 // ---- Travel direction and links ----------------------------------------------------------
 
-bool ceBug::UseIncomingLinks() const
+bool ceBug::IsLevelReversed()
 {
     const cGameContext* context = LoadedLevelContext();
-    const bool reversedLevel = context != nullptr && context->IsLevelReversed();
-    return ((side != 0) != returning) != reversedLevel;
+    return context != nullptr && context->IsLevelReversed();
+}
+
+bool ceBug::UseIncomingLinks() const
+{
+    return UseIncomingLinks(IsLevelReversed());
 }
 
 int ceBug::CountOnwardLinks(const ceWayPoint* waypoint) const
 {
+    ceWayPoint* first = nullptr;
+    return CountOnwardLinks(waypoint, UseIncomingLinks(), first);
+}
+
+int ceBug::CountOnwardLinks(const ceWayPoint* waypoint, bool incoming, ceWayPoint*& first)
+{
+    first = nullptr;
     if (waypoint == nullptr)
     {
         return 0;
     }
-    const bool incoming = UseIncomingLinks();
     const int total = incoming ? waypoint->GetConnectedFromCount() : waypoint->GetConnectedToCount();
     int count = 0;
     for (int i = 0; i < total; i++)
     {
-        count += IsPathBody(incoming ? waypoint->GetConnectedFrom(i) : waypoint->GetConnectedTo(i)) ? 1 : 0;
+        cBody* link = incoming ? waypoint->GetConnectedFrom(i) : waypoint->GetConnectedTo(i);
+        if (IsPathBody(link))
+        {
+            if (count++ == 0)
+            {
+                first = static_cast<ceWayPoint*>(link);
+            }
+        }
     }
     return count;
 }
@@ -119,7 +136,7 @@ ceWayPoint* ceBug::GetOnwardLink(const ceWayPoint* waypoint, int index) const
 
 int ceBug::GetWalkLimit() const
 {
-    const cGroup* waypoints = FindGroup("WayPoints");
+    const cGroup* waypoints = waypointList != nullptr ? waypointList : FindGroup("WayPoints");
     return (waypoints != nullptr ? waypoints->GetMemberCount() : 0) + 1;
 }
 
@@ -179,7 +196,8 @@ float ceBug::ScoreWaypoint(const ceWayPoint* waypoint, int depth) const
     }
     if (bugList != nullptr)
     {
-        for (cModule* member : bugList->GetMembers())
+        // The waypoint's bugs in group order: the same sum as over the whole group.
+        for (cModule* member : BugsOnWaypoint(waypoint))
         {
             if (member == this || !IsBug(member))
             {
@@ -428,14 +446,17 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
     oncoming = nullptr;
     float bestAhead = kLaneBest;
     float bestOncoming = kLaneBest;
-    const bool incoming = UseIncomingLinks();
+    // Every candidate's direction compares with this one: the level's is read once.
+    const bool reversedLevel = IsLevelReversed();
+    const bool incoming = UseIncomingLinks(reversedLevel);
     const ceWayPoint* w = currentWaypoint;
     // The tag test reads another cache line of every candidate; the grid's answers need none.
     const cBugGrid* grid = cBugGrid::Get();
     const bool onlyBugs = grid != nullptr && grid->AnswersOnlyBugs(bugList);
     for (int k = 0, steps = GetWalkLimit(); w != nullptr && steps > 0; k++, steps--)
     {
-        const int links = CountOnwardLinks(w);
+        ceWayPoint* onward = nullptr;
+        const int links = CountOnwardLinks(w, incoming, onward);
         if (!(links == 1 || (links > 0 && w == currentWaypoint)))
         {
             break;
@@ -459,7 +480,7 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
                 {
                     continue;
                 }
-                if (other->UseIncomingLinks() == incoming)
+                if (other->UseIncomingLinks(reversedLevel) == incoming)
                 {
                     const float d = (other->GetWaypointPercent() + float(k)) - waypointPercent;
                     if (d > 0.0f && d < bestAhead)
@@ -479,7 +500,7 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
                 }
             }
         }
-        w = GetOnwardLink(w, 0);
+        w = onward;
     }
 }
 

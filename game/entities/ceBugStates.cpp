@@ -208,7 +208,7 @@ void ceBug::StepMovePath(float dt)
     ceBug* oncoming = nullptr;
     FindLaneNeighbours(ahead, oncoming);
     sidestepping = false;
-    if (side == 1 && !canFly && IsRescueLevel() && alertTimer <= 0.0f)
+    if (side == 1 && !canFly && alertTimer <= 0.0f && IsRescueLevel())
     {
         if (target != nullptr)
         {

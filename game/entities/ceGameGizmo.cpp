@@ -79,8 +79,9 @@ int ceGameGizmo::GetGateSide() const
     {
         return 0;
     }
-    // Read as the property, as scripts see it.
-    return gate->GetProperty("SideID") != 0.0f ? 1 : 0;
+    // The side the gate's "SideID" property reads, without its name lookup: every arrow asks
+    // this every step.
+    return gate->GetSideID() != 0 ? 1 : 0;
 }
 
 void ceGameGizmo::SetSpriteColor(uint32_t color)

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "engine/graphics/cLayer.h"
@@ -633,6 +634,30 @@ cBody* cGameWorld::FindEntity(const cString& name) const
 
 ceStart* cGameWorld::FindStart(int32_t side, int32_t index) const
 {
+    // Every launch asks this: the gates' group is short where the children are the whole
+    // crowd. Every gate joins "Starts" at Init, so a gate found there once is the one the walk
+    // below finds; none, or a (side, index) two gates share, takes the walk in child order.
+    ceStart* single = nullptr;
+    int matches = 0;
+    cInterpreter* interpreter = cInterpreter::Get();
+    const cGroup* starts = interpreter != nullptr ? interpreter->GetGroup("Starts") : nullptr;
+    for (int i = 0; starts != nullptr && i < starts->GetMemberCount() && matches < 2; i++)
+    {
+        cModule* member = starts->GetMember(i);
+        if (member->GetParent() == this && member->GetTag() == "START")
+        {
+            auto* gate = static_cast<ceStart*>(member);
+            if (gate->GetSideID() == side && gate->GetIndex() == index)
+            {
+                single = gate;
+                matches++;
+            }
+        }
+    }
+    if (matches == 1)
+    {
+        return single;
+    }
     for (int i = 0; i < GetChildCount(); i++)
     {
         cModule* child = GetChild(i);

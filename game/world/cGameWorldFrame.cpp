@@ -166,25 +166,23 @@ void cGameWorld::StepOnce(float step, float realTime)
 void cGameWorld::UpdateBodies(float step, float realTime)
 {
     // A snapshot: entities spawned during the pass update from the next one, and removal during
-    // the pass only kills, so every pointer here stays valid.
-    cArray<cBody*> snapshot;
-    snapshot.SetCount(GetChildCount());
-    int count = 0;
-    for (int i = 0; i < GetChildCount(); i++)
-    {
-        if (cBody* child = cBody::FromModule(GetChild(i)))
-        {
-            snapshot[count++] = child;
-        }
-    }
+    // the pass only kills, so every pointer here stays valid. It copies the pointers only; each
+    // child is first touched (is it a body, is it alive) when its turn comes.
+    cArray<cModule*> snapshot;
+    const int count = GetChildCount();
     snapshot.SetCount(count);
+    for (int i = 0; i < count; i++)
+    {
+        snapshot[i] = GetChild(i);
+    }
     const bool wasInPass = inPass;
     inPass = true;
     cInterpreter* interpreter = cInterpreter::Get();
     bugGrid.BeginPass(interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr);
-    for (cBody* child : snapshot)
+    for (cModule* module : snapshot)
     {
-        if (!child->IsDead())
+        cBody* child = cBody::FromModule(module);
+        if (child != nullptr && !child->IsDead())
         {
             child->Update(step, realTime);
             // A bug moves and changes waypoint only in its own update.

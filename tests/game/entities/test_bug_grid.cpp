@@ -3,6 +3,10 @@
 // loaded, shared places for ties, waypoints on and off a lane), each search run both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -157,6 +161,95 @@ TEST_P(cBugGridTest, SearchesThroughTheGridMatchThePlainScan)
     // Not an empty agreement: the crowds give targets and neighbours.
     EXPECT_GT(found, 50);
     EXPECT_GT(neighbours, 10);
+}
+
+// The grid's own answers against the group itself, round after round of moves and refreshes:
+// a cell's list, a waypoint's list and the list of bugs no cell holds must each keep group
+// order through every move, so the answers are checked as lists, not only by the searches'
+// results.
+TEST_P(cBugGridTest, AnswersHoldEveryBugInReachAndEveryBugOnAWaypointInGroupOrder)
+{
+    MakeLane();
+    for (int i = 0; i < 120; i++)
+    {
+        MakeRandomBug();
+    }
+    // A member of "Bugs" that is no bug: never in an answer of the live grid.
+    Bugs()->AddMember(lane[4]);
+    cBugGrid grid(8.0f);
+    grid.BeginPass(Bugs());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    int nearAnswers = 0;
+    int waypointAnswers = 0;
+    for (int round = 0; round < 12; round++)
+    {
+        for (ceBug* bug : bugs)
+        {
+            const float roll = random.Range(0.0f, 1.0f);
+            if (roll < 0.3f)
+            {
+                bug->SetPosition(bug->GetPosition() + RandomPlace() * 0.1f);  // mostly the same cell
+            }
+            else if (roll < 0.45f)
+            {
+                bug->SetPosition(RandomPlace());
+            }
+            else if (roll < 0.5f)
+            {
+                bug->SetPosition(cVector{roll < 0.47f ? nan : 1e15f, 0.0f, roll < 0.49f ? 0.0f : inf});
+            }
+            if (random.Range(0.0f, 1.0f) < 0.2f)
+            {
+                const int at = int(random.Range(0.0f, 5.0f)) % 5;
+                bug->SetCurrentWaypoint(at < 4 ? lane[at] : nullptr);
+            }
+            grid.Refresh(bug);
+        }
+        const auto& members = Bugs()->GetMembers();
+        auto indexOf = [&](const cModule* member)
+        { return int(std::find(members.begin(), members.end(), member) - members.begin()); };
+        for (int i = 0; i < 40; i++)
+        {
+            const cVector point = RandomPlace();
+            // Now and then a reach over more cells than there are bugs: the list of all bugs.
+            const float reach = i % 10 == 0 ? 500.0f : random.Range(0.0f, 24.0f);
+            const std::span<cModule* const> near = grid.Near(Bugs(), point, reach);
+            ASSERT_TRUE(std::all_of(near.begin(), near.end(), ceBug::IsBug));
+            ASSERT_TRUE(std::is_sorted(near.begin(), near.end(), [&](const cModule* a, const cModule* b)
+                                       { return indexOf(a) < indexOf(b); }));
+            ASSERT_EQ(std::adjacent_find(near.begin(), near.end()), near.end());
+            for (const ceBug* bug : bugs)
+            {
+                const cVector to = bug->GetPosition() - point;
+                const bool unplaced = !std::isfinite(to.x) || !std::isfinite(to.y) || !std::isfinite(to.z) ||
+                                      std::fabs(to.x) > 1e9f;
+                const bool within = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z) <= reach + bug->GetRadius();
+                const bool listed = std::find(near.begin(), near.end(), bug) != near.end();
+                ASSERT_TRUE(listed || !(within || unplaced)) << "round " << round << " reach " << reach;
+            }
+            nearAnswers += int(near.size()) < members.GetCount() ? 1 : 0;
+        }
+        for (const ceWayPoint* waypoint : lane)
+        {
+            std::vector<cModule*> expected;
+            for (cModule* member : members)
+            {
+                if (ceBug::IsBug(member) && static_cast<ceBug*>(member)->GetCurrentWaypoint() == waypoint)
+                {
+                    expected.push_back(member);
+                }
+            }
+            const std::span<cModule* const> on = grid.At(Bugs(), waypoint);
+            ASSERT_EQ(std::vector<cModule*>(on.begin(), on.end()), expected) << "round " << round;
+            waypointAnswers += expected.empty() ? 0 : 1;
+        }
+    }
+    grid.EndPass();
+    Bugs()->RemoveMember(lane[4]);
+    // The grid really answered from its cells and lists, not with the whole group.
+    EXPECT_GT(nearAnswers, 400);
+    EXPECT_GT(waypointAnswers, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, cBugGridTest, ::testing::Range(1u, 41u));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/cConsole.h"
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
 
 #include "engine/graphics/cLayer.h"
 #include "engine/graphics/cParticleSystem.h"
@@ -154,6 +156,10 @@ TEST_F(cWorldRegistryTest, FindStartTakesTheFirstGateInNameOrderOfThatSideAndLan
     AddGate("Start_c", 0, 2);
     EXPECT_EQ(world->FindStart(1, 2), earlier);
     world->RemoveEntity(earlier);
+    EXPECT_EQ(world->FindStart(1, 2), later);
+    EXPECT_EQ(world->FindStart(0, 2)->GetName(), "Start_c");
+    // A gate a script took out of "Starts" is still a gate of the world.
+    cInterpreter::Get()->GetGroup("Starts")->RemoveMember(later);
     EXPECT_EQ(world->FindStart(1, 2), later);
     EXPECT_EQ(world->FindStart(1, 3), nullptr);
 }
