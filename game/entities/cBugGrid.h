@@ -68,6 +68,12 @@ public:
     // Near and At answer for this group from the grid, which holds only "BUG" members: a
     // search may skip its own tag test.
     bool AnswersOnlyBugs(const cGroup* bugs) const { return live && !bypass && bugs == group; }
+    // AnswersOnlyBugs asked of the installed grid; false when none is installed.
+    static bool InstalledAnswersOnlyBugs(const cGroup* bugs)
+    {
+        const cBugGrid* grid = Get();
+        return grid != nullptr && grid->AnswersOnlyBugs(bugs);
+    }
 
 private:
     struct sSlot

@@ -79,13 +79,6 @@ ceBug* BugOf(cModule* member)
     return ceBug::IsBug(member) ? ReadyBug(member) : nullptr;
 }
 
-// The grid's answers hold bugs only: the tag test would read another cache line of each.
-bool GridGivesOnlyBugs(const cGroup* bugs)
-{
-    const cBugGrid* grid = cBugGrid::Get();
-    return grid != nullptr && grid->AnswersOnlyBugs(bugs);
-}
-
 // A burst of count particles from the emitter, placed first.
 void Burst(cpeSimplePointEmitter& emitter, const cVector& position, float spread, const cVector& velocity,
            float speedSpread, int32_t velocityMode, float count)
@@ -140,7 +133,8 @@ ceBug* ceBug::SearchTarget(float meleeReach, float rangedReach, float rangedCosi
     // The heading is the same for every candidate: worked out once, when the ranged rule first needs it.
     cVector heading{0.0f, 0.0f, 0.0f};
     bool headingKnown = false;
-    const bool onlyBugs = GridGivesOnlyBugs(bugList);
+    // The grid's answers hold bugs only: the tag test would read another cache line of each.
+    const bool onlyBugs = cBugGrid::InstalledAnswersOnlyBugs(bugList);
     for (cModule* member : NearbyBugs(position, reach))
     {
         ceBug* b = onlyBugs ? ReadyBug(member) : BugOf(member);
@@ -197,7 +191,7 @@ ceBug* ceBug::FindStrongestGroundEnemy(float range)
     float best = 0.0f;
     ceBug* result = nullptr;
     const cVector position = GetPosition();
-    const bool onlyBugs = GridGivesOnlyBugs(bugList);
+    const bool onlyBugs = cBugGrid::InstalledAnswersOnlyBugs(bugList);
     for (cModule* member : NearbyBugs(position, range))
     {
         ceBug* b = onlyBugs ? ReadyBug(member) : BugOf(member);

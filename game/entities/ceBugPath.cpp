@@ -451,8 +451,7 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
     const bool incoming = UseIncomingLinks(reversedLevel);
     const ceWayPoint* w = currentWaypoint;
     // The tag test reads another cache line of every candidate; the grid's answers need none.
-    const cBugGrid* grid = cBugGrid::Get();
-    const bool onlyBugs = grid != nullptr && grid->AnswersOnlyBugs(bugList);
+    const bool onlyBugs = cBugGrid::InstalledAnswersOnlyBugs(bugList);
     for (int k = 0, steps = GetWalkLimit(); w != nullptr && steps > 0; k++, steps--)
     {
         ceWayPoint* onward = nullptr;
