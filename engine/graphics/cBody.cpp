@@ -178,8 +178,9 @@ void cBody::SetPositionXYZ(float x, float y, float z)
 // for their lines. They are asked for in a pipeline, each step reading only lines an earlier
 // step asked for: the child eight ahead (its class, flags, matrices and model list), and for
 // the transform update its model list's storage six ahead, its first model four ahead, that
-// model's subset slots two ahead, the subset and the vertices one ahead. Only addresses of a child that is no body are asked for, never read. Inlined by
-// force: as a call of its own GCC finds it free of effects and drops it.
+// model's subset slots two ahead, the subset and the vertices one ahead. Only addresses of a
+// child that is no body are asked for, never read. Inlined by force: as a call of its own GCC
+// finds it free of effects and drops it.
 [[gnu::always_inline]] inline void cBody::PrefetchBodyLines(const cModule* module, bool transform) const
 {
     const char* child = reinterpret_cast<const char*>(module);

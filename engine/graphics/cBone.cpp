@@ -341,7 +341,8 @@ void cBone::UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing,
         }
         else
         {
-            body->UpdateTransform(worldMatrix, markForDrawing);  // an animated object: a skeleton of its own
+            // A plain body, or an animated object: a skeleton of its own.
+            body->UpdateTransform(worldMatrix, markForDrawing);
         }
     }
 }
