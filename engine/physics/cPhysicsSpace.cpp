@@ -143,15 +143,12 @@ void ForgetLeaving(std::span<cPhysicsEntity* const> gone, const cLeavingSet& lea
         }
     }
 }
-}
 
-namespace
-{
 // How far ahead the step's loops ask the cache for entities and records; prefetches change
 // nothing but timing.
 constexpr int kPrefetchAhead = 8;
 constexpr size_t kRecordsAhead = 4;
-}
+}  // namespace
 
 cPhysicsSpace::cPhysicsSpace() : hash(kBaseCellSize)
 {
