@@ -253,6 +253,35 @@ void cBody::SetPositionXYZ(float x, float y, float z)
     }
 }
 
+void cBody::PrefetchObject(const void* object, size_t size)
+{
+    if (object == nullptr || size == 0)
+    {
+        return;
+    }
+    const char* bytes = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < size; offset += 64)
+    {
+        __builtin_prefetch(bytes + offset);
+    }
+    __builtin_prefetch(bytes + size - 1);
+}
+
+void cBody::PrefetchUpdate() const
+{
+    PrefetchObject(this, sizeof(cBody));
+    __builtin_prefetch(GetChildren().begin());
+}
+
+void cBody::PrefetchChildrenForUpdate() const
+{
+    const int count = GetChildCount() < 8 ? GetChildCount() : 8;
+    for (int at = 0; at < count; ++at)
+    {
+        PrefetchBodyLines(GetChild(at), false);
+    }
+}
+
 void cBody::Update(float step, float frameTime)
 {
     if (dead)

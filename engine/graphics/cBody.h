@@ -12,6 +12,7 @@
 #include "source/base/cMatrix.h"
 #include "source/base/cVector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class cBone;
@@ -57,6 +58,16 @@ public:
     // Drops every reference this body holds to one that is about to be deleted; the owner calls
     // it on every body before it deletes one. The base holds none.
     virtual void ForgetEntity(const cBody* gone) { (void)gone; }
+    // Asks for the lines this body's Update reads first (its own fields and its child list's
+    // storage) without waiting for them: a walk over a crowd calls it a few bodies ahead of
+    // their turn. Reads only this body's own fields. A class whose Update reads far into its
+    // own object asks for it with PrefetchObject.
+    virtual void PrefetchUpdate() const;
+    // Asks for the first lines of each child (up to eight) that Update reads; reads the child
+    // list, never a child. Best called once the list's storage has arrived.
+    virtual void PrefetchChildrenForUpdate() const;
+    // Asks for every line of [object, object + size).
+    static void PrefetchObject(const void* object, size_t size);
 
     // Models (owned).
     void AddModel(cModel* model);

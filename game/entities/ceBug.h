@@ -184,6 +184,10 @@ public:
     void Init() override;
     // The frame update: nothing before the class has loaded.
     void Update(float step, float frameTime) override;
+    // The update reads most of the bug: the whole object, and the child list.
+    void PrefetchUpdate() const override;
+    // The model and the texts, whole, through the bug's own pointers to them.
+    void PrefetchChildrenForUpdate() const override;
     cBody* Spawn(const cString& spawnName) override;
     void RegisterCommands() override;
     // Drops every reference to the entity that is about to go.

@@ -105,6 +105,25 @@ bool YieldsToTextPause(int32_t state)
 }
 }  // namespace
 
+void ceBug::PrefetchUpdate() const
+{
+    PrefetchObject(this, sizeof(ceBug));
+    __builtin_prefetch(GetChildren().begin());
+}
+
+void ceBug::PrefetchChildrenForUpdate() const
+{
+    cBody::PrefetchChildrenForUpdate();
+    // A text's own update first reads its fade, at the end of the object.
+    for (const cText* text : {floatingText, warningText})
+    {
+        if (text != nullptr)
+        {
+            __builtin_prefetch(reinterpret_cast<const char*>(text) + sizeof(cText) - 64);
+        }
+    }
+}
+
 void ceBug::Update(float step, float frameTime)
 {
     if (!IsReady())

@@ -65,6 +65,52 @@ void ShowGateCondition(ceGameGizmo& arrow, const ceStart& gate, bool keepHighlig
         arrow.SetState(0);
     }
 }
+
+// A crowd's entities no longer fit the nearer caches, and each update began by waiting for its
+// entity's lines, then its child list, then its children. They are asked for in a pipeline
+// instead, each stage reading only lines an earlier one asked for: the entity's first lines
+// kAhead turns before its own, what its update reads half as far ahead, its children's lines a
+// quarter as far. Every snapshot pointer is live through the pass (removal only kills), so
+// reading an entity ahead is safe; a child is only asked for, never read.
+void PrefetchAhead(const cArray<cModule*>& snapshot, int i)
+{
+    constexpr int kAhead = 12;
+    const int count = snapshot.GetCount();
+    if (i == 0)
+    {
+        for (int at = 0; at < count && at < kAhead; at++)
+        {
+            __builtin_prefetch(snapshot[at]);
+            __builtin_prefetch(reinterpret_cast<const char*>(snapshot[at]) + 64);
+        }
+        for (int at = 0; at < count && at < kAhead / 2; at++)
+        {
+            if (const cBody* body = cBody::FromModule(snapshot[at]))
+            {
+                body->PrefetchUpdate();
+            }
+        }
+    }
+    if (i + kAhead < count)
+    {
+        __builtin_prefetch(snapshot[i + kAhead]);
+        __builtin_prefetch(reinterpret_cast<const char*>(snapshot[i + kAhead]) + 64);
+    }
+    if (i + kAhead / 2 < count)
+    {
+        if (const cBody* body = cBody::FromModule(snapshot[i + kAhead / 2]))
+        {
+            body->PrefetchUpdate();
+        }
+    }
+    if (i + kAhead / 4 < count)
+    {
+        if (const cBody* body = cBody::FromModule(snapshot[i + kAhead / 4]))
+        {
+            body->PrefetchChildrenForUpdate();
+        }
+    }
+}
 }  // namespace
 
 void cGameWorld::Update(float step, float frameTime)
@@ -179,9 +225,10 @@ void cGameWorld::UpdateBodies(float step, float realTime)
     inPass = true;
     cInterpreter* interpreter = cInterpreter::Get();
     bugGrid.BeginPass(interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr);
-    for (cModule* module : snapshot)
+    for (int i = 0; i < count; i++)
     {
-        cBody* child = cBody::FromModule(module);
+        PrefetchAhead(snapshot, i);
+        cBody* child = cBody::FromModule(snapshot[i]);
         if (child != nullptr && !child->IsDead())
         {
             child->Update(step, realTime);

@@ -2,9 +2,11 @@
 // rule's, a paused world refreshes its entities without moving them while contacts are still
 // resolved and the camera still follows the mouse, killed entities leave together at the
 // start of the next frame, removal leaves no reference behind, and entities spawned during a
-// pass are updated once per step from the next one.
+// pass are updated once per step from the next one, also in a crowd longer than the pass's
+// look-ahead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/graphics/cLayer.h"
@@ -184,5 +186,61 @@ TEST_F(cWorldFrameTest, EntitiesSpawnedDuringAPassAreUpdatedOncePerStepFromTheNe
         ASSERT_NE(recorder, nullptr);
         EXPECT_EQ(recorder->calls.size(), 2u) << recorder->GetName().GetText();
     }
+}
+
+// The pass reads entities ahead of their turn: removals and spawns within its reach, beyond it,
+// and of bugs still change only who is updated, exactly as one entity after another would.
+TEST_F(cWorldFrameTest, ACrowdPassHonoursRemovalsAndSpawnsAheadOfItsTurn)
+{
+    world->Begin();
+    std::vector<ceRecorder*> crowd;
+    for (int i = 0; i < 40; i++)
+    {
+        crowd.push_back(AddRecorder(cString::Format("a%02d", i).GetText()));
+    }
+    std::vector<cBody*> bugs;
+    for (int i = 0; i < 6; i++)
+    {
+        bugs.push_back(world->SpawnEntity(cString::Format("a%02d_bug", 20 + i).GetText(), "BUG"));
+    }
+    const char* const removed[] = {"a21", "a23", "a22_bug", "a35", "a05"};
+    std::vector<ceRecorder*> spawned;
+    crowd[20]->onFirstUpdate = [this, &removed, &spawned](ceRecorder&) {
+        for (const char* name : removed)
+        {
+            world->DespawnEntity(name);
+        }
+        // Names just after the remover's and at the end, so the child list shifts under the pass.
+        for (const char* prefix : {"a20_x", "a24_x", "z"})
+        {
+            spawned.push_back(static_cast<ceRecorder*>(world->SpawnEntity(prefix, "RECORDER")));
+        }
+    };
+    world->Update(0.02f, 0.02f);
+    auto isRemoved = [&removed](const cString& name) {
+        return std::any_of(std::begin(removed), std::end(removed), [&name](const char* r) { return name == r; });
+    };
+    for (ceRecorder* recorder : crowd)
+    {
+        const cString name = recorder->GetName();
+        // a05 went before its second step; a21, a23 and a35 were never reached.
+        const size_t expected = name == "a05" ? 1u : isRemoved(name) ? 0u : 2u;
+        EXPECT_EQ(recorder->calls.size(), expected) << name.GetText();
+        EXPECT_EQ(recorder->IsDead(), isRemoved(name)) << name.GetText();
+    }
+    EXPECT_TRUE(bugs[2]->IsDead());
+    ASSERT_EQ(spawned.size(), 3u);
+    for (ceRecorder* recorder : spawned)
+    {
+        ASSERT_NE(recorder, nullptr);
+        EXPECT_EQ(recorder->calls.size(), 1u) << recorder->GetName().GetText();
+    }
+    world->Update(0.01f, 0.01f);
+    for (const char* name : removed)
+    {
+        EXPECT_EQ(world->FindEntity(name), nullptr) << name;
+    }
+    EXPECT_EQ(crowd[0]->calls.size(), 3u);
+    EXPECT_EQ(spawned[2]->calls.size(), 2u);
 }
 }  // namespace
