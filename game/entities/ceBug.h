@@ -186,7 +186,7 @@ public:
     void Update(float step, float frameTime) override;
     // The update reads most of the bug: the whole object, and the child list.
     void PrefetchUpdate() const override;
-    // The children's first lines, and the texts' fade state through the bug's own pointers.
+    // The children's first lines, and the texts' own fields through the bug's own pointers.
     void PrefetchChildrenForUpdate() const override;
     cBody* Spawn(const cString& spawnName) override;
     void RegisterCommands() override;

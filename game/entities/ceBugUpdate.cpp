@@ -114,12 +114,13 @@ void ceBug::PrefetchUpdate() const
 void ceBug::PrefetchChildrenForUpdate() const
 {
     cBody::PrefetchChildrenForUpdate();
-    // A text's own update first reads its fade, at the end of the object.
+    // A text's update reads its fade and its move, which lie past the body's fields (asked for
+    // above): an idle, hidden text cost two misses a frame.
     for (const cText* text : {floatingText, warningText})
     {
         if (text != nullptr)
         {
-            __builtin_prefetch(reinterpret_cast<const char*>(text) + sizeof(cText) - 64);
+            PrefetchObject(reinterpret_cast<const char*>(text) + sizeof(cBody), sizeof(cText) - sizeof(cBody));
         }
     }
 }
