@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -120,14 +121,17 @@ TEST(cMemHeapSlotTest, BlocksFilledToTheEndOfTheirClassKeepEveryRecord)
             EXPECT_STREQ(listed[i].file, "slot.cpp");
         }
 
+        // Nor are the bytes just before a block, where a heap might keep what it knows.
         ::testing::internal::CaptureStderr();
         for (size_t i = 1; i < made.size(); i += 4)
         {
             heap.Free(made[i].block + 16);
             heap.Free(made[i].block + made[i].size - 16);
+            heap.Free(made[i].block - 16);
+            heap.Free(made[i].block - 8);
         }
         std::string report = ::testing::internal::GetCapturedStderr();
-        int64_t strangers = 2 * int64_t((made.size() + 2) / 4);
+        int64_t strangers = 4 * int64_t((made.size() + 2) / 4);
         EXPECT_EQ(heap.GetRefusedFreeCount(), strangers);
         EXPECT_NE(report.find("no block of this heap"), std::string::npos) << report;
         EXPECT_EQ(heap.GetLiveCount(), int64_t(made.size()));
@@ -172,6 +176,53 @@ TEST_F(cMemHeapTest, RequestsAboveTheLargestClassComeStraightFromTheCHeap)
     EXPECT_EQ(heap->GetDirectCount(), 0);
     EXPECT_EQ(heap->GetDirectBytes(), 0);
     EXPECT_EQ(heap->GetLiveCount(), 0);
+}
+
+// A block's slot is worked out from its address alone: over whole grown pools of
+// small and large classes, in both kinds of heap, every block maps back to a slot
+// of its own and to its own record, and the bytes just before a block are no block.
+TEST(cMemHeapSlotTest, EveryBlockOfAGrownPoolIsFoundFromItsAddress)
+{
+    struct Case
+    {
+        size_t size;
+        int count;
+    };
+    const Case cases[] = {{1, 4096}, {48, 4096}, {512, 2048}, {3000, 513}, {32 * 1024, 64}, {200 * 1024, 9}};
+    for (cMemCaching caching : {cMemCaching::kNone, cMemCaching::kPerThread})
+    {
+        cMemHeap heap(caching);
+        for (const Case& test : cases)
+        {
+            SCOPED_TRACE(testing::Message() << test.size << " bytes, " << (caching == cMemCaching::kNone ? "no caches" : "thread caches"));
+            std::vector<char*> blocks;
+            for (int i = 0; i < test.count; ++i)
+            {
+                blocks.push_back(static_cast<char*>(heap.Alloc(test.size, "slots.cpp", i)));
+            }
+            std::vector<int> slots;
+            for (int i = 0; i < test.count; ++i)
+            {
+                cMemBlockHeader header = cMemHeap::GetHeader(blocks[size_t(i)]);
+                EXPECT_EQ(header.pool, cMemHeap::PoolIndexFor(test.size));
+                EXPECT_EQ(header.line, i);
+                EXPECT_EQ(header.size, int64_t(test.size));
+                slots.push_back(header.slotIndex);
+                if (header.slotIndex > 0)  // the first slot's bytes before it may lie outside the heap
+                {
+                    EXPECT_EQ(cMemHeap::GetHeader(blocks[size_t(i)] - 16).pool, -1);
+                }
+            }
+            std::sort(slots.begin(), slots.end());
+            EXPECT_EQ(std::adjacent_find(slots.begin(), slots.end()), slots.end()) << "two blocks share a slot";
+            for (char* block : blocks)
+            {
+                heap.Free(block);
+            }
+            EXPECT_EQ(heap.GetRefusedFreeCount(), 0);
+            EXPECT_EQ(heap.GetLiveCount(), 0);
+        }
+    }
 }
 
 TEST_F(cMemHeapTest, PoolsGrowByDoublingAndReuseFreedSlots)
