@@ -72,6 +72,23 @@ void ShowGateCondition(ceGameGizmo& arrow, const ceStart& gate, bool keepHighlig
 // kAhead turns before its own, what its update reads half as far ahead, its children's lines a
 // quarter as far. Every snapshot pointer is live through the pass (removal only kills), so
 // reading an entity ahead is safe; a child is only asked for, never read.
+// An entity's first two lines: its class, its flags and the fields its update reads first.
+// Inlined by force: as a call of its own GCC finds it free of effects and drops it.
+[[gnu::always_inline]] inline void AskForFirstLines(const cModule* module)
+{
+    __builtin_prefetch(module);
+    __builtin_prefetch(reinterpret_cast<const char*>(module) + 64);
+}
+
+// What the entity's update reads next; only a body has more to ask for.
+[[gnu::always_inline]] inline void AskForUpdate(cModule* module)
+{
+    if (const cBody* body = cBody::FromModule(module))
+    {
+        body->PrefetchUpdate();
+    }
+}
+
 void PrefetchAhead(const cArray<cModule*>& snapshot, int i)
 {
     constexpr int kAhead = 12;
@@ -80,28 +97,20 @@ void PrefetchAhead(const cArray<cModule*>& snapshot, int i)
     {
         for (int at = 0; at < count && at < kAhead; at++)
         {
-            __builtin_prefetch(snapshot[at]);
-            __builtin_prefetch(reinterpret_cast<const char*>(snapshot[at]) + 64);
+            AskForFirstLines(snapshot[at]);
         }
         for (int at = 0; at < count && at < kAhead / 2; at++)
         {
-            if (const cBody* body = cBody::FromModule(snapshot[at]))
-            {
-                body->PrefetchUpdate();
-            }
+            AskForUpdate(snapshot[at]);
         }
     }
     if (i + kAhead < count)
     {
-        __builtin_prefetch(snapshot[i + kAhead]);
-        __builtin_prefetch(reinterpret_cast<const char*>(snapshot[i + kAhead]) + 64);
+        AskForFirstLines(snapshot[i + kAhead]);
     }
     if (i + kAhead / 2 < count)
     {
-        if (const cBody* body = cBody::FromModule(snapshot[i + kAhead / 2]))
-        {
-            body->PrefetchUpdate();
-        }
+        AskForUpdate(snapshot[i + kAhead / 2]);
     }
     if (i + kAhead / 4 < count)
     {
