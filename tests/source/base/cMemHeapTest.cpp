@@ -194,7 +194,8 @@ TEST(cMemHeapSlotTest, EveryBlockOfAGrownPoolIsFoundFromItsAddress)
         cMemHeap heap(caching);
         for (const Case& test : cases)
         {
-            SCOPED_TRACE(testing::Message() << test.size << " bytes, " << (caching == cMemCaching::kNone ? "no caches" : "thread caches"));
+            SCOPED_TRACE(testing::Message() << test.size << " bytes, "
+                                            << (caching == cMemCaching::kNone ? "no caches" : "thread caches"));
             std::vector<char*> blocks;
             for (int i = 0; i < test.count; ++i)
             {
