@@ -125,7 +125,7 @@ public:
         SetTag("BENCHBODY");
         SetName(moduleName);
         cInterpreter* interpreter = cInterpreter::Get();
-        if (!interpreter->HasCommands(tag))
+        if (!interpreter->HasCommands(GetTag()))
         {
             interpreter->AddCommand(this, kLoadTexture, "LoadTexture null mipmapped 0");
             interpreter->AddCommand(this, kSetColor, "SetColor FFFFFFFF FFFFFFFF");

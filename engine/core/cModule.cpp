@@ -9,10 +9,16 @@ namespace
 const char* const kLineEnd = "\r\n";
 }
 
-cModule::cModule() : tag("UNKNOWN")
+cModule::cModule() : tag("UNKNOWN"), tagWord(ShortTag("UNKNOWN").word)
 {
     name.Assign("Unnamed");
     RegisterStringProperty("Name", 0, cString(), 0);
+}
+
+void cModule::SetTag(const cString& newTag)
+{
+    tag.Assign(newTag);
+    tagWord = ShortTag(std::string_view(tag.GetText(), size_t(tag.GetStoredLength()))).word;
 }
 
 cModule::~cModule()

@@ -9,6 +9,9 @@
 // which hands each parsed command to ExecuteCommand; Save writes the module back
 // as script text in the syntax the interpreter reads. Failures are logged with
 // the module's name and tag and skipped; nothing throws.
+#include <cstdint>
+#include <string_view>
+
 #include "engine/core/cCommand.h"
 #include "engine/core/cProperty.h"
 #include "source/base/cSearchableList.h"
@@ -43,8 +46,31 @@ public:
     // paying for a dynamic_cast on every child of every body each frame.
     virtual bool IsBody() const { return false; }
 
+    // A tag of at most eight bytes as one word: code that asks a crowd's tags every step compares
+    // it without reading the tag's text, which lies elsewhere in memory.
+    struct sShortTag
+    {
+        uint64_t word = 0;
+        int32_t length = 0;
+    };
+    static constexpr sShortTag ShortTag(std::string_view text)
+    {
+        sShortTag packed;
+        packed.length = int32_t(text.size());
+        for (size_t i = 0; i < text.size() && i < 8; ++i)
+        {
+            packed.word |= uint64_t(uint8_t(text[i])) << (8 * i);
+        }
+        return packed;
+    }
+
     // Tree
     const cString& GetTag() const { return tag; }
+    // Exact for a short tag of up to eight bytes (a longer one never matches).
+    bool HasShortTag(const sShortTag& wanted) const
+    {
+        return wanted.length <= 8 && tag.GetStoredLength() == wanted.length && tagWord == wanted.word;
+    }
     cModule* GetParent() const { return parent; }
     // The field alone; the child lists are not changed.
     void SetParent(cModule* newParent) { parent = newParent; }
@@ -113,13 +139,15 @@ public:
     void Log(const cString& text, int level) const;
 
 protected:
-    void SetTag(const cString& newTag) { tag.Assign(newTag); }
+    void SetTag(const cString& newTag);
     // The numeric property line "sp" "name" v0 v1 ... or the string line, without line end.
     static void AppendPropertyLine(cString& out, const cProperty& property);
 
-    cString tag;
-
 private:
+    // Written only through SetTag, which keeps the short form beside it, in the same line.
+    cString tag;
+    uint64_t tagWord = 0;
+
     friend class cInterpreter;  // empties group lists when it goes first
     void AppendPropertyLines(cString& out, const cString& indent, bool skipName);
 

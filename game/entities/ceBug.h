@@ -467,16 +467,10 @@ public:
     };
 
     // The module is a bug (tag "BUG"). The scans of "Bugs" ask this of every member every
-    // frame, so it compares the three bytes itself instead of calling strcmp.
+    // frame: the short tag compares as a word, without reading the tag's text.
     static bool IsBug(const cModule* module)
     {
-        if (module == nullptr)
-        {
-            return false;
-        }
-        const cString& tag = module->GetTag();
-        const char* text = tag.GetText();
-        return tag.GetStoredLength() == 3 && text[0] == 'B' && text[1] == 'U' && text[2] == 'G';
+        return module != nullptr && module->HasShortTag(cModule::ShortTag("BUG"));
     }
 
     ceProjectile* GetHeldSpike(int slot) const { return heldSpikes[slot]; }

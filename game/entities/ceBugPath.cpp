@@ -42,22 +42,14 @@ const cGameContext* LoadedLevelContext()
     return context != nullptr && context->GetLevelModule() != nullptr ? context : nullptr;
 }
 
-// The tag is the text, compared in place: every bug asks this of its waypoint's links several
-// times a step, where a call to strcmp costs more than the compare.
-bool TagIs(const cBody* body, const char* text)
-{
-    const char* tag = body->GetTag().GetText();
-    while (*text != '\0' && *tag == *text)
-    {
-        ++tag;
-        ++text;
-    }
-    return *tag == *text;
-}
+// Every bug asks this of its waypoint's links several times a step: the short tags compare as
+// words, without a miss on each link's tag text.
+constexpr cModule::sShortTag kWaypointTag = cModule::ShortTag("WAYPOINT");
+constexpr cModule::sShortTag kStartTag = cModule::ShortTag("START");
 
 bool IsPathBody(const cBody* body)
 {
-    return body != nullptr && (TagIs(body, "WAYPOINT") || TagIs(body, "START"));
+    return body != nullptr && (body->HasShortTag(kWaypointTag) || body->HasShortTag(kStartTag));
 }
 
 cGroup* FindGroup(const char* name)

@@ -34,7 +34,7 @@ public:
         SetTag(moduleTag);
         SetName(moduleName);
         cInterpreter* interpreter = cInterpreter::Get();
-        if (interpreter != nullptr && !interpreter->HasCommands(tag))
+        if (interpreter != nullptr && !interpreter->HasCommands(GetTag()))
         {
             interpreter->AddCommand(this, kSpawn, "spawn Child");
             interpreter->AddCommand(this, kDie, "die");

@@ -41,7 +41,7 @@ public:
         SetTag(moduleTag);
         SetName(moduleName);
         cInterpreter* interpreter = cInterpreter::Get();
-        if (!interpreter->HasCommands(tag))
+        if (!interpreter->HasCommands(GetTag()))
         {
             interpreter->AddCommand(this, kPoke, "poke null 0");
             interpreter->AddCommand(this, kEcho, "echo null");

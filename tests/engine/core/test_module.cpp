@@ -88,6 +88,29 @@ TEST_F(cModuleTest, NewModuleHasNameTagAndTheNameProperty)
     EXPECT_TRUE(log.Texts().empty());
 }
 
+// The short form must answer exactly as comparing the whole tag would, through every retag.
+TEST_F(cModuleTest, ShortTagsAnswerAsTheWholeTagWouldThroughEveryRetag)
+{
+    class cRetaggable : public cModule
+    {
+    public:
+        using cModule::SetTag;
+    };
+    const char* tags[] = {"BUG", "BUGS", "BU", "", "WAYPOINT", "WAYPOINX", "WAYPOINTS", "START", "UNKNOWN"};
+    const char* asked[] = {"BUG", "", "WAYPOINT", "WAYPOINTS", "START", "UNKNOWN"};
+    cRetaggable module;
+    EXPECT_TRUE(module.HasShortTag(cModule::ShortTag("UNKNOWN")));
+    for (const char* tag : tags)
+    {
+        module.SetTag(tag);
+        for (const char* question : asked)
+        {
+            const bool whole = std::strcmp(tag, question) == 0 && std::strlen(question) <= 8;
+            EXPECT_EQ(module.HasShortTag(cModule::ShortTag(question)), whole) << tag << " asked " << question;
+        }
+    }
+}
+
 TEST_F(cModuleTest, PropertyOperationsRunTheHooksAndRefuseMissingNames)
 {
     cCounterModule module("Body");
