@@ -7,12 +7,14 @@
 // engine adds with the count, not what a denser crowd adds. Until bugs walk their lanes, each
 // launched bug is set down at a seeded place along its lane, so that the crowd is spread as a
 // battle spreads it instead of piled on the gates (a pile measures only its own contacts). After
-// a warm-up of 60 frames each size runs 600 timed frames; the table after the run gives fixed
-// steps per second, the real-time factor (simulated over wall time), the cost of one bug in one
-// step and the contacts per bug, at 100, 500 and 2,000 bugs, with the targets: 500 bugs at least
-// 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100. "WorldStepScan" runs the same
-// battles with the bug grid shadowed by an idle one, so every search walks the whole group: the
-// cost the grid saves, measured beside it.
+// a warm-up of 60 frames each size runs 600 timed frames, five times, the sizes' rounds shuffled
+// together: this machine's speed drifts by half over seconds, and sizes run one after the other
+// met different drifts, which moved the ratio more than any change measured with it. The table
+// after the run gives the medians of the rounds: fixed steps per second, the real-time factor
+// (simulated over wall time), the cost of one bug in one step and the contacts per bug, at 100,
+// 500 and 2,000 bugs, with the targets: 500 bugs at least 5x real time, the per-bug cost at 2,000
+// at most 1.5x that at 100. "WorldStepScan" runs the same battles once with the bug grid shadowed
+// by an idle one, so every search walks the whole group: the cost the grid saves, beside it.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/cCounterReporter.h"
 #include "engine/core/cFileSystem.h"
@@ -41,6 +44,7 @@ namespace
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 60;
 constexpr int kTimedFrames = 600;
+constexpr int kRounds = 5;
 // Bugs per lane: 4 lanes at 100 bugs, 80 at 2,000.
 constexpr int kBugsPerLane = 25;
 const int kCounts[] = {100, 500, 2000};
@@ -253,8 +257,14 @@ public:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&argumentCount, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
     {
         return 1;
     }
@@ -263,6 +273,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("WorldStep", WorldStep)
             ->Arg(count)
             ->Iterations(kTimedFrames)
+            ->Repetitions(kRounds)
+            ->DisplayAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
     }
     for (int count : kCounts)
