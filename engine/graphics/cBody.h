@@ -68,6 +68,13 @@ public:
     virtual void PrefetchChildrenForUpdate() const;
     // Asks for every line of [object, object + size).
     static void PrefetchObject(const void* object, size_t size);
+    // Asks for the lines a walk along this body's links reads: its place and both link lists.
+    void PrefetchLinks() const
+    {
+        __builtin_prefetch(&localMatrix.m[12]);
+        __builtin_prefetch(&connectedTo);
+        __builtin_prefetch(&connectedFrom);
+    }
 
     // Models (owned).
     void AddModel(cModel* model);

@@ -123,6 +123,11 @@ void ceBug::PrefetchChildrenForUpdate() const
             PrefetchObject(reinterpret_cast<const char*>(text) + sizeof(cBody), sizeof(cText) - sizeof(cBody));
         }
     }
+    // The lane search and the walk start at the current waypoint.
+    if (currentWaypoint != nullptr)
+    {
+        currentWaypoint->PrefetchLinks();
+    }
 }
 
 void ceBug::Update(float step, float frameTime)
