@@ -298,6 +298,12 @@ public:
     bool IsCharging() const { return charging; }
 
     ceWayPoint* GetCurrentWaypoint() const { return currentWaypoint; }
+    // The fields another bug's lane search reads (side, state, waypoint and how far along it).
+    void PrefetchLaneFields() const
+    {
+        __builtin_prefetch(&side);
+        __builtin_prefetch(&currentWaypoint);
+    }
     ceWayPoint* GetNextWaypoint() const { return nextWaypoint; }
     // The launcher's placement at a gate: current := waypoint, next none, percent 0.
     void SetCurrentWaypoint(ceWayPoint* waypoint) { currentWaypoint = waypoint; }

@@ -454,7 +454,17 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         }
         if (bugList != nullptr)
         {
-            for (cModule* member : BugsOnWaypoint(w))
+            const std::span<cModule* const> members = BugsOnWaypoint(w);
+            if (onlyBugs)
+            {
+                // Each candidate costs a miss on the line of its lane fields in a large crowd:
+                // asked for together, they arrive together instead of one after the other.
+                for (cModule* member : members)
+                {
+                    static_cast<const ceBug*>(member)->PrefetchLaneFields();
+                }
+            }
+            for (cModule* member : members)
             {
                 if (member == this || (!onlyBugs && !IsBug(member)))
                 {
