@@ -12,6 +12,8 @@ namespace
 {
 // Beyond this many cells from the origin a bug goes to the list every search takes.
 constexpr double kFarCell = 1073741824.0;
+// A search over at most this many cells asks for their table lines before it walks them.
+constexpr double kPrefetchedCells = 16.0;
 // Waypoint lists kept past this many per bug are dropped at the next rebuild, so a network
 // that changed a lot keeps no lists of waypoints long gone.
 constexpr size_t kWaypointListsPerBug = 4;
@@ -135,6 +137,18 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
         return {slotBugs.data(), slotBugs.size()};
     }
     picked.assign(unplaced.begin(), unplaced.end());
+    if (area <= kPrefetchedCells)
+    {
+        // In a large battle the table no longer stays in the near caches: every cell's lookup is
+        // asked for first, so the misses overlap instead of following one another.
+        for (auto x = int64_t(low[0]); x <= int64_t(high[0]); x++)
+        {
+            for (auto y = int64_t(low[1]); y <= int64_t(high[1]); y++)
+            {
+                cellIndex.Prefetch(Key(x, y));
+            }
+        }
+    }
     bool ordered = true;
     for (auto x = int64_t(low[0]); x <= int64_t(high[0]); x++)
     {

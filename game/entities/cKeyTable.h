@@ -36,6 +36,14 @@ public:
         return value;
     }
     int GetCount() const { return used; }
+    // Asks for the line where a lookup of key starts, without waiting for it.
+    void Prefetch(uint64_t key) const
+    {
+        if (!entries.empty())
+        {
+            __builtin_prefetch(&entries[First(key)]);
+        }
+    }
 
 private:
     size_t First(uint64_t key) const;
