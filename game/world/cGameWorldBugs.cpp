@@ -151,7 +151,8 @@ void cGameWorld::CountBugs()
     for (int i = 0; i < bugs->GetMemberCount(); i++)
     {
         cModule* member = bugs->GetMember(i);
-        if (member->GetParent() != this || member->GetTag() != "BUG")
+        // Every member, every frame: the tag compares as a word, without a miss on its text.
+        if (!ceBug::IsBug(member) || member->GetParent() != this)
         {
             continue;
         }
