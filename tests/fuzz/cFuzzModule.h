@@ -87,7 +87,7 @@ public:
         case kSpawn:
             if (Live().size() < kMaxModules)
             {
-                QNEW cFuzzModule(first, tag, this);
+                QNEW cFuzzModule(first, GetTag(), this);
             }
             break;
         case kDie:
