@@ -18,7 +18,7 @@ cModule::cModule() : tag("UNKNOWN"), tagWord(ShortTag("UNKNOWN").word)
 void cModule::SetTag(const cString& newTag)
 {
     tag.Assign(newTag);
-    tagWord = ShortTag(std::string_view(tag.GetText(), size_t(tag.GetStoredLength()))).word;
+    tagWord = PackShortTag(std::string_view(tag.GetText(), size_t(tag.GetStoredLength()))).word;
 }
 
 cModule::~cModule()

@@ -53,7 +53,10 @@ public:
         uint64_t word = 0;
         int32_t length = 0;
     };
-    static constexpr sShortTag ShortTag(std::string_view text)
+    // Always at compile time, so a test asked every step packs nothing while it runs.
+    static consteval sShortTag ShortTag(std::string_view text) { return PackShortTag(text); }
+    // The same packing for a text known only at run time.
+    static constexpr sShortTag PackShortTag(std::string_view text)
     {
         sShortTag packed;
         packed.length = int32_t(text.size());

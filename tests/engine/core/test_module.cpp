@@ -106,7 +106,7 @@ TEST_F(cModuleTest, ShortTagsAnswerAsTheWholeTagWouldThroughEveryRetag)
         for (const char* question : asked)
         {
             const bool whole = std::strcmp(tag, question) == 0 && std::strlen(question) <= 8;
-            EXPECT_EQ(module.HasShortTag(cModule::ShortTag(question)), whole) << tag << " asked " << question;
+            EXPECT_EQ(module.HasShortTag(cModule::PackShortTag(question)), whole) << tag << " asked " << question;
         }
     }
 }
