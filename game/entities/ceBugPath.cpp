@@ -42,16 +42,6 @@ const cGameContext* LoadedLevelContext()
     return context != nullptr && context->GetLevelModule() != nullptr ? context : nullptr;
 }
 
-// Every bug asks this of its waypoint's links several times a step: the short tags compare as
-// words, without a miss on each link's tag text.
-constexpr cModule::sShortTag kWaypointTag = cModule::ShortTag("WAYPOINT");
-constexpr cModule::sShortTag kStartTag = cModule::ShortTag("START");
-
-bool IsPathBody(const cBody* body)
-{
-    return body != nullptr && (body->HasShortTag(kWaypointTag) || body->HasShortTag(kStartTag));
-}
-
 cGroup* FindGroup(const char* name)
 {
     cInterpreter* interpreter = cInterpreter::Get();
@@ -96,7 +86,7 @@ int ceBug::CountOnwardLinks(const ceWayPoint* waypoint, bool incoming, ceWayPoin
     for (int i = 0; i < total; i++)
     {
         cBody* link = incoming ? waypoint->GetConnectedFrom(i) : waypoint->GetConnectedTo(i);
-        if (IsPathBody(link))
+        if (ceWayPoint::IsPathPoint(link))
         {
             if (count++ == 0)
             {
@@ -118,7 +108,7 @@ ceWayPoint* ceBug::GetOnwardLink(const ceWayPoint* waypoint, int index) const
     for (int i = 0; i < total; i++)
     {
         cBody* link = incoming ? waypoint->GetConnectedFrom(i) : waypoint->GetConnectedTo(i);
-        if (IsPathBody(link) && index-- == 0)
+        if (ceWayPoint::IsPathPoint(link) && index-- == 0)
         {
             return static_cast<ceWayPoint*>(link);
         }

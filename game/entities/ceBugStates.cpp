@@ -475,7 +475,7 @@ ceWayPoint* ceBug::GetFirstOnwardLink(const ceWayPoint* waypoint) const
     }
     // Evaluated now, so a Returning flag just set turns the bug at once.
     cBody* link = UseIncomingLinks() ? waypoint->GetConnectedFrom(0) : waypoint->GetConnectedTo(0);
-    if (link != nullptr && (link->GetTag() == "WAYPOINT" || link->GetTag() == "START"))
+    if (ceWayPoint::IsPathPoint(link))
     {
         return static_cast<ceWayPoint*>(link);
     }

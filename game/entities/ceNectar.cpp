@@ -20,11 +20,6 @@ constexpr float kArcDepth = 200.0f;
 constexpr float kDropTurnRate = 3.1415927f;
 constexpr float kGlowTurnRate = 1.5707963f;
 
-bool IsPathPoint(const cModule* module)
-{
-    return module->GetTag() == "WAYPOINT" || module->GetTag() == "START";
-}
-
 }  // namespace
 
 ceNectar::ceNectar()
@@ -238,7 +233,7 @@ ceWayPoint* ceNectar::PickLandingWaypoint()
     {
         cModule* member = waypoints->GetMember(i);
         budget--;
-        if (!IsPathPoint(member))
+        if (!ceWayPoint::IsPathPoint(member))
         {
             continue;
         }
@@ -270,7 +265,7 @@ void ceNectar::JumpToPath()
     }
     jumpStart = GetPosition();
     jumpEnd = w->GetPosition();
-    const bool pathNeighbour = neighbour != nullptr && IsPathPoint(neighbour);
+    const bool pathNeighbour = ceWayPoint::IsPathPoint(neighbour);
     if (pathNeighbour && !static_cast<ceWayPoint*>(neighbour)->IsWater())
     {
         const float u = random.Float(1.0f);

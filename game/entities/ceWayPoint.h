@@ -19,6 +19,14 @@ public:
     void Init() override;
     cBody* Spawn(const cString& spawnName) override;
 
+    // A point of the path graph: a waypoint or a start gate (null: no). Bugs ask it of links
+    // several times a step, so the short tags compare as words, without reading their text.
+    static bool IsPathPoint(const cModule* module)
+    {
+        return module != nullptr && (module->HasShortTag(cModule::ShortTag("WAYPOINT")) ||
+                                     module->HasShortTag(cModule::ShortTag("START")));
+    }
+
     bool IsWater() const { return water; }
     // The first outgoing connection, else the first incoming one, else null.
     cBody* GetFirstLink() const;
