@@ -9,6 +9,8 @@ public:
     cpSphere();
 
     float GetRadius() const { return radius; }
+    // For walks over many spheres that read the radius of one a few turns ahead.
+    void PrefetchRadius() const { __builtin_prefetch(&radius); }
     // Marks the bounds dirty: the next Update recomputes radius and boxes.
     void SetRadius(float r);
 

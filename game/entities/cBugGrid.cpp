@@ -18,6 +18,24 @@ constexpr double kPrefetchedCells = 16.0;
 // that changed a lot keeps no lists of waypoints long gone.
 constexpr size_t kWaypointListsPerBug = 4;
 
+// The rebuild reads four lines of every bug, a crowd too large for the core's cache each step:
+// a member's tag line is asked for kTagAhead turns before its use, and once that has come in,
+// a bug's other lines kFieldsAhead turns before.
+constexpr int kTagAhead = 16;
+constexpr int kFieldsAhead = 8;
+
+void PrefetchRebuildAhead(const cArray<cModule*>& members, int at)
+{
+    if (at + kTagAhead < members.GetCount())
+    {
+        __builtin_prefetch(members[at + kTagAhead]);
+    }
+    if (at + kFieldsAhead < members.GetCount() && ceBug::IsBug(members[at + kFieldsAhead]))
+    {
+        static_cast<const ceBug*>(members[at + kFieldsAhead])->PrefetchGridFields();
+    }
+}
+
 uint64_t PointerKey(const void* pointer)
 {
     return uint64_t(reinterpret_cast<uintptr_t>(pointer));
@@ -242,8 +260,11 @@ void cBugGrid::Rebuild()
     builtCount = count;
     slotsLast = count > 0 ? group->GetMember(count - 1) : nullptr;
     // A group lists a member once; appending in group order keeps every list sorted.
-    for (cModule* member : group->GetMembers())
+    const cArray<cModule*>& members = group->GetMembers();
+    for (int at = 0; at < members.GetCount(); at++)
     {
+        PrefetchRebuildAhead(members, at);
+        cModule* member = members[at];
         if (ceBug::IsBug(member))
         {
             const int slot = int(slots.size());

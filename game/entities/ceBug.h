@@ -304,6 +304,15 @@ public:
         __builtin_prefetch(&side);
         __builtin_prefetch(&currentWaypoint);
     }
+    // The fields the bug grid's rebuild reads of every bug each step (tag, place, radius,
+    // waypoint): four lines spread over the object, asked for a few members ahead.
+    void PrefetchGridFields() const
+    {
+        __builtin_prefetch(static_cast<const cModule*>(this));
+        __builtin_prefetch(&GetLocalMatrix().m[12]);
+        PrefetchRadius();
+        __builtin_prefetch(&currentWaypoint);
+    }
     ceWayPoint* GetNextWaypoint() const { return nextWaypoint; }
     // The launcher's placement at a gate: current := waypoint, next none, percent 0.
     void SetCurrentWaypoint(ceWayPoint* waypoint) { currentWaypoint = waypoint; }
