@@ -19,6 +19,7 @@
 // class script.
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "engine/core/cWorker.h"
@@ -660,6 +661,14 @@ private:
     // --- Beyond the record ---
     // The state the state step moves to, stored after it.
     int32_t nextState = 0;
+    // What the frame update last gave the ring, glow and flash sprites (NaN, -1: nothing yet).
+    // A frame that changes neither a size nor a visibility leaves the sprite alone: in a large
+    // crowd each sprite written is a miss every frame.
+    float ringSizeShown = std::numeric_limits<float>::quiet_NaN();
+    float glowSizeShown = std::numeric_limits<float>::quiet_NaN();
+    float flashSizeShown = std::numeric_limits<float>::quiet_NaN();
+    int8_t ringFollowsShown = -1;  // the ring's and the glow's, shown together
+    int8_t flashFollowsShown = -1;
     // The inbox the deferred load was posted to (taken on the main thread); null without one.
     std::atomic<cClassLoadInbox*> inbox{nullptr};
 };

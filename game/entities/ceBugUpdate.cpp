@@ -97,6 +97,26 @@ void ShowWarningColors(cSprite& marker, cText& text, uint32_t color, int alpha, 
     text.SetColors(top, SetColorAlpha(bottomAlpha, kWarningBottom));
 }
 
+// The sprite's size and visibility change only when they differ from what was last given
+// (kept by the caller), so that a steady frame reads and writes nothing of the sprite.
+void ShowSpriteSize(cSprite& sprite, float& shown, float size)
+{
+    if (!(size == shown))
+    {
+        sprite.SetSize(size, size);
+        shown = size;
+    }
+}
+
+void ShowSpriteFollows(cSprite& sprite, int8_t& shown, bool follows)
+{
+    if (shown != int8_t(follows))
+    {
+        sprite.SetFollowsTransform(follows);
+        shown = int8_t(follows);
+    }
+}
+
 // Only these states yield to a text's pause: a dying, dead, captive, riding or jumping bug keeps
 // its state (a dying bug sent to state 3 revived and died a second time).
 bool YieldsToTextPause(int32_t state)
@@ -186,8 +206,13 @@ bool ceBug::UpdateTimedEffects(float dt)
     UpdateExplosionGlow(dt);
     UpdateFloatingText(dt);
     const bool ringShown = ringTimer != 0.0f && !IsMenuType();
-    ringSprite->SetFollowsTransform(ringShown);
-    glowSprite->SetFollowsTransform(ringShown);
+    if (ringFollowsShown != int8_t(ringShown))
+    {
+        // The ring and its glow are shown together.
+        ringSprite->SetFollowsTransform(ringShown);
+        glowSprite->SetFollowsTransform(ringShown);
+        ringFollowsShown = int8_t(ringShown);
+    }
     UpdateCarriedNectar(dt);
     UpdateHeldSpikes(dt);
     UpdateSpark(dt);
@@ -276,10 +301,10 @@ void ceBug::CountDownTimers(float dt)
 void ceBug::UpdateHealthRing(float dt)
 {
     ringSize += (ringTargetSize - ringSize) * dt * 3.0f;
-    ringSprite->SetSize(ringSize, ringSize);
+    ShowSpriteSize(*ringSprite, ringSizeShown, ringSize);
     // The glow flares while the ring shrinks.
     const float glow = (ringSize - ringTargetSize) * 5.0f + ringSize * 3.0f;
-    glowSprite->SetSize(glow, glow);
+    ShowSpriteSize(*glowSprite, glowSizeShown, glow);
 }
 
 bool ceBug::UpdateFreeze(float dt)
@@ -349,8 +374,8 @@ void ceBug::UpdateExplosionGlow(float dt)
     {
         size = e > 0.4f ? (0.65f - e) * radius * 80.0f : radius * e * 20.0f;
     }
-    flashGlowSprite->SetSize(size, size);
-    flashGlowSprite->SetFollowsTransform(e > 0.0f);
+    ShowSpriteSize(*flashGlowSprite, flashSizeShown, size);
+    ShowSpriteFollows(*flashGlowSprite, flashFollowsShown, e > 0.0f);
 }
 
 void ceBug::UpdateFloatingText(float dt)

@@ -387,6 +387,14 @@ TEST_F(ceBugFrameTest, TheHealthRingAndItsGlowShowWhileTheRingTimerRunsOutsideMe
     battle.Frame(kEighth);
     EXPECT_FALSE(bug->GetRingSprite()->FollowsTransform());
     EXPECT_FALSE(bug->GetGlowSprite()->FollowsTransform());
+    // The sprites are written only when a frame changes them: a ring shown a second time,
+    // frames after it went, comes back with its size.
+    battle.Frame(kEighth);
+    bug->SetRingTimer(0.25f);
+    battle.Frame(kEighth);
+    EXPECT_TRUE(bug->GetRingSprite()->FollowsTransform());
+    EXPECT_TRUE(bug->GetGlowSprite()->FollowsTransform());
+    EXPECT_EQ(bug->GetGlowSprite()->GetWidth(), 45.0f);
 
     battle.context.levelType = "menu";
     bug->SetRingTimer(1.0f);
