@@ -48,6 +48,13 @@ public:
     // above 0 takes the targets at once.
     void FadeColors(uint32_t topTarget, uint32_t bottomTarget, float duration);
     bool IsFading() const { return fadeDuration != 0.0f; }
+    // The two lines past the body's fields that Update reads of an idle text (its move and its
+    // fade), for an owner that updates many texts and asks for them a few turns ahead.
+    void PrefetchUpdateFields() const
+    {
+        __builtin_prefetch(&moveDelay);
+        __builtin_prefetch(&fadeDuration);
+    }
 
     // Single fields; each marks the text dirty.
     void SetCharacterSize(float newWidth, float newHeight);

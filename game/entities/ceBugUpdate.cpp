@@ -140,7 +140,7 @@ void ceBug::PrefetchChildrenForUpdate() const
     {
         if (text != nullptr)
         {
-            PrefetchObject(reinterpret_cast<const char*>(text) + sizeof(cBody), sizeof(cText) - sizeof(cBody));
+            text->PrefetchUpdateFields();
         }
     }
     // The lane search and the walk start at the current waypoint.
