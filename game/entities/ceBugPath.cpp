@@ -30,6 +30,16 @@ constexpr float kGathererNectarScore = 10.0f;
 // A gatherer's look past forks for nectar goes at most this deep.
 constexpr int kMaxLookPastForks = 8;
 constexpr float kLaneBest = 1000.0f;
+// The lane search walks this many waypoints ahead of its scan.
+constexpr int kLaneBatch = 8;
+
+// One waypoint of the lane search's walk: its candidates, k waypoints on from the bug's.
+struct cLaneStop
+{
+    const ceWayPoint* waypoint = nullptr;
+    int k = 0;
+    std::span<cModule* const> members;
+};
 constexpr float kSearchStart = 1000000.0f;
 constexpr float kMenuFlyHeight = 60.0f;
 constexpr float kDangerTime = 10.0f;
@@ -431,67 +441,86 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
     // Every candidate's direction compares with this one: the level's is read once.
     const bool reversedLevel = IsLevelReversed();
     const bool incoming = UseIncomingLinks(reversedLevel);
-    const ceWayPoint* w = currentWaypoint;
     // The tag test reads another cache line of every candidate; the grid's answers need none.
     const bool onlyBugs = cBugGrid::InstalledAnswersOnlyBugs(bugList);
-    for (int k = 0, steps = GetWalkLimit(); w != nullptr && steps > 0; k++, steps--)
+    auto scan = [&](const cLaneStop& stop)
     {
-        ceWayPoint* onward = nullptr;
-        const int links = CountOnwardLinks(w, incoming, onward);
-        if (!(links == 1 || (links > 0 && w == currentWaypoint)))
+        for (cModule* member : stop.members)
         {
-            break;
-        }
-        if (bugList != nullptr)
-        {
-            const std::span<cModule* const> members = BugsOnWaypoint(w);
-            if (onlyBugs)
+            if (member == this || (!onlyBugs && !IsBug(member)))
             {
-                // Each candidate costs a miss on the line of its lane fields in a large crowd:
-                // asked for together, they arrive together instead of one after the other.
-                for (cModule* member : members)
+                continue;
+            }
+            auto* other = static_cast<ceBug*>(member);
+            if (other->GetSide() != side || other->GetCurrentWaypoint() != stop.waypoint)
+            {
+                continue;
+            }
+            // Mended: a riding or jumping tick keeps the waypoint of its launch; counted as a
+            // bug ahead on the lane, it made its walking host back away from it for ever.
+            if (other->GetBugState() == bs_riding || other->GetBugState() == bs_jumping)
+            {
+                continue;
+            }
+            if (other->UseIncomingLinks(reversedLevel) == incoming)
+            {
+                const float d = (other->GetWaypointPercent() + float(stop.k)) - waypointPercent;
+                if (d > 0.0f && d < bestAhead)
+                {
+                    ahead = other;
+                    bestAhead = d;
+                }
+            }
+            else
+            {
+                const float d = float(stop.k) - other->GetWaypointPercent() - waypointPercent;
+                if (d > 0.0f && d < bestOncoming)
+                {
+                    oncoming = other;
+                    bestOncoming = d;
+                }
+            }
+        }
+    };
+    const ceWayPoint* w = currentWaypoint;
+    int k = 0;
+    int steps = GetWalkLimit();
+    bool ended = false;
+    while (!ended && w != nullptr && steps > 0)
+    {
+        // The walk runs a batch of waypoints ahead of the scan, asking for the candidates of
+        // all of them first: in a large crowd each candidate's lane fields are a miss, and
+        // asked for together they arrive together instead of one waypoint after the other.
+        cLaneStop stops[kLaneBatch];
+        int count = 0;
+        for (; count < kLaneBatch && w != nullptr && steps > 0; k++, steps--)
+        {
+            ceWayPoint* onward = nullptr;
+            const int links = CountOnwardLinks(w, incoming, onward);
+            if (!(links == 1 || (links > 0 && w == currentWaypoint)))
+            {
+                ended = true;
+                break;
+            }
+            cLaneStop& stop = stops[count++];
+            stop.waypoint = w;
+            stop.k = k;
+            if (bugList != nullptr)
+            {
+                // The grid's waypoint lists stay as they are until a bug moves: every span of
+                // the batch is still valid when it is scanned.
+                stop.members = BugsOnWaypoint(w);
+                for (cModule* member : onlyBugs ? stop.members : std::span<cModule* const>())
                 {
                     static_cast<const ceBug*>(member)->PrefetchLaneFields();
                 }
             }
-            for (cModule* member : members)
-            {
-                if (member == this || (!onlyBugs && !IsBug(member)))
-                {
-                    continue;
-                }
-                auto* other = static_cast<ceBug*>(member);
-                if (other->GetSide() != side || other->GetCurrentWaypoint() != w)
-                {
-                    continue;
-                }
-                // Mended: a riding or jumping tick keeps the waypoint of its launch; counted as a
-                // bug ahead on the lane, it made its walking host back away from it for ever.
-                if (other->GetBugState() == bs_riding || other->GetBugState() == bs_jumping)
-                {
-                    continue;
-                }
-                if (other->UseIncomingLinks(reversedLevel) == incoming)
-                {
-                    const float d = (other->GetWaypointPercent() + float(k)) - waypointPercent;
-                    if (d > 0.0f && d < bestAhead)
-                    {
-                        ahead = other;
-                        bestAhead = d;
-                    }
-                }
-                else
-                {
-                    const float d = float(k) - other->GetWaypointPercent() - waypointPercent;
-                    if (d > 0.0f && d < bestOncoming)
-                    {
-                        oncoming = other;
-                        bestOncoming = d;
-                    }
-                }
-            }
+            w = onward;
         }
-        w = onward;
+        for (int i = 0; i < count; i++)
+        {
+            scan(stops[i]);
+        }
     }
 }
 

@@ -577,6 +577,68 @@ TEST_F(ceBugLaneTest, NeighboursAreMeasuredInSegmentsAheadAndOncoming)
     (void)far;
 }
 
+TEST_F(ceBugPathTest, TheLaneSearchWalksALongLaneToItsEnd)
+{
+    // Twenty waypoints: the walk takes several batches of waypoints ahead of its scan, and the
+    // nearest bug each way may lie in any of them.
+    std::vector<ceWayPoint*> lane;
+    for (int i = 0; i < 20; i++)
+    {
+        lane.push_back(Add("w" + std::to_string(i), 0, 100.0f * float(i)));
+        if (i > 0)
+        {
+            lane[size_t(i - 1)]->Connect(lane[size_t(i)], false);
+        }
+    }
+    auto onLane = [&](int index, float percent, bool returning)
+    {
+        ceBug* bug = MakeIdleBug("ant", 0, {"sp Speed 12"});
+        bug->SetReturning(returning);
+        bug->SetCurrentWaypoint(lane[size_t(index)]);
+        bug->SetNextWaypoint(lane[size_t(returning ? index - 1 : index + 1)]);
+        bug->SetWaypointPercent(percent);
+        return bug;
+    };
+    ceBug* self = onLane(0, 0.5f, false);
+    ceBug* ahead7 = onLane(7, 0.9f, false);
+    ceBug* ahead8 = onLane(8, 0.1f, false);
+    onLane(15, 0.5f, false);
+    ceBug* oncoming17 = onLane(17, 0.2f, true);
+    // The lane's last waypoint leads nowhere: the walk ends before it.
+    onLane(19, 0.0f, true);
+    struct cCase
+    {
+        ceBug* gone;
+        ceBug* ahead;
+        ceBug* oncoming;
+    };
+    const cCase cases[] = {
+        {nullptr, ahead7, oncoming17},
+        {ahead7, ahead8, oncoming17},
+        {ahead8, nullptr, oncoming17},
+    };
+    for (const cCase& c : cases)
+    {
+        if (c.gone != nullptr)
+        {
+            c.gone->SetCurrentWaypoint(nullptr);
+        }
+        ceBug* ahead = nullptr;
+        ceBug* oncoming = nullptr;
+        self->FindLaneNeighbours(ahead, oncoming);
+        EXPECT_EQ(oncoming, c.oncoming);
+        if (c.ahead != nullptr)
+        {
+            EXPECT_EQ(ahead, c.ahead);
+        }
+        else
+        {
+            ASSERT_NE(ahead, nullptr);
+            EXPECT_EQ(ahead->GetCurrentWaypoint(), lane[15]);
+        }
+    }
+}
+
 TEST_F(ceBugLaneTest, AWalkerQueuesOrSlowsBehindTheBugAheadOrTurnsHomeWhenItGathers)
 {
     struct cCase
