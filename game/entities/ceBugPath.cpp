@@ -32,6 +32,11 @@ constexpr int kMaxLookPastForks = 8;
 constexpr float kLaneBest = 1000.0f;
 // The lane search walks this many waypoints ahead of its scan.
 constexpr int kLaneBatch = 8;
+constexpr float kSearchStart = 1000000.0f;
+constexpr float kMenuFlyHeight = 60.0f;
+constexpr float kDangerTime = 10.0f;
+constexpr uint32_t kDangerColor = 0x00FF0000;
+constexpr int kDeliveredNectar = 3;
 
 // One waypoint of the lane search's walk: its candidates, k waypoints on from the bug's.
 struct cLaneStop
@@ -40,11 +45,6 @@ struct cLaneStop
     int k = 0;
     std::span<cModule* const> members;
 };
-constexpr float kSearchStart = 1000000.0f;
-constexpr float kMenuFlyHeight = 60.0f;
-constexpr float kDangerTime = 10.0f;
-constexpr uint32_t kDangerColor = 0x00FF0000;
-constexpr int kDeliveredNectar = 3;
 
 const cGameContext* LoadedLevelContext()
 {
@@ -510,9 +510,12 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
                 // The grid's waypoint lists stay as they are until a bug moves: every span of
                 // the batch is still valid when it is scanned.
                 stop.members = BugsOnWaypoint(w);
-                for (cModule* member : onlyBugs ? stop.members : std::span<cModule* const>())
+                if (onlyBugs)
                 {
-                    static_cast<const ceBug*>(member)->PrefetchLaneFields();
+                    for (cModule* member : stop.members)
+                    {
+                        static_cast<const ceBug*>(member)->PrefetchLaneFields();
+                    }
                 }
             }
             w = onward;
