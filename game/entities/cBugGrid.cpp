@@ -19,8 +19,8 @@ constexpr double kPrefetchedCells = 16.0;
 constexpr size_t kWaypointListsPerBug = 4;
 
 // The rebuild reads four lines of every bug, a crowd too large for the core's cache each step:
-// a member's tag line is asked for kTagAhead turns before its use, and once that has come in,
-// a bug's other lines kFieldsAhead turns before.
+// a member's tag line is asked for kTagAhead turns before its use, and once that has come in
+// (the bug test below reads it), a bug's other lines kFieldsAhead turns before.
 constexpr int kTagAhead = 16;
 constexpr int kFieldsAhead = 8;
 

@@ -305,11 +305,10 @@ public:
         __builtin_prefetch(&side);
         __builtin_prefetch(&currentWaypoint);
     }
-    // The fields the bug grid's rebuild reads of every bug each step (tag, place, radius,
-    // waypoint): four lines spread over the object, asked for a few members ahead.
+    // The fields the bug grid's rebuild reads of every bug each step besides its tag (place,
+    // radius, waypoint): three lines spread over the object, asked for a few members ahead.
     void PrefetchGridFields() const
     {
-        __builtin_prefetch(static_cast<const cModule*>(this));
         __builtin_prefetch(&GetLocalMatrix().m[12]);
         PrefetchRadius();
         __builtin_prefetch(&currentWaypoint);
