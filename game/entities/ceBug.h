@@ -666,7 +666,8 @@ private:
     float ringSizeShown = std::numeric_limits<float>::quiet_NaN();
     float glowSizeShown = std::numeric_limits<float>::quiet_NaN();
     float flashSizeShown = std::numeric_limits<float>::quiet_NaN();
-    int8_t ringFollowsShown = -1;  // the ring's and the glow's, shown together
+    int8_t ringFollowsShown = -1;
+    int8_t glowFollowsShown = -1;
     int8_t flashFollowsShown = -1;
     // The inbox the deferred load was posted to (taken on the main thread); null without one.
     std::atomic<cClassLoadInbox*> inbox{nullptr};

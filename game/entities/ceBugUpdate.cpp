@@ -206,13 +206,8 @@ bool ceBug::UpdateTimedEffects(float dt)
     UpdateExplosionGlow(dt);
     UpdateFloatingText(dt);
     const bool ringShown = ringTimer != 0.0f && !IsMenuType();
-    if (ringFollowsShown != int8_t(ringShown))
-    {
-        // The ring and its glow are shown together.
-        ringSprite->SetFollowsTransform(ringShown);
-        glowSprite->SetFollowsTransform(ringShown);
-        ringFollowsShown = int8_t(ringShown);
-    }
+    ShowSpriteFollows(*ringSprite, ringFollowsShown, ringShown);
+    ShowSpriteFollows(*glowSprite, glowFollowsShown, ringShown);
     UpdateCarriedNectar(dt);
     UpdateHeldSpikes(dt);
     UpdateSpark(dt);
