@@ -276,10 +276,28 @@ void cBody::PrefetchUpdate() const
 void cBody::PrefetchChildrenForUpdate() const
 {
     const int count = GetChildCount() < 8 ? GetChildCount() : 8;
+    const uint32_t idle = KnownIdleChildren();
     for (int at = 0; at < count; ++at)
     {
-        PrefetchBodyLines(GetChild(at), false);
+        if ((idle >> at & 1u) == 0)
+        {
+            PrefetchBodyLines(GetChild(at), false);
+        }
     }
+}
+
+bool cBody::IsKnownIdleChild(const cModule* child) const
+{
+    const uint32_t idle = KnownIdleChildren();
+    const int count = GetChildCount() < 32 ? GetChildCount() : 32;
+    for (int at = 0; idle != 0 && at < count; ++at)
+    {
+        if (GetChild(at) == child)
+        {
+            return (idle >> at & 1u) != 0;
+        }
+    }
+    return false;
 }
 
 void cBody::Update(float step, float frameTime)
@@ -300,15 +318,36 @@ void cBody::Update(float step, float frameTime)
     {
         UpdateModels(frameTime);
     }
-    // Children are updated even when this body is inactive.
+    // Children are updated even when this body is inactive. Those idle at the last pass are
+    // passed over unread; the rest say afterwards whether they are idle now. Once a child's
+    // update changes the list or wakes a body, the epoch and version noted before the walk no
+    // longer match: from there on, and at the next pass, every child is updated again.
+    const uint32_t skipped = KnownIdleChildren();
+    const uint32_t epoch = GetWakeEpoch();
+    const uint32_t version = GetChildren().GetVersion();
+    uint32_t idle = 0;
     for (int i = 0; i < GetChildCount(); ++i)
     {
+        const uint32_t bit = i < 32 ? 1u << i : 0u;
+        if ((skipped & bit) != 0 && GetWakeEpoch() == epoch && GetChildren().GetVersion() == version)
+        {
+            idle |= bit;
+            continue;
+        }
         PrefetchChildren(i, false);
         if (auto* child = cBody::FromModule(GetChild(i)))
         {
             child->Update(step, frameTime);
+            // A child that left the list during its update may be gone: not asked.
+            if (bit != 0 && GetChildren().GetVersion() == version && child->IsUpdateIdle())
+            {
+                idle |= bit;
+            }
         }
     }
+    idleChildren = idle;
+    idleChildrenEpoch = epoch;
+    idleChildrenVersion = version;
 }
 
 void cBody::UpdateModels(float frameTime)
@@ -376,6 +415,10 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 
 void cBody::Kill()
 {
+    if (!dead)
+    {
+        Wake();
+    }
     dead = true;
     active = false;
 }

@@ -12,6 +12,7 @@
 #include "source/base/cMatrix.h"
 #include "source/base/cVector.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,6 +69,14 @@ public:
     virtual void PrefetchChildrenForUpdate() const;
     // Asks for every line of [object, object + size).
     static void PrefetchObject(const void* object, size_t size);
+    // Whether Update would change nothing now and at every later call until the body is
+    // woken (see Wake): false unless a class knows its own Update that well. A parent then
+    // skips the child without reading it, so a crowd's hidden, idle texts cost nothing.
+    virtual bool IsUpdateIdle() const { return false; }
+    // Called by whatever gives a body that may be idle work for its Update: shown again,
+    // killed, or given a move or a fade. Every parent asks its idle children again.
+    static void Wake() { wakeEpoch.fetch_add(1, std::memory_order_relaxed); }
+    static uint32_t GetWakeEpoch() { return wakeEpoch.load(std::memory_order_relaxed); }
     // Asks for the lines a walk along this body's links reads: its place and both link lists.
     void PrefetchLinks() const
     {
@@ -113,7 +122,14 @@ public:
     // State.
     void SetActive(bool on) { active = on; }
     bool IsActive() const { return active; }
-    void SetHidden(bool on) { hidden = on; }
+    void SetHidden(bool on)
+    {
+        if (hidden && !on)
+        {
+            Wake();
+        }
+        hidden = on;
+    }
     bool IsHidden() const { return hidden; }
     bool IsVisible() const { return active && !hidden; }
     bool IsDead() const { return dead; }
@@ -139,6 +155,15 @@ protected:
     // no fade has begun anywhere since: most bodies' models never fade, and touching each of
     // them every frame cost a cache miss apiece in a crowd.
     void UpdateModels(float frameTime);
+    // The children (by index, the first 32) whose update was idle at the last pass, while
+    // nothing was woken since and the child list is as it was; else none.
+    uint32_t KnownIdleChildren() const
+    {
+        return idleChildrenEpoch == GetWakeEpoch() && idleChildrenVersion == GetChildren().GetVersion()
+                   ? idleChildren
+                   : 0u;
+    }
+    bool IsKnownIdleChild(const cModule* child) const;
 
     cArray<cModel*> models;
     cMatrix localMatrix;
@@ -149,6 +174,9 @@ protected:
     bool hidden = false;
     bool modelsIdle = false;  // with modelsIdleEpoch: see UpdateModels
     uint32_t modelsIdleEpoch = 0;
+    uint32_t idleChildren = 0;  // with the wake epoch and list version: see KnownIdleChildren
+    uint32_t idleChildrenEpoch = 0;
+    uint32_t idleChildrenVersion = 0;
     cArray<cBody*> connectedTo;    // name order; bodies may share a name
     cArray<cBody*> connectedFrom;  // name order
     bool alwaysSolid = false;
@@ -161,4 +189,6 @@ private:
     // The lines of a body (or, never read, of another module) that those walks read.
     inline void PrefetchBodyLines(const cModule* module, bool transform) const;
     static bool RemoveBody(cArray<cBody*>& list, cBody* body);
+
+    static inline std::atomic<uint32_t> wakeEpoch{0};
 };

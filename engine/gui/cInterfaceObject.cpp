@@ -391,6 +391,7 @@ void cInterfaceObject::SetFocus(bool on)
 
 void cInterfaceObject::MoveTo(bool hideAfter, float targetX, float targetY, float duration, float delay)
 {
+    Wake();
     if (!hideAfter)
     {
         hidden = false;

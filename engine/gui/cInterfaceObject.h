@@ -127,6 +127,8 @@ public:
     static int GetVirtualWidth();
 
 protected:
+    // No move under way or waiting: Update moves nothing.
+    bool IsMoveIdle() const { return !(moveDelay > 0.0f) && moveDuration == 0.0f; }
     // Calls the listener's OnEvent when there is one.
     void Notify(int event, float a, float b, intptr_t c);
 

@@ -236,6 +236,7 @@ void cText::SetColors(uint32_t top, uint32_t bottom)
 
 void cText::FadeColors(uint32_t topTarget, uint32_t bottomTarget, float duration)
 {
+    Wake();
     fadeTargetTop = topTarget;
     fadeTargetBottom = bottomTarget;
     // No time to fade over (or none that is a number): the end of the fade at once.

@@ -17,7 +17,8 @@
 class cFont;
 class cModel;
 
-class cText : public cInterfaceObject
+// Final: its idle test below knows exactly what its Update does.
+class cText final : public cInterfaceObject
 {
 public:
     enum eAlignment : int32_t { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
@@ -28,6 +29,8 @@ public:
 
     // The colour fade, then the widget's update.
     void Update(float step, float frameTime) override;
+    // Hidden, alive, neither fading nor moving: Update changes nothing.
+    bool IsUpdateIdle() const override { return hidden && !dead && fadeDuration == 0.0f && IsMoveIdle(); }
     // Rebuilds every glyph quad and the measured extent.
     void Layout() override;
 

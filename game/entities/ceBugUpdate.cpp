@@ -135,10 +135,10 @@ void ceBug::PrefetchChildrenForUpdate() const
 {
     cBody::PrefetchChildrenForUpdate();
     // A text's update reads its fade and its move, which lie past the body's fields (asked for
-    // above): an idle, hidden text cost two misses a frame.
+    // above). A text idle at the last step is skipped unread.
     for (const cText* text : {floatingText, warningText})
     {
-        if (text != nullptr)
+        if (text != nullptr && !IsKnownIdleChild(text))
         {
             text->PrefetchUpdateFields();
         }

@@ -207,6 +207,7 @@ void cSearchableList::Add(cSearchable* object)
         index = FindIndex(object->name);
     }
     byName.InsertAt(index, object);
+    version++;
     if (priorityEnabled)
     {
         byPriority.Add(object);
@@ -236,6 +237,7 @@ void cSearchableList::Remove(cSearchable* object)
     {
         ForgetName(object->name);
         byName.RemoveAt(index);
+        version++;
     }
     else
     {
@@ -247,6 +249,7 @@ void cSearchableList::Remove(cSearchable* object)
             // The name it was filed under is unknown here, so no remembered count holds.
             ForgetRuns();
             byName.RemoveAt(stale);
+            version++;
         }
     }
     RemoveFromPriorityView(object);
@@ -262,6 +265,7 @@ void cSearchableList::RemoveByName(const char* name)
     ForgetName(byName.Get(index)->name);
     RemoveFromPriorityView(byName.Get(index));
     byName.RemoveAt(index);
+    version++;
 }
 
 void cSearchableList::Clear()
@@ -269,6 +273,7 @@ void cSearchableList::Clear()
     ForgetRuns();
     byName.SetCount(0);
     byPriority.SetCount(0);
+    version++;
 }
 
 void cSearchableList::DeleteAll()
@@ -278,6 +283,7 @@ void cSearchableList::DeleteAll()
     ForgetRuns();
     cArray<cSearchable*> doomed(std::move(byName));
     byPriority.SetCount(0);
+    version++;
     for (cSearchable* object : doomed)
     {
         delete object;

@@ -6,6 +6,8 @@
 // only when asked for. The list holds pointers without owning them, except
 // through DeleteAll. Module children and properties, the command and group
 // registries, the resource manager's lists and hash buckets are cSearchableLists.
+#include <cstdint>
+
 #include "source/base/cArray.h"
 #include "source/base/cSearchable.h"
 
@@ -59,6 +61,9 @@ public:
     cSearchable* const* end() const { return byName.end(); }
     const cArray<cSearchable*>& GetByName() const { return byName; }
     const cArray<cSearchable*>& GetPriorityView() const { return byPriority; }
+    // Moves on at every change of which objects the name view holds or of their order, so a
+    // holder of indices into it knows when they are stale.
+    uint32_t GetVersion() const { return version; }
 
     // Turns a taken name into its next number: the trailing digits count up with carry.
     static void NextUniqueName(cString& name);
@@ -75,6 +80,7 @@ private:
     cArray<cSearchable*> byPriority;
     bool priorityEnabled = false;
     bool prioritySorted = false;
+    uint32_t version = 0;
     // Counts remembered from the last few starts: every name after start in its count, through
     // last, is taken (last == start: none is known). A name leaving the list shortens the count
     // that holds it, so the next object of that name counts on from last and gets the name a
@@ -114,6 +120,7 @@ int cSearchableList::RemoveIf(tPick pick)
     }
     const int removed = byName.GetCount() - kept;
     byName.SetCount(kept);
+    version += removed > 0 ? 1u : 0u;
     if (removed > 0 && priorityEnabled)
     {
         int keptByPriority = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,33 @@ public:
     int transforms = 0;
     float lastFrameTime = -1.0f;
 };
+
+// Counts its updates and says it is idle when told to; onUpdate runs inside its update.
+class cIdleBody : public cBody
+{
+public:
+    void Update(float, float) override
+    {
+        updates++;
+        if (onUpdate)
+        {
+            onUpdate();
+        }
+    }
+    bool IsUpdateIdle() const override { return idle; }
+    int updates = 0;
+    bool idle = false;
+    std::function<void()> onUpdate;
+};
+
+cIdleBody* MakeIdleBody(const char* name, cModule* parent, bool idle)
+{
+    auto* body = QNEW cIdleBody;
+    body->SetName(name);
+    body->AddToParent(parent);
+    body->idle = idle;
+    return body;
+}
 
 cBody* MakeBody(const char* name, cModule* parent, cCountingModel** model = nullptr)
 {
@@ -204,6 +232,59 @@ TEST_F(cBodyTest, ModelsAreUpdatedOnlyWithAFrameTime)
     body.Update(0.0f, 0.25f);
     EXPECT_EQ(model->updates, 1);
     EXPECT_EQ(model->lastFrameTime, 0.25f);
+}
+
+// A child that said after its update that it is idle is passed over until a body is woken or
+// the child list changes. The updates of a pass that change the list or wake a body end the
+// skipping at once, so every child the plain walk would update is updated in that pass.
+TEST_F(cBodyTest, IdleChildrenArePassedOverUntilWokenOrTheListChanges)
+{
+    cBody parent;
+    cIdleBody* a = MakeIdleBody("a", &parent, true);
+    cIdleBody* b = MakeIdleBody("b", &parent, false);
+    cIdleBody* c = MakeIdleBody("c", &parent, true);
+    auto updates = [&] { return std::vector<int>{a->updates, b->updates, c->updates}; };
+    parent.Update(0.01f, 0.01f);
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(updates(), (std::vector<int>{1, 2, 1}));
+
+    cBody::Wake();
+    parent.Update(0.01f, 0.01f);
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(updates(), (std::vector<int>{2, 4, 2}));
+
+    // A newcomer sorts first and shifts every index.
+    cIdleBody* first = MakeIdleBody("0", &parent, false);
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(updates(), (std::vector<int>{3, 5, 3}));
+    EXPECT_EQ(first->updates, 1);
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(updates(), (std::vector<int>{3, 6, 3}));
+
+    // A rename files the child again.
+    c->SetName("bb");
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(updates(), (std::vector<int>{4, 7, 4}));
+
+    // Woken inside the pass: the idle child after the waker is updated in the same pass.
+    b->onUpdate = [] { cBody::Wake(); };
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(updates(), (std::vector<int>{4, 8, 5}));
+    b->onUpdate = nullptr;
+    parent.Update(0.01f, 0.01f);
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(updates(), (std::vector<int>{5, 10, 6}));
+
+    // A child that deletes itself in its update is not asked afterwards (the sanitizer sees
+    // any read); the next pass updates every child again.
+    b->onUpdate = [b] { delete b; };
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(parent.GetChildCount(), 3);
+    EXPECT_EQ(a->updates, 5);
+    parent.Update(0.01f, 0.01f);
+    EXPECT_EQ(a->updates, 6);
+    EXPECT_EQ(c->updates, 7);
+    parent.DeleteChildren();
 }
 
 // Bodies stop calling the Update of models that have nothing to do. A fade begun later, on a

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/cFileSystem.h"
+#include "engine/graphics/cBody.h"
 #include "engine/gui/cFont.h"
 #include "engine/gui/cText.h"
+#include "source/base/Color.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/support/cGlyphQuads.h"
@@ -282,6 +285,66 @@ TEST_F(cTextTest, FadeShowsTheTextAndHidesItWhenBothColoursEndTransparent)
     text->FadeColors(0x00FFFFFF, 0x00FFFFFF, 0.0f);
     EXPECT_TRUE(text->IsHidden());
     EXPECT_EQ(text->GetTopColor(), 0x00FFFFFFu);
+}
+
+// Counts its updates: it runs only while the text above it is shown.
+class cCountingBody : public cBody
+{
+public:
+    void Update(float, float) override { updates++; }
+    int updates = 0;
+};
+
+// A hidden, idle text is passed over by its parent's update; whatever gives it work again
+// wakes it: a fade, a move (one that ends hidden too), being shown or being killed.
+TEST_F(cTextTest, AHiddenIdleTextUnderABodyWakesForAFadeAMoveBeingShownOrKilled)
+{
+    struct cCase
+    {
+        const char* name;
+        std::function<void(cText&)> wake;
+        std::function<void(const cText&, const cCountingBody&)> check;
+    };
+    const cCase cases[] = {
+        {"fade", [](cText& text) { text.FadeColors(0xFFFFFFFF, 0xFFFFFFFF, 1.0f); },
+         [](const cText& text, const cCountingBody&)
+         {
+             EXPECT_FALSE(text.IsHidden());
+             EXPECT_EQ(text.GetTopColor(), LerpColor(0, 0xFFFFFFFF, 0.5f));
+         }},
+        {"move", [](cText& text) { text.MoveTo(true, 40.0f, 0.0f, 1.0f, 0.0f); },
+         [](const cText& text, const cCountingBody&)
+         {
+             EXPECT_GT(text.GetX(), 0.0f);
+             EXPECT_LT(text.GetX(), 40.0f);
+             EXPECT_TRUE(text.IsHidden());
+         }},
+        {"shown", [](cText& text) { text.SetHidden(false); },
+         [](const cText&, const cCountingBody& below) { EXPECT_EQ(below.updates, 1); }},
+        {"killed", [](cText& text) { text.Kill(); },
+         [](const cText& text, const cCountingBody&) { EXPECT_TRUE(text.IsRemovable()); }},
+    };
+    for (const cCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        cBody parent;
+        auto* text = QNEW cText();
+        text->SetFont("system");
+        text->SetText("idle");
+        text->SetColors(0, 0);
+        text->SetHidden(true);
+        text->AddToParent(&parent);
+        auto* below = QNEW cCountingBody;
+        below->AddToParent(text);
+        for (int pass = 0; pass < 3; pass++)
+        {
+            parent.Update(0.1f, 0.1f);
+        }
+        ASSERT_TRUE(text->IsUpdateIdle());
+        test.wake(*text);
+        parent.Update(0.5f, 0.5f);
+        test.check(*text, *below);
+    }
 }
 
 TEST_F(cTextTest, AnEqualTextIsNotLaidOutAgain)
