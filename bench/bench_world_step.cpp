@@ -6,15 +6,18 @@
 // it the contacts of one bug, is the same at every size: the per-bug cost then shows what the
 // engine adds with the count, not what a denser crowd adds. Until bugs walk their lanes, each
 // launched bug is set down at a seeded place along its lane, so that the crowd is spread as a
-// battle spreads it instead of piled on the gates (a pile measures only its own contacts). After
-// a warm-up of 60 frames each size runs 600 timed frames, five times, the sizes' rounds shuffled
-// together: this machine's speed drifts by half over seconds, and sizes run one after the other
-// met different drifts, which moved the ratio more than any change measured with it. The table
-// after the run gives the medians of the rounds: fixed steps per second, the real-time factor
-// (simulated over wall time), the cost of one bug in one step and the contacts per bug, at 100,
-// 500 and 2,000 bugs, with the targets: 500 bugs at least 5x real time, the per-bug cost at 2,000
-// at most 1.5x that at 100. "WorldStepScan" runs the same battles once with the bug grid shadowed
-// by an idle one, so every search walks the whole group: the cost the grid saves, beside it.
+// battle spreads it instead of piled on the gates (a pile measures only its own contacts). After a
+// warm-up of 60 frames each size runs its timed frames (600 at 2,000 bugs, proportionally more for
+// fewer, so that every round does as many bug-steps and lasts about as long), five times, the
+// sizes' rounds shuffled together: this machine's speed drifts by half over seconds, and sizes run
+// one after the other met different drifts, which moved the ratio more than any change measured
+// with it. A round of 100 bugs over 600 frames lasted a tenth of a second, short enough for a
+// single slow moment to decide it. The table after the run gives the medians of the rounds: fixed
+// steps per second, the real-time factor (simulated over wall time), the cost of one bug in one
+// step and the contacts per bug, at 100, 500 and 2,000 bugs, with the targets: 500 bugs at least
+// 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100. "WorldStepScan" runs the same
+// battles once with the bug grid shadowed by an idle one, so every search walks the whole group:
+// the cost the grid saves, beside it.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -43,6 +47,8 @@ namespace
 {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 60;
+// Timed frames at the largest size; a smaller crowd runs proportionally more, so that every
+// round does the same number of bug-steps.
 constexpr int kTimedFrames = 600;
 constexpr int kRounds = 5;
 // Bugs per lane: 4 lanes at 100 bugs, 80 at 2,000.
@@ -88,6 +94,11 @@ private:
 constexpr float kLaneSpacing = 150.0f;
 constexpr float kLaneLength = 1200.0f;
 constexpr float kLaneHalfWidth = 60.0f;
+
+int TimedFrames(int count)
+{
+    return kTimedFrames * kCounts[std::size(kCounts) - 1] / count;
+}
 
 int LaneCount(int count)
 {
@@ -272,7 +283,7 @@ int main(int argc, char** argv)
     {
         benchmark::RegisterBenchmark("WorldStep", WorldStep)
             ->Arg(count)
-            ->Iterations(kTimedFrames)
+            ->Iterations(TimedFrames(count))
             ->Repetitions(kRounds)
             ->DisplayAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
@@ -281,7 +292,7 @@ int main(int argc, char** argv)
     {
         benchmark::RegisterBenchmark("WorldStepScan", WorldStepScan)
             ->Arg(count)
-            ->Iterations(kTimedFrames)
+            ->Iterations(TimedFrames(count))
             ->Unit(benchmark::kMillisecond);
     }
     cWorldReporter reporter;
