@@ -319,17 +319,17 @@ void cBody::Update(float step, float frameTime)
         UpdateModels(frameTime);
     }
     // Children are updated even when this body is inactive. Those idle at the last pass are
-    // passed over unread; the rest say afterwards whether they are idle now. Once a child's
-    // update changes the list or wakes a body, the epoch and version noted before the walk no
-    // longer match: from there on, and at the next pass, every child is updated again.
-    const uint32_t skipped = KnownIdleChildren();
+    // passed over unread; the rest say afterwards whether they are idle now. The last pass's
+    // record is asked again at each child and replaced only after the walk: once a child's
+    // update changes the list or wakes a body, it no longer holds, and from there on, and at
+    // the next pass, every child is updated again.
     const uint32_t epoch = GetWakeEpoch();
     const uint32_t version = GetChildren().GetVersion();
     uint32_t idle = 0;
     for (int i = 0; i < GetChildCount(); ++i)
     {
         const uint32_t bit = i < 32 ? 1u << i : 0u;
-        if ((skipped & bit) != 0 && GetWakeEpoch() == epoch && GetChildren().GetVersion() == version)
+        if ((KnownIdleChildren() & bit) != 0)
         {
             idle |= bit;
             continue;
