@@ -220,9 +220,7 @@ void cMemHeap::ReturnCache(cMemThreadCache* cache)
     Lock();
     for (int poolIndex = 0; poolIndex < cMemThreadCache::kCachedPools; ++poolIndex)
     {
-        cMemThreadCache::cClass& entry = cache->classes[poolIndex];
-        Flush(*cache, poolIndex, entry.count);
-        pools[poolIndex].liveCount += int(entry.live.load(std::memory_order_relaxed));
+        Flush(*cache, poolIndex, cache->classes[poolIndex].count.load(std::memory_order_relaxed));
     }
     cache->Forget();
     cMemThreadCache** link = &caches;
@@ -318,6 +316,7 @@ void cMemHeap::ReserveSpace()
         spanShift = shift;
         spanMask = (size_t(1) << shift) - 1;
         pooledBytes = size_t(kPoolCount) << shift;
+        cachedBytes = size_t(cMemThreadCache::kCachedPools) << shift;
         break;
     }
 #endif
@@ -451,12 +450,13 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
     const cMemPool& pool = pools[place.pool];
     return place.slot >= 0 && place.slot < pool.GetSlotCount() && pool.GetBlock(place.slot) == block;
 #else
+    // The cached classes' spans come first.
     size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
-    size_t poolIndex = offset >> spanShift;
-    if (offset >= pooledBytes || poolIndex >= size_t(cMemThreadCache::kCachedPools))
+    if (offset >= cachedBytes)
     {
         return false;
     }
+    size_t poolIndex = offset >> spanShift;
     const cMemPool& pool = pools[poolIndex];
     size_t inSpan = offset & spanMask;
     size_t slot = inSpan >> pool.elementShift;
@@ -525,7 +525,7 @@ QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
         if (__builtin_expect(cache != nullptr && unsigned(poolIndex) < unsigned(cMemThreadCache::kCachedPools), true))
         {
             const cMemThreadCache::cFileEntry& named = cache->FileEntryFor(file);
-            bool ready = cache->classes[poolIndex].count > 0 && named.name == file &&
+            bool ready = cache->classes[poolIndex].count.load(std::memory_order_relaxed) > 0 && named.name == file &&
                          cache->serialNext != cache->serialEnd &&
                          cache->generation == serialGeneration.load(std::memory_order_relaxed);
             if (__builtin_expect(ready, true))
@@ -581,7 +581,6 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
 {
     pool.nextFree = slot;
     pool.MarkUsed(slot);
-    pool.liveCount++;
     pool.takenCount++;
     pool.bytesInUse += int64_t(size);
     pool.Record(slot, int32_t(size), file, line, serial);
@@ -715,7 +714,6 @@ bool cMemHeap::FreeLocked(cPlace place)
 QORRIN_HOT void cMemHeap::ReleaseSlot(cMemPool& pool, int slot, int32_t size)
 {
     pool.MarkFree(slot);
-    pool.liveCount--;
     pool.takenCount--;
     pool.bytesInUse -= size;
     // The search starts at the slot just freed: a free followed by an allocation
@@ -891,18 +889,18 @@ int cMemHeap::GetPoolSlotCount(int pool) const
     return value;
 }
 
-// What the threads' caches made and freed is added to what the pool counted itself.
+// Slots marked used hold a block in use unless a thread cache holds them free.
 int cMemHeap::GetPoolLiveCount(int pool) const
 {
     Lock();
-    int64_t value = pools[pool].liveCount;
+    int value = pools[pool].takenCount;
     for (const cMemThreadCache* cache = caches; cache != nullptr && pool < cMemThreadCache::kCachedPools;
          cache = cache->nextOfHeap)
     {
-        value += cache->classes[pool].live.load(std::memory_order_relaxed);
+        value -= cache->classes[pool].count.load(std::memory_order_relaxed);
     }
     Unlock();
-    return int(value);
+    return value;
 }
 
 int cMemHeap::GetPoolNextFree(int pool) const
@@ -1087,11 +1085,12 @@ QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, int poolIndex, si
                                        uint32_t serial)
 {
     cMemThreadCache::cClass& entry = cache.classes[poolIndex];
-    int slot = entry.slots[--entry.count];
+    // Only this thread writes its count: no read-modify-write is needed.
+    int count = entry.count.load(std::memory_order_relaxed) - 1;
+    int slot = entry.slots[count];
+    entry.count.store(count, std::memory_order_relaxed);
     cMemPool& pool = pools[poolIndex];
     pool.Record(slot, int32_t(size), file, line, serial);
-    // Only this thread writes its count: no read-modify-write is needed.
-    entry.live.store(entry.live.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     char* block = pool.GetBlock(slot);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
@@ -1102,7 +1101,7 @@ void* cMemHeap::AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t si
 {
     int fileIndex = FileIndexFor(cache, file);
     serial = serial == kNewSerial ? CachedSerial(cache) : serial;
-    if (cache.classes[poolIndex].count == 0 && !Refill(cache, poolIndex))
+    if (cache.classes[poolIndex].count.load(std::memory_order_relaxed) == 0 && !Refill(cache, poolIndex))
     {
         Lock();  // the class is out of address space: the C heap serves it
         void* block = AllocLocked(size, fileIndex, line, serial);
@@ -1163,12 +1162,15 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
         pool.takenCount++;
         found[count++] = slot;
     }
-    Unlock();
-    // The first slot the scan found is taken first.
+    // The first slot the scan found is taken first. The stack is filled under the
+    // lock, so a count of blocks in use never takes these slots for blocks.
+    int held = entry.count.load(std::memory_order_relaxed);
     for (int i = count - 1; i >= 0; --i)
     {
-        entry.slots[entry.count++] = found[i];
+        entry.slots[held++] = found[i];
     }
+    entry.count.store(held, std::memory_order_relaxed);
+    Unlock();
     return count > 0;
 }
 
@@ -1182,8 +1184,9 @@ void cMemHeap::Flush(cMemThreadCache& cache, int poolIndex, int count)
         pool.MarkFree(entry.slots[i]);
         pool.takenCount--;
     }
-    std::memmove(entry.slots, entry.slots + count, sizeof(entry.slots[0]) * size_t(entry.count - count));
-    entry.count -= count;
+    int held = entry.count.load(std::memory_order_relaxed);
+    std::memmove(entry.slots, entry.slots + count, sizeof(entry.slots[0]) * size_t(held - count));
+    entry.count.store(held - count, std::memory_order_relaxed);
 }
 
 // False leaves the release to FreeCachedSlow: not a block of a cached class, a full
@@ -1197,7 +1200,8 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     }
     cMemThreadCache::cClass& entry = cache.classes[place.pool];
     cMemPool& pool = pools[place.pool];
-    if (entry.count == entry.capacity)
+    int count = entry.count.load(std::memory_order_relaxed);
+    if (count == entry.capacity)
     {
         return false;
     }
@@ -1217,8 +1221,8 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     const char* record = reinterpret_cast<const char*>(&pool.records[place.slot]);
     __builtin_prefetch(record, 1);
     __builtin_prefetch(record + sizeof(cMemSlotRecord) - 1, 1);
-    entry.slots[entry.count++] = place.slot;
-    entry.live.store(entry.live.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    entry.slots[count] = place.slot;
+    entry.count.store(count + 1, std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
     return true;
 }
@@ -1243,7 +1247,7 @@ void cMemHeap::FreeCachedSlow(void* block)
         ReportDoubleFree(block);
         return;
     }
-    if (entry.count == entry.capacity)
+    if (entry.count.load(std::memory_order_relaxed) == entry.capacity)
     {
         Lock();
         Flush(*cache, place.pool, entry.capacity / 2);
@@ -1307,6 +1311,18 @@ QORRIN_HOT cMemHeap& GlobalHeap()
     cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
     return __builtin_expect(heap != nullptr, true) ? *heap : MakeGlobalHeap();
 }
+
+// The first request builds the heap; later ones find it. Out of line, so the common
+// paths below keep no registers across a call.
+__attribute__((noinline)) void* MemAllocFirst(size_t size, const char* file, int line)
+{
+    return MakeGlobalHeap().Alloc(size, file, line);
+}
+
+__attribute__((noinline)) void MemFreeFirst(void* block)
+{
+    MakeGlobalHeap().Free(block);
+}
 }  // namespace
 
 cMemHeap& MemGlobalHeap()
@@ -1316,7 +1332,12 @@ cMemHeap& MemGlobalHeap()
 
 void* MemAlloc(size_t size, const char* file, int line)
 {
-    return GlobalHeap().AllocHot(size, file, line);
+    cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
+    if (__builtin_expect(heap == nullptr, false))
+    {
+        return MemAllocFirst(size, file, line);
+    }
+    return heap->AllocHot(size, file, line);
 }
 
 void* MemRealloc(void* block, size_t size, const char* file, int line)
@@ -1326,7 +1347,13 @@ void* MemRealloc(void* block, size_t size, const char* file, int line)
 
 void MemFree(void* block)
 {
-    GlobalHeap().FreeHot(block);
+    cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
+    if (__builtin_expect(heap == nullptr, false))
+    {
+        MemFreeFirst(block);
+        return;
+    }
+    heap->FreeHot(block);
 }
 
 int MemInternFileName(const char* file)

@@ -110,7 +110,6 @@ void cMemPool::Release()
     freeSlots = nullptr;
     freeWords = nullptr;
     slotCount.store(0, std::memory_order_release);
-    liveCount = 0;
     takenCount = 0;
     nextFree = 0;
     bytesInUse = 0;

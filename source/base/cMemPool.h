@@ -63,7 +63,6 @@ public:
 
     int GetElementSize() const { return 1 << elementShift; }
     int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
-    int GetLiveCount() const { return liveCount; }  // without what thread caches made and freed
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
     bool IsFree(int index) const { return (freeSlots[index >> 6] >> (index & 63)) & 1; }
@@ -122,8 +121,7 @@ private:
     char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
     // What the lock guards, on a line of its own: refills and flushes write it.
-    alignas(64) int liveCount = 0;  // blocks in use, less those thread caches account for
-    int takenCount = 0;  // slots marked used: in use, or held by a thread cache
+    alignas(64) int takenCount = 0;  // slots marked used: in use, or held by a thread cache
     int nextFree = 0;
     int64_t bytesInUse = 0;
     // Mirrors of which slots are free, so the circular search for a free slot

@@ -23,8 +23,7 @@ void cMemThreadCache::Forget()
 {
     for (cClass& entry : classes)
     {
-        entry.count = 0;
-        entry.live.store(0, std::memory_order_relaxed);
+        entry.count.store(0, std::memory_order_relaxed);
     }
     std::memset(files, 0, sizeof(files));
     serialNext = serialEnd = 0;

@@ -3,9 +3,9 @@
 // free slots that the thread takes from and gives back to without the heap's lock,
 // a run of allocation serials, and the file names it has met. The lock is taken
 // once a batch: to refill an empty class, to flush half of a full one, and when
-// the thread ends, which returns every slot it holds. The counts of what the thread
-// made and freed stay here and are added up by the heap under its lock (bytes are
-// not counted here: the heap adds them up from its records when asked).
+// the thread ends, which returns every slot it holds. Nothing is counted per block:
+// the heap's count of a class's blocks in use is its slots marked used less the free
+// ones the caches hold, and it adds bytes up from its records when asked.
 // Only cMemHeap touches a cache; its thread owns it and is the only writer.
 #include <atomic>
 #include <cstdint>
@@ -29,11 +29,9 @@ private:
 
     struct cClass
     {
-        int count = 0;
+        // Free slots held. Only this thread writes it; the heap reads it under its lock.
+        std::atomic<int> count{0};
         int capacity = 0;
-        // Blocks this thread made minus those it freed: negative when it frees blocks
-        // that other threads made. Read by the heap under its lock.
-        std::atomic<int64_t> live{0};
         int32_t slots[kMostSlots];  // a stack: the slot freed last is taken first
     };
     struct cFileEntry
