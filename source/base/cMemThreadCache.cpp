@@ -5,9 +5,11 @@
 
 int cMemThreadCache::CapacityOf(int pool)
 {
-    // 64 slots up to 1 KiB, then 64 KiB worth of slots, but never fewer than 4.
+    // 256 slots up to 512 bytes, then 128 KiB worth of slots, but never fewer than 4.
+    // A deep stack makes refills and flushes rare, and with them the passing of slots
+    // between threads, whose tables' lines then move between cores.
     int elementBytes = 32 << pool;
-    return std::clamp((64 << 10) / elementBytes, 4, kMostSlots);
+    return std::clamp((128 << 10) / elementBytes, 4, kMostSlots);
 }
 
 cMemThreadCache::cMemThreadCache(cMemHeap* owner) : heap(owner)
