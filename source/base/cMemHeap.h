@@ -201,7 +201,7 @@ private:
     char* space = nullptr;
     size_t spaceBytes = 0;
     size_t pooledBytes = 0;  // the pools' spans, without the records
-    size_t cachedBytes = 0;  // the spans of the classes thread caches hold
+    [[maybe_unused]] size_t cachedBytes = 0;  // the cached classes' spans (none under the sanitizer)
     size_t spanMask = 0;
     int spanShift = 0;
     cMemPool pools[kPoolCount];
