@@ -115,6 +115,23 @@ std::mutex gRegistryLock;
 // readable while the thread ends, so releases by later destructors take the lock.
 thread_local cMemThreadCache* tlsCache = nullptr;
 thread_local bool tlsCachesEnded = false;
+// The thread's cache of the process-wide heap, once it has one. That heap never ends,
+// so MemAlloc and MemFree take this cache without asking whose it is.
+thread_local cMemThreadCache* tlsGlobalCache = nullptr;
+
+// The process-wide heap lives here once made: at a fixed address, which the common
+// paths of MemAlloc and MemFree reach without loading a pointer.
+alignas(cMemHeap) unsigned char gGlobalHeapStorage[sizeof(cMemHeap)];
+std::atomic<cMemHeap*> gGlobalHeap{nullptr};
+
+void NoteCache(cMemHeap* heap, cMemThreadCache* cache)
+{
+    tlsCache = cache;
+    if (heap == gGlobalHeap.load(std::memory_order_relaxed))
+    {
+        tlsGlobalCache = cache;
+    }
+}
 }  // namespace
 
 cMemThreadCache* cMemThreadCacheRegistry::Find(cMemHeap* heap)
@@ -139,7 +156,7 @@ cMemThreadCache* cMemThreadCacheRegistry::Find(cMemHeap* heap)
         }
         if (owner == heap)
         {
-            tlsCache = cache;
+            NoteCache(heap, cache);
             return cache;
         }
         link = &cache->nextOfThread;
@@ -153,7 +170,7 @@ cMemThreadCache* cMemThreadCacheRegistry::Find(cMemHeap* heap)
     heap->AddCache(cache);
     cache->nextOfThread = registry.first;
     registry.first = cache;
-    tlsCache = cache;
+    NoteCache(heap, cache);
     return cache;
 }
 
@@ -162,6 +179,7 @@ cMemThreadCacheRegistry::~cMemThreadCacheRegistry()
 {
     tlsCachesEnded = true;
     tlsCache = nullptr;
+    tlsGlobalCache = nullptr;
     std::lock_guard<std::mutex> guard(gRegistryLock);
     while (first != nullptr)
     {
@@ -517,21 +535,31 @@ void* cMemHeap::Alloc(size_t size, const char* file, int line)
 // Anything else goes the whole way round in AllocSlow.
 QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
 {
-    file = file != nullptr ? file : kUnknownFileName;
     if (__builtin_expect(threadCaches, true))
     {
-        int poolIndex = PoolIndexFor(size);
         cMemThreadCache* cache = CacheOfThisThread();
-        if (__builtin_expect(cache != nullptr && unsigned(poolIndex) < unsigned(cMemThreadCache::kCachedPools), true))
+        if (__builtin_expect(cache != nullptr, true))
         {
-            const cMemThreadCache::cFileEntry& named = cache->FileEntryFor(file);
-            bool ready = cache->classes[poolIndex].count.load(std::memory_order_relaxed) > 0 && named.name == file &&
-                         cache->serialNext != cache->serialEnd &&
-                         cache->generation == serialGeneration.load(std::memory_order_relaxed);
-            if (__builtin_expect(ready, true))
-            {
-                return AllocCached(*cache, poolIndex, size, named.index, line, cache->serialNext++);
-            }
+            return AllocFromCache(*cache, size, file, line);
+        }
+    }
+    return AllocSlow(size, file, line, kNewSerial);
+}
+
+// The same, from a cache of this heap that the caller found.
+QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, const char* file, int line)
+{
+    file = file != nullptr ? file : kUnknownFileName;
+    int poolIndex = PoolIndexFor(size);
+    if (__builtin_expect(unsigned(poolIndex) < unsigned(cMemThreadCache::kCachedPools), true))
+    {
+        const cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
+        bool ready = cache.classes[poolIndex].count.load(std::memory_order_relaxed) > 0 && named.name == file &&
+                     cache.serialNext != cache.serialEnd &&
+                     cache.generation == serialGeneration.load(std::memory_order_relaxed);
+        if (__builtin_expect(ready, true))
+        {
+            return AllocCached(cache, poolIndex, size, named.index, line, cache.serialNext++);
         }
     }
     return AllocSlow(size, file, line, kNewSerial);
@@ -657,14 +685,24 @@ QORRIN_HOT void cMemHeap::FreeHot(void* block)
     if (__builtin_expect(threadCaches, true))
     {
         cMemThreadCache* cache = CacheOfThisThread();
-        if (__builtin_expect(cache != nullptr && FreeCached(*cache, block), true))
+        if (__builtin_expect(cache != nullptr, true))
         {
+            FreeToCache(*cache, block);
             return;
         }
         FreeCachedSlow(block);
         return;
     }
     FreeSlow(block);
+}
+
+// The same, to a cache of this heap that the caller found.
+QORRIN_HOT void cMemHeap::FreeToCache(cMemThreadCache& cache, void* block)
+{
+    if (__builtin_expect(!FreeCached(cache, block), false))
+    {
+        FreeCachedSlow(block);
+    }
 }
 
 void cMemHeap::FreeSlow(void* block)
@@ -1294,15 +1332,18 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
 
 namespace
 {
-std::atomic<cMemHeap*> gGlobalHeap{nullptr};
-
 __attribute__((noinline)) cMemHeap& MakeGlobalHeap()
 {
     // Built in static storage and never destroyed: blocks freed at exit still find their pools.
-    alignas(cMemHeap) static unsigned char storage[sizeof(cMemHeap)];
-    static cMemHeap* heap = new (storage) cMemHeap(cMemCaching::kPerThread);
+    static cMemHeap* heap = new (gGlobalHeapStorage) cMemHeap(cMemCaching::kPerThread);
     gGlobalHeap.store(heap, std::memory_order_release);
     return *heap;
+}
+
+// Only once this thread has a cache of it, which it can only have once it is made.
+QORRIN_HOT cMemHeap& MadeGlobalHeap()
+{
+    return *std::launder(reinterpret_cast<cMemHeap*>(gGlobalHeapStorage));
 }
 
 // The first use builds the heap out of line, so the allocation paths stay free of calls.
@@ -1332,6 +1373,10 @@ cMemHeap& MemGlobalHeap()
 
 void* MemAlloc(size_t size, const char* file, int line)
 {
+    if (cMemThreadCache* cache = tlsGlobalCache; __builtin_expect(cache != nullptr, true))
+    {
+        return MadeGlobalHeap().AllocFromCache(*cache, size, file, line);
+    }
     cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
     if (__builtin_expect(heap == nullptr, false))
     {
@@ -1347,6 +1392,11 @@ void* MemRealloc(void* block, size_t size, const char* file, int line)
 
 void MemFree(void* block)
 {
+    if (cMemThreadCache* cache = tlsGlobalCache; __builtin_expect(cache != nullptr, true))
+    {
+        MadeGlobalHeap().FreeToCache(*cache, block);
+        return;
+    }
     cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
     if (__builtin_expect(heap == nullptr, false))
     {

@@ -148,10 +148,12 @@ private:
     inline bool FindCachedPlace(const void* block, cPlace& place) const;
     cMemBlockHeader HeaderAt(cPlace place) const;
     inline void* AllocHot(size_t size, const char* file, int line);
+    inline void* AllocFromCache(cMemThreadCache& cache, size_t size, const char* file, int line);
     void* AllocSlow(size_t size, const char* file, int line, uint32_t serial);
     void* AllocLocked(size_t size, int file, int line, uint32_t serial);
     inline void* TakeSlot(cMemPool& pool, int slot, size_t size, int file, int line, uint32_t serial);
     inline void FreeHot(void* block);
+    inline void FreeToCache(cMemThreadCache& cache, void* block);
     void FreeSlow(void* block);
     bool FreeLocked(cPlace place);
     inline void ReleaseSlot(cMemPool& pool, int slot, int32_t size);

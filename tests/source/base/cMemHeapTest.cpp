@@ -1068,4 +1068,67 @@ TEST(cTrackedTest, QnewTagsObjectsWithTheCallersFileAndLine)
     delete[] many;
     delete plain;
 }
+
+// MemAlloc and MemFree reach each thread's cache of the process-wide heap without
+// asking whose cache it is. Blocks made on threads that have since ended keep their
+// records and are freed on another thread, and a second release is refused on a
+// thread with a fresh cache as on the one that freed the block.
+TEST(cGlobalHeapTest, BlocksOfEndedThreadsAreFreedElsewhereAndASecondReleaseIsRefused)
+{
+    cMemHeap& heap = MemGlobalHeap();
+    const uint32_t mark = heap.Mark();
+    constexpr int kThreads = 3;
+    constexpr int kBlocks = 600;
+    struct cMade
+    {
+        unsigned char* block;
+        int line;
+    };
+    std::vector<cMade> made[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kBlocks; ++i)
+            {
+                int line = t * 1000 + i;
+                auto* block = static_cast<unsigned char*>(MemAlloc(size_t(16 + (i * 37) % 700), "thread.cpp", line));
+                std::memset(block, t + 1, 16);
+                made[t].push_back({block, line});
+                if (i % 3 == 0)
+                {
+                    MemFree(block);  // some go back on the thread that made them
+                    made[t].pop_back();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    EXPECT_EQ(heap.CountLiveSince(mark), kThreads * (kBlocks - kBlocks / 3));
+    int wrong = 0;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        for (const cMade& entry : made[t])
+        {
+            const cMemBlockHeader header = cMemHeap::GetHeader(entry.block);
+            wrong += header.line == entry.line && std::strcmp(heap.GetFileName(header.file), "thread.cpp") == 0 &&
+                             entry.block[0] == t + 1 && entry.block[15] == t + 1
+                         ? 0
+                         : 1;
+            MemFree(entry.block);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(heap.CountLiveSince(mark), 0);
+
+    const int64_t refused = heap.GetRefusedFreeCount();
+    void* freed = made[0].front().block;
+    std::thread([freed] { MemFree(freed); }).join();
+    MemFree(freed);
+    EXPECT_EQ(heap.GetRefusedFreeCount(), refused + 2);
+    EXPECT_EQ(heap.CountLiveSince(mark), 0);
+}
 }  // namespace
