@@ -238,7 +238,7 @@ void cMemHeap::ReturnCache(cMemThreadCache* cache)
     Lock();
     for (int poolIndex = 0; poolIndex < cMemThreadCache::kCachedPools; ++poolIndex)
     {
-        Flush(*cache, poolIndex, cache->classes[poolIndex].count.load(std::memory_order_relaxed));
+        Flush(*cache, poolIndex, cache->counts[poolIndex].load(std::memory_order_relaxed));
     }
     cache->Forget();
     cMemThreadCache** link = &caches;
@@ -375,7 +375,7 @@ int cMemHeap::PoolIndexFor(size_t size)
 {
     // class(n) = bits of n - 1; pool = class(n) - class(32); 0 to 32 bytes share pool 0
     uint64_t bits = uint64_t(size - (size != 0)) | (kSmallestBlock - 1);
-    int pool = 64 - __builtin_clzll(bits) - 5;
+    int pool = (63 ^ __builtin_clzll(bits)) - 4;  // 63 ^ clz is the top bit's index: one instruction
     return pool < kPoolCount ? pool : -1;
 }
 
@@ -478,7 +478,7 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
     const cMemPool& pool = pools[poolIndex];
     size_t inSpan = offset & spanMask;
     size_t slot = inSpan >> pool.elementShift;
-    place = {int(poolIndex), int(slot)};
+    place = {ptrdiff_t(poolIndex), ptrdiff_t(slot)};
     return (slot << pool.elementShift) == inSpan && slot < size_t(pool.GetSlotCount());
 #endif
 }
@@ -488,7 +488,7 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
     if (place.pool < 0)
     {
         const cDirectBlock& entry = direct[place.slot];
-        return {entry.size, entry.file, entry.line, entry.serial, place.slot, -1};
+        return {entry.size, entry.file, entry.line, entry.serial, int32_t(place.slot), -1};
     }
     const cMemPool& pool = pools[place.pool];
     // The size first: reading it acquires the record its owner wrote before it.
@@ -497,10 +497,10 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
     uint32_t serial = record.serial.load(std::memory_order_relaxed);
     if (pool.IsFree(place.slot) || size == cMemPool::kFree)  // free, or held by a thread cache
     {
-        return {-1, -1, -1, serial, place.slot, place.pool};
+        return {-1, -1, -1, serial, int32_t(place.slot), int32_t(place.pool)};
     }
     return {size, record.file.load(std::memory_order_relaxed), record.line.load(std::memory_order_relaxed), serial,
-            place.slot, place.pool};
+            int32_t(place.slot), int32_t(place.pool)};
 }
 
 cMemBlockHeader cMemHeap::GetHeader(const void* block)
@@ -549,12 +549,12 @@ QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
 // The same, from a cache of this heap that the caller found.
 QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, const char* file, int line)
 {
-    file = file != nullptr ? file : kUnknownFileName;
     int poolIndex = PoolIndexFor(size);
     if (__builtin_expect(unsigned(poolIndex) < unsigned(cMemThreadCache::kCachedPools), true))
     {
+        // No entry names null: a request without a file takes the slow path.
         const cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
-        bool ready = cache.classes[poolIndex].count.load(std::memory_order_relaxed) > 0 && named.name == file &&
+        bool ready = cache.counts[poolIndex].load(std::memory_order_relaxed) > 0 && named.name == file &&
                      cache.serialNext != cache.serialEnd &&
                      cache.generation == serialGeneration.load(std::memory_order_relaxed);
         if (__builtin_expect(ready, true))
@@ -935,7 +935,7 @@ int cMemHeap::GetPoolLiveCount(int pool) const
     for (const cMemThreadCache* cache = caches; cache != nullptr && pool < cMemThreadCache::kCachedPools;
          cache = cache->nextOfHeap)
     {
-        value -= cache->classes[pool].count.load(std::memory_order_relaxed);
+        value -= cache->counts[pool].load(std::memory_order_relaxed);
     }
     Unlock();
     return value;
@@ -1122,11 +1122,10 @@ QORRIN_HOT cMemThreadCache* cMemHeap::CacheOfThisThread() const
 QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, int poolIndex, size_t size, int file, int line,
                                        uint32_t serial)
 {
-    cMemThreadCache::cClass& entry = cache.classes[poolIndex];
     // Only this thread writes its count: no read-modify-write is needed.
-    int count = entry.count.load(std::memory_order_relaxed) - 1;
-    int slot = entry.slots[count];
-    entry.count.store(count, std::memory_order_relaxed);
+    int count = cache.counts[poolIndex].load(std::memory_order_relaxed) - 1;
+    int slot = cache.slots[poolIndex][count];
+    cache.counts[poolIndex].store(count, std::memory_order_relaxed);
     cMemPool& pool = pools[poolIndex];
     pool.Record(slot, int32_t(size), file, line, serial);
     char* block = pool.GetBlock(slot);
@@ -1139,7 +1138,7 @@ void* cMemHeap::AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t si
 {
     int fileIndex = FileIndexFor(cache, file);
     serial = serial == kNewSerial ? CachedSerial(cache) : serial;
-    if (cache.classes[poolIndex].count.load(std::memory_order_relaxed) == 0 && !Refill(cache, poolIndex))
+    if (cache.counts[poolIndex].load(std::memory_order_relaxed) == 0 && !Refill(cache, poolIndex))
     {
         Lock();  // the class is out of address space: the C heap serves it
         void* block = AllocLocked(size, fileIndex, line, serial);
@@ -1179,12 +1178,11 @@ uint32_t cMemHeap::CachedSerial(cMemThreadCache& cache)
 // when it has none; false when the class can grow no more.
 bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
 {
-    cMemThreadCache::cClass& entry = cache.classes[poolIndex];
     cMemPool& pool = pools[poolIndex];
     int found[cMemThreadCache::kMostSlots];
     int count = 0;
     Lock();
-    while (count < entry.capacity / 2)
+    while (count < cache.capacities[poolIndex] / 2)
     {
         if (pool.takenCount == pool.GetSlotCount())
         {
@@ -1202,12 +1200,12 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
     }
     // The first slot the scan found is taken first. The stack is filled under the
     // lock, so a count of blocks in use never takes these slots for blocks.
-    int held = entry.count.load(std::memory_order_relaxed);
+    int held = cache.counts[poolIndex].load(std::memory_order_relaxed);
     for (int i = count - 1; i >= 0; --i)
     {
-        entry.slots[held++] = found[i];
+        cache.slots[poolIndex][held++] = found[i];
     }
-    entry.count.store(held, std::memory_order_relaxed);
+    cache.counts[poolIndex].store(held, std::memory_order_relaxed);
     Unlock();
     return count > 0;
 }
@@ -1215,16 +1213,16 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
 // Under the lock: the count slots at the bottom of the stack, freed longest ago, go back to the pool.
 void cMemHeap::Flush(cMemThreadCache& cache, int poolIndex, int count)
 {
-    cMemThreadCache::cClass& entry = cache.classes[poolIndex];
+    int32_t* slots = cache.slots[poolIndex];
     cMemPool& pool = pools[poolIndex];
     for (int i = 0; i < count; ++i)
     {
-        pool.MarkFree(entry.slots[i]);
+        pool.MarkFree(slots[i]);
         pool.takenCount--;
     }
-    int held = entry.count.load(std::memory_order_relaxed);
-    std::memmove(entry.slots, entry.slots + count, sizeof(entry.slots[0]) * size_t(held - count));
-    entry.count.store(held - count, std::memory_order_relaxed);
+    int held = cache.counts[poolIndex].load(std::memory_order_relaxed);
+    std::memmove(slots, slots + count, sizeof(slots[0]) * size_t(held - count));
+    cache.counts[poolIndex].store(held - count, std::memory_order_relaxed);
 }
 
 // False leaves the release to FreeCachedSlow: not a block of a cached class, a full
@@ -1236,10 +1234,9 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     {
         return false;
     }
-    cMemThreadCache::cClass& entry = cache.classes[place.pool];
     cMemPool& pool = pools[place.pool];
-    int count = entry.count.load(std::memory_order_relaxed);
-    if (count == entry.capacity)
+    int count = cache.counts[place.pool].load(std::memory_order_relaxed);
+    if (count == cache.capacities[place.pool])
     {
         return false;
     }
@@ -1259,8 +1256,8 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     const char* record = reinterpret_cast<const char*>(&pool.records[place.slot]);
     __builtin_prefetch(record, 1);
     __builtin_prefetch(record + sizeof(cMemSlotRecord) - 1, 1);
-    entry.slots[count] = place.slot;
-    entry.count.store(count + 1, std::memory_order_relaxed);
+    cache.slots[place.pool][count] = place.slot;
+    cache.counts[place.pool].store(count + 1, std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
     return true;
 }
@@ -1279,16 +1276,16 @@ void cMemHeap::FreeCachedSlow(void* block)
         FreeSlow(block);  // large classes, C-heap blocks, strangers; a thread that is ending
         return;
     }
-    cMemThreadCache::cClass& entry = cache->classes[place.pool];
     if (!pools[place.pool].IsInUse(place.slot))
     {
         ReportDoubleFree(block);
         return;
     }
-    if (entry.count.load(std::memory_order_relaxed) == entry.capacity)
+    int capacity = cache->capacities[place.pool];
+    if (cache->counts[place.pool].load(std::memory_order_relaxed) == capacity)
     {
         Lock();
-        Flush(*cache, place.pool, entry.capacity / 2);
+        Flush(*cache, place.pool, capacity / 2);
         Unlock();
     }
     if (!FreeCached(*cache, block))
@@ -1353,16 +1350,17 @@ QORRIN_HOT cMemHeap& GlobalHeap()
     return __builtin_expect(heap != nullptr, true) ? *heap : MakeGlobalHeap();
 }
 
-// The first request builds the heap; later ones find it. Out of line, so the common
-// paths below keep no registers across a call.
-__attribute__((noinline)) void* MemAllocFirst(size_t size, const char* file, int line)
+// A thread without a cache of the heap yet (its first request may build the heap),
+// or one that is ending. Out of line, so the common paths below keep no registers
+// across a call.
+__attribute__((noinline)) void* MemAllocUncached(size_t size, const char* file, int line)
 {
-    return MakeGlobalHeap().Alloc(size, file, line);
+    return GlobalHeap().Alloc(size, file, line);
 }
 
-__attribute__((noinline)) void MemFreeFirst(void* block)
+__attribute__((noinline)) void MemFreeUncached(void* block)
 {
-    MakeGlobalHeap().Free(block);
+    GlobalHeap().Free(block);
 }
 }  // namespace
 
@@ -1377,12 +1375,7 @@ void* MemAlloc(size_t size, const char* file, int line)
     {
         return MadeGlobalHeap().AllocFromCache(*cache, size, file, line);
     }
-    cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
-    if (__builtin_expect(heap == nullptr, false))
-    {
-        return MemAllocFirst(size, file, line);
-    }
-    return heap->AllocHot(size, file, line);
+    return MemAllocUncached(size, file, line);
 }
 
 void* MemRealloc(void* block, size_t size, const char* file, int line)
@@ -1397,13 +1390,7 @@ void MemFree(void* block)
         MadeGlobalHeap().FreeToCache(*cache, block);
         return;
     }
-    cMemHeap* heap = gGlobalHeap.load(std::memory_order_acquire);
-    if (__builtin_expect(heap == nullptr, false))
-    {
-        MemFreeFirst(block);
-        return;
-    }
-    heap->FreeHot(block);
+    MemFreeUncached(block);
 }
 
 int MemInternFileName(const char* file)

@@ -133,8 +133,8 @@ private:
     // Where a pointer handed out by this heap lives.
     struct cPlace
     {
-        int pool;  // -1: the direct-block table
-        int slot;
+        ptrdiff_t pool;  // -1: the direct-block table; as wide as an address, to index with
+        ptrdiff_t slot;
     };
     static constexpr uint32_t kNewSerial = 0;  // a block of its own, not one that moved
 

@@ -1,7 +1,6 @@
 #include "source/base/cMemThreadCache.h"
 
 #include <algorithm>
-#include <cstring>
 
 int cMemThreadCache::CapacityOf(int pool)
 {
@@ -12,21 +11,31 @@ int cMemThreadCache::CapacityOf(int pool)
     return std::clamp((128 << 10) / elementBytes, 4, kMostSlots);
 }
 
+const char cMemThreadCache::kNoFile[1] = {};
+
 cMemThreadCache::cMemThreadCache(cMemHeap* owner) : heap(owner)
 {
     for (int pool = 0; pool < kCachedPools; ++pool)
     {
-        classes[pool].capacity = CapacityOf(pool);
+        capacities[pool] = CapacityOf(pool);
     }
-    std::memset(files, 0, sizeof(files));
+    ForgetFiles();
 }
 
 void cMemThreadCache::Forget()
 {
-    for (cClass& entry : classes)
+    for (std::atomic<int>& count : counts)
     {
-        entry.count.store(0, std::memory_order_relaxed);
+        count.store(0, std::memory_order_relaxed);
     }
-    std::memset(files, 0, sizeof(files));
+    ForgetFiles();
     serialNext = serialEnd = 0;
+}
+
+void cMemThreadCache::ForgetFiles()
+{
+    for (cFileEntry& entry : files)
+    {
+        entry = {kNoFile, 0};
+    }
 }

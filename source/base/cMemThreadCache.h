@@ -27,27 +27,26 @@ private:
     friend class cMemHeap;
     friend class cMemThreadCacheRegistry;
 
-    struct cClass
-    {
-        // Free slots held. Only this thread writes it; the heap reads it under its lock.
-        std::atomic<int> count{0};
-        int capacity = 0;
-        int32_t slots[kMostSlots];  // a stack: the slot freed last is taken first
-    };
     struct cFileEntry
     {
         const char* name;
         int index;
     };
-    static constexpr int kFileEntries = 64;
+    static constexpr int kFileEntryBits = 6;
+    static constexpr int kFileEntries = 1 << kFileEntryBits;
+    // What an empty entry names: no caller's file, not even null, so a null name
+    // always takes the slow path, which reads it as unknown.
+    static const char kNoFile[1];
 
     explicit cMemThreadCache(cMemHeap* owner);
+    // A multiplicative hash: one multiply spreads names that sit close together.
     cFileEntry& FileEntryFor(const char* file)
     {
-        uintptr_t key = reinterpret_cast<uintptr_t>(file);
-        return files[((key >> 4) ^ (key >> 12)) % kFileEntries];
+        uint64_t key = reinterpret_cast<uintptr_t>(file);
+        return files[(key * 0x9E3779B97F4A7C15ull) >> (64 - kFileEntryBits)];
     }
     void Forget();  // empties every class and count, as after the heap's shutdown
+    void ForgetFiles();
 
     std::atomic<cMemHeap*> heap;  // null once the heap is gone
     cMemThreadCache* nextOfHeap = nullptr;
@@ -57,6 +56,11 @@ private:
     uint32_t serialNext = 0;
     uint32_t serialEnd = 0;
     uint32_t generation = 0;
-    cClass classes[kCachedPools];
+    // Per class: the free slots held, how many it may hold, and the stack itself (the
+    // slot freed last is taken first). Only this thread writes a count; the heap reads
+    // it under its lock. Side by side, so a class's count is one indexed load away.
+    std::atomic<int> counts[kCachedPools] = {};
+    int capacities[kCachedPools] = {};
+    int32_t slots[kCachedPools][kMostSlots];
     cFileEntry files[kFileEntries];
 };
