@@ -289,19 +289,13 @@ size_t RecordBytes(int pool, int spanShift)
     return WholePages(sizeof(cMemSlotRecord) * size_t(SlotLimit(pool, spanShift)));
 }
 
-// Pool i's sizes, on pages of their own after its records.
-size_t SizeBytes(int pool, int spanShift)
-{
-    return WholePages(sizeof(std::atomic<int32_t>) * size_t(SlotLimit(pool, spanShift)));
-}
-
 // Pool i's tables, after those of the pools before it.
 size_t RecordOffset(int pool, int spanShift)
 {
     size_t offset = 0;
     for (int i = 0; i < pool; ++i)
     {
-        offset += RecordBytes(i, spanShift) + SizeBytes(i, spanShift);
+        offset += RecordBytes(i, spanShift);
     }
     return offset;
 }
@@ -340,13 +334,12 @@ void cMemHeap::ReserveSpace()
 #endif
     for (int i = 0; i < kPoolCount; ++i)
     {
-        cMemPool::cSpaces spaces{nullptr, nullptr, nullptr, kMostSlots};
+        cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
             char* tables = space + pooledBytes + RecordOffset(i, spanShift);
             spaces.slots = space + (size_t(i) << spanShift);
             spaces.records = reinterpret_cast<cMemSlotRecord*>(tables);
-            spaces.sizes = reinterpret_cast<std::atomic<int32_t>*>(tables + RecordBytes(i, spanShift));
             spaces.slotLimit = SlotLimit(i, spanShift);
         }
 #if !defined(QORRIN_ADDRESS_SANITIZER)
@@ -371,12 +364,17 @@ void cMemHeap::ReleaseSpace()
     }
 }
 
-int cMemHeap::PoolIndexFor(size_t size)
+QORRIN_HOT unsigned cMemHeap::ClassIndexFor(size_t size)
 {
     // class(n) = bits of n - 1; pool = class(n) - class(32); 0 to 32 bytes share pool 0
     uint64_t bits = uint64_t(size - (size != 0)) | (kSmallestBlock - 1);
-    int pool = (63 ^ __builtin_clzll(bits)) - 4;  // 63 ^ clz is the top bit's index: one instruction
-    return pool < kPoolCount ? pool : -1;
+    return unsigned(63 ^ __builtin_clzll(bits)) - 4;  // 63 ^ clz is the top bit's index: one instruction
+}
+
+int cMemHeap::PoolIndexFor(size_t size)
+{
+    unsigned pool = ClassIndexFor(size);
+    return pool < unsigned(kPoolCount) ? int(pool) : -1;
 }
 
 QORRIN_HOT bool cMemHeap::InPooledSpace(const void* block) const
@@ -549,8 +547,9 @@ QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
 // The same, from a cache of this heap that the caller found.
 QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, const char* file, int line)
 {
-    int poolIndex = PoolIndexFor(size);
-    if (__builtin_expect(unsigned(poolIndex) < unsigned(cMemThreadCache::kCachedPools), true))
+    // Unsigned, as the counts and slots below: an index that needs no widening.
+    unsigned poolIndex = ClassIndexFor(size);
+    if (__builtin_expect(poolIndex < unsigned(cMemThreadCache::kCachedPools), true))
     {
         // No entry names null: a request without a file takes the slow path.
         const cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
@@ -740,7 +739,7 @@ bool cMemHeap::FreeLocked(cPlace place)
         return false;
     }
     // An exchange: a thread cache may be releasing the same block without the lock.
-    int32_t size = pool.sizes[place.slot].exchange(cMemPool::kFree, std::memory_order_acq_rel);
+    int32_t size = pool.records[place.slot].size.exchange(cMemPool::kFree, std::memory_order_acq_rel);
     if (size == cMemPool::kFree)
     {
         return false;  // free already, and held by a thread cache
@@ -1119,13 +1118,13 @@ QORRIN_HOT cMemThreadCache* cMemHeap::CacheOfThisThread() const
     return cache != nullptr && cache->heap.load(std::memory_order_relaxed) == this ? cache : nullptr;
 }
 
-QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, int poolIndex, size_t size, int file, int line,
+QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex, size_t size, int file, int line,
                                        uint32_t serial)
 {
     // Only this thread writes its count: no read-modify-write is needed.
-    int count = cache.counts[poolIndex].load(std::memory_order_relaxed) - 1;
-    int slot = cache.slots[poolIndex][count];
-    cache.counts[poolIndex].store(count, std::memory_order_relaxed);
+    uint32_t count = uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed)) - 1;
+    uint32_t slot = uint32_t(cache.slots[poolIndex][count]);
+    cache.counts[poolIndex].store(int(count), std::memory_order_relaxed);
     cMemPool& pool = pools[poolIndex];
     pool.Record(slot, int32_t(size), file, line, serial);
     char* block = pool.GetBlock(slot);
@@ -1235,29 +1234,25 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
         return false;
     }
     cMemPool& pool = pools[place.pool];
-    int count = cache.counts[place.pool].load(std::memory_order_relaxed);
-    if (count == cache.capacities[place.pool])
+    uint32_t count = uint32_t(cache.counts[place.pool].load(std::memory_order_relaxed));
+    if (count == uint32_t(cache.capacities[place.pool]))
     {
         return false;
     }
     // A load and a store of the slot's size, not an exchange: releasing one block on
     // two threads at once is the caller's race, as with free; a release of a free
     // block is still caught here. The next request of the class takes this slot and
-    // writes the same size line.
-    std::atomic<int32_t>& recorded = pool.sizes[place.slot];
+    // writes the record's line, now in cache.
+    std::atomic<int32_t>& recorded = pool.records[place.slot].size;
     if (recorded.load(std::memory_order_relaxed) == cMemPool::kFree)
     {
         return false;
     }
     recorded.store(cMemPool::kFree, std::memory_order_relaxed);
-    // That request hands out the block, and its caller writes it, as the request writes
-    // the owner's record: start fetching them for writing (a record may span two lines).
+    // That request hands out the block, and its caller writes it: start fetching it for writing.
     __builtin_prefetch(block, 1);
-    const char* record = reinterpret_cast<const char*>(&pool.records[place.slot]);
-    __builtin_prefetch(record, 1);
-    __builtin_prefetch(record + sizeof(cMemSlotRecord) - 1, 1);
     cache.slots[place.pool][count] = place.slot;
-    cache.counts[place.pool].store(count + 1, std::memory_order_relaxed);
+    cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
     return true;
 }

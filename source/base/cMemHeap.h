@@ -86,6 +86,8 @@ public:
 
     // Size class of a request; -1 above the largest class (served from the C heap).
     static int PoolIndexFor(size_t size);
+    // The same, unbounded: kPoolCount or more above the largest class.
+    static unsigned ClassIndexFor(size_t size);
 
     // State of the heap, for tests and reports. Each query takes the lock.
     int GetPoolSlotCount(int pool) const;
@@ -175,7 +177,7 @@ private:
 
     // The thread caches' side.
     inline cMemThreadCache* CacheOfThisThread() const;
-    inline void* AllocCached(cMemThreadCache& cache, int poolIndex, size_t size, int file, int line, uint32_t serial);
+    inline void* AllocCached(cMemThreadCache& cache, size_t poolIndex, size_t size, int file, int line, uint32_t serial);
     void* AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t size, const char* file, int line, uint32_t serial);
     inline bool FreeCached(cMemThreadCache& cache, void* block);
     void FreeCachedSlow(void* block);
@@ -198,7 +200,7 @@ private:
     cMemThreadCache* caches = nullptr;  // changed under the registry's lock and this heap's
     mutable std::atomic<int64_t> refusedFrees{0};
     // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);
-    // the pools' records and sizes follow the last span. So a block's pool and slot follow from
+    // the pools' records follow the last span. So a block's pool and slot follow from
     // its address alone. Set once for the life of the heap.
     char* space = nullptr;
     size_t spaceBytes = 0;

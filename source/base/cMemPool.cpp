@@ -63,23 +63,20 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     elementShift = 5 + poolIndex;
     slots = spaces.slots;
     records = spaces.records;
-    sizes = spaces.sizes;
     slotLimit = spaces.slotLimit;
 #if defined(QORRIN_ADDRESS_SANITIZER)
     // Pages of the tables are made as they are first touched.
     constexpr int64_t kSanitizedSlots = int64_t(1) << 22;
     slotLimit = std::min(slotLimit, kSanitizedSlots);
     size_t recordBytes = sizeof(cMemSlotRecord) * size_t(slotLimit);
-    size_t sizeBytes = sizeof(std::atomic<int32_t>) * size_t(slotLimit);
-    tableBytes = recordBytes + sizeBytes + sizeof(char*) * size_t(slotLimit);
+    tableBytes = recordBytes + sizeof(char*) * size_t(slotLimit);
     void* tables = mmap(nullptr, tableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (tables == MAP_FAILED)
     {
         OutOfMemory(tableBytes);
     }
     records = static_cast<cMemSlotRecord*>(tables);
-    sizes = reinterpret_cast<std::atomic<int32_t>*>(static_cast<char*>(tables) + recordBytes);
-    slotBlocks = reinterpret_cast<char**>(static_cast<char*>(tables) + recordBytes + sizeBytes);
+    slotBlocks = reinterpret_cast<char**>(static_cast<char*>(tables) + recordBytes);
     // The leak checker looks for pointers to the slots in here too.
     __lsan_register_root_region(tables, tableBytes);
 #endif
@@ -91,7 +88,6 @@ void cMemPool::Unreserve()
     __lsan_unregister_root_region(records, tableBytes);
     munmap(records, tableBytes);
     records = nullptr;
-    sizes = nullptr;
     slotBlocks = nullptr;
 #endif
 }
@@ -115,7 +111,6 @@ void cMemPool::Release()
     bytesInUse = 0;
     slotBytesCommitted = 0;
     recordBytesCommitted = 0;
-    sizeBytesCommitted = 0;
 }
 
 void cMemPool::Grow()
@@ -166,7 +161,6 @@ void cMemPool::GrowSlots(int newCount)
 {
     CommitUpTo(slots, slotBytesCommitted, size_t(newCount) << elementShift);
     CommitUpTo(records, recordBytesCommitted, sizeof(cMemSlotRecord) * size_t(newCount));
-    CommitUpTo(sizes, sizeBytesCommitted, sizeof(std::atomic<int32_t>) * size_t(newCount));
 }
 #endif
 

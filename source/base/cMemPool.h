@@ -1,8 +1,8 @@
 #pragma once
 // One size class of the tracked heap: a growing run of equal slots, and beside
-// them two dense tables of what each slot in use records: one of requested sizes,
-// and one of the file, line and serial of each block's owner. A release reads the
-// size table and two bitmaps, never the block itself. The heap's lock guards it; a
+// them a dense table of what each slot in use records: the requested size and the
+// file, line and serial of the block's owner. A release reads that table and two
+// bitmaps, never the block itself. The heap's lock guards it; a
 // thread cache of the heap writes the entries of the slots it holds without the lock.
 #include <atomic>
 #include <cstddef>
@@ -19,15 +19,16 @@
 
 class cMemHeap;
 
-// Who asked for the block of a slot, written on each allocation and read only by
-// reports: a release never touches it. The block's size sits apart, in the pool's
-// size table (4 bytes a slot, sixteen to a cache line), and says whether the block
-// is in use too: a release reads and writes that one small table, which stays in
-// cache where a table of whole records would not. The fields are atomic because a
-// thread that holds a slot in its cache writes them without the heap's lock while a
-// report may read them under it.
-struct cMemSlotRecord
+// What a slot records of its block, written on each allocation: the requested size,
+// which says whether the block is in use too, and who asked for it. Sixteen bytes on
+// a boundary of sixteen, so a record never spans two cache lines: a release reads and
+// writes one line, and the next request of the class, which takes the slot freed
+// last, finds that line in cache. The fields are atomic because a thread that holds
+// a slot in its cache writes them without the heap's lock while a report may read
+// them under it.
+struct alignas(16) cMemSlotRecord
 {
+    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB), or cMemPool::kFree
     std::atomic<int32_t> file;     // index into the heap's file-name table
     std::atomic<int32_t> line;
     std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
@@ -39,7 +40,7 @@ struct cMemSlotRecord
         serial.store(newSerial, std::memory_order_relaxed);
     }
 };
-static_assert(sizeof(cMemSlotRecord) == 12, "a record is three words");
+static_assert(sizeof(cMemSlotRecord) == 16, "a record is four words");
 
 // Sits just before a block whose place does not tell who owns it: blocks from the
 // C heap (above the largest class, or of a class out of space), and under the
@@ -69,10 +70,10 @@ public:
     // In use by an owner: marked used and not held free by a thread cache.
     bool IsLive(int index) const { return !IsFree(index) && IsInUse(index); }
     // Requested bytes of the slot's block (the largest class is 64 MiB), or kFree.
-    int32_t GetSize(int index) const { return sizes[index].load(std::memory_order_acquire); }
+    int32_t GetSize(int index) const { return records[index].size.load(std::memory_order_acquire); }
     bool IsInUse(int index) const { return GetSize(index) != kFree; }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
-    char* GetBlock(int index) const;
+    char* GetBlock(size_t index) const;
 
 private:
     friend class cMemHeap;
@@ -83,7 +84,6 @@ private:
     {
         char* slots;
         cMemSlotRecord* records;
-        std::atomic<int32_t>* sizes;
         int64_t slotLimit;  // slots the spaces can hold
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
@@ -96,10 +96,11 @@ private:
     void GrowBitmaps(int newCount);
     void GrowSlots(int newCount);
     // The owner's record first, then the size, which releases it to a reader of the size.
-    void Record(int index, int32_t size, int32_t file, int32_t line, uint32_t serial)
+    void Record(size_t index, int32_t size, int32_t file, int32_t line, uint32_t serial)
     {
-        records[index].Set(file, line, serial);
-        sizes[index].store(size, std::memory_order_release);
+        cMemSlotRecord& record = records[index];
+        record.Set(file, line, serial);
+        record.size.store(size, std::memory_order_release);
     }
     inline void MarkUsed(int index);
     inline void MarkFree(int index);
@@ -114,9 +115,8 @@ private:
     // Written under the lock after the slots and records exist.
     std::atomic<int> slotCount{0};
     int elementShift = 5;
-    // These stay put for the life of the heap, so a release may find a slot's size
+    // These stay put for the life of the heap, so a release may find a slot's record
     // before, or without, taking the lock.
-    std::atomic<int32_t>* sizes = nullptr;
     cMemSlotRecord* records = nullptr;
     char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
@@ -131,20 +131,19 @@ private:
 
     size_t slotBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
-    size_t sizeBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
     int index = 0;
 #if defined(QORRIN_ADDRESS_SANITIZER)
     // Under the sanitizer each slot is a C-heap block of its own, with red zones between;
-    // the tables of those blocks, of the sizes and of the records are reserved once,
+    // the tables of those blocks and of the records are reserved once,
     // so they never move under a thread cache that reads them without the lock.
     char** slotBlocks = nullptr;
     size_t tableBytes = 0;
 #endif
 };
 
-inline char* cMemPool::GetBlock(int index) const
+inline char* cMemPool::GetBlock(size_t index) const
 {
 #if defined(QORRIN_ADDRESS_SANITIZER)
     return slotBlocks[index] + sizeof(cMemBlockTail);
