@@ -366,14 +366,14 @@ void cMemHeap::ReleaseSpace()
 
 QORRIN_HOT unsigned cMemHeap::ClassIndexFor(size_t size)
 {
-    // class(n) = bits of n - 1; pool = class(n) - class(32); 0 to 32 bytes share pool 0
-    uint64_t bits = uint64_t(size - (size != 0)) | (kSmallestBlock - 1);
+    // class(n) = bits of n - 1; pool = class(n) - class(32); 1 to 32 bytes share pool 0
+    uint64_t bits = uint64_t(size - 1) | (kSmallestBlock - 1);
     return unsigned(63 ^ __builtin_clzll(bits)) - 4;  // 63 ^ clz is the top bit's index: one instruction
 }
 
 int cMemHeap::PoolIndexFor(size_t size)
 {
-    unsigned pool = ClassIndexFor(size);
+    unsigned pool = ClassIndexFor(size != 0 ? size : 1);  // 0 bytes share pool 0 too
     return pool < unsigned(kPoolCount) ? int(pool) : -1;
 }
 
@@ -473,11 +473,11 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
         return false;
     }
     size_t poolIndex = offset >> spanShift;
-    const cMemPool& pool = pools[poolIndex];
     size_t inSpan = offset & spanMask;
-    size_t slot = inSpan >> pool.elementShift;
+    size_t shift = cMemPool::kSmallestShift + poolIndex;
+    size_t slot = inSpan >> shift;
     place = {ptrdiff_t(poolIndex), ptrdiff_t(slot)};
-    return (slot << pool.elementShift) == inSpan && slot < size_t(pool.GetSlotCount());
+    return (slot << shift) == inSpan && slot < size_t(pools[poolIndex].GetSlotCount());
 #endif
 }
 
@@ -553,12 +553,13 @@ QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, c
     {
         // No entry names null: a request without a file takes the slow path.
         const cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
-        bool ready = cache.counts[poolIndex].load(std::memory_order_relaxed) > 0 && named.name == file &&
+        uint32_t held = uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed));
+        bool ready = held > 0 && named.name == file &&
                      cache.serialNext != cache.serialEnd &&
                      cache.generation == serialGeneration.load(std::memory_order_relaxed);
         if (__builtin_expect(ready, true))
         {
-            return AllocCached(cache, poolIndex, size, named.index, line, cache.serialNext++);
+            return AllocCached(cache, poolIndex, held, size, named.index, line, cache.serialNext++);
         }
     }
     return AllocSlow(size, file, line, kNewSerial);
@@ -1118,16 +1119,16 @@ QORRIN_HOT cMemThreadCache* cMemHeap::CacheOfThisThread() const
     return cache != nullptr && cache->heap.load(std::memory_order_relaxed) == this ? cache : nullptr;
 }
 
-QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex, size_t size, int file, int line,
-                                       uint32_t serial)
+QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t held, size_t size, int file,
+                                       int line, uint32_t serial)
 {
     // Only this thread writes its count: no read-modify-write is needed.
-    uint32_t count = uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed)) - 1;
+    uint32_t count = held - 1;
     uint32_t slot = uint32_t(cache.slots[poolIndex][count]);
     cache.counts[poolIndex].store(int(count), std::memory_order_relaxed);
     cMemPool& pool = pools[poolIndex];
     pool.Record(slot, int32_t(size), file, line, serial);
-    char* block = pool.GetBlock(slot);
+    char* block = pool.GetBlock(slot, poolIndex);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
 }
@@ -1144,7 +1145,8 @@ void* cMemHeap::AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t si
         Unlock();
         return block;
     }
-    return AllocCached(cache, poolIndex, size, fileIndex, line, serial);
+    return AllocCached(cache, size_t(poolIndex), uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed)), size,
+                       fileIndex, line, serial);
 }
 
 int cMemHeap::FileIndexFor(cMemThreadCache& cache, const char* file)
@@ -1346,8 +1348,9 @@ QORRIN_HOT cMemHeap& GlobalHeap()
 }
 
 // A thread without a cache of the heap yet (its first request may build the heap),
-// or one that is ending. Out of line, so the common paths below keep no registers
-// across a call.
+// or one that is ending; and a release the cache refused, which tries it once more
+// on the way to the slow path. Out of line, so the common paths below keep no
+// registers across a call.
 __attribute__((noinline)) void* MemAllocUncached(size_t size, const char* file, int line)
 {
     return GlobalHeap().Alloc(size, file, line);
@@ -1382,8 +1385,10 @@ void MemFree(void* block)
 {
     if (cMemThreadCache* cache = tlsGlobalCache; __builtin_expect(cache != nullptr, true))
     {
-        MadeGlobalHeap().FreeToCache(*cache, block);
-        return;
+        if (__builtin_expect(MadeGlobalHeap().FreeCached(*cache, block), true))
+        {
+            return;
+        }
     }
     MemFreeUncached(block);
 }

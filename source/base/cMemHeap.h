@@ -59,7 +59,7 @@ class cMemHeap
 {
 public:
     static constexpr int kPoolCount = 22;
-    static constexpr size_t kSmallestBlock = 32;
+    static constexpr size_t kSmallestBlock = size_t(1) << cMemPool::kSmallestShift;
     static constexpr size_t kLargestBlock = size_t(64) << 20;
     static constexpr int kFileTableSize = 256;
     static constexpr int kFileNameBytes = 256;  // names are kept and compared over 255 bytes
@@ -86,7 +86,8 @@ public:
 
     // Size class of a request; -1 above the largest class (served from the C heap).
     static int PoolIndexFor(size_t size);
-    // The same, unbounded: kPoolCount or more above the largest class.
+    // The same, unbounded: kPoolCount or more above the largest class, and for 0, which the
+    // common path leaves to the slow one.
     static unsigned ClassIndexFor(size_t size);
 
     // State of the heap, for tests and reports. Each query takes the lock.
@@ -177,7 +178,9 @@ private:
 
     // The thread caches' side.
     inline cMemThreadCache* CacheOfThisThread() const;
-    inline void* AllocCached(cMemThreadCache& cache, size_t poolIndex, size_t size, int file, int line, uint32_t serial);
+    // held: the class's count of free slots in the cache, at least 1.
+    inline void* AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t held, size_t size, int file, int line,
+                             uint32_t serial);
     void* AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t size, const char* file, int line, uint32_t serial);
     inline bool FreeCached(cMemThreadCache& cache, void* block);
     void FreeCachedSlow(void* block);

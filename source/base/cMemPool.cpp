@@ -60,7 +60,7 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
 {
     heap = owner;
     index = poolIndex;
-    elementShift = 5 + poolIndex;
+    elementShift = kSmallestShift + poolIndex;
     slots = spaces.slots;
     records = spaces.records;
     slotLimit = spaces.slotLimit;

@@ -61,6 +61,8 @@ public:
     // The size a slot's entry reads while the slot is free, in the pool or in a thread
     // cache. The serial stays: it names the last owner.
     static constexpr int32_t kFree = -1;
+    // Pool i's slots are 2^(kSmallestShift + i) bytes.
+    static constexpr int kSmallestShift = 5;
 
     int GetElementSize() const { return 1 << elementShift; }
     int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
@@ -74,6 +76,8 @@ public:
     bool IsInUse(int index) const { return GetSize(index) != kFree; }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
     char* GetBlock(size_t index) const;
+    // The same, given the pool's own index: the slot size follows from it with no load.
+    char* GetBlock(size_t index, size_t poolIndex) const;
 
 private:
     friend class cMemHeap;
@@ -149,6 +153,15 @@ inline char* cMemPool::GetBlock(size_t index) const
     return slotBlocks[index] + sizeof(cMemBlockTail);
 #else
     return slots + (size_t(index) << elementShift);
+#endif
+}
+
+inline char* cMemPool::GetBlock(size_t index, [[maybe_unused]] size_t poolIndex) const
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    return GetBlock(index);
+#else
+    return slots + (index << (kSmallestShift + poolIndex));
 #endif
 }
 

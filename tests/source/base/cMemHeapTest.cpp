@@ -835,6 +835,40 @@ TEST_F(cCachedHeapTest, AThreadThatEndsReturnsItsCachedSlots)
 
 // Freeing a free block is reported and changes nothing, wherever its slot is:
 // in this thread's cache, in another thread's, or back in the pool.
+// Requests the common path leaves to the slow one, a size of 0 and a null file, are
+// served and recorded as any other, however often they come, and leave the records
+// of the requests around them alone.
+TEST_F(cCachedHeapTest, RequestsOfNoBytesOrNoFileAreRecordedAsAnyOther)
+{
+    void* named = heap->Alloc(8, "named.cpp", 1);  // the first name the heap meets
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i)
+    {
+        void* empty = heap->Alloc(0, "empty.cpp", 10 + i);
+        void* unnamed = heap->Alloc(20, nullptr, 20 + i);
+        cMemBlockHeader header = cMemHeap::GetHeader(empty);
+        EXPECT_EQ(header.size, 0);
+        EXPECT_EQ(header.pool, 0);
+        EXPECT_EQ(header.line, 10 + i);
+        EXPECT_STREQ(heap->GetFileName(header.file), "empty.cpp");
+        header = cMemHeap::GetHeader(unnamed);
+        EXPECT_EQ(header.size, 20);
+        EXPECT_EQ(header.line, 20 + i);
+        EXPECT_STREQ(heap->GetFileName(header.file), "?");
+        blocks.push_back(empty);
+        blocks.push_back(unnamed);
+    }
+    EXPECT_STREQ(heap->GetFileName(cMemHeap::GetHeader(named).file), "named.cpp");
+    EXPECT_EQ(heap->GetPoolLiveCount(0), 7);
+    EXPECT_EQ(heap->GetPoolBytesInUse(0), 8 + 3 * 20);
+    for (void* block : blocks)
+    {
+        heap->Free(block);
+    }
+    heap->Free(named);
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+}
+
 TEST_F(cCachedHeapTest, ADoubleFreeThroughTheCacheIsReported)
 {
     struct Case
