@@ -273,9 +273,9 @@ void ReportOverhead()
     {
         size_t size = size_t(plan.sizes[i]);
         requested += double(size);
-        // The slot, its size and its record (the free-slot bitmaps add an eighth of a byte).
+        // The slot and its record, which holds the size (the free-slot bitmaps add an eighth of a byte).
         size_t slot = size_t(32) << cMemHeap::PoolIndexFor(size);
-        tracked += double(slot + sizeof(int32_t) + sizeof(cMemSlotRecord) - size);
+        tracked += double(slot + sizeof(cMemSlotRecord) - size);
         if (cSystemHeap::systemUsable != nullptr)
         {
             void* block = cSystemHeap::Alloc(size);
