@@ -1110,7 +1110,7 @@ TEST(cTrackedTest, QnewTagsObjectsWithTheCallersFileAndLine)
 TEST(cGlobalHeapTest, BlocksOfEndedThreadsAreFreedElsewhereAndASecondReleaseIsRefused)
 {
     cMemHeap& heap = MemGlobalHeap();
-    const uint32_t mark = heap.Mark();
+    cHeapLeakCheck leaks(heap);
     constexpr int kThreads = 3;
     constexpr int kBlocks = 600;
     struct cMade
@@ -1141,7 +1141,7 @@ TEST(cGlobalHeapTest, BlocksOfEndedThreadsAreFreedElsewhereAndASecondReleaseIsRe
     {
         thread.join();
     }
-    EXPECT_EQ(heap.CountLiveSince(mark), kThreads * (kBlocks - kBlocks / 3));
+    EXPECT_EQ(leaks.CountLeaks(), kThreads * (kBlocks - kBlocks / 3));
     int wrong = 0;
     for (int t = 0; t < kThreads; ++t)
     {
@@ -1156,13 +1156,12 @@ TEST(cGlobalHeapTest, BlocksOfEndedThreadsAreFreedElsewhereAndASecondReleaseIsRe
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(heap.CountLiveSince(mark), 0);
+    EXPECT_TRUE(leaks.NothingLeft());
 
     const int64_t refused = heap.GetRefusedFreeCount();
     void* freed = made[0].front().block;
     std::thread([freed] { MemFree(freed); }).join();
     MemFree(freed);
     EXPECT_EQ(heap.GetRefusedFreeCount(), refused + 2);
-    EXPECT_EQ(heap.CountLiveSince(mark), 0);
-}
+}  // the check lists any block still left
 }  // namespace
