@@ -32,18 +32,19 @@ private:
         const char* name;
         int index;
     };
-    static constexpr int kFileEntryBits = 6;
-    static constexpr int kFileEntries = 1 << kFileEntryBits;
+    static constexpr int kFileEntries = 64;
     // What an empty entry names: no caller's file, not even null, so a null name
     // always takes the slow path, which reads it as unknown.
     static const char kNoFile[1];
 
     explicit cMemThreadCache(cMemHeap* owner);
-    // A multiplicative hash: one multiply spreads names that sit close together.
+    // By the name's address without its low four bits: a __FILE__ text is longer than
+    // sixteen bytes, so two names rarely share an entry, and the entry's offset is
+    // then the address masked.
     cFileEntry& FileEntryFor(const char* file)
     {
-        uint64_t key = reinterpret_cast<uintptr_t>(file);
-        return files[(key * 0x9E3779B97F4A7C15ull) >> (64 - kFileEntryBits)];
+        uintptr_t key = reinterpret_cast<uintptr_t>(file);
+        return files[(key >> 4) & (kFileEntries - 1)];
     }
     void Forget();  // empties every class and count, as after the heap's shutdown
     void ForgetFiles();
