@@ -29,8 +29,8 @@ run_suite "$root/build-asan" -DQORRIN_SANITIZE=ON -DQORRIN_BENCH=OFF
 # queue, the console's wait for it, the interpreter's and file system's
 # per-thread state, bug class reads and world loads. Only the three programs
 # that hold them are built. A race fails its test (TSan exits with 66).
-tsan_programs=(test_engine_core test_game_entities test_game_app)
-tsan_tests='^(cJobsTest|cConsoleTest|cInterpreterTest|cFileSystemTest|cQorrinResetTest|cQorrinStartTest|ceBugClassLoadTest|cGameLoadTest|cSaveGameTest)[.]'
+tsan_programs=(test_source_base test_engine_core test_game_entities test_game_app)
+tsan_tests='^(cCachedHeapTest|cCachedHeapEndTest|cGlobalHeapTest|cJobsTest|cConsoleTest|cInterpreterTest|cFileSystemTest|cQorrinResetTest|cQorrinStartTest|ceBugClassLoadTest|cGameLoadTest|cSaveGameTest)[.]'
 echo "== build build-tsan"
 cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORRIN_TSAN=ON -DQORRIN_BENCH=OFF >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target "${tsan_programs[@]}"

@@ -555,8 +555,7 @@ QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, c
         const cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
         uint32_t held = uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed));
         bool ready = held > 0 && named.name == file &&
-                     cache.serialNext != cache.serialEnd &&
-                     cache.generation == serialGeneration.load(std::memory_order_relaxed);
+                     cache.serialNext < cache.serialEnd.load(std::memory_order_relaxed);
         if (__builtin_expect(ready, true))
         {
             return AllocCached(cache, poolIndex, held, size, named.index, line, cache.serialNext++);
@@ -1036,13 +1035,17 @@ int64_t cMemHeap::GetRefusedFreeCount() const
     return refusedFrees.load(std::memory_order_relaxed);
 }
 
-// Every block made after the mark has a serial at or above it: the mark starts a
-// generation, and a thread cache fetches serials above the mark when it sees one.
+// Every block made after the mark has a serial at or above it: the mark ends every
+// thread cache's run of serials, and a cache fetches its next run under the lock, so
+// after the mark. A request that races the mark may take either side of it.
 uint32_t cMemHeap::Mark() const
 {
     Lock();
     uint32_t mark = nextSerial.load(std::memory_order_relaxed);
-    serialGeneration.fetch_add(1, std::memory_order_release);
+    for (cMemThreadCache* cache = caches; cache != nullptr; cache = cache->nextOfHeap)
+    {
+        cache->serialEnd.store(0, std::memory_order_relaxed);
+    }
     Unlock();
     return mark;
 }
@@ -1164,13 +1167,14 @@ int cMemHeap::FileIndexFor(cMemThreadCache& cache, const char* file)
 
 uint32_t cMemHeap::CachedSerial(cMemThreadCache& cache)
 {
-    // Acquiring the generation orders the fetch after the mark that started it.
-    uint32_t generation = serialGeneration.load(std::memory_order_acquire);
-    if (cache.generation != generation || cache.serialNext == cache.serialEnd)
+    // A run that wraps past the largest serial ends at once: the next one starts low.
+    if (cache.serialNext >= cache.serialEnd.load(std::memory_order_relaxed))
     {
-        cache.generation = generation;
+        // Under the lock, so a mark cannot fall between the fetch and the new end.
+        Lock();
         cache.serialNext = nextSerial.fetch_add(cMemThreadCache::kSerialBatch, std::memory_order_relaxed);
-        cache.serialEnd = cache.serialNext + cMemThreadCache::kSerialBatch;
+        cache.serialEnd.store(cache.serialNext + cMemThreadCache::kSerialBatch, std::memory_order_relaxed);
+        Unlock();
     }
     return cache.serialNext++;
 }

@@ -198,8 +198,6 @@ private:
     alignas(64) mutable std::mutex heapLock;
     alignas(64) std::atomic<uint32_t> nextSerial{1};
     alignas(64) const bool threadCaches;
-    // Each mark starts a generation; a thread cache whose serials predate it fetches new ones.
-    mutable std::atomic<uint32_t> serialGeneration{0};
     cMemThreadCache* caches = nullptr;  // changed under the registry's lock and this heap's
     mutable std::atomic<int64_t> refusedFrees{0};
     // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);

@@ -29,7 +29,8 @@ void cMemThreadCache::Forget()
         count.store(0, std::memory_order_relaxed);
     }
     ForgetFiles();
-    serialNext = serialEnd = 0;
+    serialNext = 0;
+    serialEnd.store(0, std::memory_order_relaxed);
 }
 
 void cMemThreadCache::ForgetFiles()

@@ -52,11 +52,11 @@ private:
     std::atomic<cMemHeap*> heap;  // null once the heap is gone
     cMemThreadCache* nextOfHeap = nullptr;
     cMemThreadCache* nextOfThread = nullptr;
-    // Serials serialNext up to serialEnd are this thread's to hand out; a mark of the
-    // heap (a new generation) makes the thread fetch a fresh run above it.
+    // Serials from serialNext up to below serialEnd are this thread's to hand out. A
+    // mark of the heap sets serialEnd to 0, under the heap's lock, so the thread's next
+    // request fetches a fresh run, above the mark, under that lock too.
     uint32_t serialNext = 0;
-    uint32_t serialEnd = 0;
-    uint32_t generation = 0;
+    std::atomic<uint32_t> serialEnd{0};
     // Per class: the free slots held, how many it may hold, and the stack itself (the
     // slot freed last is taken first). Only this thread writes a count; the heap reads
     // it under its lock. Side by side, so a class's count is one indexed load away.

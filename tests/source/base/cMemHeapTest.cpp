@@ -786,6 +786,56 @@ TEST_F(cCachedHeapTest, TheLeakReportIsCompleteAndInOrderWhileCachesHoldSlots)
     EXPECT_EQ(heap->CountLiveSince(0), 0);
 }
 
+// A mark taken while other threads allocate without pause still counts every block
+// they make once they have seen it: none is served from a run of serials the thread
+// fetched before the mark.
+TEST_F(cCachedHeapTest, AMarkAmidOtherThreadsRequestsCountsTheirLaterBlocks)
+{
+    constexpr int kThreads = 4;
+    std::atomic<int> started{0};
+    std::atomic<bool> marked{false};
+    std::vector<void*> after(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            bool counted = false;
+            while (!marked.load(std::memory_order_acquire))
+            {
+                heap->Free(heap->Alloc(size_t(24 + 40 * t), "churn.cpp", t));
+                if (!counted)
+                {
+                    counted = true;
+                    started.fetch_add(1, std::memory_order_release);
+                    started.notify_one();
+                }
+            }
+            after[size_t(t)] = heap->Alloc(size_t(24 + 40 * t), "after.cpp", t);
+        });
+    }
+    for (int seen = started.load(); seen < kThreads; seen = started.load())
+    {
+        started.wait(seen);
+    }
+    uint32_t mark = heap->Mark();
+    marked.store(true, std::memory_order_release);
+    for (std::thread& thread : threads)
+    {
+        thread.join();
+    }
+    cMemBlockInfo blocks[kThreads + 1];
+    ASSERT_EQ(heap->GetLiveBlocksSince(mark, blocks, kThreads + 1), kThreads);
+    for (int i = 0; i < kThreads; ++i)
+    {
+        EXPECT_STREQ(blocks[i].file, "after.cpp");
+        EXPECT_EQ(blocks[i].block, after[size_t(blocks[i].line)]);
+    }
+    for (void* block : after)
+    {
+        heap->Free(block);
+    }
+}
+
 // A thread that ends gives back every slot its caches held, and the blocks it left
 // alive stay counted and listed until someone frees them.
 TEST_F(cCachedHeapTest, AThreadThatEndsReturnsItsCachedSlots)
