@@ -25,10 +25,11 @@ run_suite() {
 run_suite "$root/build"
 run_suite "$root/build-asan" -DQORRIN_SANITIZE=ON -DQORRIN_BENCH=OFF
 
-# ThreadSanitizer, for the tests that start threads: the job thread and its
-# queue, the console's wait for it, the interpreter's and file system's
-# per-thread state, bug class reads and world loads. Only the three programs
-# that hold them are built. A race fails its test (TSan exits with 66).
+# ThreadSanitizer, for the tests that start threads: the tracked heap's thread
+# caches, the job thread and its queue, the console's wait for it, the
+# interpreter's and file system's per-thread state, bug class reads and world
+# loads. Only the four programs that hold them are built. A race fails its
+# test (TSan exits with 66).
 tsan_programs=(test_source_base test_engine_core test_game_entities test_game_app)
 tsan_tests='^(cCachedHeapTest|cCachedHeapEndTest|cGlobalHeapTest|cJobsTest|cConsoleTest|cInterpreterTest|cFileSystemTest|cQorrinResetTest|cQorrinStartTest|ceBugClassLoadTest|cGameLoadTest|cSaveGameTest)[.]'
 echo "== build build-tsan"

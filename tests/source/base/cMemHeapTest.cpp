@@ -883,8 +883,6 @@ TEST_F(cCachedHeapTest, AThreadThatEndsReturnsItsCachedSlots)
     EXPECT_EQ(heap->GetBytesInUse(), 0);
 }
 
-// Freeing a free block is reported and changes nothing, wherever its slot is:
-// in this thread's cache, in another thread's, or back in the pool.
 // Requests the common path leaves to the slow one, a size of 0 and a null file, are
 // served and recorded as any other, however often they come, and leave the records
 // of the requests around them alone.
@@ -919,6 +917,8 @@ TEST_F(cCachedHeapTest, RequestsOfNoBytesOrNoFileAreRecordedAsAnyOther)
     EXPECT_EQ(heap->GetLiveCount(), 0);
 }
 
+// Freeing a free block is reported and changes nothing, wherever its slot is:
+// in this thread's cache, in another thread's, or back in the pool.
 TEST_F(cCachedHeapTest, ADoubleFreeThroughTheCacheIsReported)
 {
     struct Case
