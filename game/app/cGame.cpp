@@ -617,6 +617,8 @@ void cGame::UnlockBugInFirstProfile(const cString& name)
 
 void cGame::ShowMenuPage(int page)
 {
+    static_assert(cGameContext::kMenuResultsPage == cMenuInterface::kResultsPage,
+                  "the battle's name for the results page agrees with the menu's");
     if (menu != nullptr)
     {
         menu->SetPage(page);

@@ -85,14 +85,7 @@ public:
         kHighScore = 5
     };
 
-    // Top-level states (2 is never used).
-    enum eGameState
-    {
-        kStateStart = 0,
-        kStateWorldRunning = 1,
-        kStateLoading = 3,
-        kStateQuitting = 4
-    };
+    // The top-level states are cGameContext's (kStateStart ... kStateQuitting).
 
     static constexpr const char* kInitScript = "scripts/init";
     static constexpr const char* kInitEditorScript = "scripts/initeditor";

@@ -32,7 +32,8 @@ bool cGame::IsNoSound() const
 
 int32_t cGame::GetHudState() const
 {
-    return world != nullptr && world->GetHUD() != nullptr ? world->GetHUD()->GetScreenState() : 0;
+    return world != nullptr && world->GetHUD() != nullptr ? world->GetHUD()->GetScreenState()
+                                                          : int32_t(cGameInterface::kScreenIdle);
 }
 
 void cGame::SetScreen(int32_t state)

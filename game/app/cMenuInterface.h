@@ -42,6 +42,8 @@ public:
     // The pages, by the numbers profiles, tests and the HUD use.
     enum ePage : int32_t
     {
+        // Before the first splash page.
+        kNoPage = 0,
         kBrandPage3 = 1,
         kBrandPage2 = 2,
         kBrandPage1 = 3,
@@ -453,7 +455,7 @@ private:
     float wobblePhases[kMainButtonCount] = {};
     cString typedName;
     cString chosenMissionName;
-    int32_t currentPage = 0;
+    int32_t currentPage = kNoPage;
     int32_t followUpPage = kTitlePage;
     float followUpDelay = 0.1f;
     int32_t profileButtonCount = 0;

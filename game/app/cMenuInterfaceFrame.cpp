@@ -10,13 +10,13 @@
 #include "engine/gui/ciImagePanel.h"
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
+#include "game/entities/cGameContext.h"
 #include "source/base/FloatMath.h"
 
 namespace
 {
 constexpr float kHalfTurn = 3.14159265358979f;
 constexpr float kTurn = 2.0f * kHalfTurn;
-constexpr int kLoadingState = 3;
 constexpr int kLastHelpPage = 5;
 // The slider bar's width: a full volume fills it.
 constexpr float kSliderWidth = 238.0f;
@@ -188,7 +188,7 @@ void cMenuInterface::UpdateReturnFollowUp()
     // The main menu follows once the menu level is up; only the present state counts, so
     // the menu may slide in while the switch still covers the screen.
     if (currentPage == kReturnPage && followUpPage != kMainPage &&
-        (host == nullptr || host->GetState() != kLoadingState))
+        (host == nullptr || host->GetState() != cGameContext::kStateLoading))
     {
         followUpPage = kMainPage;
         followUpDelay = 1.5f;

@@ -8,11 +8,11 @@
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/cGameContext.h"
 #include "source/base/FloatMath.h"
 
 namespace
 {
-constexpr int kLoadingState = 3;
 constexpr int kMaxNameLength = 8;
 constexpr int kBackspace = 8;
 constexpr int kEscapeKey = 1;
@@ -75,7 +75,7 @@ bool OnlyBlanks(const cString& name)
 void cMenuInterface::OnEvent(cInterfaceObject* sender, int event, int, float a, float, intptr_t)
 {
     // A world is being replaced: nothing may start a second load or touch the profiles.
-    if (host != nullptr && host->GetState() == kLoadingState)
+    if (host != nullptr && host->GetState() == cGameContext::kStateLoading)
     {
         return;
     }

@@ -11,6 +11,8 @@
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/cGameContext.h"
+#include "game/world/cGameInterface.h"
 
 namespace
 {
@@ -22,10 +24,6 @@ constexpr float kRestScale = 1200.0f / 1024.0f;
 constexpr int kParallaxWidth = 2133;
 // How much larger than at rest the map starts its flight in.
 constexpr float kFlightScale = 4.0f;
-
-constexpr int32_t kWorldRunning = 1;
-constexpr int32_t kHudResultDone = 7;
-constexpr int32_t kHudIdle = 0;
 
 // The map's own texts, looked up once.
 enum eMapText : int32_t
@@ -156,12 +154,13 @@ void cMenuInterface::HandOverFinishedBattle()
 {
     // Mended: only a running world with no load on the way: during the next load the old HUD may
     // still read "result done".
-    if (currentPage != kBattlePage || host == nullptr || battle == nullptr || host->GetState() != kWorldRunning ||
-        host->IsLoadPending() || battle->GetHudState() != kHudResultDone)
+    if (currentPage != kBattlePage || host == nullptr || battle == nullptr ||
+        host->GetState() != cGameContext::kStateWorldRunning || host->IsLoadPending() ||
+        battle->GetHudState() != cGameInterface::kScreenResultDone)
     {
         return;
     }
-    battle->SetScreen(kHudIdle);
+    battle->SetScreen(cGameInterface::kScreenIdle);
     SetPage(kResultsPage);
     statusFromMainMenu = false;
 }

@@ -5,15 +5,13 @@
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/cGameContext.h"
+#include "game/world/cGameInterface.h"
 
 namespace
 {
-constexpr int kQuittingState = 4;
 constexpr float kWobbleAmplitude = 8.0f;
 constexpr int kLastHelpPage = 5;
-// The HUD's screen states of a decided battle.
-constexpr int32_t kHudResultDone = 7;
-constexpr int32_t kHudResultShown = 8;
 }  // namespace
 
 void cMenuInterface::OnPageEvent(cInterfaceObject* sender, int event, float a)
@@ -132,7 +130,7 @@ void cMenuInterface::OnMainPageEvent(cInterfaceObject* sender, int event)
     {
         // No save first: the main menu holds nothing unsaved, profiles and settings were
         // written as they changed.
-        host->SetState(kQuittingState);
+        host->SetState(cGameContext::kStateQuitting);
     }
     else if (sender == widgets[kChangePlayerButton])
     {
@@ -254,14 +252,14 @@ void cMenuInterface::SaveAndQuit()
     {
         host->WriteConfig();
     }
-    const int32_t hudState = battle != nullptr ? battle->GetHudState() : 0;
-    if (hudState == kHudResultDone || hudState == kHudResultShown)
+    const int32_t hudState = battle != nullptr ? battle->GetHudState() : int32_t(cGameInterface::kScreenIdle);
+    if (hudState == cGameInterface::kScreenResultDone || hudState == cGameInterface::kScreenResultShown)
     {
         // Mended: the decided battle's HUD goes idle too, or the next battle would reach its
         // result state at once and reopen these results.
         if (battle != nullptr)
         {
-            battle->SetScreen(0);
+            battle->SetScreen(cGameInterface::kScreenIdle);
         }
         SetPage(kResultsPage);
         return;
@@ -273,7 +271,7 @@ void cMenuInterface::SaveAndQuit()
     SetPage(kReturnPage);
     if (battle != nullptr)
     {
-        battle->SetScreen(0);
+        battle->SetScreen(cGameInterface::kScreenIdle);
     }
 }
 
@@ -294,7 +292,7 @@ void cMenuInterface::OnQuestionPageClick(cInterfaceObject* sender)
             SetPage(kResultsPage);
             if (battle != nullptr)
             {
-                battle->SetScreen(0);
+                battle->SetScreen(cGameInterface::kScreenIdle);
             }
         }
         else if (no || sender == widgets[kInGameMenuButton])

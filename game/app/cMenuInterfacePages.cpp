@@ -7,12 +7,12 @@
 #include "game/app/cBattleView.h"
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
+#include "game/entities/cGameContext.h"
 
 namespace
 {
 using M = cMenuInterface;
 
-constexpr int kLoadingState = 3;
 constexpr const char* kMenuLevel = "mainmenu_01";
 
 // x = xW × W + xHalf × (W / 2, an integer) + x.
@@ -62,6 +62,7 @@ const M::eWidget kHiddenPageParks[] = {
 
 bool HasOwnSteps(int page)
 {
+    // 5, 11 and 13 name no page.
     return page >= 1 && page <= M::kLastPage && page != 5 && page != 11 && page != 13;
 }
 }  // namespace
@@ -124,7 +125,8 @@ void cMenuInterface::SetPage(int page)
     GetText(kNameWarning)->FadeColors(0x00FF8040, 0x00FF0000, 0.5f);
     // Back to the main menu over the background battle already running: straight to the
     // main menu, uncovering it slowly.
-    if (page == kReturnPage && IsMenuLevelLoaded() && (host == nullptr || host->GetState() != kLoadingState))
+    if (page == kReturnPage && IsMenuLevelLoaded() &&
+        (host == nullptr || host->GetState() != cGameContext::kStateLoading))
     {
         GetImagePanel(kCompanyLogo)->Animate(0x00FFFFFF, 3.0f);
         GetFader()->FadeOut(3.0f);

@@ -202,7 +202,7 @@ bool cEditor::IsWorldBegun() const
 bool cEditor::IsLoadOwningWorld()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr && (context->IsLoadPending() || context->GetState() == 3);
+    return context != nullptr && (context->IsLoadPending() || context->GetState() == cGameContext::kStateLoading);
 }
 
 bool cEditor::CanTouchWorld() const
@@ -213,7 +213,7 @@ bool cEditor::CanTouchWorld() const
     }
     const cGameContext* context = cGameContext::Get();
     // Without an application (tools, benchmarks) a begun world is all there is.
-    return context == nullptr || (context->GetState() == 1 && !context->IsLoadPending());
+    return context == nullptr || (context->GetState() == cGameContext::kStateWorldRunning && !context->IsLoadPending());
 }
 
 void cEditor::SetWorld(cGameWorld* newWorld)

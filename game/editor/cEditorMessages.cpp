@@ -18,7 +18,6 @@
 namespace
 {
 constexpr const char* kLineEnd = "\r\n";
-constexpr int32_t kLoadingState = 3;
 
 bool IsListedClass(const cString& name)
 {
@@ -145,7 +144,7 @@ void cEditor::SetupScreenMaterial()
 void cEditor::SendScreen()
 {
     const cGameContext* context = cGameContext::Get();
-    if (context != nullptr && context->GetState() == kLoadingState)
+    if (context != nullptr && context->GetState() == cGameContext::kStateLoading)
     {
         return;
     }

@@ -26,7 +26,7 @@ class ceStart;
 class cBattleHost : public cInstalled<cBattleHost>
 {
 public:
-    // The HUD's battle screen state.
+    // The HUD's battle screen state (cGameInterface::kScreenBattle, which sits above).
     static constexpr int32_t kHudBattle = 4;
 
     // A player's battle counters, read and written by index.

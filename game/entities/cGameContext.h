@@ -20,6 +20,18 @@ class ceBugInfo;
 class cGameContext : public cInstalled<cGameContext>
 {
 public:
+    // The top-level states (2 is never used). Every library compares GetState() with these.
+    enum eGameState : int32_t
+    {
+        kStateStart = 0,
+        kStateWorldRunning = 1,
+        kStateLoading = 3,
+        kStateQuitting = 4
+    };
+    // The menu page ShowMenuPage is asked for: the results, after a hero is chosen. The menu's
+    // own page table (cMenuInterface.h) checks that it agrees.
+    static constexpr int kMenuResultsPage = 9;
+
     // Two players on one machine.
     virtual bool IsTwoPlayer() const = 0;
     // The names of the bug types the profile in slot 0 or 1 has unlocked; an empty
@@ -32,7 +44,7 @@ public:
     virtual bool IsLevelReversed() const = 0;
     // The current level was read back from a saved game (false without a level).
     virtual bool IsLevelSavedGame() const = 0;
-    // The top-level state: 0 start, 1 world running, 3 loading screen, 4 quitting.
+    // The top-level state (eGameState).
     virtual int32_t GetState() const = 0;
     // A load is requested, queued or running: results and saves wait for its end.
     virtual bool IsLoadPending() const = 0;

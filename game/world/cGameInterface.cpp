@@ -330,7 +330,7 @@ cString cGameInterface::ProfileLabel(const char* textId, int slot) const
 bool cGameInterface::IsInputLive()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->GetState() == 1 && !context->IsLoadPending();
+    return context != nullptr && context->GetState() == cGameContext::kStateWorldRunning && !context->IsLoadPending();
 }
 
 // ---- Medals and the end of a mission -----------------------------------------------------

@@ -29,7 +29,6 @@ constexpr float kPulseRest = 32.0f;
 constexpr float kBarWidth = 238.0f;
 constexpr float kBarHeight = 26.0f;
 constexpr int32_t kBugLimit = 20;
-constexpr int32_t kStateLoading = 2;
 constexpr float kFullTurn = 2.0f * kPi;
 
 bool IsTwoPlayerGame()
@@ -182,7 +181,8 @@ void cGameInterface::UpdateCounters(float step)
         countTick -= kCountStep;
         const cGameContext* context = cGameContext::Get();
         auto* level = dynamic_cast<cLevel*>(Level());
-        const bool jumps = level == nullptr || (context != nullptr && context->GetState() == kStateLoading);
+        const bool loading = context != nullptr && context->GetState() == cGameContext::kStateLoading;
+        const bool jumps = level == nullptr || loading;
         for (int side = 0; side < kSides; ++side)
         {
             cePlayer* player = GetPlayer(side);

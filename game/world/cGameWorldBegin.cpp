@@ -141,10 +141,10 @@ void cGameWorld::Begin()
         {
             layer->ClearBodies();
             layer->AddBody(this);
-            // Under the loading screen (state 3) the application shows the layer once the world runs;
+            // Under the loading screen the application shows the layer once the world runs;
             // written only when it changes, since the renderer reads it meanwhile.
             const cGameContext* shower = cGameContext::Get();
-            const bool shown = shower == nullptr || shower->GetState() != 3;
+            const bool shown = shower == nullptr || shower->GetState() != cGameContext::kStateLoading;
             if (layer->IsVisible() != shown)
             {
                 layer->SetVisible(shown);

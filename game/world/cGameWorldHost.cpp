@@ -8,6 +8,8 @@
 
 int32_t cGameWorld::GetHudState() const
 {
+    static_assert(cBattleHost::kHudBattle == cGameInterface::kScreenBattle,
+                  "the entities' name for the battle screen agrees with the HUD's");
     return hud != nullptr ? hud->GetScreenState() : -1;
 }
 

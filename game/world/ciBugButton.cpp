@@ -319,7 +319,8 @@ void ciBugButton::OnClick(int button)
     // button is still under the mouse.
     const cGameContext* context = cGameContext::Get();
     const bool hudMode = mode == kBugButtonBuy || mode == kBugButtonAvailable || mode == kBugButtonChosen;
-    const bool live = context != nullptr && context->GetState() == 1 && !context->IsLoadPending();
+    const bool live =
+        context != nullptr && context->GetState() == cGameContext::kStateWorldRunning && !context->IsLoadPending();
     if (card != nullptr && hud != nullptr && hud->GetWorld() != nullptr && (live || !hudMode))
     {
         ClickAction();
@@ -361,7 +362,7 @@ void ciBugButton::ClickAction()
         if (cGameContext* context = cGameContext::Get())
         {
             context->UnlockBugInFirstProfile(card->GetTypeName());
-            context->ShowMenuPage(kHeroPage);
+            context->ShowMenuPage(cGameContext::kMenuResultsPage);
         }
         SetMode(kBugButtonEmpty);
         break;

@@ -37,7 +37,6 @@ public:
     static constexpr const char* kKind = "BUGBUTTON";
     // Live bugs of a side at which nothing more can be bought.
     static constexpr int kMaxBugs = 20;
-    static constexpr int kHeroPage = 9;
 
     // An image button on "GUI/main/maingui_circle" with the picture, bar, nectar icon, price
     // text and key label; no card, mode 0, side 0.

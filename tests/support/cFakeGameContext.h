@@ -62,7 +62,7 @@ public:
     cModule* level = nullptr;     // not owned
     bool levelReversed = false;
     bool levelSavedGame = false;
-    int32_t state = 1;
+    int32_t state = kStateWorldRunning;
     bool loadPending = false;
     bool menuLevel = false;
     cSearchableList bugInfos;  // owned cards

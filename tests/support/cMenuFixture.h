@@ -37,6 +37,8 @@
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/cGameContext.h"
+#include "game/world/cGameInterface.h"
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cHeadlessDisplay.h"
@@ -175,7 +177,7 @@ public:
     }
 
     std::vector<std::string> lines;
-    int32_t state = 0;
+    int32_t state = cGameContext::kStateStart;
     bool loadPending = false;
     bool twoPlayer = false;
     bool noSound = false;
@@ -279,7 +281,7 @@ public:
     }
 
     std::vector<std::string> lines;
-    int32_t hudState = 0;
+    int32_t hudState = cGameInterface::kScreenIdle;
     bool won = false;
     bool medals[10] = {};
     bool paused = false;

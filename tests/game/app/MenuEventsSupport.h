@@ -63,7 +63,7 @@ protected:
         host.slots[0] = ann;
         menu->AddProfileButton(ann);
         menu->AddProfileButton(nullptr);
-        battle.hudState = 4;
+        battle.hudState = cGameInterface::kScreenBattle;
         battle.levelName = "level_01";
     }
 

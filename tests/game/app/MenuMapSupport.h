@@ -79,11 +79,11 @@ protected:
         host.bugInfos.Clear();
         missions.clear();
         host.twoPlayer = false;
-        host.state = 0;
+        host.state = cGameContext::kStateStart;
         host.loadPending = false;
         host.noSound = false;
         host.slots[1] = nullptr;
-        battle.hudState = 0;
+        battle.hudState = cGameInterface::kScreenIdle;
         first = MakeProfile(++profileNumber, "Ann");
         host.slots[0] = first;
         host.Take();

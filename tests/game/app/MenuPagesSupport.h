@@ -4,7 +4,7 @@
 // until a page shows, and the place a widget's glide ends at.
 //
 //   class cMyPagesTest : public cMenuPagesTest {};
-//   TEST_F(cMyPagesTest, ...) { MakeMenu(); GiveFirstPlayer(); menu->SetPage(7); Run(3.5f); }
+//   TEST_F(cMyPagesTest, ...) { MakeMenu(); GiveFirstPlayer(); menu->SetPage(M::kMainPage); Run(3.5f); }
 #include <gtest/gtest.h>
 
 #include <string>

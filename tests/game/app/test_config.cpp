@@ -423,7 +423,7 @@ TEST_F(cConfigTest, TheGameContextNamesProfilesUnlocksInTheFirstAndShowsMenuPage
     EXPECT_EQ(context.GetPlayerName(7), "");
     context.UnlockBugInFirstProfile("mantis");
     EXPECT_NE(game.GetProfile(0)->GetUnlockedBugs().Find("mantis"), nullptr);
-    context.ShowMenuPage(9);
-    EXPECT_EQ(game.GetMenu()->GetPage(), 9);
+    context.ShowMenuPage(cGameContext::kMenuResultsPage);
+    EXPECT_EQ(game.GetMenu()->GetPage(), cMenuInterface::kResultsPage);
 }
 }  // namespace

@@ -132,7 +132,7 @@ TEST_F(cGameTest, StartScriptIsInitWithoutTheEditor)
     game.Start();
     EXPECT_TRUE(ConsoleHas(game, "init-ran"));
     EXPECT_FALSE(ConsoleHas(game, "initeditor-ran"));
-    EXPECT_EQ(game.GetMenu()->GetPage(), 0);
+    EXPECT_EQ(game.GetMenu()->GetPage(), cMenuInterface::kNoPage);
     EXPECT_TRUE(game.GetMenu()->IsActive());
 }
 

@@ -111,7 +111,7 @@ TEST_F(cGameInitTest, StartUpMakesTheModulesHangsThemAndOpensFromBlack)
     ASSERT_NE(game.GetMenu(), nullptr);
     EXPECT_EQ(game.GetMenu()->GetParent(), gui);
     EXPECT_TRUE(game.GetMenu()->IsActive());
-    EXPECT_EQ(game.GetMenu()->GetPage(), 0);
+    EXPECT_EQ(game.GetMenu()->GetPage(), cMenuInterface::kNoPage);
     ASSERT_NE(game.GetEditor(), nullptr);
     EXPECT_EQ(game.GetEditor()->GetParent(), &game);
     EXPECT_EQ(game.GetEditor()->GetName(), "Editor");

@@ -88,27 +88,27 @@ TEST_F(cMenuEventsTest, TheStoryButtonAsksFirstWhenASavedMissionWaits)
     ASSERT_TRUE(ann->SaveFile(true));
     Show(7);
     Click(M::kStoryButton);
-    EXPECT_EQ(menu->GetPage(), 21);
+    EXPECT_EQ(menu->GetPage(), M::kContinueQuestionPage);
 }
 
 TEST_F(cMenuEventsTest, TheStatusPageRemembersWhereItWasOpenedAndItsOkGoesBackThere)
 {
     Show(7);
     Click(M::kStatusButton);
-    EXPECT_EQ(menu->GetPage(), 10);
+    EXPECT_EQ(menu->GetPage(), M::kStatusPage);
     EXPECT_TRUE(menu->IsStatusFromMainMenu());
     ASSERT_TRUE(ann->SaveFile(true));
     host.Take();
     Click(M::kStatusOkButton);
-    EXPECT_EQ(menu->GetPage(), 6);
+    EXPECT_EQ(menu->GetPage(), M::kReturnPage);
     EXPECT_TRUE(ann->IsMissionInProgress()) << "the status page saves nothing";
 
     Show(8);
     Click(M::kMapStatusButton);
-    EXPECT_EQ(menu->GetPage(), 10);
+    EXPECT_EQ(menu->GetPage(), M::kStatusPage);
     EXPECT_FALSE(menu->IsStatusFromMainMenu());
     Click(M::kStatusOkButton);
-    EXPECT_EQ(menu->GetPage(), 8);
+    EXPECT_EQ(menu->GetPage(), M::kMapPage);
     EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetX(), float(kVirtualWidth - 283));
     EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetY(), 16.0f);
 }
@@ -139,10 +139,10 @@ TEST_F(cMenuEventsTest, ResultsOkSavesThePlayersWithoutAWaitingMission)
         ASSERT_TRUE(testCase.second->SaveFile(true));
         Show(19);
         Click(M::kYesButton);
-        ASSERT_EQ(menu->GetPage(), 9);
+        ASSERT_EQ(menu->GetPage(), M::kResultsPage);
         EXPECT_FALSE(menu->IsStatusFromMainMenu());
         Click(M::kStatusOkButton);
-        EXPECT_EQ(menu->GetPage(), 8);
+        EXPECT_EQ(menu->GetPage(), M::kMapPage);
         EXPECT_FALSE(ann->IsMissionInProgress());
         EXPECT_EQ(testCase.second->IsMissionInProgress(), !testCase.secondSaved);
         // Ann's file is the one slot 0 wrote.
@@ -158,7 +158,7 @@ TEST_F(cMenuEventsTest, TryAgainReloadsTheCurrentLevelOnlyWhenThereIsOne)
         battle.levelName = "level_01";
         Show(page);
         Click(M::kTryAgainButton);
-        EXPECT_EQ(menu->GetPage(), 17);
+        EXPECT_EQ(menu->GetPage(), M::kBattlePage);
         EXPECT_TRUE(HasInOrder(host.Take(), {"LoadLevel level_01"}));
 
         battle.levelName.clear();
@@ -208,7 +208,7 @@ TEST_F(cMenuEventsTest, SaveAndQuitOpensOnlyOnceTheBattleHasBegun)
     Show(18);
     ASSERT_TRUE(menu->GetButton(M::kSaveQuitButton)->IsEnabled());
     Click(M::kSaveQuitButton);
-    EXPECT_EQ(menu->GetPage(), 6);
+    EXPECT_EQ(menu->GetPage(), M::kReturnPage);
     EXPECT_TRUE(Has(host.Take(), "SaveMission"));
 
     Show(8);
@@ -233,7 +233,7 @@ TEST_F(cMenuEventsTest, SaveAndQuitOpensOnlyOnceTheBattleHasBegun)
 
 TEST_F(cMenuEventsTest, NothingIsRecordedWhileAWorldLoads)
 {
-    battle.hudState = 8;
+    battle.hudState = cGameInterface::kScreenResultShown;
     const struct
     {
         int page;
@@ -246,9 +246,9 @@ TEST_F(cMenuEventsTest, NothingIsRecordedWhileAWorldLoads)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE(testCase.page);
-        host.state = 1;
+        host.state = cGameContext::kStateWorldRunning;
         Show(testCase.page);
-        host.state = 3;
+        host.state = cGameContext::kStateLoading;
         Click(testCase.button);
         Click(menu->GetProfileButton(0));
         Click(menu->GetDeleteButton(0));
@@ -301,7 +301,7 @@ TEST_F(cMenuEventsTest, HelpArrowsTurnThePagesWithinTheirRange)
         Click(M::kHelpPrevButton);
     }
     EXPECT_EQ(menu->GetHelpPage(), 0);
-    EXPECT_EQ(menu->GetPage(), 24);
+    EXPECT_EQ(menu->GetPage(), M::kHelpPage);
 }
 }  // namespace
 
@@ -337,32 +337,32 @@ TEST_F(cMenuMissionTest, ACompletedMissionAsksFirstAndAListedOneStartsAtOnce)
 {
     Click(Mission(1));
     EXPECT_EQ(menu->GetChosenMissionName(), "level_b");
-    EXPECT_EQ(menu->GetPage(), 17);
+    EXPECT_EQ(menu->GetPage(), M::kBattlePage);
     EXPECT_TRUE(HasInOrder(host.Take(), {"LoadLevel level_b"}));
 
     Show(8);
     Click(Mission(2));
     EXPECT_EQ(menu->GetChosenMissionName(), "level_c");
-    EXPECT_EQ(menu->GetPage(), 8) << "a level not in the list does nothing";
+    EXPECT_EQ(menu->GetPage(), M::kMapPage) << "a level not in the list does nothing";
     EXPECT_TRUE(host.Take().empty());
 
     Click(Mission(0));
     EXPECT_EQ(menu->GetChosenMissionName(), "level_a");
-    EXPECT_EQ(menu->GetPage(), 20);
+    EXPECT_EQ(menu->GetPage(), M::kReplayQuestionPage);
     EXPECT_FALSE(Has(host.Take(), "LoadLevel level_a"));
     Click(M::kYesButton);
-    EXPECT_EQ(menu->GetPage(), 17);
+    EXPECT_EQ(menu->GetPage(), M::kBattlePage);
     EXPECT_TRUE(HasInOrder(host.Take(), {"LoadLevel level_a"}));
 }
 
 TEST_F(cMenuMissionTest, AReplayOfALevelGoneFromTheListDoesNothing)
 {
     Click(Mission(0));
-    ASSERT_EQ(menu->GetPage(), 20);
+    ASSERT_EQ(menu->GetPage(), M::kReplayQuestionPage);
     host.levels.DeleteAll();
     host.Take();
     Click(M::kYesButton);
-    EXPECT_EQ(menu->GetPage(), 20);
+    EXPECT_EQ(menu->GetPage(), M::kReplayQuestionPage);
     EXPECT_TRUE(host.Take().empty());
 }
 }  // namespace
@@ -633,7 +633,7 @@ TEST_F(cMenuProfilesTest, AProfileButtonChoosesThePlayerOfTheSlotTheModeFills)
     Show(15);
     Click(menu->GetProfileButton(1));
     EXPECT_TRUE(HasInOrder(host.Take(), {"SetProfile 0 profile2"}));
-    EXPECT_EQ(menu->GetPage(), 7);
+    EXPECT_EQ(menu->GetPage(), M::kMainPage);
     // The fake's slot 0 still holds Ann.
     EXPECT_EQ(menu->GetText(M::kWelcomeText)->GetText(), "Welcome back #o4#O4Ann#o0#O0!");
 
@@ -641,11 +641,11 @@ TEST_F(cMenuProfilesTest, AProfileButtonChoosesThePlayerOfTheSlotTheModeFills)
     Show(15);
     Click(menu->GetProfileButton(0));
     EXPECT_TRUE(HasInOrder(host.Take(), {"SetProfile 1 profile1"}));
-    EXPECT_EQ(menu->GetPage(), 8);
+    EXPECT_EQ(menu->GetPage(), M::kMapPage);
 
     Show(15);
     Click(menu->GetProfileButton(2));
-    EXPECT_EQ(menu->GetPage(), 16) << "the new-player button";
+    EXPECT_EQ(menu->GetPage(), M::kCreatePlayerPage) << "the new-player button";
     EXPECT_TRUE(host.Take().empty());
 }
 
@@ -659,7 +659,7 @@ TEST_F(cMenuProfilesTest, ADeleteButtonLoadsItsProfileIntoTheModesSlotAndAsks)
         Show(15);
         Click(menu->GetDeleteButton(1));
         EXPECT_EQ(host.Take(), (Lines{twoPlayer ? "SetProfile 1 profile2" : "SetProfile 0 profile2"}));
-        EXPECT_EQ(menu->GetPage(), 23);
+        EXPECT_EQ(menu->GetPage(), M::kDeleteQuestionPage);
     }
 }
 
@@ -671,7 +671,7 @@ TEST_F(cMenuProfilesTest, CreatingAProfileWritesItListsItAndChoosesIt)
     Click(M::kCreateOkButton);
     // The main page then makes its own calls.
     EXPECT_TRUE(HasInOrder(host.Take(), {"AddProfile profile0 Bob", "SetProfile 0 profile0"}));
-    EXPECT_EQ(menu->GetPage(), 7);
+    EXPECT_EQ(menu->GetPage(), M::kMainPage);
     EXPECT_TRUE(ProfileFileExists(0));
     EXPECT_NE(ProfileText(0).find("\"PlayerName\" \"Bob\""), std::string::npos) << ProfileText(0);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Bob", "Ann", "Bea"}));
@@ -683,7 +683,7 @@ TEST_F(cMenuProfilesTest, CreatingAProfileWritesItListsItAndChoosesIt)
     Key(28);
     // The map page then makes its own calls (its music).
     EXPECT_TRUE(HasInOrder(host.Take(), {"AddProfile profile3 Cy", "SetProfile 1 profile3"}));
-    EXPECT_EQ(menu->GetPage(), 8);
+    EXPECT_EQ(menu->GetPage(), M::kMapPage);
 }
 
 TEST_F(cMenuProfilesTest, EnterCreatesNothingForAnEmptyBlankOrTakenName)
@@ -695,7 +695,7 @@ TEST_F(cMenuProfilesTest, EnterCreatesNothingForAnEmptyBlankOrTakenName)
         Key(28);
         Click(M::kCreateOkButton);
         EXPECT_TRUE(host.Take().empty());
-        EXPECT_EQ(menu->GetPage(), 16);
+        EXPECT_EQ(menu->GetPage(), M::kCreatePlayerPage);
     }
     EXPECT_FALSE(ProfileFileExists(0));
 }
@@ -721,7 +721,7 @@ TEST_F(cMenuProfilesTest, TheEighthProfileTakesTheNewPlayerButtonsPlaceAndNoNint
     // With eight profiles the first profile's delete button still asks.
     Show(15);
     Click(menu->GetDeleteButton(0));
-    EXPECT_EQ(menu->GetPage(), 23);
+    EXPECT_EQ(menu->GetPage(), M::kDeleteQuestionPage);
 }
 
 TEST_F(cMenuProfilesTest, YesDeletesTheFileAndTheEntryAndRebuildsTheButtonsWithBackDisabled)
@@ -735,7 +735,7 @@ TEST_F(cMenuProfilesTest, YesDeletesTheFileAndTheEntryAndRebuildsTheButtonsWithB
     EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2"}));
     EXPECT_FALSE(ProfileFileExists(2));
     EXPECT_TRUE(ProfileFileExists(1));
-    EXPECT_EQ(menu->GetPage(), 15);
+    EXPECT_EQ(menu->GetPage(), M::kChoosePlayerPage);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Ann"}));
     EXPECT_TRUE(menu->HasNewPlayerButton());
     EXPECT_FALSE(menu->GetButton(M::kProfileBackButton)->IsEnabled());
@@ -751,7 +751,7 @@ TEST_F(cMenuProfilesTest, NoKeepsTheProfileInItsSlotAndOnDisk)
     EXPECT_TRUE(host.Take().empty());
     EXPECT_TRUE(ProfileFileExists(2));
     EXPECT_EQ(host.slots[0], bea);
-    EXPECT_EQ(menu->GetPage(), 15);
+    EXPECT_EQ(menu->GetPage(), M::kChoosePlayerPage);
     EXPECT_EQ(menu->GetProfileButtonCount(), 2);
 }
 
@@ -784,14 +784,14 @@ TEST_F(cMenuProfilesTest, InTwoPlayerModeTheSecondSlotIsDeletedButNeverTheFirstP
     EXPECT_TRUE(host.Take().empty());
     EXPECT_TRUE(ProfileFileExists(1));
     EXPECT_TRUE(Logged("Cannot delete profile 'profile1'. The other player plays it."));
-    EXPECT_EQ(menu->GetPage(), 15);
+    EXPECT_EQ(menu->GetPage(), M::kChoosePlayerPage);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Ann"}));
 
     // The first player's delete button does not even load her profile into the second slot.
     log.Clear();
     Click(menu->GetDeleteButton(0));
     EXPECT_TRUE(host.Take().empty());
-    EXPECT_EQ(menu->GetPage(), 15);
+    EXPECT_EQ(menu->GetPage(), M::kChoosePlayerPage);
     EXPECT_TRUE(Logged("Cannot delete profile 'profile1'. The other player plays it."));
 }
 
@@ -801,7 +801,7 @@ TEST_F(cMenuProfilesTest, YesWithAnEmptySlotOnlyReturnsToTheChoice)
     Show(23);
     Click(M::kYesButton);
     EXPECT_TRUE(host.Take().empty());
-    EXPECT_EQ(menu->GetPage(), 15);
+    EXPECT_EQ(menu->GetPage(), M::kChoosePlayerPage);
     EXPECT_TRUE(ProfileFileExists(1));
 }
 }  // namespace
@@ -885,14 +885,14 @@ TEST_F(cMenuPartnerTest, AClickOpensOnlyAWebAddressFromTheShortcutsUrlLine)
         EXPECT_EQ(opener.opened, testCase.opened != nullptr ? Lines{testCase.opened} : Lines{});
         // A shortcut that is there but refused is told; a missing one is not.
         EXPECT_EQ(log.Texts().empty(), testCase.opened != nullptr || testCase.file == nullptr);
-        EXPECT_EQ(menu->GetPage(), 7);
+        EXPECT_EQ(menu->GetPage(), M::kMainPage);
     }
 }
 
 TEST_F(cMenuPartnerTest, TheLogoIsDeafWhileAWorldLoads)
 {
     WriteText("website.url", "URL=https://example.org\r\n");
-    host.state = 3;
+    host.state = cGameContext::kStateLoading;
     logo->OnMouseEnter();
     Click(logo);
     EXPECT_FALSE(menu->IsPartnerLogoHovered());

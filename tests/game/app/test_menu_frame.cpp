@@ -170,13 +170,13 @@ TEST_F(cMenuFrameTest, TheEssenceGlowTurnsHalfATurnASecondWithinOneTurn)
 TEST_F(cMenuFrameTest, TheReturnPageArmsTheMainMenuOnlyOutsideTheLoadingState)
 {
     GiveFirstPlayer();
-    host.state = 3;
+    host.state = cGameContext::kStateLoading;
     menu->SetPage(M::kReturnPage);
     Run(3.0f);
     EXPECT_EQ(menu->GetPage(), M::kReturnPage);
     EXPECT_EQ(menu->GetFollowUpDelay(), 0.0f);
     // Only the present state counts: a load still pending does not hold the menu back.
-    host.state = 1;
+    host.state = cGameContext::kStateWorldRunning;
     host.loadPending = true;
     Frame();
     EXPECT_EQ(menu->GetFollowUpPage(), M::kMainPage);

@@ -26,7 +26,7 @@ protected:
         MakeMenu();
         menu->AddProfileButton(MakeProfile(1, "Ann"));
         menu->AddProfileButton(nullptr);
-        menu->SetPage(16);
+        menu->SetPage(M::kCreatePlayerPage);
     }
 
     // Each piece is typed as one character code; the bytes of the typed name afterwards.
@@ -125,7 +125,7 @@ TEST_F(cMenuInputTest, ANameOfBlanksWarnsAndIsNotAccepted)
 
 TEST_F(cMenuInputTest, EveryCharacterIsLoggedWithItsGlyphButTypedOnlyOnTheCreatePage)
 {
-    menu->SetPage(7);
+    menu->SetPage(M::kMainPage);
     TypeCodes({'b', 0x2603});
     EXPECT_TRUE(Logged("0062 = 98"));
     EXPECT_TRUE(Logged("2603 = 0"));
@@ -134,14 +134,14 @@ TEST_F(cMenuInputTest, EveryCharacterIsLoggedWithItsGlyphButTypedOnlyOnTheCreate
 
 TEST_F(cMenuInputTest, NothingReachesTheMenuWhileAWorldLoads)
 {
-    host.state = 3;
+    host.state = cGameContext::kStateLoading;
     log.Clear();
     TypeCodes(Codes("ab"));
     EXPECT_EQ(std::string(menu->GetTypedName().GetText()), "");
     EXPECT_FALSE(Logged("0061 = 97"));
-    menu->SetPage(17);
+    menu->SetPage(M::kBattlePage);
     Key(1);
-    EXPECT_EQ(menu->GetPage(), 17);
+    EXPECT_EQ(menu->GetPage(), M::kBattlePage);
 }
 
 TEST_F(cMenuInputTest, EscapeAndInOnePlayerModeSpaceToggleBattleAndPause)
@@ -175,15 +175,15 @@ TEST_F(cMenuInputTest, EscapeTappedOnTheBattlePageAsTheWindowDeliversItPauses)
         Frame();
         Frame();
     };
-    menu->SetPage(17);
+    menu->SetPage(M::kBattlePage);
     log.Clear();
     tap(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(Logged("001B = 0"));
-    EXPECT_EQ(menu->GetPage(), 18);
+    EXPECT_EQ(menu->GetPage(), M::kPausePage);
     tap(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(menu->GetPage(), 17);
+    EXPECT_EQ(menu->GetPage(), M::kBattlePage);
     tap(SDL_SCANCODE_SPACE);
-    EXPECT_EQ(menu->GetPage(), 18);
+    EXPECT_EQ(menu->GetPage(), M::kPausePage);
 }
 }  // namespace
 

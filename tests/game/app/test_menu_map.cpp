@@ -363,8 +363,8 @@ TEST_F(cStoryMapTest, TheHandOverWaitsWhileTheMapFades)
     menu->SetPage(M::kMapPage);
     Run(0.5f);
     menu->SetPage(M::kBattlePage);
-    host.state = 1;
-    battle.hudState = 7;
+    host.state = cGameContext::kStateWorldRunning;
+    battle.hudState = cGameInterface::kScreenResultDone;
     Frame();
     EXPECT_EQ(menu->GetPage(), M::kBattlePage);
     Run(2.0f);

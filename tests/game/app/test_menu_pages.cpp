@@ -55,7 +55,7 @@ TEST_F(cMenuPagesTest, TheSharedStepsRedirectByLevelStateAndProfiles)
         SCOPED_TRACE(std::to_string(testCase.current) + " -> " + std::to_string(testCase.request) + " in " +
                      testCase.level);
         cMenuInterface built(&host, &battle);
-        host.state = 1;
+        host.state = cGameContext::kStateWorldRunning;
         host.slots[0] = MakeProfile(1, "A");
         built.AddProfileButton(host.slots[0]);
         built.SetPage(testCase.current);
@@ -83,9 +83,9 @@ TEST_F(cMenuPagesTest, TheReturnFadeTakesThreeSeconds)
     host.slots[0] = MakeProfile(1, "A");
     menu->AddProfileButton(host.slots[0]);
     battle.levelName = "mainmenu_01";
-    host.state = 1;
-    menu->SetPage(4);
-    menu->SetPage(6);
+    host.state = cGameContext::kStateWorldRunning;
+    menu->SetPage(M::kTitlePage);
+    menu->SetPage(M::kReturnPage);
     Run(1.5f);
     EXPECT_NEAR(menu->GetFader()->GetLevel(), 0.5f, 0.01f);
     Run(1.6f);
@@ -96,12 +96,12 @@ TEST_F(cMenuPagesTest, LeavingTheDeleteQuestionKeepsTheBackButtonAsItWas)
 {
     host.slots[0] = MakeProfile(1, "A");
     menu->AddProfileButton(host.slots[0]);
-    menu->SetPage(7);
-    menu->SetPage(23);
+    menu->SetPage(M::kMainPage);
+    menu->SetPage(M::kDeleteQuestionPage);
     menu->GetButton(M::kProfileBackButton)->SetEnabled(false);
-    menu->SetPage(15);
+    menu->SetPage(M::kChoosePlayerPage);
     EXPECT_FALSE(BackEnabled());
-    menu->SetPage(14);
+    menu->SetPage(M::kOptionsPage);
     EXPECT_TRUE(BackEnabled());
 }
 
@@ -109,12 +109,12 @@ TEST_F(cMenuPagesTest, ARequestForTheShownPageDoesNothingNotEvenTheWarningsFade)
 {
     // Shown, so that its fade runs out (a widget that is not visible is not updated).
     menu->GetWidget(M::kNameWarning)->SetActive(true);
-    menu->SetPage(12);
+    menu->SetPage(M::kHiddenPage);
     Run(1.1f);
     ASSERT_FALSE(menu->GetText(M::kNameWarning)->IsFading());
     ASSERT_FALSE(menu->GetWidget(M::kStoryButton)->IsMoving());
     menu->GetWidget(M::kStoryButton)->SetIPosition(5.0f, 5.0f);
-    menu->SetPage(12);
+    menu->SetPage(M::kHiddenPage);
     EXPECT_FALSE(menu->GetText(M::kNameWarning)->IsFading());
     EXPECT_FALSE(menu->GetWidget(M::kStoryButton)->IsMoving());
     EXPECT_EQ(menu->GetWidget(M::kStoryButton)->GetX(), 5.0f);
@@ -133,8 +133,8 @@ TEST_F(cMenuPagesTest, TheHiddenPageParksTheMainMenuSetAndTheProfilePanelsAndClo
     menu->GetWidget(M::kGameLogo)->SetIPosition(100.0f, 100.0f);
     menu->SetMouseTransparent(true);
 
-    menu->SetPage(12);
-    EXPECT_EQ(menu->GetPage(), 12);
+    menu->SetPage(M::kHiddenPage);
+    EXPECT_EQ(menu->GetPage(), M::kHiddenPage);
     EXPECT_FALSE(menu->IsMouseTransparent());
     EXPECT_EQ(menu->GetMapZoomRate(), -3.0f);
     Run(0.5f);
@@ -156,11 +156,11 @@ TEST_F(cMenuPagesTest, TheHiddenPageParksTheMainMenuSetAndTheProfilePanelsAndClo
 
 TEST_F(cMenuPagesTest, OnlyTheBattlePageLetsTheMouseThroughTheMenu)
 {
-    menu->SetPage(17);
+    menu->SetPage(M::kBattlePage);
     EXPECT_TRUE(menu->IsMouseTransparent());
     menu->SetPage(30);
     EXPECT_TRUE(menu->IsMouseTransparent()) << "no own steps, the flag as it was";
-    menu->SetPage(18);
+    menu->SetPage(M::kPausePage);
     EXPECT_FALSE(menu->IsMouseTransparent());
 }
 

@@ -49,7 +49,7 @@ TEST_F(cMenuStartPagesTest, WithOnlyTheThirdLogoTheStartRunsSplashTitleReturnAnd
     EXPECT_EQ(RunUntilPage(M::kTitlePage), 192 - 80);
     EXPECT_EQ(HostLines(), (Lines{"LoadLevel mainmenu_01", "music music/title 1 0 0 0"}));
     // The background battle loads meanwhile.
-    host.state = 3;
+    host.state = cGameContext::kStateLoading;
     battle.levelName = "mainmenu_01";
 
     EXPECT_EQ(RunUntilPage(M::kReturnPage), 256);
@@ -59,7 +59,7 @@ TEST_F(cMenuStartPagesTest, WithOnlyTheThirdLogoTheStartRunsSplashTitleReturnAnd
     EXPECT_EQ(menu->GetPage(), M::kReturnPage) << "no main menu while the load runs";
 
     // The level is up: the main menu 1.5 s later.
-    host.state = 1;
+    host.state = cGameContext::kStateWorldRunning;
     EXPECT_EQ(RunUntilPage(M::kMainPage), 97);
     EXPECT_EQ(HostLines(), (Lines{"SetTwoPlayer 0"}));
 }

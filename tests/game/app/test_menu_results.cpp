@@ -231,8 +231,8 @@ TEST_F(cMenuResultsPageTest, TheStatusLinesCountLevelsByTypeAndFormatThePlayTime
             profile->SetProperty("PlayTime", std::stof(testCase.playTime));
         }
         host.slots[0] = profile;
-        menu->SetPage(7);
-        menu->SetPage(10);
+        menu->SetPage(M::kMainPage);
+        menu->SetPage(M::kStatusPage);
         EXPECT_EQ(Left(), "#CcGUI_MISSIONSUNLOCKED: 4/39  #Cg2 GUI_COMPLETEDPERIOD"
                           "\n#CcGUI_CHALLENGESUNLOCKED: 1/5"
                           "\n#CcGUI_2PLUNLOCKED: 2/18"
@@ -450,8 +450,8 @@ TEST_F(cMenuResultsPageTest, TheEssenceTextNamesTheNextThreshold)
         host.slots[0] = Profile(number++, "Ann", {"UnlockBug \"beetlehero\"", "UnlockBug \"toxichero\"",
                                                   "UnlockBug \"wasphero\""});
         host.slots[0]->SetProperty("TotalEssence", testCase.total);
-        menu->SetPage(7);
-        menu->SetPage(10);
+        menu->SetPage(M::kMainPage);
+        menu->SetPage(M::kStatusPage);
         Frame();
         EXPECT_EQ(std::string(menu->GetText(M::kEssenceText)->GetText().GetText()), testCase.text);
     }
@@ -494,7 +494,7 @@ TEST_F(cMenuResultsPageTest, TheHeroOfferOpensAtTheThresholdOfTheHeroesOwnedAndS
             }
             return menu->GetPage() != 9;
         }));
-        EXPECT_EQ(menu->GetPage(), 22);
+        EXPECT_EQ(menu->GetPage(), M::kHeroPage);
         EXPECT_GE(menu->GetEssenceShown(), testCase.threshold);
         EXPECT_LT(menu->GetEssenceShown(), testCase.threshold + 11);
         // The frame that opened the offer did no more page work: the text shows the count before.
@@ -509,7 +509,7 @@ TEST_F(cMenuResultsPageTest, AHeroWithoutACardCountsAsOwned)
     host.slots[0]->SetProperty("TotalEssence", 3500.0f);
     Enter(9);
     Run(3.0f);
-    EXPECT_EQ(menu->GetPage(), 9);
+    EXPECT_EQ(menu->GetPage(), M::kResultsPage);
     for (int i = 0; i < M::kHeroCount; ++i)
     {
         EXPECT_EQ(menu->GetHeroButton(i)->GetBugInfo(), nullptr);
@@ -606,13 +606,13 @@ TEST_F(cMenuResultsPageTest, ABattleIsRecordedIntoTheProfileOnce)
     // The offer came before the medal's reveal: page 9 again counts it then, once.
     EXPECT_EQ(profile->GetMedal(3), 0);
     profile->UnlockBug("beetlehero");
-    menu->SetPage(9);
+    menu->SetPage(M::kResultsPage);
     RunToEnd();
     check();
     EXPECT_EQ(profile->GetMedal(3), 1);
     // And once more (another hero, say): the medal is shown, not counted again.
-    menu->SetPage(22);
-    menu->SetPage(9);
+    menu->SetPage(M::kHeroPage);
+    menu->SetPage(M::kResultsPage);
     RunToEnd();
     check();
     EXPECT_EQ(profile->GetMedal(3), 1);
@@ -622,8 +622,8 @@ TEST_F(cMenuResultsPageTest, ABattleIsRecordedIntoTheProfileOnce)
     // A later battle records normally.
     battle.battleSerial = 2;
     battle.won = false;
-    menu->SetPage(10);
-    menu->SetPage(9);
+    menu->SetPage(M::kStatusPage);
+    menu->SetPage(M::kResultsPage);
     RunToEnd();
     EXPECT_EQ(Number(profile, "TotalEssence"), 1050.0f);
     EXPECT_EQ(Number(profile, "TotalLosses"), 2.0f);
@@ -639,8 +639,8 @@ TEST_F(cMenuResultsPageTest, AChallengeShownAgainKeepsItsPlaceAndAddsNoSecondRow
     host.highScorePlace = 0;
     Enter(9);
     RunToEnd();
-    menu->SetPage(22);
-    menu->SetPage(9);
+    menu->SetPage(M::kHeroPage);
+    menu->SetPage(M::kResultsPage);
     EXPECT_EQ(HostCount("AddHighScoreForProfile"), 1);
     EXPECT_EQ(HostCount("WriteConfig"), 1);
     EXPECT_EQ(Left().rfind("GUI_SURVIVEDFOR 1:01.00 GUI_1STPLACE\n", 0), 0u) << Left();
@@ -662,7 +662,7 @@ TEST_F(cMenuResultsPageTest, WithoutAPlayerThePagesShowNothingAndRecordNothing)
         EXPECT_EQ(sounds.Count("sfx/essencecount_01"), 0);
         // OK still leaves.
         ClickOn(M::kStatusOkButton);
-        EXPECT_EQ(menu->GetPage(), 8);
+        EXPECT_EQ(menu->GetPage(), M::kMapPage);
     }
 }
 
@@ -672,22 +672,22 @@ TEST_F(cMenuResultsPageTest, TheButtonsSaveAndLeaveOrTryAgain)
     Enter(9);
     Run(2.0f);
     ClickOn(M::kScoreText);
-    EXPECT_EQ(menu->GetPage(), 9) << "the score text is no button";
+    EXPECT_EQ(menu->GetPage(), M::kResultsPage) << "the score text is no button";
     host.slots[0]->SetProperty("TotalWins", 7.0f);
     ClickOn(M::kStatusOkButton);
-    EXPECT_EQ(menu->GetPage(), 8);
+    EXPECT_EQ(menu->GetPage(), M::kMapPage);
     EXPECT_NE(ProfileText(1).find("sp \"TotalWins\" 7"), std::string::npos) << ProfileText(1);
     // The map places the Menu button at the top right, then parks it above the screen.
     Run(2.0f);
     EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetX(), float(kVirtualWidth - 283));
     EXPECT_EQ(menu->GetWidget(M::kInGameMenuButton)->GetY(), -128.0f);
     ClickOn(M::kStatusOkButton);
-    EXPECT_EQ(menu->GetPage(), 8) << "not on the map";
+    EXPECT_EQ(menu->GetPage(), M::kMapPage) << "not on the map";
     // Try again loads the level once more and goes into the battle.
-    menu->SetPage(9);
+    menu->SetPage(M::kResultsPage);
     host.lines.clear();
     ClickOn(M::kTryAgainButton);
     EXPECT_EQ(HostCount("LoadLevel level_01"), 1);
-    EXPECT_EQ(menu->GetPage(), 17);
+    EXPECT_EQ(menu->GetPage(), M::kBattlePage);
 }
 }  // namespace

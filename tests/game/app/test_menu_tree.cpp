@@ -69,7 +69,7 @@ TEST_F(cMenuTreeTest, TheFirstPageIsTheFirstSplashPageWhoseBrandLogoWasLoaded)
             LoadTexture(name);
         }
         cMenuInterface built(&host, &battle);
-        EXPECT_EQ(built.GetPage(), 0);
+        EXPECT_EQ(built.GetPage(), M::kNoPage);
         EXPECT_EQ(built.GetFollowUpPage(), testCase.page);
         EXPECT_FLOAT_EQ(built.GetFollowUpDelay(), 0.1f);
         for (const std::string& name : testCase.loaded)

@@ -1,8 +1,9 @@
 // The HUD's per-frame display: counters that run one step each 0.1 s towards the players'
-// values (down with a low tick, jumping in a menu-mode level, capped at 999, still during the
-// title and objective), the mission timer's colours, the hive bars' easing, tint and warning
-// blink, the panels of absent hives, the bug counters, the duel's hidden essence displays, the
-// cursor picture of the selected bug type, the level's hint and the tooltip's fades.
+// values (down with a low tick, jumping in a menu-mode level or under the loading screen,
+// capped at 999, still during the title and objective), the mission timer's colours, the hive
+// bars' easing, tint and warning blink, the panels of absent hives, the bug counters, the
+// duel's hidden essence displays, the cursor picture of the selected bug type, the level's
+// hint and the tooltip's fades.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,6 +71,45 @@ TEST_F(cHudDisplayTest, AMenuModeLevelJumpsDownAtOnce)
     Run(0.2f);
     EXPECT_EQ(Shown(), 5);
     EXPECT_EQ(Count("sfx/nectarcount_03"), 0);
+}
+
+TEST_F(cHudDisplayTest, ADropJumpsAtOnceOnlyUnderTheLoadingScreen)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t state;
+        bool jumps;
+    };
+    const Case cases[] = {
+        {"world running", cGameContext::kStateWorldRunning, false},
+        {"loading", cGameContext::kStateLoading, true},
+        {"start", cGameContext::kStateStart, false},
+        {"quitting", cGameContext::kStateQuitting, false},
+    };
+    EnterBattle("battle");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        context.state = cGameContext::kStateWorldRunning;
+        players[0]->SetNectarCount(40);
+        Settle();
+        ASSERT_EQ(Shown(), 40);
+        context.state = c.state;
+        players[0]->SetNectarCount(5);
+        PlayedSounds().clear();
+        Run(0.2f);
+        if (c.jumps)
+        {
+            EXPECT_EQ(Shown(), 5);
+            EXPECT_EQ(Count("sfx/nectarcount_03"), 0);
+        }
+        else
+        {
+            EXPECT_GE(Shown(), 38) << "one step a tenth of a second";
+            EXPECT_GT(Count("sfx/nectarcount_03"), 0);
+        }
+    }
 }
 
 TEST_F(cHudDisplayTest, CountersRiseToTheCapAndEssenceNeverFalls)

@@ -205,7 +205,7 @@ TEST_F(cHudInputTest, InputDuringALoadIsIgnored)
     EXPECT_EQ(hud->GetPickEntry(0, 0)->GetMode(), kBugButtonAvailable);
     EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenChoice);
     context.loadPending = false;
-    context.state = 3;
+    context.state = cGameContext::kStateLoading;
     Type('a');
     EXPECT_EQ(hud->GetPickEntry(0, 0)->GetMode(), kBugButtonAvailable);
 }
