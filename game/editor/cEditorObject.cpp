@@ -55,6 +55,9 @@ cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity)
     label.SetText(LabelText());
     label.SetSize(kLabelWidth, kLabelHeight);
     label.SetNotSaveable();
+    // Mended: the label stands in the world where Update puts it; a widget's own transform
+    // would move it to its screen position (0, 0) every frame.
+    label.SetFollowsPosition(false);
 }
 
 cEditorObject::~cEditorObject()

@@ -1,7 +1,7 @@
 // Markers and grids on the fixture world: one marker per direct child (sub-objects on
 // request), none for the camera, particle holders or the ray; removal in one refresh and
-// through the world's forget pass; markers never push what they sit on; grid properties;
-// and no contact warnings from the helpers.
+// through the world's forget pass; markers never push what they sit on; labels over their
+// entities; grid properties; and no contact warnings from the helpers.
 #include "tests/game/editor/EditorTestSupport.h"
 
 namespace
@@ -40,6 +40,30 @@ TEST_F(cEditorMarkerTest, EditModeMarksEveryDirectChildButTheCameraParticleHolde
     Frames(2);
     ASSERT_NE(world->FindEntity("Smoke"), nullptr);
     EXPECT_EQ(editor->FindMarkerOf(world->FindEntity("Smoke")), nullptr);
+}
+
+TEST_F(cEditorMarkerTest, EachLabelStandsOverItsEntityAndFollowsItWhenItMoves)
+{
+    StartEditing();
+    const auto expectOver = [](cEditorObject* marker) {
+        const cVector at = marker->GetEntity()->GetWorldPosition();
+        const cVector label = marker->GetLabel().GetWorldMatrix().GetTranslation();
+        EXPECT_FLOAT_EQ(label.x, at.x - cEditorObject::kLabelWidth * 0.5f);
+        EXPECT_FLOAT_EQ(label.y, at.y - marker->GetRadius());
+        EXPECT_FLOAT_EQ(label.z, at.z);
+    };
+    for (const char* name : {"Level", "Start1", "Way1"})
+    {
+        SCOPED_TRACE(name);
+        ASSERT_NE(Marker(name), nullptr);
+        expectOver(Marker(name));
+    }
+    Run("Editor/SelectEntity Way1");
+    Run("Editor/sep Position 70 -20 5");
+    Frames(2);
+    SCOPED_TRACE("moved");
+    expectOver(Marker("Way1"));
+    EXPECT_FLOAT_EQ(Marker("Way1")->GetLabel().GetWorldMatrix().GetTranslation().x, 70.0f - 64.0f);
 }
 
 TEST_F(cEditorMarkerTest, SubObjectsAddTheGrandchildsMarkerAndTakeItAwayAgain)
