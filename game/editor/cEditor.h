@@ -231,6 +231,8 @@ private:
     cArray<cEditorObject*> selection;
     cEditorObject* primary = nullptr;
     cEditorObject* pressed = nullptr;
+    // The current press made an entity (create mode).
+    bool pressMadeEntity = false;
     cVector pressedPosition;
     cVector pressedDirection;
     cString createClass{"WAYPOINT"};

@@ -94,6 +94,7 @@ void cEditor::OnButtonDown(int button)
     held[button] = true;
     pressPoint = world->GetMousePosition();
     pressed = nullptr;
+    pressMadeEntity = false;
     dragging = false;
     cEditorObject* hit = nullptr;
     if (selectRay != nullptr && selectRay->GetHit() != nullptr && selectRay->GetHit()->IsInGroup("EOs") != nullptr)
@@ -135,6 +136,7 @@ void cEditor::CreateAtMouse()
         return;
     }
     entity->SetPosition(point);
+    pressMadeEntity = true;
     cEditorObject* marker = AddEditorObject(entity);
     entity->UpdateTransform(cMatrix(), true);
     // Mended: a class without a marker (CAMERA, PARTICLEHOLDER) selected a null marker.
@@ -167,22 +169,23 @@ void cEditor::OnButtonUp(int button)
     {
         return;
     }
-    // Mended: a release on empty space added null to the selection; only a pressed marker
-    // still under the mouse takes part.
+    // The ray still on what the press hit: the pressed marker, or nothing for empty ground
+    // (unless the press made an entity there, which keeps the selection it chose).
     const bool shiftSpares = button == kButtonLeft || button == kButtonMiddle || !shiftHeld;
-    if (selectRay != nullptr && !dragging && shiftSpares && pressed != nullptr &&
+    if (selectRay != nullptr && !dragging && shiftSpares && !(pressed == nullptr && pressMadeEntity) &&
         selectRay->GetHit() == static_cast<cPhysicsEntity*>(pressed))
     {
         if (!shiftHeld)
         {
             ClearSelection();
         }
-        if (IsSelected(pressed))
+        // Mended: a release on empty ground only empties the selection; null is never added.
+        if (pressed != nullptr && IsSelected(pressed))
         {
             Deselect(pressed);
             primary = LastSelectedByName();
         }
-        else
+        else if (pressed != nullptr)
         {
             Select(pressed);
             primary = pressed;

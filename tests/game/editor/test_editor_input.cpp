@@ -1,6 +1,6 @@
 // The editor's mouse and keys through the HUD's listener on the fixture world: clicks and
-// shift-clicks, drags that move or lift the selection, creating on the support grid,
-// deleting with its refusals, and the events it must ignore.
+// shift-clicks, a click on empty ground, drags that move or lift the selection, creating on
+// the support grid, deleting with its refusals, and the events it must ignore.
 #include "tests/game/editor/EditorTestSupport.h"
 
 namespace
@@ -60,6 +60,49 @@ TEST_F(cEditorInputTest, ClicksSelectShiftClicksAddAndAShiftClickOnASelectedOneH
             ASSERT_GT(i, 0u);
             EXPECT_EQ(names[i - 1], "materiallist");
         }
+    }
+}
+
+TEST_F(cEditorInputTest, AClickOnEmptyGroundEmptiesTheSelectionUnlessShiftIsHeld)
+{
+    StartEditing();
+    Run("Editor/FunctionMode fm_select");
+    const struct
+    {
+        const char* name;
+        bool shift;
+        int button;
+        size_t kept;  // selected markers after the click
+    } cases[] = {
+        {"left", false, 0, 0},
+        {"middle", false, 1, 0},
+        {"right", false, 2, 0},
+        {"left with shift", true, 0, 2},
+        {"right with shift", true, 2, 2},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        ClickOn(Marker("Level"));
+        ShiftDown();
+        ClickOn(Marker("Way1"));
+        ASSERT_EQ(editor->GetSelection().GetCount(), 2);
+        if (!testCase.shift)
+        {
+            ShiftUp();
+        }
+        MoveMouse(cVector{20.0f, 20.0f, 0.0f});
+        ASSERT_EQ(editor->GetSelectRay()->GetHit(), nullptr) << "no marker there";
+        game.sent.clear();
+        Click(testCase.button);
+        ShiftUp();
+        EXPECT_EQ(editor->GetSelection().GetCount(), int(testCase.kept));
+        EXPECT_EQ(editor->GetPrimary() != nullptr, testCase.kept != 0);
+        for (cEditorObject* marker : editor->GetSelection())
+        {
+            EXPECT_NE(marker, nullptr);
+        }
+        EXPECT_EQ(SentNamed("entityproperties").size(), 1u);
     }
 }
 
