@@ -42,24 +42,25 @@ struct cViewProperty
 {
     int32_t id;
     const char* name;
+    float defaultValue;
 };
 constexpr cViewProperty kViewProperties[] = {
-    {cEditor::kViewEntities, "View_Entities"},
-    {cEditor::kViewEntityNames, "View_EntityNames"},
-    {cEditor::kViewPhysics, "View_Physics"},
-    {cEditor::kViewModels, "View_Models"},
-    {cEditor::kViewHelpers, "View_Helpers"},
-    {cEditor::kViewHelperObjects, "View_HelperObjects"},
-    {cEditor::kViewWireframe, "View_Wireframe"},
-    {cEditor::kViewTextures, "View_Textures"},
-    {cEditor::kViewMaterials, "View_Materials"},
-    {cEditor::kViewParticles, "View_Particles"},
-    {cEditor::kViewLighting, "View_Lighting"},
-    {cEditor::kViewPostProcessing, "View_PostProcessing"},
-    {cEditor::kEnableKeys, "EnableKeys"},
-    {cEditor::kViewSubObjects, "View_SubObjects"},
-    {cEditor::kViewNulls, "View_Nulls"},
-    {cEditor::kViewConnections, "View_Connections"},
+    {cEditor::kViewEntities, "View_Entities", 1.0f},
+    {cEditor::kViewEntityNames, "View_EntityNames", 1.0f},
+    {cEditor::kViewPhysics, "View_Physics", 0.0f},
+    {cEditor::kViewModels, "View_Models", 1.0f},
+    {cEditor::kViewHelpers, "View_Helpers", 1.0f},
+    {cEditor::kViewHelperObjects, "View_HelperObjects", 0.0f},
+    {cEditor::kViewWireframe, "View_Wireframe", 0.0f},
+    {cEditor::kViewTextures, "View_Textures", 1.0f},
+    {cEditor::kViewMaterials, "View_Materials", 1.0f},
+    {cEditor::kViewParticles, "View_Particles", 1.0f},
+    {cEditor::kViewLighting, "View_Lighting", 1.0f},
+    {cEditor::kViewPostProcessing, "View_PostProcessing", 1.0f},
+    {cEditor::kEnableKeys, "EnableKeys", 1.0f},
+    {cEditor::kViewSubObjects, "View_SubObjects", 0.0f},
+    {cEditor::kViewNulls, "View_Nulls", 1.0f},
+    {cEditor::kViewConnections, "View_Connections", 1.0f},
 };
 
 constexpr int32_t kLargestFunctionMode = cEditor::kModeConnect;
@@ -121,8 +122,15 @@ void cEditor::RegisterEditorProperties()
 {
     for (const cViewProperty& entry : kViewProperties)
     {
-        RegisterProperty(entry.name, entry.id, view[entry.id], 0);
+        RegisterProperty(entry.name, entry.id, entry.defaultValue, 0);
+        viewProperties[entry.id] = FindProperty(entry.name);
     }
+}
+
+bool cEditor::IsViewProperty(const cProperty& property) const
+{
+    const int id = property.GetId();
+    return id >= 0 && id < kPropertyCount && viewProperties[id] == &property;
 }
 
 void cEditor::ExecuteCommand(const cCommand& command)
@@ -161,11 +169,11 @@ void cEditor::ExecuteCommand(const cCommand& command)
 
 void cEditor::UpdateProperty(cProperty& property)
 {
-    // Id 0 is View_Entities too: the module's name is never read through it.
+    // The switches hold their values themselves; "Name" shares id 0 with View_Entities and
+    // never reads the module's name.
     const int id = property.GetId();
     if (id >= 0 && id < kPropertyCount)
     {
-        property.SetValue(0, view[id]);
         return;
     }
     cModule::UpdateProperty(property);
@@ -179,13 +187,17 @@ void cEditor::CommitProperty(cProperty& property)
         cModule::CommitProperty(property);
         return;
     }
-    // Id 0 shares its number with "Name": writing it never renames the editor.
-    view[id] = property.GetValue(0);
+    // Mended: "Name" (id 0 as well) is told apart by its property, so writing it neither
+    // renames the editor nor switches the markers off.
+    if (!IsViewProperty(property))
+    {
+        return;
+    }
     if (id == kViewWireframe)
     {
         if (cRenderer* renderer = cRenderer::GetRenderer())
         {
-            renderer->SetWireframe(view[id] == 1.0f);
+            renderer->SetWireframe(property.GetValue(0) == 1.0f);
         }
     }
     else if (id == kViewSubObjects)

@@ -143,7 +143,11 @@ public:
     const cString& GetCreateName() const { return createName; }
     bool IsShiftHeld() const { return shiftHeld; }
     bool IsDragging() const { return dragging; }
-    float GetViewValue(int id) const { return id >= 0 && id < kPropertyCount ? view[id] : 0.0f; }
+    // A view switch's value as its property holds it; 0 for an id outside the switches.
+    float GetViewValue(int id) const
+    {
+        return id >= 0 && id < kPropertyCount && viewProperties[id] != nullptr ? viewProperties[id]->GetValue(0) : 0.0f;
+    }
     bool IsSelected(const cEditorObject* marker) const;
 
 private:
@@ -155,6 +159,9 @@ private:
     static bool IsLoadOwningWorld();
     bool IsWorldBegun() const;
     static bool IsFlagSet(float value) { return value != 0.0f; }
+    bool IsViewOn(eProperty id) const { return IsFlagSet(GetViewValue(id)); }
+    // One of the view switches' own properties (not the module's "Name", which shares id 0).
+    bool IsViewProperty(const cProperty& property) const;
 
     // Commands.
     void SetEditMode(const cCommand& command);
@@ -238,7 +245,9 @@ private:
     cString createClass{"WAYPOINT"};
     cString createName{"Unnamed"};
     bool changed = false;
-    float view[kPropertyCount] = {1, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1};
+    // The view switches' properties by id, found once at registration: the values live in the
+    // property store alone.
+    cProperty* viewProperties[kPropertyCount] = {};
     // The entities that have a marker (identity).
     std::unordered_set<const cBody*> marked;
     // The forget pass took markers: the next refresh sends the tree.

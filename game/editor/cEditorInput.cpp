@@ -209,7 +209,7 @@ void cEditor::OnWheel(float amount)
 
 void cEditor::OnKeyDown(int key)
 {
-    if (!IsFlagSet(view[kEnableKeys]))
+    if (!IsViewOn(kEnableKeys))
     {
         return;
     }
@@ -349,17 +349,17 @@ void cEditor::UpdateMarkerVisibility(cEditorObject* marker)
     const bool helper = entity->IsInGroup("Helpers") != nullptr;
     if (helper)
     {
-        entity->SetHidden(!IsFlagSet(view[kViewHelpers]));
+        entity->SetHidden(!IsViewOn(kViewHelpers));
     }
-    bool markerShown = IsFlagSet(view[kViewEntities]);
-    bool labelShown = markerShown && IsFlagSet(view[kViewEntityNames]);
+    bool markerShown = IsViewOn(kViewEntities);
+    bool labelShown = markerShown && IsViewOn(kViewEntityNames);
     if (markerShown && helper)
     {
-        markerShown = IsFlagSet(view[kViewHelperObjects]);
+        markerShown = IsViewOn(kViewHelperObjects);
     }
     else if (markerShown && entity->IsInGroup("Nulls") != nullptr)
     {
-        markerShown = IsFlagSet(view[kViewNulls]);
+        markerShown = IsViewOn(kViewNulls);
     }
     labelShown = labelShown && markerShown;
     marker->SetHidden(!markerShown);

@@ -103,7 +103,7 @@ void cEditor::RemoveStaleMarkers()
     cArray<cEditorObject*> snapshot;
     snapshot.SetCount(markers.GetCount());
     std::copy(markers.begin(), markers.end(), snapshot.begin());
-    const bool subObjects = IsFlagSet(view[kViewSubObjects]);
+    const bool subObjects = IsViewOn(kViewSubObjects);
     for (cEditorObject* marker : snapshot)
     {
         cBody* entity = marker->GetEntity();
@@ -120,7 +120,7 @@ void cEditor::RemoveStaleMarkers()
 
 void cEditor::AddMarkersForWorld()
 {
-    if (IsFlagSet(view[kViewSubObjects]))
+    if (IsViewOn(kViewSubObjects))
     {
         AddMarkersBelow(world);
         return;

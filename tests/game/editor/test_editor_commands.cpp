@@ -1,6 +1,6 @@
 // The editor's command lines on the fixture world: property setting over the selection,
-// renaming with the markers' new paths, selecting by path, the type list of create mode,
-// and the values it refuses.
+// renaming with the markers' new paths, the editor's own name beside its view switches,
+// selecting by path, the type list of create mode, and the values it refuses.
 #include "tests/game/editor/EditorTestSupport.h"
 
 namespace
@@ -75,6 +75,39 @@ TEST_F(cEditorCommandTest, SepNameRenamesTheEntityAndItsMarkerSendsTheProperties
     EXPECT_EQ(world->FindEntity("SupportGrid"), nullptr);
     EXPECT_EQ(world->FindEntity("SelectRayCast"), nullptr);
     Frames(3);
+}
+
+TEST_F(cEditorCommandTest, TheEditorsNameLeavesEveryViewSwitchAloneAndASwitchAnswersToItsOwnName)
+{
+    StartEditing();
+    std::vector<float> before;
+    for (int id = 0; id < cEditor::kPropertyCount; ++id)
+    {
+        before.push_back(editor->GetViewValue(id));
+    }
+    Run("Editor/sp Name Bob");
+    editor->SetStringProperty("Name", "Eve");
+    Frames(2);
+    for (int id = 0; id < cEditor::kPropertyCount; ++id)
+    {
+        EXPECT_EQ(editor->GetViewValue(id), before[size_t(id)]) << "switch " << id;
+    }
+    EXPECT_EQ(editor->GetName(), "Editor");
+    cEditorObject* level = Marker("Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_FALSE(level->IsHidden());
+    EXPECT_FALSE(level->GetLabel().IsHidden());
+
+    // The switch itself, written and read by its name.
+    Run("Editor/sp View_Entities 0");
+    Frames(1);
+    EXPECT_EQ(editor->GetProperty("View_Entities"), 0.0f);
+    EXPECT_TRUE(level->IsHidden());
+    EXPECT_TRUE(level->GetLabel().IsHidden());
+    Run("Editor/sp View_Entities 1");
+    Frames(1);
+    EXPECT_EQ(editor->GetViewValue(cEditor::kViewEntities), 1.0f);
+    EXPECT_FALSE(level->IsHidden());
 }
 
 TEST_F(cEditorCommandTest, SelectEntityFindsAMarkerByItsPathAndNullDeselects)
