@@ -209,7 +209,6 @@ private:
     const cVector* SupportGridPoint() const;
 
     // Helpers.
-    void EnsureGridPrototype();
     void SpawnHelpers();
     void ShowGrids(bool shown);
     void RemoveStaleMarkers();

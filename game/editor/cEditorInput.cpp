@@ -7,7 +7,7 @@
 #include "engine/graphics/cLayer.h"
 #include "game/editor/cEditor.h"
 #include "game/editor/cEditorObject.h"
-#include "game/editor/ceGrid.h"
+#include "game/entities/ceGrid.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/ceLight.h"
 #include "game/entities/ceMouseRayCast.h"

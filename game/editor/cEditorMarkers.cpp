@@ -8,16 +8,8 @@
 #include "engine/physics/cPhysicsSpace.h"
 #include "game/editor/cEditor.h"
 #include "game/editor/cEditorObject.h"
-#include "game/editor/ceGrid.h"
+#include "game/entities/ceGrid.h"
 #include "game/entities/ceMouseRayCast.h"
-
-void cEditor::EnsureGridPrototype()
-{
-    if (world != nullptr && world->IsSetUp() && world->FindPrototype("GRID") == nullptr)
-    {
-        world->AddPrototype(QNEW ceGrid());
-    }
-}
 
 void cEditor::RefreshHelpers()
 {
@@ -54,7 +46,6 @@ void cEditor::RefreshHelpers()
 
 void cEditor::SpawnHelpers()
 {
-    EnsureGridPrototype();
     if (mainGrid == nullptr)
     {
         mainGrid = static_cast<ceGrid*>(world->SpawnEntity(kMainGridName, "GRID"));

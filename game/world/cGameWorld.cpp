@@ -17,6 +17,7 @@
 #include "game/entities/ceEssence.h"
 #include "game/entities/ceFlower.h"
 #include "game/entities/ceGameGizmo.h"
+#include "game/entities/ceGrid.h"
 #include "game/entities/ceLight.h"
 #include "game/entities/ceMouseRayCast.h"
 #include "game/entities/ceNectar.h"
@@ -313,11 +314,12 @@ void cGameWorld::Setup()
     }
     space = QNEW cPhysicsSpace();
 
-    // In their fixed order; the grid joins through the editor's AddPrototype.
-    cBody* made[] = {QNEW ceCamera(),       QNEW ceParticleHolder(), QNEW ceLight(),    QNEW ceStatic(),
-                     QNEW ceMouseRayCast(), QNEW ceWayPoint(),       QNEW ceStart(),    QNEW ceFlower(),
-                     QNEW ceNectar(),       QNEW ceBug(),            QNEW cePlayer(),   QNEW ceGameGizmo(),
-                     QNEW ceProjectile(),   QNEW ceEssence()};
+    // In their fixed order. Mended: the grid is among them, so a world script with a grid loads
+    // in normal play too, not only once edit mode was on.
+    cBody* made[] = {QNEW ceCamera(),    QNEW ceParticleHolder(), QNEW ceLight(),       QNEW ceGrid(),
+                     QNEW ceStatic(),    QNEW ceMouseRayCast(),   QNEW ceWayPoint(),    QNEW ceStart(),
+                     QNEW ceFlower(),    QNEW ceNectar(),         QNEW ceBug(),         QNEW cePlayer(),
+                     QNEW ceGameGizmo(), QNEW ceProjectile(),     QNEW ceEssence()};
     for (cBody* prototype : made)
     {
         prototype->SetName(prototype->GetTag());

@@ -114,8 +114,8 @@ public:
     // A loaded world becomes a running battle; on a begun world only the fog, the light
     // list, the counts and the accumulator are refreshed.
     void Begin();
-    // A prototype the world does not make itself (the editor's grid); owned from here on.
-    // A tag that has one already is refused.
+    // A prototype the world does not make itself; owned from here on. A tag that has one
+    // already is refused.
     void AddPrototype(cBody* prototype);
 
     // Registry.

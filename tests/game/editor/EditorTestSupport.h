@@ -19,7 +19,7 @@
 #include "game/app/cGame.h"
 #include "game/editor/cEditor.h"
 #include "game/editor/cEditorObject.h"
-#include "game/editor/ceGrid.h"
+#include "game/entities/ceGrid.h"
 #include "engine/gui/cRadialPoly.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/ceMouseRayCast.h"

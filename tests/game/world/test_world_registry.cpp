@@ -4,6 +4,8 @@
 // from set-up to teardown without leaks.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "engine/core/cConsole.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -71,6 +73,30 @@ TEST_F(cWorldRegistryTest, AnUnknownClassIsRefusedWithAWarning)
     world->ClearEntityListChanged();
     world->DespawnEntity("nobody");
     EXPECT_TRUE(world->HasEntityListChanged());
+}
+
+TEST_F(cWorldRegistryTest, SetUpMakesTheFifteenPrototypesEachNamedByItsTagAndOutsideTheWorld)
+{
+    const char* const tags[] = {"CAMERA", "PARTICLEHOLDER", "LIGHT",  "GRID",      "STATIC",     "MOUSERAYCAST",
+                                "WAYPOINT", "START",        "FLOWER", "NECTAR",    "BUG",        "PLAYER",
+                                "GAMEGIZMO", "PROJECTILE",  "ESSENCE"};
+    // Beside the fixture's own two test classes.
+    EXPECT_EQ(world->GetPrototypes().GetCount(), int(std::size(tags)) + 2);
+    for (const char* tag : tags)
+    {
+        SCOPED_TRACE(tag);
+        cBody* prototype = world->FindPrototype(tag);
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_EQ(prototype->GetTag(), tag);
+        EXPECT_EQ(prototype->GetName(), tag);
+        EXPECT_EQ(prototype->GetParent(), nullptr);
+    }
+    // A world script's grid loads without any editor.
+    WriteData("Worlds/plain.qsc", {"SpawnEntity \"Lines\" \"GRID\""});
+    interpreter->RunScript("Worlds/plain", world);
+    ASSERT_NE(world->FindEntity("Lines"), nullptr);
+    EXPECT_EQ(world->FindEntity("Lines")->GetTag(), "GRID");
+    EXPECT_FALSE(Logged("Cannot spawn entity. Body class 'GRID' not found.", 3));
 }
 
 TEST_F(cWorldRegistryTest, ScriptsSpawnAndDespawnThroughTheWorldsCommands)

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's grid (class tag "GRID"): a static plane that draws a square line grid in its
-// xy plane (up is -z). The main grid gives orientation; the support grid is the ground on
+// xy plane (up is -z). Every battle world has its prototype, so world scripts may hold grids
+// in normal play too. The main grid gives orientation; the support grid is the ground on
 // which the editor creates and drags entities, found by the picking ray's line test. Its
 // properties live in the grid model: Size (line count each side, 0..1000), Spacing,
 // HighlightEvery (at least 1) and the two colours as hexadecimal text.

@@ -1,4 +1,4 @@
-#include "game/editor/ceGrid.h"
+#include "game/entities/ceGrid.h"
 
 #include <cstdlib>
 
