@@ -269,6 +269,8 @@ private:
     void PostNextLoad();
     // On the job thread: the world is cleared, built from its script and begun.
     void BuildWorld(const cString& name, bool savedGame);
+    // The level's script is in the data folder's levels.
+    bool IsLevelScriptPresent(const cString& name) const;
     // The pause after a build, in slices on the application's clock; ends on quit.
     void PauseAfterBuild();
     bool IsStopping() const;

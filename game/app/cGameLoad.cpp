@@ -35,11 +35,18 @@ cString JobText(const cString& name, bool savedGame)
 {
     return cString(savedGame ? "LoadWorldSave \"" : "LoadWorld \"") + name + "\"";
 }
+
+// Mended: an empty name (a level that names no "World") loads the empty world, as a missing
+// world file does, instead of being refused and keeping the old world.
+bool IsLoadableWorldName(const cString& name, const cModule* reporter)
+{
+    return name.IsEmpty() || CheckGameName(name, eGameName::kFolders, "world", reporter);
+}
 }  // namespace
 
 void cGame::LoadWorld(const cString& name, bool savedGame)
 {
-    if (!CheckGameName(name, eGameName::kFolders, "world", this))
+    if (!IsLoadableWorldName(name, this))
     {
         return;
     }
@@ -84,7 +91,7 @@ void cGame::DoJob(cJob* job)
     }
     // Checked again: a job's text is a command line anybody could have posted.
     cString name = job->GetArg(0).GetText();
-    if (CheckGameName(name, eGameName::kFolders, "world", this))
+    if (IsLoadableWorldName(name, this))
     {
         BuildWorld(name, job->GetId() == kLoadWorldSave);
     }
@@ -100,7 +107,7 @@ void cGame::BuildWorld(const cString& name, bool savedGame)
 {
     cFileSystem* files = GetFileSystem();
     cString scriptName = cString(savedGame ? kSavedFolder : kWorldFolder) + name;
-    cFS_File* file = files != nullptr ? files->Open(scriptName + kScriptExtension) : nullptr;
+    cFS_File* file = files != nullptr && !name.IsEmpty() ? files->Open(scriptName + kScriptExtension) : nullptr;
     if (world != nullptr && !IsStopping())
     {
         // Only when no main-thread request could: the layer list is then not being drawn.
@@ -183,5 +190,24 @@ void cGame::LoadLevel(const cString& name)
         level = QNEW cLevel();
     }
     level->Load(name, false);
-    LoadWorld(level->GetWorldName(), false);
+    const cString worldName = level->GetWorldName();
+    // A level that does not exist (reported by the script runner) leaves the world as it is.
+    if (worldName.IsEmpty() && !IsLevelScriptPresent(name))
+    {
+        return;
+    }
+    LoadWorld(worldName, false);
+}
+
+bool cGame::IsLevelScriptPresent(const cString& name) const
+{
+    cFileSystem* files = GetFileSystem();
+    cFS_File* file = files != nullptr ? files->Open(cString(cLevel::kFolder) + name + kScriptExtension) : nullptr;
+    if (file == nullptr)
+    {
+        return false;
+    }
+    const bool present = file->Exists();
+    files->Close(file);
+    return present;
 }

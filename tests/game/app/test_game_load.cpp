@@ -141,6 +141,10 @@ TEST_F(cGameLoadTest, EachKindOfWorldIsReadFromItsOwnFolderAndAMissingOneBeginsE
 {
     WriteScript("Data/Worlds/tale.qsc", {"SpawnEntity \"fromData\" \"WAYPOINT\""});
     WriteScript("AppData/TovrelGames/Mandibo/tale.qsc", {"SpawnEntity \"fromUser\" \"WAYPOINT\""});
+    // A level that names no world.
+    MakeFolder(folder / "Data/Scripts");
+    MakeFolder(folder / "Data/Scripts/Levels");
+    WriteScript("Data/Scripts/Levels/bare.qsc", {"sp \"Type\" \"battle\""});
     struct cCase
     {
         const char* command;
@@ -150,6 +154,11 @@ TEST_F(cGameLoadTest, EachKindOfWorldIsReadFromItsOwnFolderAndAMissingOneBeginsE
         {"LoadWorldSave \"tale\"", "fromUser"},
         {"LoadWorld \"nowhere\"", nullptr},
         {"LoadWorldSave \"nowhere\"", nullptr},
+        // No name at all is the empty world too, not the one before.
+        {"LoadWorld \"tale\"", "fromData"},
+        {"LoadWorld \"\"", nullptr},
+        {"LoadWorldSave \"tale\"", "fromUser"},
+        {"LoadLevel \"bare\"", nullptr},
     };
     cGame game;
     StartGame(game);
