@@ -195,29 +195,36 @@ void cGame::SaveGame()
     }
     const cString levelName = profile->GetFileName() + kLevelSuffix;
     const cString worldName = profile->GetFileName() + kWorldSuffix;
-    // Mended: both targets are checked before either is written.
+    // Mended: both targets are checked before either is written, and a save that cannot be
+    // made still writes the profile's progress; its flag stays, as the old files do.
     if (IsReadOnlyUserFile(levelName))
     {
         Log("Cannot save level. World '" + levelName + "' is read only.", 2);
+        profile->SaveFile(profile->IsMissionInProgress());
         return;
     }
     if (IsReadOnlyUserFile(worldName))
     {
         Log("Cannot save world. World '" + worldName + "' is read only.", 2);
+        profile->SaveFile(profile->IsMissionInProgress());
         return;
     }
     cFS_File* file = files->Open(cString(kSavedFolder) + levelName + kScriptExtension);
     if (file == nullptr)
     {
+        profile->SaveFile(profile->IsMissionInProgress());
         return;
     }
     cString text = level->Save(cString(), false) + kLineEnd;
     bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());
     written = files->Close(file) && written;
     // Mended: the flag is set last and "Game saved." only logged when both files reached the disk.
+    // The profile is written either way: with its flag when the old level file stands, without
+    // it when only the new level file did (the two files no longer match).
     if (!written || !SaveWorld(worldName, true))
     {
         Log("Cannot save game. The saved game of profile '" + profile->GetFileName() + "' did not reach the disk.", 2);
+        profile->SaveFile(written ? false : profile->IsMissionInProgress());
         return;
     }
     if (!profile->SaveFile(true))

@@ -399,6 +399,36 @@ TEST_F(cSaveGameTest, AFailedWriteKeepsTheFlagAndSaysSo)
     }
 }
 
+TEST_F(cSaveGameTest, AReadOnlySavedGameFileStillLetsTheProfileBeWrittenWithItsFlag)
+{
+    for (const char* locked : {"profile1_level.qsc", "profile1_world.qsc"})
+    {
+        SCOPED_TRACE(locked);
+        WriteScript((std::string("AppData/TovrelGames/Mandibo/") + locked).c_str(), {"sp \"Old\" 1"});
+        const std::string path = UserFolder() + "/" + locked;
+        ::chmod(path.c_str(), 0444);
+        if (::access(path.c_str(), W_OK) == 0)
+        {
+            GTEST_SKIP() << "root may write any file";
+        }
+        {
+            cGame game;
+            StartMission(game, true);
+            game.GetProfile(0)->SaveFile(true);
+            game.GetProfile(0)->UnlockBug("mantis");
+            cLogCapture log;
+            game.SaveGame();
+            EXPECT_FALSE(Logged(log, "Game saved."));
+            EXPECT_TRUE(game.GetProfile(0)->IsMissionInProgress()) << "the old saved game still stands";
+        }
+        const std::string profile = ReadTextFile(UserFolder() + "/profile1.qsc");
+        EXPECT_NE(profile.find("mantis"), std::string::npos) << profile;
+        EXPECT_EQ(ReadTextFile(path), "sp \"Old\" 1\r\n");
+        ::chmod(path.c_str(), 0644);
+        ::unlink(path.c_str());
+    }
+}
+
 TEST_F(cSaveGameTest, ContinuingWithoutBothFilesLoadsNothingAndClearsTheFlag)
 {
     cGame game;
