@@ -79,6 +79,8 @@ cGame::~cGame()
 
 void cGame::InitApplication()
 {
+    LoadLastProfile();
+    applicationStarted = true;
     loadScreen = QNEW cLoadScreen();
 
     // The game opens from black, as the GUI root's own start does.
@@ -202,6 +204,8 @@ void cGame::ListProfiles()
 void cGame::ShutdownApplication()
 {
     // The mirror of InitApplication (and of the configuration's profile and scores).
+    applicationStarted = false;
+    pendingLastProfile = cString();
     DeleteContent();
     DeleteMenu();
     DeleteEditor();
@@ -496,6 +500,28 @@ void cGame::LastProfile(const cString& name)
     {
         return;
     }
+    // Mended: while the configuration runs the profile waits for its end, so the rewrite its
+    // loading makes cannot drop the high scores of lines below a hand-moved "LastProfile".
+    if (!applicationStarted)
+    {
+        pendingLastProfile = name;
+        return;
+    }
+    SetProfileIfPresent(name);
+}
+
+void cGame::LoadLastProfile()
+{
+    const cString name = pendingLastProfile;
+    pendingLastProfile = cString();
+    if (!name.IsEmpty())
+    {
+        SetProfileIfPresent(name);
+    }
+}
+
+void cGame::SetProfileIfPresent(const cString& name)
+{
     // Asked of the disk without reading; a missing file is skipped silently.
     cString path = UserFolder() + "/" + name + ".qsc";
     if (cDiskFile::Exists(path.GetText()))

@@ -16,7 +16,8 @@
 // The configuration file "config.qsc" runs before InitApplication and again in
 // every display reset, after ShutdownApplication emptied the tables and slots:
 // its "HighScore" lines rebuild the tables and its last line, "LastProfile",
-// loads slot 0, which rewrites the file with the same text. WriteConfig
+// names slot 0's profile, loaded once the file has run (InitApplication's first
+// step), which rewrites the file with the same text. WriteConfig
 // rewrites it whole through the file system's safe rewrite and then saves
 // slot 0's profile; neither needs the world, the menu or the sound manager.
 // A profile slot's object is replaced by every SetProfile: read it through
@@ -300,6 +301,10 @@ private:
     // The owned objects and list entries (also for the destructor).
     void DeleteContent();
     void LastProfile(const cString& name);
+    // The profile "LastProfile" named while the configuration ran, loaded by InitApplication.
+    void LoadLastProfile();
+    // Slot 0 loads the named profile when its file exists.
+    void SetProfileIfPresent(const cString& name);
     cString BuildConfigText() const;
     // The volumes as they are now: the sound manager's, else the stored ones.
     void CurrentVolumes(float& effects, float& music) const;
@@ -316,6 +321,9 @@ private:
     cEditorModule* editor = nullptr;
     cLevel* level = nullptr;
     cProfile* profileSlots[2] = {nullptr, nullptr};
+    // Between InitApplication and ShutdownApplication; before, the configuration runs.
+    bool applicationStarted = false;
+    cString pendingLastProfile;
     // Written by the main thread and by a loader on the job thread.
     std::atomic<int32_t> currentState{kStateStart};
     std::atomic<int32_t> requestedState{kStateStart};

@@ -200,6 +200,31 @@ TEST_F(cConfigTest, TheFileHoldsDisplayScoresVolumesAndProfileAndRoundTrips)
     EXPECT_EQ(game.GetHighScores().GetCount(), 2);
 }
 
+TEST_F(cConfigTest, AHandWrittenLastProfileAboveTheScoresLoadsOnlyOnceTheWholeFileHasRun)
+{
+    MakeUserFolder();
+    WriteScript("AppData/TovrelGames/Mandibo/profile1.qsc", {});
+    WriteConfig({"LastProfile profile1", "HighScore level_01 \"Ann\" 42.000", "HighScore level_02 \"Bo\" 7.500",
+                 "screensize 640 480"});
+    cGame game;
+    Prepare(game, false);
+    game.Start();
+    ASSERT_NE(game.GetProfile(0), nullptr);
+    EXPECT_EQ(game.GetProfile(0)->GetFileName(), "profile1");
+    EXPECT_EQ(game.GetHighScores().GetCount(), 2);
+    // The rewrite the profile made holds every line the file had, its own last.
+    const std::string written = UserFile("config.qsc");
+    EXPECT_EQ(written.rfind("screensize 640 480\r\n", 0), 0u) << written;
+    EXPECT_NE(written.find("HighScore level_01 \"Ann\" 42.000\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("HighScore level_02 \"Bo\" 7.500\r\n"), std::string::npos) << written;
+    EXPECT_TRUE(written.ends_with("\r\nLastProfile profile1\r\n")) << written;
+    // Typed later, the line acts at once.
+    WriteScript("AppData/TovrelGames/Mandibo/profile2.qsc", {});
+    game.Execute("LastProfile profile2");
+    ASSERT_NE(game.GetProfile(0), nullptr);
+    EXPECT_EQ(game.GetProfile(0)->GetFileName(), "profile2");
+}
+
 TEST_F(cConfigTest, WithoutAProfileInSlotZeroNoLastProfileLineAndNoProfileFile)
 {
     cGame game;
