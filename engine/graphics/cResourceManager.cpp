@@ -7,7 +7,9 @@
 #include "engine/core/cQorrin.h"
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cModel.h"
+#include "engine/graphics/cLayer.h"
 #include "engine/graphics/cModelSubset.h"
+#include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/graphics/cTextureGenerator.h"
 #include "source/base/FloatMath.h"
@@ -594,13 +596,47 @@ void cResourceManager::DestroyAllTextures()
 // As DestroyMaterial on each unheld material in name order, but the doomed leave the registry
 // and the child list in one pass each: one at a time shifted and searched both lists every time.
 // Deleting a material touches only its textures, never another material's place or holders.
-void cResourceManager::PurgeUnusedMaterials()
+namespace
+{
+// The textures the renderer's layers draw into: no model holds them, yet a purge must not
+// free them under a layer that still renders there.
+std::unordered_set<const cTexture*> LayerTargets()
+{
+    std::unordered_set<const cTexture*> targets;
+    if (cRenderer* renderer = cRenderer::GetRenderer())
+    {
+        for (cLayer* layer : renderer->GetLayers())
+        {
+            if (layer != nullptr && layer->GetRenderTarget() != nullptr)
+            {
+                targets.insert(layer->GetRenderTarget());
+            }
+        }
+    }
+    return targets;
+}
+
+bool OwnsLayerTarget(const cMaterial& material, const std::unordered_set<const cTexture*>& layerTargets)
+{
+    for (const cSearchable* local : material.GetLocalTextures())
+    {
+        if (layerTargets.count(static_cast<const cTexture*>(local)) != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+void cResourceManager::PurgeUnusedMaterials(const std::unordered_set<const cTexture*>& layerTargets)
 {
     std::vector<cMaterial*> unused;
     for (cSearchable* listed : materials)
     {
         auto* material = static_cast<cMaterial*>(listed);
-        if (material->GetHolderCount() != 0 || HasSystemPrefix(material->GetName()))
+        if (material->GetHolderCount() != 0 || HasSystemPrefix(material->GetName()) ||
+            OwnsLayerTarget(*material, layerTargets))
         {
             continue;
         }
@@ -628,14 +664,16 @@ void cResourceManager::PurgeUnusedMaterials()
 void cResourceManager::PurgeUnused()
 {
     cGuard guard(GetMutex());
-    PurgeUnusedMaterials();
+    // Mended: a layer's render target counts as held, as does the material it belongs to.
+    const std::unordered_set<const cTexture*> layerTargets = LayerTargets();
+    PurgeUnusedMaterials(layerTargets);
     // The unused textures leave the registry and the child list in one pass each, then go in
     // name order: removing them one at a time shifted and searched both lists every time.
     std::vector<cTexture*> unused;
     for (cSearchable* listed : textures)
     {
         auto* texture = static_cast<cTexture*>(listed);
-        if (!texture->IsHeld() && !texture->IsKept())
+        if (!texture->IsHeld() && !texture->IsKept() && layerTargets.count(texture) == 0)
         {
             unused.push_back(texture);
         }

@@ -13,6 +13,7 @@
 #include "source/base/cSearchableList.h"
 
 #include <mutex>
+#include <unordered_set>
 
 class cMaterial;
 class cModel;
@@ -72,6 +73,8 @@ public:
     void RemoveTexture(cTexture* texture);
     void DestroyTexture(const cString& textureName);
     void DestroyAllTextures();
+    // Deletes every material and texture that nothing holds; a texture a listed layer renders
+    // into, and the material that made it, count as held.
     void PurgeUnused();
 
     // Generators.
@@ -106,7 +109,7 @@ private:
     bool Refile(cModule* resource, cSearchableList& registry, const cString& newName);
     void DetachHolders(cTexture* texture);
     void DetachHolders(cMaterial* material);
-    void PurgeUnusedMaterials();
+    void PurgeUnusedMaterials(const std::unordered_set<const cTexture*>& layerTargets);
     void CreateBuiltinMaterials();
     void LoadBrandLogos();
     // A constant of this tag by its text, -1 when the text names none.

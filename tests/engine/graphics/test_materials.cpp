@@ -1,7 +1,10 @@
 // Materials: their defaults and names, their two script commands, stage textures with the
-// stage-holder records they leave on the textures, local textures and the per-frame upload.
+// stage-holder records they leave on the textures, local textures, what a purge spares for
+// the layers that render into them, and the per-frame upload.
+#include "engine/graphics/cLayer.h"
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cModel.h"
+#include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cTexture.h"
 #include "tests/engine/graphics/ResourceFixture.h"
 
@@ -215,6 +218,35 @@ TEST_F(MaterialTest, LocalTexturesAreNamedAfterTheMaterialAndGoWithIt)
 
     Manager().DestroyMaterial(material, true);
     EXPECT_EQ(Manager().GetTexture("GAME/Blur/rt", false), nullptr);
+}
+
+TEST_F(MaterialTest, APurgeSparesWhatALayerRendersIntoAndTheMaterialThatMadeItUntilTheLayerLetsGo)
+{
+    cTexture* loose = Manager().CreateTexture("loose_rt", 8, 8, kTextureFormatArgb32, kTextureRenderTarget, false);
+    cMaterial* screen = Manager().CreateMaterial("GAME/Screen");
+    cTexture* local = screen->CreateLocalTexture("rt", kTextureRenderTarget);
+    ASSERT_NE(loose, nullptr);
+    ASSERT_NE(local, nullptr);
+    cLayer first;
+    cLayer second;
+    first.SetRenderTarget(loose);
+    second.SetRenderTarget(local);
+    cRenderer& renderer = display.Renderer();
+    renderer.AddLayer(&first);
+    renderer.AddLayer(&second);
+    Manager().PurgeUnused();
+    EXPECT_EQ(Manager().GetTexture("loose_rt", false), loose);
+    EXPECT_EQ(Manager().GetMaterial("GAME/Screen", false), screen);
+    EXPECT_EQ(Manager().GetTexture("GAME/Screen/rt", false), local);
+
+    first.SetRenderTarget(nullptr);
+    second.SetRenderTarget(nullptr);
+    Manager().PurgeUnused();
+    EXPECT_EQ(Manager().GetTexture("loose_rt", false), nullptr);
+    EXPECT_EQ(Manager().GetMaterial("GAME/Screen", false), nullptr);
+    EXPECT_EQ(Manager().GetTexture("GAME/Screen/rt", false), nullptr);
+    renderer.GetLayers().RemoveValue(&first);
+    renderer.GetLayers().RemoveValue(&second);
 }
 
 TEST_F(MaterialTest, UpdateWritesBackTheDirtyPlanesOfStageTextures)
