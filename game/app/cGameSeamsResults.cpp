@@ -79,6 +79,7 @@ int32_t cGame::GetBattleSerial() const
 
 bool cGame::GetHighScoreRow(const cString& levelName, int rank, cString& player, float& score) const
 {
+    static_assert(cHighScores::kRows == kHighScoreRows, "the menu reads as many rows as a table holds");
     const auto* table = static_cast<const cHighScores*>(highScores.Find(levelName));
     if (table == nullptr || rank < 0 || rank >= cHighScores::kRows)
     {

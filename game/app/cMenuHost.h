@@ -15,6 +15,9 @@ class cProfile;
 class cMenuHost
 {
 public:
+    // The rows of a level's high-score table.
+    static constexpr int kHighScoreRows = 5;
+
     virtual ~cMenuHost() = default;
 
     virtual void LoadLevel(const cString& name) = 0;

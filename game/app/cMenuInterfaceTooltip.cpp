@@ -9,7 +9,6 @@
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
 #include "game/app/cBattleView.h"
-#include "game/app/cGame.h"
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
@@ -140,15 +139,18 @@ void cMenuInterface::ShowMissionTooltip(cInterfaceObject* hovered)
 
 cString cMenuInterface::HighScoreRows(const cString& levelName) const
 {
-    auto* table = static_cast<cGame::cHighScores*>(host->GetHighScores().Find(levelName));
-    if (table == nullptr)
+    // Through the host, as the results page reads them: a level without a table has no row 0.
+    cString player;
+    float score = 0.0f;
+    if (!host->GetHighScoreRow(levelName, 0, player, score))
     {
         return cString();
     }
     cString rows = cString("\n\n#C0") + cInterpreter::GetText("GUI_HIGHSCORES") + ":";
-    for (int rank = 0; rank < cGame::cHighScores::kRows; ++rank)
+    for (int rank = 0; rank < cMenuHost::kHighScoreRows; ++rank)
     {
-        rows += cString("\n#Ca") + FormatChallengeTime(table->GetScore(rank)) + "#Ca (" + table->GetPlayer(rank) + ")";
+        host->GetHighScoreRow(levelName, rank, player, score);
+        rows += cString("\n#Ca") + FormatChallengeTime(score) + "#Ca (" + player + ")";
     }
     return rows;
 }

@@ -11,7 +11,6 @@
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
-#include "game/app/cGame.h"
 #include "game/world/cLevel.h"
 #include "tests/game/app/MenuPagesSupport.h"
 
@@ -321,34 +320,48 @@ TEST_F(cMenuTooltipTest, OnTheReplayQuestionOrWithoutAPlayerTheTextsStay)
     }
 }
 
-TEST_F(cMenuTooltipTest, AnUnlockedChallengeShowsItsDescriptionAndHighScores)
+// A challenge mission no new profile starts with, unlocked for the player, on the map.
+class cMenuChallengeTooltipTest : public cMenuTooltipTest
 {
-    // A mission no new profile starts with.
-    cLevel level;
-    level.SetName("challenge_pond");
-    level.SetStringProperty("NameText", "LEVEL_NAME");
-    level.SetStringProperty("Description", "LEVEL_DESC");
-    level.SetStringProperty("Type", "challenge");
-    host.levels.Add(&level);
-    cGame::cHighScores scores;
-    scores.SetName("challenge_pond");
-    scores.Add("Ann", 83.456f);
-    host.highScores.Add(&scores);
-    menu->AddMapButton("challenge_pond", 512.0f, 256.0f, "challenge");
-    cButton* mission = menu->GetMapButtons()[0];
-    mission->SetActive(true);
-    mission->SetSize(64.0f, 64.0f);
-    host.slots[0]->UnlockLevel("challenge_pond");
-
+protected:
+    cMenuChallengeTooltipTest()
+    {
+        level.SetName("challenge_pond");
+        level.SetStringProperty("NameText", "LEVEL_NAME");
+        level.SetStringProperty("Description", "LEVEL_DESC");
+        level.SetStringProperty("Type", "challenge");
+        host.levels.Add(&level);
+        menu->AddMapButton("challenge_pond", 512.0f, 256.0f, "challenge");
+        cButton* mission = menu->GetMapButtons()[0];
+        mission->SetActive(true);
+        mission->SetSize(64.0f, 64.0f);
+        host.slots[0]->UnlockLevel("challenge_pond");
+    }
     // The map lies at (W/2 - 800, 24); the button at (600, 300) on it.
-    Mouse(kVirtualWidth / 2 - 800 + 620, 24 + 320);
+    void HoverMission() { Mouse(kVirtualWidth / 2 - 800 + 620, 24 + 320); }
+
+    cLevel level;
+};
+
+TEST_F(cMenuChallengeTooltipTest, AnUnlockedChallengeShowsItsDescriptionAndTheHostsHighScores)
+{
+    // The rows come from the host's GetHighScoreRow, as the results page reads them.
+    host.highScoreRows["challenge_pond"] = {{"Ann", 83.456f}, {"Bo", 41.5f}, {"-", 0.0f}, {"-", 0.0f}, {"-", 0.0f}};
+    HoverMission();
     EXPECT_EQ(Text(M::kBriefingTitle), "The pond");
-    std::string expected = "Hold the pond\n\n#C0High scores:\n#Ca1:23.45#Ca (Ann)";
-    for (int row = 1; row < 5; ++row)
+    std::string expected = "Hold the pond\n\n#C0High scores:\n#Ca1:23.45#Ca (Ann)\n#Ca0:41.50#Ca (Bo)";
+    for (int row = 2; row < 5; ++row)
     {
         expected += "\n#Ca0:00.00#Ca (-)";
     }
     EXPECT_EQ(Text(M::kBriefingText), expected);
+}
+
+TEST_F(cMenuChallengeTooltipTest, AChallengeWithoutATableShowsItsDescriptionAlone)
+{
+    HoverMission();
+    EXPECT_EQ(Text(M::kBriefingTitle), "The pond");
+    EXPECT_EQ(Text(M::kBriefingText), "Hold the pond");
 }
 
 TEST_F(cMenuTooltipTest, AnotherPlayersUnlockedMissionCountsInTwoPlayerModeOnly)
