@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -485,6 +486,72 @@ TEST_F(ceBugEndsTest, AGathererThatPicksUpNectarHeadsHome)
     dead->PickUpNectar(Drop());
     EXPECT_EQ(dead->GetCarriedNectar(), nullptr);
     EXPECT_FALSE(dead->IsReturning());
+}
+
+// The lane runs straight along y, so each of these bugs finds the way home exactly behind it:
+// it must turn round and get there, never walking or flying on past the far gate.
+TEST_F(ceBugEndsTest, ABugWhoseWayHomeLiesStraightBehindItTurnsRound)
+{
+    struct cCase
+    {
+        const char* what;
+        const char* name;
+        const char* classLines;
+        std::function<void(ceBug&)> setUp;
+        std::function<bool()> cameHome;
+    };
+    const auto nectar = [this] { return battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar); };
+    const int32_t nectarBefore = nectar();
+    const cCase cases[] = {
+        {"a gatherer turned home at the far end", "bee", "sp CanGather 1",
+         [this](ceBug& bee)
+         {
+             bee.SetCurrentWaypoint(w2);
+             bee.SetPosition(w2->GetPosition());
+         },
+         [this] { return static_cast<ceBug*>(battle.host.FindEntity("bee"))->GetCurrentWaypoint() == home; }},
+        {"a tick turned back on its way out", "tick", "sp Radius 1",
+         [this](ceBug& tick)
+         {
+             tick.SetCurrentWaypoint(w1);
+             tick.SetNextWaypoint(w2);
+             tick.SetPosition(cVector{0.0f, 120.0f, 0.0f});
+         },
+         // Home, a tick is removed.
+         [this] { return battle.host.FindEntity("tick") == nullptr; }},
+        {"a loaded flyer sent to the waypoint behind it", "wasp", "sp CanFly 1\r\nsp CanGather 1",
+         [this](ceBug& flyer)
+         {
+             flyer.SetFlying(true);
+             flyer.SetFollowPathOn(false);
+             flyer.SetPosition(cVector{0.0f, 250.0f, -60.0f});
+             flyer.PickUpNectar(Drop());
+         },
+         [&] { return nectar() == nectarBefore + 3; }},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ceBug* bug = MakeBug(c.name, 0, {"sp Speed 20", c.classLines});
+        bug->SetBugState(ceBug::bs_move);
+        bug->SetDirection(cVector{0.0f, 1.0f, 0.0f});
+        c.setUp(*bug);
+        float farthest = bug->GetPosition().y;
+        for (int frame = 0; frame < 6000 && !c.cameHome(); frame++)
+        {
+            battle.Frame(kStep);
+            if (const cBody* alive = battle.host.FindEntity(c.name))
+            {
+                farthest = std::max(farthest, alive->GetPosition().y);
+            }
+        }
+        EXPECT_TRUE(c.cameHome());
+        EXPECT_LT(farthest, goal->GetPosition().y);
+        if (cBody* left = battle.host.FindEntity(c.name))
+        {
+            battle.host.RemoveEntity(left);
+        }
+    }
 }
 
 TEST_F(ceBugEndsTest, AdvancingStaysTwoWaypointsShortOfTheEnd)
