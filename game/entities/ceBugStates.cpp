@@ -195,13 +195,15 @@ void ceBug::StepMove(float dt)
 void ceBug::StepMovePath(float dt)
 {
     (void)dt;
-    if ((currentWaypoint == nullptr || nextWaypoint == nullptr) && !StepPathChoice())
-    {
-        return;
-    }
+    // Mended: the frame that chooses the next waypoint walked it at once as well, overwriting
+    // the percentage the choice zeroed and arriving early; the choosing frame only chooses.
     if (currentWaypoint != nullptr && nextWaypoint != nullptr)
     {
         WalkSegment();
+    }
+    else if (!StepPathChoice())
+    {
+        return;
     }
     ceBug* target = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
     ceBug* ahead = nullptr;

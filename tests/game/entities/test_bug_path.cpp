@@ -290,6 +290,47 @@ TEST_F(ceBugPathTest, AWalkerHeadsForItsNextWaypointAndArrivesWithinTwentyUnits)
     EXPECT_EQ(flyer->GetTargetPosition().z, -battle.host.flyHeight);
 }
 
+// The frame that chooses the next waypoint leaves the walk to the next frame: no heading, no
+// speed, no percentage and no arrival until then.
+TEST_F(ceBugPathTest, TheFrameThatChoosesTheNextWaypointLeavesItsWalkToTheNextFrame)
+{
+    ceWayPoint* from = Add("from", 0, 0);
+    ceWayPoint* to = Add("to", 0, 100);
+    cBattleCore::Chain({from, to, Add("beyond", 0, 200), Add("far", 0, 300)});
+    struct cCase
+    {
+        const char* what;
+        float y;
+        bool arrivesOnWalk;
+    };
+    const cCase cases[] = {
+        {"just out of the current waypoint", 5.0f, false},
+        {"already within arrival of the chosen one", 85.0f, true},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ceBug* bug = MakeWalker("ant", 0, from, {"sp Speed 10"});
+        bug->SetPosition(cVector{0.0f, c.y, 0.0f});
+        bug->SetTargetDirection(cVector{1.0f, 0.0f, 0.0f});
+        battle.Frame(kStep);
+        EXPECT_EQ(bug->GetCurrentWaypoint(), from);
+        EXPECT_EQ(bug->GetNextWaypoint(), to);
+        EXPECT_EQ(bug->GetWaypointPercent(), 0.0f);
+        EXPECT_EQ(bug->GetTargetSpeed(), 0.0f);
+        EXPECT_EQ(bug->GetTargetDirection(), (cVector{1.0f, 0.0f, 0.0f}));
+        battle.Frame(kStep);
+        EXPECT_FLOAT_EQ(bug->GetTargetSpeed(), 10.0f);
+        EXPECT_NEAR(bug->GetTargetDirection().y, 1.0f, 1e-5f);
+        EXPECT_EQ(bug->GetCurrentWaypoint(), c.arrivesOnWalk ? to : from);
+        if (!c.arrivesOnWalk)
+        {
+            EXPECT_NEAR(bug->GetWaypointPercent(), c.y / 100.0f, 1e-3f);
+        }
+        battle.host.RemoveEntity(bug);
+    }
+}
+
 TEST_F(ceBugPathTest, AZeroLengthSegmentCountsAsWalkedWithoutANaN)
 {
     ceWayPoint* from = Add("from", 0, 0);
