@@ -138,6 +138,11 @@ void ceActive::Update(float step, float frameTime)
     {
         Steer(step);
     }
+    if (step != 0.0f)
+    {
+        // The rigid-body step moves the position with the velocity it starts with.
+        movingVelocity = velocity;
+    }
     cpSphere::Update(step, frameTime);
 }
 

@@ -2,6 +2,7 @@
 // speed clamp and its guards, the switch that turns steering off, and its properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -112,6 +113,45 @@ TEST_F(ceActiveTest, AFacingComesRoundToATargetBehindIt)
         }
         ASSERT_TRUE(IsFinite(body.GetDirection()));
         EXPECT_GT(Dot(body.GetDirection(), Normalized(c.target)), 0.999f);
+    }
+}
+
+struct cMovingCase
+{
+    const char* name;
+    int32_t mode;
+    float targetSpeed;
+    cVector velocity;  // at the start
+    int steps;
+};
+
+// What a mover reports is the velocity its last step moved it with, standing, speeding up,
+// cruising, backing off or coasting without steering.
+TEST_F(ceActiveTest, TheReportedVelocityIsTheOneTheLastStepMovedWith)
+{
+    const std::vector<cMovingCase> cases = {
+        {"standing", 0, 0.0f, {}, 10},
+        {"speeding up", 0, 30.0f, {}, 3},
+        {"cruising", 0, 30.0f, {}, 100},
+        {"backing off", 0, -3.0f, {0.0f, 10.0f, 0.0f}, 1},
+        {"coasting without steering", 1, 0.0f, {4.0f, 0.0f, 0.0f}, 5},
+    };
+    for (const cMovingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ceActive body;
+        body.SetMass(1.0f);
+        body.SetActiveMode(c.mode);
+        body.SetTargetSpeed(c.targetSpeed);
+        body.SetVelocity(c.velocity);
+        cVector before;
+        for (int i = 0; i < c.steps; ++i)
+        {
+            before = body.GetPhysicsPosition();
+            body.Update(kStep, kStep);
+        }
+        ExpectVectorNear(body.GetMovingVelocity() * kStep, body.GetPhysicsPosition() - before, 1e-5f);
+        EXPECT_LE(body.GetMovingVelocity().Length(), std::max(std::fabs(c.targetSpeed), c.velocity.Length()) + 1e-4f);
     }
 }
 
