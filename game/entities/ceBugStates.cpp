@@ -330,6 +330,12 @@ void ceBug::StepMoveFlight(float dt)
         // Mended: a loaded flyer turned to fight and lost its way home; it carries on.
         ceBug* target = carriedNectar == nullptr ? FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance)
                                                  : nullptr;
+        if (target != nullptr && meleeDamage != 0.0f && target->CanFly() != canFly)
+        {
+            // Mended: a walker found by the air reach was chased into a melee whose own search
+            // never finds one of the other kind, so the flyer hung over it and struck nothing.
+            target = nullptr;
+        }
         if (target != nullptr && meleeDamage != 0.0f)
         {
             targetPosition = target->GetPosition();
