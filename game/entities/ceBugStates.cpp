@@ -327,9 +327,7 @@ void ceBug::StepMoveFlight(float dt)
     bool chasing = false;
     if (flying)
     {
-        // Mended: a loaded flyer turned to fight and lost its way home; it carries on.
-        ceBug* target = carriedNectar == nullptr ? FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance)
-                                                 : nullptr;
+        ceBug* target = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
         if (target != nullptr && meleeDamage != 0.0f && target->CanFly() != canFly)
         {
             // Mended: a walker found by the air reach was chased into a melee whose own search

@@ -595,6 +595,37 @@ TEST_F(ceBugEndsTest, ABugWhoseWayHomeLiesStraightBehindItTurnsRound)
     }
 }
 
+// A flyer carrying nectar home fights an enemy in its reach as any flyer does, and afterwards
+// still finds its way home with the drop.
+TEST_F(ceBugEndsTest, ALoadedFlyerFightsAnEnemyInItsReachAndStillDeliversItsDrop)
+{
+    // An attack of one second, which hits half-way.
+    battle.WriteData("Models/bugattack.qant", {"*MESH Body", "*LOCALPOS 0 0 0 0", "*LOCALPOS 15 1 0 0"});
+    ceBug* flyer = MakeBug("hornet", 0,
+                           {"sp Radius 2", "sp Model bugbody", "sp AnimNormalAttack bugattack", "sp CanFly 1",
+                            "sp CanGather 1", "sp Speed 20", "sp MeleeDamage 50", "sp MeleeDistance 4",
+                            "sp AirDistance 85"});
+    flyer->SetBugState(ceBug::bs_move);
+    flyer->SetFlying(true);
+    flyer->SetFollowPathOn(false);
+    flyer->SetPosition(cVector{0.0f, 250.0f, -60.0f});
+    flyer->SetDirection(cVector{0.0f, -1.0f, 0.0f});
+    flyer->PickUpNectar(Drop());
+    Place("ant", 1, cVector{0.0f, 240.0f, -60.0f}, {"sp Radius 2", "sp CanFly 1", "sp InitialHealth 40"});
+    const int32_t before = battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar);
+    bool fought = false;
+    for (int frame = 0; frame < 6000 && battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar) == before;
+         frame++)
+    {
+        battle.Frame(kStep);
+        fought = fought || (flyer->GetBugState() == ceBug::bs_melee && flyer->GetCarriedNectar() != nullptr);
+    }
+    EXPECT_TRUE(fought);
+    // The enemy died and was removed.
+    EXPECT_EQ(battle.host.FindEntity("ant"), nullptr);
+    EXPECT_EQ(battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar), before + 3);
+}
+
 TEST_F(ceBugEndsTest, AdvancingStaysTwoWaypointsShortOfTheEnd)
 {
     struct cCase
