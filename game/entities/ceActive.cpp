@@ -22,6 +22,39 @@ cVector Capped(const cVector& d, float limit)
     cVector capped{d.x, d.y, limit};
     return capped * (1.0f / capped.Length());
 }
+
+// A target this close to straight behind the facing (the cosine of their level parts below
+// minus this: within about 2.5 degrees) is nudged to its side by this fraction of its level
+// length (about 3 degrees).
+constexpr float kOppositeCosine = 0.999f;
+constexpr float kOppositeNudge = 0.05f;
+
+// The direction the facing blends toward. Mended: a target straight behind the facing blends
+// into a shorter facing that never turns (and one a hair off it turns only after many steps),
+// so a target nearly straight behind is nudged to its own side (the facing's left when it has
+// none); the blend then turns as it does for any other target. A blend that already swings
+// past the quarter turn (a long target vector) flips on its own and keeps its target.
+cVector TurnTarget(const cVector& facing, const cVector& target, const cVector& blended)
+{
+    const float facingLevel = std::sqrt(facing.x * facing.x + facing.y * facing.y);
+    const float targetLevel = std::sqrt(target.x * target.x + target.y * target.y);
+    if (!(facingLevel > 0.0f) || !(targetLevel > 0.0f))
+    {
+        return target;
+    }
+    const float cosine = (facing.x * target.x + facing.y * target.y) / (facingLevel * targetLevel);
+    const bool stalls = blended.x * target.x + blended.y * target.y <= 0.0f;
+    if (!(cosine < -kOppositeCosine) || !stalls)
+    {
+        return target;
+    }
+    float nudge = kOppositeNudge * targetLevel / facingLevel;
+    if (facing.x * target.y - facing.y * target.x < 0.0f)
+    {
+        nudge = -nudge;
+    }
+    return cVector{target.x - facing.y * nudge, target.y + facing.x * nudge, target.z};
+}
 }  // namespace
 
 ceActive::ceActive()
@@ -105,6 +138,11 @@ void ceActive::Update(float step, float frameTime)
     {
         Steer(step);
     }
+    if (step != 0.0f)
+    {
+        // The rigid-body step moves the position with the velocity it starts with.
+        movingVelocity = velocity;
+    }
     cpSphere::Update(step, frameTime);
 }
 
@@ -117,7 +155,8 @@ void ceActive::Steer(float step)
     }
     SetAngularVelocity(cVector{});
     cVector facing = GetDirection();
-    cVector d = facing * (1.0f - blend) + targetDirection * blend;
+    const cVector plain = facing * (1.0f - blend) + targetDirection * blend;
+    cVector d = facing * (1.0f - blend) + TurnTarget(facing, targetDirection, plain) * blend;
     // The cap comes before SetDirection normalises, so a steep target settles above the cap.
     if (d.z > kClimbLimit)
     {

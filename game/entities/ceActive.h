@@ -42,6 +42,14 @@ public:
     void SetTargetSpeed(float speed) { targetSpeed = speed; }
     float GetAcceleration() const { return acceleration; }
     void SetAcceleration(float value) { acceleration = value; }
+    // The velocity the last step moved the position with: what the mover reports to others.
+    // The body's own velocity already holds that step's thrust, which the next step's speed
+    // clamp trims again, so a mover that stands still shows acceleration x step there.
+    const cVector& GetMovingVelocity() const { return movingVelocity; }
+
+protected:
+    // For an owner that leaves out a step (a frozen bug): it moved with no velocity.
+    void StandStill() { movingVelocity = cVector{}; }
 
 private:
     void Steer(float step);
@@ -52,4 +60,5 @@ private:
     float directionFactor = 20.0f;
     float targetSpeed = 0.0f;
     float acceleration = 500.0f;
+    cVector movingVelocity;
 };

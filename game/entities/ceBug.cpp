@@ -705,6 +705,9 @@ void ceBug::SetBugClass(const cString& name, bool deferred)
         textDuration = 0.0f;
         textTime = 0.0f;
         textPause = 0.0f;
+        // Mended: the name waited for the load, so a bug saved before it wrote an empty class,
+        // which read back as the command's default "ant". It is the bug's class from the asking.
+        SetClassName(name);
         // Taken here, before the job is queued: the job thread reads it after the queue's lock.
         inbox.store(hostInbox);
         jobs->AddJob(this, 0, "SetBugClass " + name);

@@ -195,13 +195,15 @@ void ceBug::StepMove(float dt)
 void ceBug::StepMovePath(float dt)
 {
     (void)dt;
-    if ((currentWaypoint == nullptr || nextWaypoint == nullptr) && !StepPathChoice())
-    {
-        return;
-    }
+    // Mended: the frame that chooses the next waypoint walked it at once as well, overwriting
+    // the percentage the choice zeroed and arriving early; the choosing frame only chooses.
     if (currentWaypoint != nullptr && nextWaypoint != nullptr)
     {
         WalkSegment();
+    }
+    else if (!StepPathChoice())
+    {
+        return;
     }
     ceBug* target = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
     ceBug* ahead = nullptr;
@@ -325,9 +327,13 @@ void ceBug::StepMoveFlight(float dt)
     bool chasing = false;
     if (flying)
     {
-        // Mended: a loaded flyer turned to fight and lost its way home; it carries on.
-        ceBug* target = carriedNectar == nullptr ? FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance)
-                                                 : nullptr;
+        ceBug* target = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
+        if (target != nullptr && meleeDamage != 0.0f && target->CanFly() != canFly)
+        {
+            // Mended: a walker found by the air reach was chased into a melee whose own search
+            // never finds one of the other kind, so the flyer hung over it and struck nothing.
+            target = nullptr;
+        }
         if (target != nullptr && meleeDamage != 0.0f)
         {
             targetPosition = target->GetPosition();

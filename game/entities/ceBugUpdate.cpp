@@ -173,6 +173,8 @@ void ceBug::Update(float step, float frameTime)
         SetHidden(false);
         if (!UpdateTimedEffects(frameTime))
         {
+            // Frozen: it stands this frame.
+            StandStill();
             return;
         }
         RunStateStep(frameTime);
@@ -187,6 +189,10 @@ void ceBug::Update(float step, float frameTime)
     if (freezeTimer <= 0.0f)
     {
         ceActive::Update(step, frameTime);
+    }
+    else
+    {
+        StandStill();
     }
     UpdatePathHeightAndTrail(step);
 }

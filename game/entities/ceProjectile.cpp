@@ -317,7 +317,8 @@ void ceProjectile::FlySeeking(float dt)
     trailEmitter.SetRate(1.25f * speed);
     if (target != nullptr)
     {
-        const cVector aim = target->GetPosition() + aimOffset + target->GetVelocity() * 0.3f;
+        // Mended: the body's velocity led a standing target by its next step's thrust.
+        const cVector aim = target->GetPosition() + aimOffset + target->GetMovingVelocity() * 0.3f;
         destination = destination + (aim - destination) * (dt * speed * 0.04f);
     }
     else

@@ -368,7 +368,7 @@ TEST_F(cSaveGameTest, ABugWhoseClassIsStillBeingReadIsSavedWithItsClass)
     ASSERT_NE(bug, nullptr);
     // Read on the job thread; its script would run only at the world's next frame.
     bug->SetBugClass("ant", true);
-    ASSERT_EQ(bug->GetClassName(), "");
+    ASSERT_FALSE(bug->IsReady());
     game.SaveGame();
     EXPECT_EQ(bug->GetClassName(), "ant");
     EXPECT_FLOAT_EQ(bug->GetSpeed(), 33.0f);

@@ -2,6 +2,7 @@
 // speed clamp and its guards, the switch that turns steering off, and its properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -69,6 +70,88 @@ TEST_F(ceActiveTest, FacingMovesByTheFactorTimesTheStepAndSnapsOnceThatReachesOn
         body.SetTargetDirection(c.target);
         body.Update(c.step, c.step);
         ExpectVectorNear(body.GetDirection(), c.facing);
+    }
+}
+
+struct cTurnRoundCase
+{
+    const char* name;
+    float step;
+    cVector facing;
+    cVector target;
+    float firstSide;  // the first step's turn along the facing's left (0: either way)
+};
+
+// A target straight or nearly straight behind the facing: the plain blend only shortens the
+// facing, so the mover must still come round within a few tenths of a second, on the target's
+// side when it has one.
+TEST_F(ceActiveTest, AFacingComesRoundToATargetBehindIt)
+{
+    const std::vector<cTurnRoundCase> cases = {
+        {"straight behind along y", 0.01f, {0.0f, 1.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 0.0f},
+        {"straight behind along x", 0.01f, {1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, 0.0f},
+        {"behind at a blend of one half", 0.025f, {0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.0f},
+        {"a hair to the right of behind", 0.01f, {0.0f, 1.0f, 0.0f}, {1e-4f, -1.0f, 0.0f}, -1.0f},
+        {"a hair to the left of behind", 0.01f, {0.0f, 1.0f, 0.0f}, {-1e-4f, -1.0f, 0.0f}, 1.0f},
+        {"behind and climbing", 0.01f, {0.0f, 1.0f, 0.0f}, {0.0f, -0.9f, 0.2f}, 0.0f},
+    };
+    for (const cTurnRoundCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ceActive body;
+        body.SetMass(1.0f);
+        body.SetDirection(c.facing);
+        body.SetTargetDirection(c.target);
+        body.Update(c.step, c.step);
+        // The first step already leaves the axis.
+        const float lateral = Dot(body.GetDirection(), cVector{-c.facing.y, c.facing.x, 0.0f});
+        EXPECT_NE(lateral, 0.0f);
+        EXPECT_GE(c.firstSide * lateral, 0.0f);
+        for (float t = c.step; t < 0.4f; t += c.step)
+        {
+            body.Update(c.step, c.step);
+        }
+        ASSERT_TRUE(IsFinite(body.GetDirection()));
+        EXPECT_GT(Dot(body.GetDirection(), Normalized(c.target)), 0.999f);
+    }
+}
+
+struct cMovingCase
+{
+    const char* name;
+    int32_t mode;
+    float targetSpeed;
+    cVector velocity;  // at the start
+    int steps;
+};
+
+// What a mover reports is the velocity its last step moved it with, standing, speeding up,
+// cruising, backing off or coasting without steering.
+TEST_F(ceActiveTest, TheReportedVelocityIsTheOneTheLastStepMovedWith)
+{
+    const std::vector<cMovingCase> cases = {
+        {"standing", 0, 0.0f, {}, 10},
+        {"speeding up", 0, 30.0f, {}, 3},
+        {"cruising", 0, 30.0f, {}, 100},
+        {"backing off", 0, -3.0f, {0.0f, 10.0f, 0.0f}, 1},
+        {"coasting without steering", 1, 0.0f, {4.0f, 0.0f, 0.0f}, 5},
+    };
+    for (const cMovingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ceActive body;
+        body.SetMass(1.0f);
+        body.SetActiveMode(c.mode);
+        body.SetTargetSpeed(c.targetSpeed);
+        body.SetVelocity(c.velocity);
+        cVector before;
+        for (int i = 0; i < c.steps; ++i)
+        {
+            before = body.GetPhysicsPosition();
+            body.Update(kStep, kStep);
+        }
+        ExpectVectorNear(body.GetMovingVelocity() * kStep, body.GetPhysicsPosition() - before, 1e-5f);
+        EXPECT_LE(body.GetMovingVelocity().Length(), std::max(std::fabs(c.targetSpeed), c.velocity.Length()) + 1e-4f);
     }
 }
 

@@ -189,6 +189,26 @@ TEST_F(ceBugClassLoadTest, ADeferredLoadIsOneJobThatOnlyReadsAndTheLinesRunAtThe
     EXPECT_EQ(battle.host.inbox.GetWaitingCount(), 0);
 }
 
+TEST_F(ceBugClassLoadTest, ABugSavedWhileItsLoadIsOnItsWayReadsBackAsItsOwnClass)
+{
+    WriteClass("wasp", {"sp Speed 12"});
+    HoldQueue();
+    ceBug* bug = battle.SpawnBug("wasp");
+    bug->SetBugClass("wasp", true);
+    ASSERT_FALSE(bug->IsReady());
+    const cString saved = bug->Save("", false);
+    ceBug* reloaded = battle.SpawnBug("reloaded");
+    battle.interpreter->RunText(saved, reloaded);
+    EXPECT_STREQ(reloaded->GetClassName().GetText(), "wasp");
+    EXPECT_EQ(reloaded->GetKind(), ceBug::eBugKind::kWasp);
+
+    ASSERT_TRUE(ReleaseAndWaitFor(bug));
+    battle.Frame(0.01f);
+    EXPECT_TRUE(bug->IsReady());
+    EXPECT_STREQ(bug->GetClassName().GetText(), "wasp");
+    EXPECT_EQ(bug->GetSpeed(), 12.0f);
+}
+
 TEST_F(ceBugClassLoadTest, WithoutAnInboxOrAJobThreadADeferredLoadRunsAtOnce)
 {
     WriteClass("ant", {"*/Probe/probe"});

@@ -272,6 +272,66 @@ TEST_F(ceBugFrameTest, AFrozenLivingBugNeitherMovesNorChangesStateUntilTheFreeze
     EXPECT_GT(bug->GetPosition().x, before.x);
 }
 
+// What a bug reports as its velocity is the one it moves with: nothing while it stands or is
+// frozen, though its body already carries the next step's thrust.
+TEST_F(ceBugFrameTest, ABugReportsTheVelocityItMovesWith)
+{
+    struct cCase
+    {
+        const char* what;
+        int32_t state;
+        float freeze;
+    };
+    const cCase cases[] = {
+        {"standing, pausing", ceBug::bs_decide, 0.0f},
+        {"flying free", ceBug::bs_move, 0.0f},
+        {"frozen in flight", ceBug::bs_move, 5.0f},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const bool flies = c.state == ceBug::bs_move;
+        ceBug* bug = MakeBug("wasp", 1, {"sp Speed 20", flies ? "sp CanFly 1" : "sp CanFly 0"});
+        bug->SetBugState(c.state);
+        bug->SetWait(100.0f);
+        bug->SetFlying(flies);
+        bug->SetFollowPathOn(!flies);
+        bug->SetPosition(cVector{0.0f, 0.0f, flies ? -60.0f : 0.0f});
+        bug->SetTargetPosition(cVector{200.0f, 0.0f, -60.0f});
+        battle.Run(0.5f);
+        bug->SetFreezeTimer(c.freeze);
+        battle.Frame(kStep);
+        const cVector before = bug->GetPosition();
+        battle.Frame(kStep);
+        const cVector moved = bug->GetPosition() - before;
+        // Level components only: a flyer's height eases toward its destination's by itself.
+        EXPECT_NEAR(bug->GetMovingVelocity().x * kStep, moved.x, 1e-4f);
+        EXPECT_NEAR(bug->GetMovingVelocity().y * kStep, moved.y, 1e-4f);
+        if (c.state == ceBug::bs_decide || c.freeze > 0.0f)
+        {
+            EXPECT_EQ(bug->GetMovingVelocity(), cVector{});
+        }
+        battle.host.RemoveEntity(bug);
+    }
+}
+
+// A seeker leads its target by the velocity the target moves with: a standing bug not at all.
+TEST_F(ceBugFrameTest, ASeekerAimsAtAStandingBugWithoutLeadingIt)
+{
+    ceBug* owner = Place("ant", 0, {0, -300, 0}, {});
+    ceBug* standing = MakeBug("ant", 1);
+    standing->SetBugState(ceBug::bs_decide);
+    standing->SetWait(100.0f);
+    battle.Run(0.1f);
+    auto* seeker = static_cast<ceProjectile*>(battle.host.SpawnEntity("Projectile", "PROJECTILE"));
+    seeker->SetPosition(cVector{0.0f, 50.0f, -3.0f});
+    seeker->Launch(standing, owner, 100.0f, "sfx/shot_hit", ceProjectile::kGroundSeeker, 60.0f, cVector{0.0f, 0.0f, -3.0f},
+                   0xFF9F30FF, 1.0f, false, 0.0f);
+    Frames(20, kStep);
+    EXPECT_NEAR(seeker->GetDestination().x, standing->GetPosition().x, 1e-3f);
+    EXPECT_NEAR(seeker->GetDestination().y, standing->GetPosition().y, 1e-3f);
+}
+
 TEST_F(ceBugFrameTest, PoisonCostsTwoHealthASecondAndItsCloudStopsWithIt)
 {
     ceBug* bug = MakeIdleBug("ant", 0);

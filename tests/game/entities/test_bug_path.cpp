@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,47 @@ TEST_F(ceBugPathTest, AWalkerHeadsForItsNextWaypointAndArrivesWithinTwentyUnits)
     EXPECT_EQ(flyer->GetTargetPosition().z, -battle.host.flyHeight);
 }
 
+// The frame that chooses the next waypoint leaves the walk to the next frame: no heading, no
+// speed, no percentage and no arrival until then.
+TEST_F(ceBugPathTest, TheFrameThatChoosesTheNextWaypointLeavesItsWalkToTheNextFrame)
+{
+    ceWayPoint* from = Add("from", 0, 0);
+    ceWayPoint* to = Add("to", 0, 100);
+    cBattleCore::Chain({from, to, Add("beyond", 0, 200), Add("far", 0, 300)});
+    struct cCase
+    {
+        const char* what;
+        float y;
+        bool arrivesOnWalk;
+    };
+    const cCase cases[] = {
+        {"just out of the current waypoint", 5.0f, false},
+        {"already within arrival of the chosen one", 85.0f, true},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ceBug* bug = MakeWalker("ant", 0, from, {"sp Speed 10"});
+        bug->SetPosition(cVector{0.0f, c.y, 0.0f});
+        bug->SetTargetDirection(cVector{1.0f, 0.0f, 0.0f});
+        battle.Frame(kStep);
+        EXPECT_EQ(bug->GetCurrentWaypoint(), from);
+        EXPECT_EQ(bug->GetNextWaypoint(), to);
+        EXPECT_EQ(bug->GetWaypointPercent(), 0.0f);
+        EXPECT_EQ(bug->GetTargetSpeed(), 0.0f);
+        EXPECT_EQ(bug->GetTargetDirection(), (cVector{1.0f, 0.0f, 0.0f}));
+        battle.Frame(kStep);
+        EXPECT_FLOAT_EQ(bug->GetTargetSpeed(), 10.0f);
+        EXPECT_NEAR(bug->GetTargetDirection().y, 1.0f, 1e-5f);
+        EXPECT_EQ(bug->GetCurrentWaypoint(), c.arrivesOnWalk ? to : from);
+        if (!c.arrivesOnWalk)
+        {
+            EXPECT_NEAR(bug->GetWaypointPercent(), c.y / 100.0f, 1e-3f);
+        }
+        battle.host.RemoveEntity(bug);
+    }
+}
+
 TEST_F(ceBugPathTest, AZeroLengthSegmentCountsAsWalkedWithoutANaN)
 {
     ceWayPoint* from = Add("from", 0, 0);
@@ -485,6 +527,103 @@ TEST_F(ceBugEndsTest, AGathererThatPicksUpNectarHeadsHome)
     dead->PickUpNectar(Drop());
     EXPECT_EQ(dead->GetCarriedNectar(), nullptr);
     EXPECT_FALSE(dead->IsReturning());
+}
+
+// The lane runs straight along y, so each of these bugs finds the way home exactly behind it:
+// it must turn round and get there, never walking or flying on past the far gate.
+TEST_F(ceBugEndsTest, ABugWhoseWayHomeLiesStraightBehindItTurnsRound)
+{
+    struct cCase
+    {
+        const char* what;
+        const char* name;
+        const char* classLines;
+        std::function<void(ceBug&)> setUp;
+        std::function<bool()> cameHome;
+    };
+    const auto nectar = [this] { return battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar); };
+    const int32_t nectarBefore = nectar();
+    const cCase cases[] = {
+        {"a gatherer turned home at the far end", "bee", "sp CanGather 1",
+         [this](ceBug& bee)
+         {
+             bee.SetCurrentWaypoint(w2);
+             bee.SetPosition(w2->GetPosition());
+         },
+         [this] { return static_cast<ceBug*>(battle.host.FindEntity("bee"))->GetCurrentWaypoint() == home; }},
+        {"a tick turned back on its way out", "tick", "sp Radius 1",
+         [this](ceBug& tick)
+         {
+             tick.SetCurrentWaypoint(w1);
+             tick.SetNextWaypoint(w2);
+             tick.SetPosition(cVector{0.0f, 120.0f, 0.0f});
+         },
+         // Home, a tick is removed.
+         [this] { return battle.host.FindEntity("tick") == nullptr; }},
+        {"a loaded flyer sent to the waypoint behind it", "wasp", "sp CanFly 1\r\nsp CanGather 1",
+         [this](ceBug& flyer)
+         {
+             flyer.SetFlying(true);
+             flyer.SetFollowPathOn(false);
+             flyer.SetPosition(cVector{0.0f, 250.0f, -60.0f});
+             flyer.PickUpNectar(Drop());
+         },
+         [&] { return nectar() == nectarBefore + 3; }},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ceBug* bug = MakeBug(c.name, 0, {"sp Speed 20", c.classLines});
+        bug->SetBugState(ceBug::bs_move);
+        bug->SetDirection(cVector{0.0f, 1.0f, 0.0f});
+        c.setUp(*bug);
+        float farthest = bug->GetPosition().y;
+        for (int frame = 0; frame < 6000 && !c.cameHome(); frame++)
+        {
+            battle.Frame(kStep);
+            if (const cBody* alive = battle.host.FindEntity(c.name))
+            {
+                farthest = std::max(farthest, alive->GetPosition().y);
+            }
+        }
+        EXPECT_TRUE(c.cameHome());
+        EXPECT_LT(farthest, goal->GetPosition().y);
+        if (cBody* left = battle.host.FindEntity(c.name))
+        {
+            battle.host.RemoveEntity(left);
+        }
+    }
+}
+
+// A flyer carrying nectar home fights an enemy in its reach as any flyer does, and afterwards
+// still finds its way home with the drop.
+TEST_F(ceBugEndsTest, ALoadedFlyerFightsAnEnemyInItsReachAndStillDeliversItsDrop)
+{
+    // An attack of one second, which hits half-way.
+    battle.WriteData("Models/bugattack.qant", {"*MESH Body", "*LOCALPOS 0 0 0 0", "*LOCALPOS 15 1 0 0"});
+    ceBug* flyer = MakeBug("hornet", 0,
+                           {"sp Radius 2", "sp Model bugbody", "sp AnimNormalAttack bugattack", "sp CanFly 1",
+                            "sp CanGather 1", "sp Speed 20", "sp MeleeDamage 50", "sp MeleeDistance 4",
+                            "sp AirDistance 85"});
+    flyer->SetBugState(ceBug::bs_move);
+    flyer->SetFlying(true);
+    flyer->SetFollowPathOn(false);
+    flyer->SetPosition(cVector{0.0f, 250.0f, -60.0f});
+    flyer->SetDirection(cVector{0.0f, -1.0f, 0.0f});
+    flyer->PickUpNectar(Drop());
+    Place("ant", 1, cVector{0.0f, 240.0f, -60.0f}, {"sp Radius 2", "sp CanFly 1", "sp InitialHealth 40"});
+    const int32_t before = battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar);
+    bool fought = false;
+    for (int frame = 0; frame < 6000 && battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar) == before;
+         frame++)
+    {
+        battle.Frame(kStep);
+        fought = fought || (flyer->GetBugState() == ceBug::bs_melee && flyer->GetCarriedNectar() != nullptr);
+    }
+    EXPECT_TRUE(fought);
+    // The enemy died and was removed.
+    EXPECT_EQ(battle.host.FindEntity("ant"), nullptr);
+    EXPECT_EQ(battle.host.GetPlayerCounter(0, cBattleHost::ePlayerCounter::kNectar), before + 3);
 }
 
 TEST_F(ceBugEndsTest, AdvancingStaysTwoWaypointsShortOfTheEnd)

@@ -487,7 +487,7 @@ TEST_F(ceBugSpecialTest, ASpikeRemovedFirstIsForgottenByItsCarrier)
 
 // ---- A loaded flyer --------------------------------------------------------------------------
 
-TEST_F(ceBugSpecialTest, AFlyerCarryingNectarFliesOnPastAnEnemyInReach)
+TEST_F(ceBugSpecialTest, AFlyerFightsAnEnemyInReachWhetherOrNotItCarriesNectar)
 {
     for (bool loaded : {false, true})
     {
@@ -504,8 +504,8 @@ TEST_F(ceBugSpecialTest, AFlyerCarryingNectarFliesOnPastAnEnemyInReach)
             bee->PickUpNectar(drop);
         }
         battle.Frame(kEighth);
-        EXPECT_EQ(bee->GetBugState(), loaded ? ceBug::bs_move : ceBug::bs_melee);
-        EXPECT_EQ(bee->GetTargetPosition().y, loaded ? -300.0f : 6.0f);
+        EXPECT_EQ(bee->GetBugState(), ceBug::bs_melee);
+        EXPECT_EQ(bee->GetTargetPosition().y, 6.0f);
         battle.host.RemoveAllEntities();
     }
 }

@@ -148,6 +148,38 @@ TEST_F(ceBugStatesTest, FreeFlightHeadsForItsDestinationAndPausesOrLandsOnArriva
     }
 }
 
+// A flyer with a melee chases and fights an enemy flyer in its air reach, but flies on past a
+// walker there, which its melee could never strike.
+TEST_F(ceBugStatesTest, AFlyerChasesOnlyAnEnemyItsMeleeCanStrike)
+{
+    struct cCase
+    {
+        const char* what;
+        bool enemyFlies;
+        int32_t state;
+        bool chases;
+    };
+    const cCase cases[] = {
+        {"a flyer in reach", true, ceBug::bs_melee, true},
+        {"a walker below it", false, ceBug::bs_move, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ceBug* flyer = MakeFlyer({"sp CanFly 1", "sp Speed 20", "sp Radius 2", "sp MeleeDamage 5",
+                                  "sp MeleeDistance 5", "sp AirDistance 85"});
+        flyer->SetBugState(ceBug::bs_move);
+        flyer->SetTargetPosition(cVector{0.0f, 300.0f, -60.0f});
+        ceBug* enemy = Place("ant", 1, cVector{0.0f, 6.0f, c.enemyFlies ? -60.0f : -50.0f},
+                             {c.enemyFlies ? "sp CanFly 1" : "sp CanFly 0", "sp Radius 2"});
+        battle.Frame(kStep);
+        EXPECT_EQ(flyer->GetBugState(), c.state);
+        EXPECT_EQ(flyer->GetTargetPosition().y, c.chases ? enemy->GetPosition().y : 300.0f);
+        battle.host.RemoveEntity(flyer);
+        battle.host.RemoveEntity(enemy);
+    }
+}
+
 TEST_F(ceBugStatesTest, EnemyWalkersInARescueLevelStayPutUntilSomethingComesNear)
 {
     struct cCase
