@@ -42,8 +42,9 @@ void ceEssence::Init()
     glowSprite->SetSize(0.0f, 0.0f);
     targetSize = kGrownSize;
     SetRadius(kRadius);
+    // Movable without mass: the physics step skips every contact of such a body, so an orb
+    // glides through bugs. Made unmovable it would count as a wall and shove them aside.
     SetMass(0.0f);
-    SetMovable(false);
     AddToGroup("Essences");
     AddModel(coreSprite);
     AddModel(glowSprite);
