@@ -173,7 +173,7 @@ void ceFlower::Update(float step, float frameTime)
 void ceFlower::UpdateGrowth(float frameTime)
 {
     const cGameContext* context = cGameContext::Get();
-    if (context == nullptr || context->GetLevelModule() == nullptr || context->IsMenuLevel() ||
+    if (context == nullptr || context->GetLevelModule() == nullptr || context->IsLevelMenuMode() ||
         context->GetLevelType() == "rescue")
     {
         return;
