@@ -84,11 +84,14 @@ void ceEssence::Grow(float dt)
 
 void ceEssence::Spin(float dt)
 {
-    coreRotation += kCoreTurnRate * dt;
-    glowRotation -= kGlowTurnRate * dt;
+    if (coreSprite != nullptr)
+    {
+        coreSprite->AddRotation(kCoreTurnRate * dt);
+    }
     if (glowSprite != nullptr)
     {
-        const float glowSize = size * (1.5f + 0.5f * std::sin(glowRotation));
+        glowSprite->AddRotation(-kGlowTurnRate * dt);
+        const float glowSize = size * (1.5f + 0.5f * std::sin(glowSprite->GetRotation()));
         glowSprite->SetSize(glowSize, glowSize);
     }
 }

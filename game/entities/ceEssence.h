@@ -51,8 +51,5 @@ private:
     cVector destination{0.0f, 0.0f, 0.0f};
     float flightDuration = 0.0f;
     float flightTime = 0.0f;
-    // Sprites have no rotation of their own: the angles drive the glow's pulse.
-    float coreRotation = 0.0f;
-    float glowRotation = 0.0f;
     cRandom random;
 };

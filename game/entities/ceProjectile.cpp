@@ -253,11 +253,14 @@ void ceProjectile::Grow(float dt)
 
 void ceProjectile::Spin(float dt)
 {
-    blobRotation += kTurnRate * dt;
-    glowRotation -= kTurnRate * 0.5f * dt;
+    if (blobSprite != nullptr)
+    {
+        blobSprite->AddRotation(kTurnRate * dt);
+    }
     if (glowSprite != nullptr)
     {
-        const float glowSize = size * (1.5f + 0.5f * std::sin(glowRotation));
+        glowSprite->AddRotation(-kTurnRate * 0.5f * dt);
+        const float glowSize = size * (1.5f + 0.5f * std::sin(glowSprite->GetRotation()));
         glowSprite->SetSize(glowSize, glowSize);
     }
 }
