@@ -4,7 +4,8 @@
 // cell of a square atlas. A sprite is a camera-facing billboard by default; switched off, it
 // shows its texture mirrored left to right. Widgets (image panels, buttons, the pointer) and
 // world markers use sprites. Once marked (the constructor marks it) a sprite rebuilds its quad
-// at every transform update, so edge offsets show at the next update.
+// at every transform update, so edge offsets show at the next update. A billboard's rotation
+// turns it about the view axis as the renderer faces it to the camera.
 #include "engine/graphics/cModel.h"
 
 class cSprite : public cModel
@@ -32,6 +33,12 @@ public:
     // Fractions of the size; positive moves an edge right (left, right) or down (top, bottom).
     // Not marked: shows at the next update of a marked sprite.
     void SetEdgeOffsets(float left, float top, float right, float bottom);
+    // Radians about the view axis, positive from the screen's x towards its y. Kept as the
+    // model's billboard roll, which the renderer applies when it faces a billboard to the
+    // camera (a sprite that is not a billboard is drawn unturned).
+    void SetRotation(float radians) { SetBillboardAngle(radians); }
+    void AddRotation(float radians) { AddBillboardAngle(radians); }
+    float GetRotation() const { return GetBillboardAngle(); }
 
 protected:
     float width = 256.0f;

@@ -585,6 +585,11 @@ bool cGame::IsMenuLevel() const
     return level != nullptr && currentState.load() != kStateLoading && level->GetStringProperty("Type") == "menu";
 }
 
+bool cGame::IsLevelMenuMode() const
+{
+    return level != nullptr && level->IsMenuMode();
+}
+
 ceBugInfo* cGame::FindBugInfo(const cString& name) const
 {
     return static_cast<ceBugInfo*>(bugInfos.Find(name));

@@ -193,6 +193,7 @@ public:
     bool IsLoadPending() const override;
     // A current level whose "Type" is "menu", outside the loading screen.
     bool IsMenuLevel() const override;
+    bool IsLevelMenuMode() const override;
     ceBugInfo* FindBugInfo(const cString& name) const override;
     bool CanAwardMedal() const override;
     cString GetLevelType() const override;

@@ -156,7 +156,7 @@ cString cMenuInterface::HighScoreRows(const cString& levelName) const
 }
 
 // The look's fades start once while the pointer rests: a fade restarted every frame from
-// where it stands would stall short of its colours (the colour blend scales by 255/256).
+// where it stands would stall short of its colours (the colour blend truncates its small steps).
 void cMenuInterface::ShowLockedTooltip()
 {
     cText* title = GetText(kBriefingTitle);

@@ -206,7 +206,8 @@ private:
     void RightDragRotate(float dy);
     void MoveSelectionBy(const cVector& delta, cBody* pressedEntity, const cVector& target);
     void FaceSelection(const cVector& direction);
-    const cVector* SupportGridPoint() const;
+    // Where the select ray meets the support grid; false when it does not.
+    bool SupportGridPoint(cVector& point) const;
 
     // Helpers.
     void SpawnHelpers();

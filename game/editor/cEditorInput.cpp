@@ -124,12 +124,11 @@ void cEditor::OnButtonDown(int button)
 
 void cEditor::CreateAtMouse()
 {
-    const cVector* contact = SupportGridPoint();
-    if (contact == nullptr)
+    cVector point;
+    if (!SupportGridPoint(point))
     {
         return;
     }
-    const cVector point = *contact;
     cBody* entity = world->SpawnEntity(createName, createClass);
     if (entity == nullptr)
     {
@@ -283,13 +282,9 @@ void cEditor::MoveSupportGridTo(const cEditorObject* marker)
     }
 }
 
-const cVector* cEditor::SupportGridPoint() const
+bool cEditor::SupportGridPoint(cVector& point) const
 {
-    if (selectRay == nullptr || supportGrid == nullptr)
-    {
-        return nullptr;
-    }
-    return selectRay->GetContactPoint(supportGrid);
+    return selectRay != nullptr && supportGrid != nullptr && selectRay->GetContactPoint(supportGrid, point);
 }
 
 // ---- The frame -----------------------------------------------------------------------------
@@ -444,10 +439,9 @@ void cEditor::Manipulate()
         MoveSupportGridTo(pressed);
         return;
     }
-    const cVector* contact = held[kButtonLeft] ? SupportGridPoint() : nullptr;
-    if (held[kButtonLeft] && contact != nullptr)
+    cVector point;
+    if (held[kButtonLeft] && SupportGridPoint(point))
     {
-        const cVector point = *contact;
         if (functionMode == kModeMove)
         {
             DragMove(point);

@@ -50,6 +50,8 @@ public:
     virtual bool IsLoadPending() const = 0;
     // The current level is the main menu's background battle (keep it quiet).
     virtual bool IsMenuLevel() const = 0;
+    // The current level runs in menu mode (its "menumode" command); false without a level.
+    virtual bool IsLevelMenuMode() const = 0;
     // The application's card of that exact type name, or null.
     virtual ceBugInfo* FindBugInfo(const cString& name) const = 0;
     // The application's half of the medal rule: single play in a running world

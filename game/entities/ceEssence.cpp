@@ -42,8 +42,9 @@ void ceEssence::Init()
     glowSprite->SetSize(0.0f, 0.0f);
     targetSize = kGrownSize;
     SetRadius(kRadius);
+    // Movable without mass: the physics step skips every contact of such a body, so an orb
+    // glides through bugs. Made unmovable it would count as a wall and shove them aside.
     SetMass(0.0f);
-    SetMovable(false);
     AddToGroup("Essences");
     AddModel(coreSprite);
     AddModel(glowSprite);
@@ -83,11 +84,14 @@ void ceEssence::Grow(float dt)
 
 void ceEssence::Spin(float dt)
 {
-    coreRotation += kCoreTurnRate * dt;
-    glowRotation -= kGlowTurnRate * dt;
+    if (coreSprite != nullptr)
+    {
+        coreSprite->AddRotation(kCoreTurnRate * dt);
+    }
     if (glowSprite != nullptr)
     {
-        const float glowSize = size * (1.5f + 0.5f * std::sin(glowRotation));
+        glowSprite->AddRotation(-kGlowTurnRate * dt);
+        const float glowSize = size * (1.5f + 0.5f * std::sin(glowSprite->GetRotation()));
         glowSprite->SetSize(glowSize, glowSize);
     }
 }

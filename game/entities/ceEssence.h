@@ -1,8 +1,8 @@
 #pragma once
 // An essence orb (class tag "ESSENCE"): the glowing orb a fallen enemy bug leaves for the
 // player. Purely visual: the essence point is credited by the dying bug when it spawns the orb,
-// and nothing catches it. A sensor sphere of radius 7 in group "Essences" without mass, never
-// saved. It grows in, spins and pulses; sent, it glides straight to its destination in 3
+// and nothing catches it. A movable sphere of radius 7 in group "Essences" without mass (so the
+// physics step skips its contacts and it pushes nothing), never saved. It grows in, spins and pulses; sent, it glides straight to its destination in 3
 // seconds while fading out and is removed on arrival. It counts with the simulation step only,
 // so it stands still while the game is paused.
 #include <cstdint>
@@ -51,8 +51,5 @@ private:
     cVector destination{0.0f, 0.0f, 0.0f};
     float flightDuration = 0.0f;
     float flightTime = 0.0f;
-    // Sprites have no rotation of their own: the angles drive the glow's pulse.
-    float coreRotation = 0.0f;
-    float glowRotation = 0.0f;
     cRandom random;
 };

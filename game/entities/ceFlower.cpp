@@ -127,6 +127,8 @@ void ceFlower::SetFlowerType(int32_t type)
             model->Update(0.0f, kRestPose);
         }
         model->SetMaterialByName("SYSTEM/blendedlighted");
+        // Loading marks the model saveable; FlowerType rebuilds it when the world is read back.
+        model->SetNotSaveable();
         interval = look->interval;
     }
     const cGameContext* context = cGameContext::Get();
@@ -171,7 +173,7 @@ void ceFlower::Update(float step, float frameTime)
 void ceFlower::UpdateGrowth(float frameTime)
 {
     const cGameContext* context = cGameContext::Get();
-    if (context == nullptr || context->GetLevelModule() == nullptr || context->IsMenuLevel() ||
+    if (context == nullptr || context->GetLevelModule() == nullptr || context->IsLevelMenuMode() ||
         context->GetLevelType() == "rescue")
     {
         return;

@@ -154,14 +154,15 @@ void ceMouseRayCast::ForgetEntity(const cBody* gone)
     cpLine::ForgetEntity(gone);
 }
 
-const cVector* ceMouseRayCast::GetContactPoint(const cPhysicsEntity* entity) const
+bool ceMouseRayCast::GetContactPoint(const cPhysicsEntity* entity, cVector& point) const
 {
     for (const cContact& contact : contacts)
     {
         if (OtherSide(contact) == entity)
         {
-            return &contact.point;
+            point = contact.point;
+            return true;
         }
     }
-    return nullptr;
+    return false;
 }

@@ -44,9 +44,9 @@ public:
     const cArray<cGroup*>& GetPickGroups() const { return pickGroups; }
 
     cPhysicsEntity* GetHit() const { return hit; }
-    // The point of the stored contact with entity, or null. It points into the contact list,
-    // which the next detection refills: callers copy it.
-    const cVector* GetContactPoint(const cPhysicsEntity* entity) const;
+    // The point of the stored contact with entity, copied into point; false (point untouched)
+    // when the ray has no contact with it. A copy, since the next detection refills the list.
+    bool GetContactPoint(const cPhysicsEntity* entity, cVector& point) const;
 
 private:
     // False when there is no screen to measure: nothing is cast.

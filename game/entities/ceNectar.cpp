@@ -141,11 +141,14 @@ void ceNectar::Grow(float dt)
 
 void ceNectar::Spin(float dt)
 {
-    dropRotation += dt * kDropTurnRate;
-    glowRotation -= dt * kGlowTurnRate;
+    if (dropSprite != nullptr)
+    {
+        dropSprite->AddRotation(dt * kDropTurnRate);
+    }
     if (glowSprite != nullptr)
     {
-        const float glowSize = size * (1.5f + 0.5f * std::sin(glowRotation));
+        glowSprite->AddRotation(-dt * kGlowTurnRate);
+        const float glowSize = size * (1.5f + 0.5f * std::sin(glowSprite->GetRotation()));
         glowSprite->SetSize(glowSize, glowSize);
     }
 }

@@ -75,9 +75,6 @@ private:
     cVector jumpEnd;
     float jumpDuration = 0.0f;
     float jumpElapsed = 0.0f;
-    // Sprites have no rotation of their own: the angles are kept for the glow's pulse.
-    float dropRotation = 0.0f;
-    float glowRotation = 0.0f;
     cRandom random;
     ceFlower* flower = nullptr;
     ceBug* carrier = nullptr;

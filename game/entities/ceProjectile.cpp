@@ -229,14 +229,12 @@ void ceProjectile::Update(float step, float frameTime)
         {
             FlyWeb(step, u, length);
         }
-        if (kind == kStraight || (kind >= kAirSeeker && kind <= kGroundSeeker))
-        {
-            const cVector facing = destination - GetPosition();
-            if (!facing.IsZero())
-            {
-                SetDirection(Normalized(facing));
-            }
-        }
+    }
+    // Held or flying, it faces the way it headed before this step's move: a held spike turns
+    // to its aim point, and a shot that passes its point does not flip round.
+    if ((kind == kStraight || (kind >= kAirSeeker && kind <= kGroundSeeker)) && !u.IsZero())
+    {
+        SetDirection(u);
     }
     cpSphere::Update(step, frameTime);
 }
@@ -255,11 +253,14 @@ void ceProjectile::Grow(float dt)
 
 void ceProjectile::Spin(float dt)
 {
-    blobRotation += kTurnRate * dt;
-    glowRotation -= kTurnRate * 0.5f * dt;
+    if (blobSprite != nullptr)
+    {
+        blobSprite->AddRotation(kTurnRate * dt);
+    }
     if (glowSprite != nullptr)
     {
-        const float glowSize = size * (1.5f + 0.5f * std::sin(glowRotation));
+        glowSprite->AddRotation(-kTurnRate * 0.5f * dt);
+        const float glowSize = size * (1.5f + 0.5f * std::sin(glowSprite->GetRotation()));
         glowSprite->SetSize(glowSize, glowSize);
     }
 }

@@ -82,6 +82,7 @@ public:
     cpeSimplePointEmitter& GetTrailEmitter() { return trailEmitter; }
     cpeSimplePointEmitter& GetBurstEmitter() { return burstEmitter; }
     cSprite* GetBlobSprite() const { return blobSprite; }
+    cSprite* GetGlowSprite() const { return glowSprite; }
 
 private:
     void Grow(float dt);
@@ -121,6 +122,4 @@ private:
     cString hitSound;
     cpeSimplePointEmitter trailEmitter;
     cpeSimplePointEmitter burstEmitter;
-    float blobRotation = 0.0f;
-    float glowRotation = 0.0f;
 };

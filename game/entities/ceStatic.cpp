@@ -62,4 +62,6 @@ void ceStatic::SetModel(const cString& name)
     }
     modelBody->LoadModel(1.0f, 0xFFFFFFFF, name);
     modelBody->SetMaterialByName("SYSTEM/lighted");
+    // Loading marks the model saveable; the prop's Model property rebuilds it when read back.
+    modelBody->SetNotSaveable();
 }

@@ -50,6 +50,9 @@ void cGameWorld::UpdateCamera(float time)
     const float mx = mousePosition.x;
     const float my = mousePosition.y;
 
+    // The HUD hears whether a bug was followed when this step began: on the step that stops
+    // following it stays slid out, and slides back on the next.
+    const bool followedAtStart = followedBug != nullptr;
     if (followedBug != nullptr && IsFollowedTextEnding())
     {
         followedBug = nullptr;
@@ -57,7 +60,7 @@ void cGameWorld::UpdateCamera(float time)
     const bool following = followedBug != nullptr;
     if (hud != nullptr)
     {
-        hud->SetCinematic(following);
+        hud->SetCinematic(followedAtStart);
     }
 
     if (!looking && !following && !menuMode)

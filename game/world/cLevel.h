@@ -38,6 +38,8 @@ public:
     static constexpr const char* kUserFolder = "@TovrelGames\\Mandibo\\";
     // Wave numbers a script may use; the rest would allocate without bound.
     static constexpr int kMaxWave = 255;
+    // The most drops NectarOnPaths places; a typo would spawn without end.
+    static constexpr int kMaxPathNectar = 100;
     // The enemy's live bugs beyond which no wave spawns (a player's cap too).
     static constexpr int kEnemyBugCap = 20;
     static constexpr float kDefaultHintFrequency = 20.0f;

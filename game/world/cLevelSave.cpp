@@ -279,7 +279,12 @@ void cLevel::AdvanceUntilFree(cGameWorld& world, ceBug& bug)
 
 void cLevel::PlacePathNectar(cGameWorld& world)
 {
-    const int count = TruncateToInt(GetProperty("NectarOnPaths"));
+    int count = TruncateToInt(GetProperty("NectarOnPaths"));
+    if (count > kMaxPathNectar)
+    {
+        Log(cString::Format("Cannot place %d nectar drops on paths. At most %d are placed.", count, kMaxPathNectar), 2);
+        count = kMaxPathNectar;
+    }
     cInterpreter* interpreter = cInterpreter::Get();
     cGroup* wayPoints = interpreter != nullptr ? interpreter->GetGroup("WayPoints") : nullptr;
     if (count <= 0 || wayPoints == nullptr || wayPoints->GetMemberCount() == 0)

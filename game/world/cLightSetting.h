@@ -17,8 +17,6 @@ struct cLightSetting
     float angleY = 0.0f;
     float angleZ = 30.0f;
 
-    // Numbers from * (1 - t) + to * t; colours by LerpColor, so t = 1 does not
-    // give to exactly (each channel scaled by 255/256): callers take the target
-    // itself at the end.
+    // Numbers from * (1 - t) + to * t; colours by LerpColor.
     static cLightSetting Blend(const cLightSetting& from, const cLightSetting& to, float t);
 };

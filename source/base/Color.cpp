@@ -30,7 +30,9 @@ uint32_t LerpColor(uint32_t from, uint32_t to, float t)
     uint32_t result = 0;
     for (int shift = 0; shift < 32; shift += 8)
     {
-        result |= ((Channel(from, shift) * (255 - k) + Channel(to, shift) * k) >> 8) << shift;
+        // Mended: divided by 255, rounded, so t = 0 and t = 1 give from and to exactly; the
+        // division by 256 left every finished fade one step short (FF became FE).
+        result |= ((Channel(from, shift) * (255 - k) + Channel(to, shift) * k + 127) / 255) << shift;
     }
     return result;
 }

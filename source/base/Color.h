@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-// Per channel (from * (255 - k) + to * k) / 256 with k = t * 255 truncated.
-// t = 1 therefore gives each channel of to scaled by 255/256 (FF becomes FE).
-// t is clamped to [0, 1].
+// Per channel (from * (255 - k) + to * k) / 255 rounded, with k = t * 255
+// truncated: t = 0 gives from and t = 1 gives to exactly. t is clamped to
+// [0, 1].
 uint32_t LerpColor(uint32_t from, uint32_t to, float t);
 // Red, green and blue drawn three-quarters towards their mean; alpha stays.
 uint32_t GreyColor(uint32_t color);

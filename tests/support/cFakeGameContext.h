@@ -33,6 +33,7 @@ public:
     int32_t GetState() const override { return state; }
     bool IsLoadPending() const override { return loadPending; }
     bool IsMenuLevel() const override { return menuLevel; }
+    bool IsLevelMenuMode() const override { return levelMenuMode; }
     ceBugInfo* FindBugInfo(const cString& name) const override
     {
         return static_cast<ceBugInfo*>(bugInfos.Find(name));
@@ -65,6 +66,7 @@ public:
     int32_t state = kStateWorldRunning;
     bool loadPending = false;
     bool menuLevel = false;
+    bool levelMenuMode = false;
     cSearchableList bugInfos;  // owned cards
     bool canAwardMedal = true;
     cString levelType;

@@ -1,14 +1,16 @@
 // Pixel tests of whole frames through the renderer on Mesa's llvmpipe (SDL's offscreen driver):
 // clears, lighting, fog, the material passes, clipping, culling in both drawing orders and the
-// two-sided billboard. Each frame is read back from the back buffer after Present and compared
+// two-sided billboard and the turned sprite. Each frame is read back from the back buffer after Present and compared
 // with a reference image under golden/; what was drawn goes to the build folder's
 // test-output/engine/graphics. Without an OpenGL driver the tests skip, except in CI.
 #include "engine/graphics/VertexFormat.h"
+#include "engine/graphics/cBody.h"
 #include "engine/graphics/cLayer.h"
 #include "engine/graphics/cLight.h"
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
+#include "engine/graphics/cSprite.h"
 #include "engine/platform/cDevice.h"
 #include "engine/platform/cMessageBox.h"
 #include "tests/engine/graphics/PixelTestSupport.h"
@@ -351,6 +353,44 @@ TEST_F(RendererPixelTest, ATwoSidedBillboardIsTurnedBeforeItsBackFaces)
     ExpectGolden(image, "renderer_billboard");
     ExpectNear(image.GetPixel(36, 32), 0xFFFFFFFF, "the turned front face");
     ExpectNear(image.GetPixel(27, 32), 0xFF000000, "no unturned back face");
+}
+
+TEST_F(RendererPixelTest, ASpriteIsDrawnTurnedByItsRotation)
+{
+    cLayer* layer = AddLayer(128, true, false, 0xFF000000);
+    // A white bar 24 wide and 6 high from its corner at the centre; a quarter turn carries the
+    // screen's x onto its y (down in this layer), so the bar hangs below the centre, left of it.
+    const struct
+    {
+        const char* name;
+        float rotation;
+        int litX, litY, darkX, darkY;
+    } cases[] = {
+        {"unturned", 0.0f, 50, 35, 29, 50},
+        {"turned a quarter", 1.5707964f, 29, 50, 50, 35},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* bar = QNEW cSprite();
+        bar->SetMaterial(AddMaterial(c.name));
+        bar->SetCornerPivot(true);
+        bar->SetYDown(true);
+        bar->SetSize(24.0f, 6.0f);
+        bar->SetTranslation(32.0f, 32.0f, 0.5f);
+        bar->SetRotation(c.rotation);
+        EXPECT_FLOAT_EQ(bar->GetRotation(), c.rotation);
+        cBody* body = layer->AddModel(bar);
+        cTestImage image = DrawFrame();
+        if (c.rotation != 0.0f)
+        {
+            ExpectGolden(image, "renderer_turned_sprite");
+        }
+        ExpectNear(image.GetPixel(uint32_t(c.litX), uint32_t(c.litY)), 0xFFFFFFFF, "on the bar");
+        ExpectNear(image.GetPixel(uint32_t(c.darkX), uint32_t(c.darkY)), 0xFF000000, "off the bar");
+        layer->RemoveBody(body);
+        delete body;
+    }
 }
 
 }  // namespace

@@ -269,7 +269,7 @@ TEST_F(cTextTest, FadeShowsTheTextAndHidesItWhenBothColoursEndTransparent)
     text->Update(0.5f, 0.5f);
     EXPECT_FALSE(text->IsHidden());
     EXPECT_TRUE(text->IsDirty());
-    EXPECT_EQ(text->GetTopColor() >> 24, 0x7Fu);
+    EXPECT_EQ(text->GetTopColor() >> 24, 0x80u);  // 255 x 128 / 255
     text->Update(0.75f, 0.75f);
     EXPECT_TRUE(text->IsHidden());
     EXPECT_FALSE(text->IsFading());

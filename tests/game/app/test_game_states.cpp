@@ -442,6 +442,12 @@ TEST_F(cGameStateTest, LevelTypeAndHintComeFromTheCurrentLevelAndAreEmptyWithout
     game.AdoptLevel(level);
     EXPECT_EQ(context.GetLevelType(), "rescue");
     EXPECT_EQ(context.GetLevelObjectiveHint(), "HINT_RESCUE");
+
+    // Menu mode is the level's own flag, whatever its type.
+    EXPECT_FALSE(context.IsLevelMenuMode());
+    level->SetMenuMode(true);
+    EXPECT_TRUE(context.IsLevelMenuMode());
+    EXPECT_FALSE(context.IsMenuLevel());
 }
 
 // The level values a start gate asks for its side swap.

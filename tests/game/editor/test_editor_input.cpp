@@ -158,9 +158,8 @@ TEST_F(cEditorInputTest, ALeftPressOnEmptyGroundInCreateModeMakesTheEntityThereA
     Run("Editor/FunctionMode fm_create");
     MoveMouse(cVector{100.0f, 1100.0f, 0.0f});
     ASSERT_EQ(editor->GetSelectRay()->GetHit(), nullptr);
-    const cVector* contact = editor->GetSelectRay()->GetContactPoint(editor->GetSupportGrid());
-    ASSERT_NE(contact, nullptr);
-    const cVector expected = *contact;
+    cVector expected;
+    ASSERT_TRUE(editor->GetSelectRay()->GetContactPoint(editor->GetSupportGrid(), expected));
     game.sent.clear();
     Send(kWidgetMouseDown, 0.0f);
     cBody* made = world->FindEntity("Made");
@@ -283,9 +282,9 @@ TEST_F(cEditorInputTest, RotatingAtTheEntitysOwnPointLeavesItsDirectionFinite)
     Send(kWidgetMouseDown, 0.0f);
     MoveMouse(press + cVector{40.0f, 0.0f, 0.0f});
     // The pressed entity stands exactly where the ray meets the grid.
-    const cVector* contact = editor->GetSelectRay()->GetContactPoint(editor->GetSupportGrid());
-    ASSERT_NE(contact, nullptr);
-    entity->SetPosition(*contact);
+    cVector contact;
+    ASSERT_TRUE(editor->GetSelectRay()->GetContactPoint(editor->GetSupportGrid(), contact));
+    entity->SetPosition(contact);
     Frames(3);
     Send(kWidgetMouseUp, 0.0f);
     const cVector d = entity->GetDirection();

@@ -136,6 +136,32 @@ TEST_F(ceBugSpecialTest, HeldSpikesSitAtTheirPartsHeldAndFacingTheirAimPoints)
     EXPECT_EQ(toxic->GetHeldSpike(0)->GetMesh(), nullptr);
 }
 
+TEST_F(ceBugSpecialTest, EveryHeldSpikeFacesItsAimPoint)
+{
+    const struct
+    {
+        const char* bugClass;
+        int spikes;
+    } cases[] = {{"caterpillar", 4}, {"poisonpillar", 5}, {"wasphero", 1}, {"toxichero", 1}};
+    float x = 0.0f;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bugClass);
+        ceBug* bug = MakeSpecial(c.bugClass, 0, {}, {x, 0.0f, 0.0f});
+        x += 100.0f;
+        bug->SetReloadTimer(0.0f);
+        battle.Frame(kEighth);
+        battle.Frame(kEighth);
+        ASSERT_EQ(HeldCount(*bug), c.spikes);
+        for (int slot = 0; slot < c.spikes; slot++)
+        {
+            SCOPED_TRACE(slot);
+            const ceProjectile* spike = bug->GetHeldSpike(slot);
+            ExpectNear(spike->GetDirection(), Normalized(spike->GetDestination() - spike->GetPosition()), 1e-4f);
+        }
+    }
+}
+
 TEST_F(ceBugSpecialTest, AClassWithoutTheSpikePartHoldsItThreeAboveItself)
 {
     // A model without parts: every held position falls back to the bug's position - (0, 0, 3).

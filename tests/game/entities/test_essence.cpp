@@ -2,18 +2,19 @@
 // on arrival.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/graphics/cSprite.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceEssence.h"
-#include "tests/support/cBattleFixture.h"
+#include "tests/game/entities/BugBehaviourSupport.h"
 
 namespace
 {
 
-class ceEssenceTest : public cBattleFixture
+class ceEssenceTest : public cBugBehaviourTest
 {
 protected:
-    static constexpr float kEighth = 0.125f;
-
     ceEssence* SendOrb(const cVector& from, const cVector& to)
     {
         auto* orb = static_cast<ceEssence*>(battle.host.SpawnEntity("Essence", "ESSENCE"));
@@ -40,6 +41,25 @@ TEST_F(ceEssenceTest, AnOrbIsASensorOfItsOwnGroupAndNeverSaved)
     EXPECT_NE(orb->IsInGroup("Essences"), nullptr);
     EXPECT_FALSE(orb->IsSaveable());
     EXPECT_FLOAT_EQ(orb->GetMass(), 0);
+}
+
+TEST_F(ceEssenceTest, AnOrbGlidesThroughAStandingBugWithoutShovingIt)
+{
+    // Massless but movable, the orb's contacts are skipped by the physics step: neither side
+    // is pushed.
+    ceBug* ant = Place("ant", 0, {0.0f, 50.0f, 0.0f}, {"sp Radius 3"});
+    battle.Frame(kEighth);
+    const cVector standing = ant->GetPosition();
+    ceEssence* orb = SendOrb({0.0f, 0.0f, 0.0f}, {0.0f, 150.0f, 0.0f});
+    float nearest = 1e9f;
+    for (int i = 0; i < 24; i++)
+    {
+        battle.Frame(kEighth);
+        nearest = std::min(nearest, (orb->GetPosition() - ant->GetPosition()).Length());
+    }
+    ASSERT_LT(nearest, 1.0f);  // it did pass through the ant
+    EXPECT_NEAR((ant->GetPosition() - standing).Length(), 0.0f, 1e-3f);
+    EXPECT_TRUE(orb->IsMovable());
 }
 
 TEST_F(ceEssenceTest, HalfwayItIsAtTheMidpointAndHalfFaded)

@@ -176,27 +176,30 @@ TEST_F(ceFlowerTest, TwoPlayerIntervalsAreHalvedAndTheTypeReadsItsWholePart)
     EXPECT_EQ(flower->GetModel()->GetPartCount(), 0);
 }
 
-TEST_F(ceFlowerTest, NoFlowerGrowsNectarInARescueLevelOrTheMenu)
+TEST_F(ceFlowerTest, NoFlowerGrowsNectarInARescueLevelOrInMenuMode)
 {
+    // What stops the growth is the level's menu mode (its "menumode" command), not its type.
     struct cCase
     {
         const char* type;
-        bool menu;
+        bool menuMode;
+        bool grows;
     };
-    for (const cCase& c : {cCase{"rescue", false}, cCase{"battle", true}})
+    for (const cCase& c : {cCase{"rescue", false, false}, cCase{"battle", true, false}, cCase{"menu", false, true}})
     {
         SCOPED_TRACE(c.type);
         battle.context.levelType = c.type;
-        battle.context.menuLevel = c.menu;
+        battle.context.menuLevel = c.type == std::string("menu");
+        battle.context.levelMenuMode = c.menuMode;
         ceFlower* second = Plant(2);
         ceFlower* first = Plant(1);
-        if (!c.menu)
+        if (c.type == std::string("rescue"))
         {
             // The second type has no stand-in there: it stays invisible.
             EXPECT_EQ(second->GetModel()->GetPartCount(), 0);
             EXPECT_GT(first->GetModel()->GetPartCount(), 0);
         }
-        EXPECT_TRUE(GrowthTimes(70.0f).empty());
+        EXPECT_EQ(GrowthTimes(70.0f).empty(), !c.grows);
         battle.host.RemoveEntity(first);
         battle.host.RemoveEntity(second);
     }

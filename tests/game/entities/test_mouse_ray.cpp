@@ -162,9 +162,9 @@ TEST_F(ceMouseRayCastTest, CentreClickThroughTheOrbitCameraPicksTheOrbitCentreOn
 
     Step();
     EXPECT_EQ(ray.GetHit(), target);
-    const cVector* point = ray.GetContactPoint(target);
-    ASSERT_NE(point, nullptr);
-    EXPECT_LE((*point - centre).Length(), 2.0f + 1e-4f);
+    cVector point;
+    ASSERT_TRUE(ray.GetContactPoint(target, point));
+    EXPECT_LE((point - centre).Length(), 2.0f + 1e-4f);
 }
 
 struct cOrderCase
@@ -211,14 +211,37 @@ TEST_F(ceMouseRayCastTest, NearestMarkerOfThePickGroupsWinsWhileTheGridStillHasI
             pick.Update(kStep, kStep);
         }
         EXPECT_EQ(pick.GetHit(), nearer);
-        ASSERT_NE(pick.GetContactPoint(farther), nullptr);
-        const cVector* gridPoint = pick.GetContactPoint(&grid);
-        ASSERT_NE(gridPoint, nullptr);
-        ExpectVectorNear(*gridPoint, cVector{0.0f, 0.0f, 500.0f}, 1e-3f);
+        cVector fartherPoint;
+        ASSERT_TRUE(pick.GetContactPoint(farther, fartherPoint));
+        cVector gridPoint;
+        ASSERT_TRUE(pick.GetContactPoint(&grid, gridPoint));
+        ExpectVectorNear(gridPoint, cVector{0.0f, 0.0f, 500.0f}, 1e-3f);
         // The plane and the ray are both unmovable: the contact moved neither.
         ExpectVectorNear(pick.GetPosition(), cVector{0.0f, 0.0f, 10.0f}, 1e-5f);
         space.Clear();
     }
+}
+
+TEST_F(ceMouseRayCastTest, AContactPointKeptByItsCallerStaysAsItWasFound)
+{
+    cpPlane grid;
+    grid.SetPosition(cVector{0.0f, 0.0f, 500.0f});
+    grid.UpdateTransform(cMatrix(), false);
+    space.AddEntity(&grid);
+    Step();
+    Step();
+    cVector kept;
+    ASSERT_TRUE(ray.GetContactPoint(&grid, kept));
+    // The next detections refill the ray's contacts with the grid where it is now.
+    grid.SetPosition(cVector{0.0f, 0.0f, 300.0f});
+    grid.UpdateTransform(cMatrix(), false);
+    Step();
+    Step();
+    ExpectVectorNear(kept, cVector{0.0f, 0.0f, 500.0f}, 1e-3f);
+    cVector now;
+    ASSERT_TRUE(ray.GetContactPoint(&grid, now));
+    ExpectVectorNear(now, cVector{0.0f, 0.0f, 300.0f}, 1e-3f);
+    space.RemoveEntity(&grid);
 }
 
 TEST_F(ceMouseRayCastTest, NoContactsOrNoneInThePickGroupsPickNothing)
@@ -231,7 +254,8 @@ TEST_F(ceMouseRayCastTest, NoContactsOrNoneInThePickGroupsPickNothing)
     ray.AddPickGroup("EOs");
     Step();
     EXPECT_EQ(ray.GetHit(), nullptr);
-    EXPECT_NE(ray.GetContactPoint(helper), nullptr);
+    cVector helperPoint;
+    EXPECT_TRUE(ray.GetContactPoint(helper, helperPoint));
 
     // Looking away: no contacts at all.
     ray.SetScreenPosition(cVector{0.0f, 0.0f, 0.0f});

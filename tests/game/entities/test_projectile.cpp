@@ -7,6 +7,7 @@
 #include "game/entities/ceBug.h"
 #include "game/entities/ceProjectile.h"
 #include "tests/game/entities/BugBehaviourSupport.h"
+#include "tests/game/entities/EntityTestSupport.h"
 
 namespace
 {
@@ -79,6 +80,42 @@ TEST_F(ceProjectileTest, SeekersArriveAtTheirKindsDistance)
         ceProjectile* seeker = Shoot({0, c.distance, -3}, target, owner, 0.01f, c.kind, 60, {0, 0, -3}, 1);
         battle.Frame(kStep);
         EXPECT_EQ(seeker->IsDead(), c.hits);
+    }
+}
+
+TEST_F(ceProjectileTest, AFlyingProjectileFacesTheWayItHeadedBeforeItsMove)
+{
+    // Each flies one step; it faces along destination - position as they were before the
+    // move, not as the move (past the point, or towards a re-aimed destination) left them.
+    const struct
+    {
+        const char* name;
+        int32_t kind;
+        bool withTarget;
+        float speed;
+        cVector offset;
+    } cases[] = {
+        {"a straight shot overshooting its point", ceProjectile::kStraight, false, 500.0f, {0, 4, 0}},
+        {"a straight shot re-aimed at its target", ceProjectile::kStraight, true, 50.0f, {0, 0, 0}},
+        {"a ground seeker closing on a walker", ceProjectile::kGroundSeeker, true, 100.0f, {0, 0, -3}},
+        {"an air seeker sinking without a target", ceProjectile::kAirSeeker, false, 300.0f, {0, 100, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        battle.host.RemoveAllEntities();
+        ceBug* owner = Place("ant", 0, {0, -300, 0}, {});
+        ceBug* target = c.withTarget ? Place("ant", 1, {80, 60, 0}, {}) : nullptr;
+        ceProjectile* shot = Shoot({0, 0, 0}, target, owner, c.speed, c.kind, 60, c.offset, 1, 500);
+        // Launched at the target where it was, then the target steps aside.
+        if (target != nullptr)
+        {
+            target->SetPosition(cVector{-80.0f, 60.0f, 0.0f});
+        }
+        const cVector heading = Normalized(shot->GetDestination() - shot->GetPosition());
+        battle.Frame(kStep);
+        ASSERT_FALSE(shot->IsDead());
+        ExpectNear(shot->GetDirection(), heading, 1e-4f);
     }
 }
 

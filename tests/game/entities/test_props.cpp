@@ -3,10 +3,14 @@
 // system with its own transform only once it has one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
+#include "engine/core/cInterpreter.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cpsDynamic.h"
+#include "game/entities/ceFlower.h"
 #include "game/entities/ceParticleHolder.h"
 #include "game/entities/ceStatic.h"
 #include "tests/game/entities/EntityTestSupport.h"
@@ -48,6 +52,59 @@ TEST_F(cPropTest, InitGivesThePropAnEmptyModelBodyThatIsNeverSaved)
     std::string saved = prop.Save("", true).GetText();
     EXPECT_NE(saved.find("\"Model\" \"rock\""), std::string::npos) << saved;
     EXPECT_EQ(saved.find("Rock"), std::string::npos) << saved;
+}
+
+TEST_F(cPropTest, APropOrFlowerWithAMeshIsSavedAsItsPropertiesAlone)
+{
+    // A model with a mesh part: loading it makes the model object and the part saveable, which
+    // a world file or saved game must not record.
+    const std::initializer_list<std::string> mesh = {"*MESH Boulder", "*PARENT Scene_Root", "*VERTICES 3", "0 0 0",
+                                                     "1 0 0", "0 1 0", "*INDICES 1", "0 1 2"};
+    WriteData("Models/boulder.q3dt", mesh);
+    MakeFolder("Data/Models/Props");
+    WriteData("Models/Props/flower_a.q3dt", mesh);
+    WriteData("Models/Props/flower_a.qant", {"*MESH Boulder", "*LOCALPOS 0 0 0 0", "*LOCALPOS 60 0 10 0"});
+    const struct
+    {
+        const char* name;
+        std::function<cBody*()> make;
+        const char* line;
+        const char* modelFile;
+    } cases[] = {
+        {"static prop", [] { return QNEW ceStatic(); }, "sp \"Model\" \"boulder\"", "Models/boulder"},
+        {"flower", [] { return QNEW ceFlower(); }, "sp \"FlowerType\" 1", "Models/Props/flower_a"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cBody* entity = c.make();
+        entity->SetName("entity");
+        entity->Init();
+        interpreter->RunText(cString(c.line) + "\r\n", entity);
+        EXPECT_GT(static_cast<const cModule*>(entity->GetChild(0))->GetChildCount(), 0) << "the mesh loaded";
+        const std::string saved = entity->Save("", true).GetText();
+        EXPECT_EQ(saved.find('>'), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Boulder"), std::string::npos) << saved;
+        EXPECT_NE(saved.find(c.line), std::string::npos) << saved;
+        delete entity;
+
+        // Read back where the model is gone, the file holds nothing the entity cannot take.
+        for (const char* form : {".q3d", ".q3dt"})
+        {
+            std::filesystem::remove(std::string("Data/") + c.modelFile + form);
+        }
+        log.Clear();
+        cBody* again = c.make();
+        again->SetName("entity");
+        again->Init();
+        interpreter->RunText(cString(saved.c_str()), again);
+        for (const std::string& text : log.Texts())
+        {
+            EXPECT_EQ(text.find("Submodule"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Cannot exit"), std::string::npos) << text;
+        }
+        delete again;
+    }
 }
 
 TEST_F(cPropTest, ModelZeroOrEmptyShowsNothingAndASecondModelReplacesTheFirst)

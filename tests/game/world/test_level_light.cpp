@@ -15,7 +15,7 @@
 namespace
 {
 // The blend rule the level documents: k = t x 255 truncated, each channel
-// (from x (255 - k) + to x k) / 256 truncated.
+// (from x (255 - k) + to x k) / 255 rounded.
 uint32_t BlendByRule(uint32_t from, uint32_t to, float t)
 {
     const uint32_t k = uint32_t(t * 255.0f);
@@ -24,7 +24,7 @@ uint32_t BlendByRule(uint32_t from, uint32_t to, float t)
     {
         const uint32_t a = (from >> shift) & 0xFF;
         const uint32_t b = (to >> shift) & 0xFF;
-        result |= ((a * (255 - k) + b * k) >> 8) << shift;
+        result |= ((a * (255 - k) + b * k + 127) / 255) << shift;
     }
     return result;
 }
@@ -74,10 +74,10 @@ TEST_F(cLevelLightTest, HalfWayThroughABlendTheSceneShowsTheMixedLight)
     EXPECT_EQ(level.GetTransitionElapsed(), 2.5f);
     EXPECT_EQ(FogStart(), 100.0f);
     EXPECT_EQ(FogColor(), BlendByRule(0xFF000000, 0xFF5090A0, 0.5f));
-    EXPECT_EQ(FogColor(), 0xFE27474Fu);
+    EXPECT_EQ(FogColor(), 0xFF284850u);
     EXPECT_EQ(Ambient(), BlendByRule(0x80808080, 0x20202020, 0.5f));
-    // Even white to white loses a step: FF becomes FE.
-    EXPECT_EQ(sun->GetLight().color, 0xFEFEFEFEu);
+    // White to white stays white all the way.
+    EXPECT_EQ(sun->GetLight().color, 0xFFFFFFFFu);
     EXPECT_EQ(sun->GetLight().intensity, 1.0f);
     ExpectRotation(sun->GetLocalMatrix(), 45.0f, 0.0f, 105.0f);
     EXPECT_EQ(sun->GetPosition().z, -1.0f);

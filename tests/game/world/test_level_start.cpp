@@ -296,6 +296,20 @@ TEST_F(cLevelStartTest, SettingsThatUsedToHangOrDivideByZeroEndSafely)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Cannot place nectar on paths. No dry waypoint has a way in and a way out."),
               texts.end());
 
+    // A NectarOnPaths typo places a bounded number of drops, logged, instead of spawning
+    // without end behind the loading screen.
+    cBody* from = AddPoint("from", {0.0f, 0.0f, 0.0f});
+    cBody* to = AddPoint("to", {0.0f, 50.0f, 0.0f});
+    from->Connect(to, false);
+    to->Connect(from, false);
+    Seed(5, {"sp \"NectarOnPaths\" 1e9"});
+    level.PlaceStartObjects();
+    EXPECT_EQ(Drops().size(), 100u);
+    texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Cannot place 1000000000 nectar drops on paths. At most 100 are placed."),
+              texts.end());
+
     // TravelDistance 2 gives the shortest advance instead of dividing by zero.
     AddGates(1, 1);
     Seed(5, {"sp \"Type\" \"rescue\"", "sp \"TravelDistance\" 2", "BugSetup 0 beetle 1", "SetLanes 0 0"});

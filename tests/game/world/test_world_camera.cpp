@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/graphics/cLayer.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/entities/ceCamera.h"
 #include "game/entities/cePlayer.h"
@@ -76,6 +77,26 @@ TEST_F(cWorldCameraTest, TheTargetDistanceFollowsTheCaseAtHand)
         player->SetSelectedCard(nullptr);
         world->OnEvent(nullptr, kWidgetMouseUp, 0, 2.0f, 0.0f, 0);
     }
+}
+
+TEST_F(cWorldCameraTest, TheHudSlidesBackTheStepAfterTheFollowedBugsTextEnds)
+{
+    world->Begin();
+    auto* bug = static_cast<ceBug*>(world->SpawnEntity("scout", "BUG"));
+    ASSERT_NE(bug, nullptr);
+    bug->ShowText("Charge!", 10.0f, 0.0f, 0.0f);
+    world->SetFollowedBug(bug);
+    world->UpdateCamera(0.01f);
+    EXPECT_TRUE(world->GetHUD()->IsSlidOut());
+
+    // Its text now has less than 3 s to run: this step stops following, but a bug was
+    // followed when it began, so the HUD stays slid out until the next one.
+    bug->ShowText("Charge!", 2.0f, 0.0f, 0.0f);
+    world->UpdateCamera(0.01f);
+    EXPECT_EQ(world->GetFollowedBug(), nullptr);
+    EXPECT_TRUE(world->GetHUD()->IsSlidOut());
+    world->UpdateCamera(0.01f);
+    EXPECT_FALSE(world->GetHUD()->IsSlidOut());
 }
 
 TEST_F(cWorldCameraTest, TheMenuBackgroundLooksAtItsFixedPointFromItsFixedAngles)

@@ -7,20 +7,23 @@
 #include <cstdint>
 #include <limits>
 
-TEST(ColorTest, LerpColorTruncatesAndScalesBy255Over256)
+TEST(ColorTest, LerpColorTruncatesItsStepAndReachesBothEnds)
 {
     struct Case { uint32_t from, to; float t; uint32_t expected; };
     const Case cases[] = {
-        {0xFFFFFFFFu, 0x00000000u, 0.0f, 0xFEFEFEFEu}, // 255 * 255 / 256
-        {0x00000000u, 0xFFFFFFFFu, 1.0f, 0xFEFEFEFEu},
-        {0x12345678u, 0x12345678u, 0.0f, 0x11335577u},
-        {0x00000000u, 0xFFFFFFFFu, 0.5f, 0x7E7E7E7Eu}, // k = 127
-        {0xFF00FF00u, 0x00FF00FFu, 0.5f, 0x7F7E7F7Eu},
-        {0x00000000u, 0xFFFFFFFFu, 0.999f, 0xFDFDFDFDu}, // k = 254: truncated, not rounded
+        // Both ends exactly: a finished fade shows its colour, not one step short of it.
+        {0xFFFFFFFFu, 0x00000000u, 0.0f, 0xFFFFFFFFu},
+        {0x00000000u, 0xFFFFFFFFu, 1.0f, 0xFFFFFFFFu},
+        {0x80102030u, 0xC0FF0000u, 1.0f, 0xC0FF0000u},
+        {0x12345678u, 0x12345678u, 0.0f, 0x12345678u},
+        {0x12345678u, 0x12345678u, 0.5f, 0x12345678u},
+        {0x00000000u, 0xFFFFFFFFu, 0.5f, 0x7F7F7F7Fu}, // k = 127: 127.5 rounds to 127
+        {0xFF00FF00u, 0x00FF00FFu, 0.5f, 0x807F807Fu}, // 128.5 rounds to 128
+        {0x00000000u, 0xFFFFFFFFu, 0.999f, 0xFEFEFEFEu}, // k = 254: truncated, not rounded
         // Out of range t is clamped instead of carrying into the next channel.
-        {0x00000000u, 0xFFFFFFFFu, 2.0f, 0xFEFEFEFEu},
-        {0xFFFFFFFFu, 0x00000000u, -1.0f, 0xFEFEFEFEu},
-        {0xFFFFFFFFu, 0x00000000u, std::numeric_limits<float>::quiet_NaN(), 0xFEFEFEFEu},
+        {0x00000000u, 0xFFFFFFFFu, 2.0f, 0xFFFFFFFFu},
+        {0xFFFFFFFFu, 0x00000000u, -1.0f, 0xFFFFFFFFu},
+        {0xFFFFFFFFu, 0x00000000u, std::numeric_limits<float>::quiet_NaN(), 0xFFFFFFFFu},
     };
     for (const Case& c : cases)
     {
