@@ -161,6 +161,37 @@ cPhysicsSpace::~cPhysicsSpace()
     contacts.Free();
 }
 
+const cArray<cPhysicsEntity*>& cPhysicsSpace::Listed() const
+{
+    if (holes > 0)
+    {
+        const_cast<cPhysicsSpace*>(this)->CloseHoles();
+    }
+    return entities;
+}
+
+void cPhysicsSpace::CloseHoles()
+{
+    if (holes == 0)
+    {
+        firstHole = entities.GetCount();
+        return;
+    }
+    // Every entity behind the first hole moves down, its slot with it: the order stays.
+    int kept = firstHole;
+    for (int i = firstHole; i < entities.GetCount(); ++i)
+    {
+        if (cPhysicsEntity* entity = entities[i])
+        {
+            entity->spaceSlot = kept;
+            entities[kept++] = entity;
+        }
+    }
+    entities.SetCount(kept);
+    holes = 0;
+    firstHole = kept;
+}
+
 int cPhysicsSpace::FindIndex(const cPhysicsEntity* entity) const
 {
     uint64_t serial = entity->GetSerial();
@@ -189,6 +220,7 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
               "PhysicsSpace", "");
         return;
     }
+    CloseHoles();
     // Entities mostly arrive in creation order, so this is nearly always an append.
     int index = entities.GetCount();
     if (index > 0 && entities[index - 1]->GetSerial() > entity->GetSerial())
@@ -196,7 +228,16 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
         index = FindIndex(entity);
     }
     entities.InsertAt(index, entity);
+    for (int i = index; i < entities.GetCount(); ++i)
+    {
+        entities[i]->spaceSlot = i;
+    }
+    firstHole = entities.GetCount();
     entity->space = this;
+    if (entity->KeepsContacts())
+    {
+        keepers.Add(entity);
+    }
     entity->ComputeBox();
     if (!entity->IsStatic())
     {
@@ -204,22 +245,35 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
     }
 }
 
+void cPhysicsSpace::NoteKeeper(cPhysicsEntity* entity)
+{
+    if (entity->space == this && !keepers.Contains(entity))
+    {
+        keepers.Add(entity);
+    }
+}
+
 void cPhysicsSpace::RemoveEntity(cPhysicsEntity* entity)
 {
     if (entity->space == this)
     {
-        int index = FindIndex(entity);
-        if (index < entities.GetCount() && entities[index] == entity)
+        const int slot = entity->spaceSlot;
+        if (slot >= 0 && slot < entities.GetCount() && entities[slot] == entity)
         {
-            entities.RemoveAt(index);
+            entities[slot] = nullptr;
+            holes++;
+            firstHole = slot < firstHole ? slot : firstHole;
         }
         entity->space = nullptr;
+        entity->spaceSlot = -1;
+        keepers.Remove(entity);
     }
     // Statics are never in the hash; asking costs nothing and covers a flag changed since.
     hash.RemoveObject(entity);
-    for (cPhysicsEntity* other : entities)
+    for (int i = 0; i < keepers.GetSlotCount(); ++i)
     {
-        if (other->KeepsContacts())
+        cPhysicsEntity* other = keepers.GetSlot(i);
+        if (other != nullptr && other->KeepsContacts())
         {
             other->ForgetEntity(entity);
         }
@@ -239,32 +293,35 @@ void cPhysicsSpace::RemoveEntities(std::span<cPhysicsEntity* const> gone)
     {
         return;
     }
+    const cLeavingSet leaving(gone);
+    // The keepers before the batch; those of the batch hear removals until their own.
+    std::vector<cListener> listeners;
+    for (cPhysicsEntity* keeper : keepers)
+    {
+        if (keeper->KeepsContacts())
+        {
+            const size_t leavesAt = keeper->space == this ? leaving.FirstRemoval(keeper) : cLeavingSet::kStays;
+            listeners.push_back({keeper, leavesAt});
+        }
+    }
     for (cPhysicsEntity* entity : gone)
     {
         if (entity->space == this)
         {
+            const int slot = entity->spaceSlot;
+            if (slot >= 0 && slot < entities.GetCount() && entities[slot] == entity)
+            {
+                entities[slot] = nullptr;
+                holes++;
+                firstHole = slot < firstHole ? slot : firstHole;
+            }
             entity->space = nullptr;
+            entity->spaceSlot = -1;
+            keepers.Remove(entity);
         }
         // In the batch's order: the hash's lists end as the one-by-one removals leave them.
         hash.RemoveObject(entity);
     }
-    const cLeavingSet leaving(gone);
-    // Every listed entity points here, so the ones that no longer do are the batch's.
-    std::vector<cListener> listeners;
-    int kept = 0;
-    for (cPhysicsEntity* entity : entities)
-    {
-        const bool stays = entity->space == this;
-        if (stays)
-        {
-            entities[kept++] = entity;
-        }
-        if (entity->KeepsContacts())
-        {
-            listeners.push_back({entity, stays ? cLeavingSet::kStays : leaving.FirstRemoval(entity)});
-        }
-    }
-    entities.SetCount(kept);
     ForgetLeaving(gone, leaving, listeners);
     auto named = [&leaving](const cContact& contact)
     {
@@ -278,15 +335,23 @@ void cPhysicsSpace::Clear()
 {
     for (cPhysicsEntity* entity : entities)
     {
-        hash.RemoveObject(entity);
-        entity->space = nullptr;
+        if (entity != nullptr)
+        {
+            hash.RemoveObject(entity);
+            entity->space = nullptr;
+            entity->spaceSlot = -1;
+        }
     }
     entities.SetCount(0);
+    holes = 0;
+    firstHole = 0;
+    keepers.Clear();
     hash.Reset();
 }
 
 void cPhysicsSpace::Step()
 {
+    CloseHoles();
     // One pass: re-binning refreshes the boxes the detection reads.
     const int count = entities.GetCount();
     for (int i = 0; i < count; ++i)
@@ -308,6 +373,7 @@ void cPhysicsSpace::Step()
 
 void cPhysicsSpace::DetectContacts()
 {
+    CloseHoles();
     for (cPhysicsEntity* entity : entities)
     {
         entity->ClearContacts();
