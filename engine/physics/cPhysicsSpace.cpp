@@ -234,10 +234,7 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
     }
     firstHole = entities.GetCount();
     entity->space = this;
-    if (entity->KeepsContacts())
-    {
-        keepers.Add(entity);
-    }
+    NoteKeeper(entity);
     entity->ComputeBox();
     if (!entity->IsStatic())
     {
@@ -247,9 +244,36 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
 
 void cPhysicsSpace::NoteKeeper(cPhysicsEntity* entity)
 {
-    if (entity->space == this && !keepers.Contains(entity))
+    if (entity->space == this && entity->KeepsContacts() && !entity->ForgetsOnlyContacts() &&
+        !keepers.Contains(entity))
     {
         keepers.Add(entity);
+    }
+}
+
+void cPhysicsSpace::Keep(cPhysicsEntity* keeper, const cContact& contact)
+{
+    // A sensor that only forgets contacts is worth telling of removals only while it holds some.
+    if (keeper->GetContacts().GetCount() == 0 && !keepers.Contains(keeper))
+    {
+        sensing.Add(keeper);
+    }
+    keeper->AddContact(contact);
+}
+
+template <typename tTell>
+void cPhysicsSpace::ForEachListener(tTell tell) const
+{
+    for (const cOrderedSet<cPhysicsEntity>* list : {&keepers, &sensing})
+    {
+        for (int i = 0; i < list->GetSlotCount(); ++i)
+        {
+            cPhysicsEntity* listener = list->GetSlot(i);
+            if (listener != nullptr && listener->KeepsContacts())
+            {
+                tell(listener);
+            }
+        }
     }
 }
 
@@ -267,17 +291,11 @@ void cPhysicsSpace::RemoveEntity(cPhysicsEntity* entity)
         entity->space = nullptr;
         entity->spaceSlot = -1;
         keepers.Remove(entity);
+        sensing.Remove(entity);
     }
     // Statics are never in the hash; asking costs nothing and covers a flag changed since.
     hash.RemoveObject(entity);
-    for (int i = 0; i < keepers.GetSlotCount(); ++i)
-    {
-        cPhysicsEntity* other = keepers.GetSlot(i);
-        if (other != nullptr && other->KeepsContacts())
-        {
-            other->ForgetEntity(entity);
-        }
-    }
+    ForEachListener([entity](cPhysicsEntity* listener) { listener->ForgetEntity(entity); });
     for (int i = contacts.GetCount() - 1; i >= 0; --i)
     {
         if (contacts[i].a == entity || contacts[i].b == entity)
@@ -296,14 +314,12 @@ void cPhysicsSpace::RemoveEntities(std::span<cPhysicsEntity* const> gone)
     const cLeavingSet leaving(gone);
     // The keepers before the batch; those of the batch hear removals until their own.
     std::vector<cListener> listeners;
-    for (cPhysicsEntity* keeper : keepers)
-    {
-        if (keeper->KeepsContacts())
+    ForEachListener(
+        [this, &leaving, &listeners](cPhysicsEntity* listener)
         {
-            const size_t leavesAt = keeper->space == this ? leaving.FirstRemoval(keeper) : cLeavingSet::kStays;
-            listeners.push_back({keeper, leavesAt});
-        }
-    }
+            const size_t leavesAt = listener->space == this ? leaving.FirstRemoval(listener) : cLeavingSet::kStays;
+            listeners.push_back({listener, leavesAt});
+        });
     for (cPhysicsEntity* entity : gone)
     {
         if (entity->space == this)
@@ -318,6 +334,7 @@ void cPhysicsSpace::RemoveEntities(std::span<cPhysicsEntity* const> gone)
             entity->space = nullptr;
             entity->spaceSlot = -1;
             keepers.Remove(entity);
+            sensing.Remove(entity);
         }
         // In the batch's order: the hash's lists end as the one-by-one removals leave them.
         hash.RemoveObject(entity);
@@ -346,6 +363,7 @@ void cPhysicsSpace::Clear()
     holes = 0;
     firstHole = 0;
     keepers.Clear();
+    sensing.Clear();
     hash.Reset();
 }
 
@@ -367,6 +385,7 @@ void cPhysicsSpace::Step()
             hash.UpdateObject(entity);
         }
     }
+    sensing.Clear();
     DetectPrepared();
     ResolveContacts();
 }
@@ -379,6 +398,7 @@ void cPhysicsSpace::DetectContacts()
         entity->ClearContacts();
         hash.RefreshBox(entity);
     }
+    sensing.Clear();
     DetectPrepared();
 }
 
@@ -439,11 +459,11 @@ void cPhysicsSpace::DetectStatic(cPhysicsEntity* p)
         {
             if (p->KeepsContacts())
             {
-                p->AddContact(contact);
+                Keep(p, contact);
             }
             if (r->KeepsContacts())
             {
-                r->AddContact(contact);
+                Keep(r, contact);
             }
             contacts.Add(contact);
         }
@@ -509,12 +529,12 @@ void cPhysicsSpace::TestMoving(cPhysicsEntity* p, cPhysicsEntity* r)
     bool sensed = false;
     if (p->KeepsContacts())
     {
-        p->AddContact(contact);
+        Keep(p, contact);
         sensed = true;
     }
     if (r->KeepsContacts())
     {
-        r->AddContact(contact);
+        Keep(r, contact);
         sensed = true;
     }
     // Sensors are not pushed by other moving entities.

@@ -11,7 +11,7 @@
 // Lists hold entities by identity in creation order, so renaming never disturbs
 // them and pair order is reproducible. An entity leaves in constant time: it leaves a hole
 // that the next step (or read of the list) closes in one pass, the order kept, and only
-// the entities that keep contacts hear of it. Arithmetic is float storage with double
+// the entities that keep contacts (of sensors, those that hold some) hear of it. Arithmetic is float storage with double
 // intermediates; this folder is built without floating-point contraction.
 // Main thread only; the job thread may build entities of a world not being stepped.
 // No locks. Nothing throws; hostile sizes and positions are contained and logged.
@@ -69,6 +69,11 @@ private:
     // The list with its holes closed.
     const cArray<cPhysicsEntity*>& Listed() const;
     void CloseHoles();
+    // Files a contact with a keeper, noting a sensor's first.
+    void Keep(cPhysicsEntity* keeper, const cContact& contact);
+    // Each entity a removal must tell, keepers first.
+    template <typename tTell>
+    void ForEachListener(tTell tell) const;
     int FindIndex(const cPhysicsEntity* entity) const;
     // The detection once contact lists are empty and the hash's boxes are fresh.
     void DetectPrepared();
@@ -81,8 +86,11 @@ private:
     cArray<cPhysicsEntity*> entities;  // ascending creation serial; null in a hole
     int holes = 0;
     int firstHole = 0;                 // no hole before it
-    // Those that keep contacts (or did when they came), the ones a removal tells.
+    // Those that keep contacts and forget more than contacts: a removal tells each.
     cOrderedSet<cPhysicsEntity> keepers;
+    // Those that only forget contacts and hold some from the last detection: a removal tells
+    // these, not every marker of the editor.
+    cOrderedSet<cPhysicsEntity> sensing;
     cHashSpace hash;
     cArray<cContact> contacts;
     int lastContactCount = 0;

@@ -414,26 +414,48 @@ TEST_F(cRemovalBatchTest, EntitiesLeavingOneByOneInAnyOrderLeaveTheRestInCreatio
     }
 }
 
-// A sensor switched on after it joined is told of removals as one that came switched on.
-TEST_F(cRemovalBatchTest, ASensorSwitchedOnInTheSpaceDropsTheContactsOfThoseThatLeave)
+// A sensor is told of removals whether it came switched on or was switched on in the space, and
+// one that only forgets contacts is told while it holds some.
+TEST_F(cRemovalBatchTest, SensorsDropTheContactsOfThoseThatLeave)
 {
-    for (bool batch : {false, true})
+    struct cCase
     {
-        SCOPED_TRACE(batch ? "batch" : "one by one");
+        const char* name;
+        bool quick;
+        bool switchedOnInTheSpace;
+        bool batch;
+    };
+    const cCase cases[] = {
+        {"switched on in the space, one by one", false, true, false},
+        {"switched on in the space, batch", false, true, true},
+        {"contacts only, one by one", true, false, false},
+        {"contacts only, batch", true, false, true},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<cHeard> heard;
+        std::map<const cBody*, int> index;
         cPhysicsSpace space;
-        cpSphere sensor;
+        cListening<cpSphere> sensor(&heard, &index, c.quick);
+        index[&sensor] = 0;
         cpSphere near[3];
         PlaceSphere(sensor, {0.0f, 0.0f, 0.0f}, 4.0f);
+        if (!c.switchedOnInTheSpace)
+        {
+            sensor.SetKeepsContacts(true);
+        }
         space.AddEntity(&sensor);
         for (int i = 0; i < 3; ++i)
         {
+            index[&near[i]] = 1 + i;
             PlaceSphere(near[i], {float(i) * 2.0f - 2.0f, 1.0f, 0.0f}, 1.5f);
             space.AddEntity(&near[i]);
         }
         sensor.SetKeepsContacts(true);
-        space.DetectContacts();
+        space.Step();
         ASSERT_EQ(sensor.GetContacts().GetCount(), 3);
-        if (batch)
+        if (c.batch)
         {
             cPhysicsEntity* gone[] = {&near[0], &near[2]};
             space.RemoveEntities(gone);
