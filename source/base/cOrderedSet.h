@@ -95,7 +95,7 @@ public:
     T* operator[](int index) const { return Compacted().Get(index); }
     T* const* begin() const { return Compacted().begin(); }
     T* const* end() const { return Compacted().end(); }
-    // The entries as one array with no holes.
+    // The entries as one array with no holes, until the next removal (read it again after one).
     const cArray<T*>& GetArray() const { return Compacted(); }
 
     // The raw slots, holes (null) included: for loops that entries may leave while they run.
