@@ -1,18 +1,23 @@
-// The level editor's upkeep with many markers, headless: a begun world of waypoints, edit
-// mode on, and per iteration the markers made anew by cEditor::RefreshHelpers plus one
-// cEditor::Update (looks, labels, arrows, transforms of every marker). Two layouts at 1,000
-// and 5,000 markers: direct children of the world, and sub-objects (one parent for every ten
-// waypoints, View_SubObjects on). Taking the markers away between iterations is not timed.
-// The table after the run prints both sizes and the ratio; the target is that 5,000 markers
-// cost at most 6x what 1,000 cost (linear upkeep: no pass over all markers per marker).
-// "Clear" times the other way round: the markers are made untimed, and cEditor::ClearEditorObjects
-// takes them all away, the physics space forgetting them in one batch; "ClearOneByOne" takes
-// them away one cEditor::RemoveEditorObject at a time, each a removal from the space of its own.
+// The level editor with many markers, headless, in wall time: a begun world of waypoints, edit
+// mode on, at 1,000 and 5,000 markers. "Children" and "SubObjects" time the upkeep: per
+// iteration the markers made anew by cEditor::RefreshHelpers plus one cEditor::Update (looks,
+// labels, arrows, transforms of every marker), for direct children of the world and for
+// sub-objects (one parent for every ten waypoints, View_SubObjects on); taking the markers away
+// between iterations is not timed. "Clear" and "ClearOneByOne" time removal: the markers are made
+// untimed, then cEditor::ClearEditorObjects takes them all away (the physics space forgetting
+// them in one batch), or cEditor::RemoveEditorObject takes them one at a time, last first, each
+// a removal from the world layer, the physics space, the markers' group and the marker list of
+// its own. Every benchmark runs five rounds, all rounds of all sizes shuffled together in one
+// process. The table gives each size's min / median / max milliseconds per iteration and the
+// ratio of the medians; the target is that 5,000 markers cost at most 6x what 1,000 cost
+// (linear: no pass over all markers per marker).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cBody.h"
@@ -29,7 +34,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 const int kCounts[] = {1000, 5000};
 constexpr int kChildrenPerParent = 10;
 
-std::map<std::string, double> timings;  // "Children/1000" -> ms per iteration
+constexpr int kRounds = 5;
+
+std::map<std::string, std::vector<double>> timings;  // "Children/1000" -> ms per iteration, each round
 
 void BuildWorld(cGameWorld& world, int count, bool subObjects)
 {
@@ -137,19 +144,47 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
         {
-            // "Children/1000/iterations:20" -> "Children/1000"
+            if (run.run_type != Run::RT_Iteration)
+            {
+                continue;
+            }
+            // "Children/1000/iterations:20/repeats:5" -> "Children/1000"
             std::string name = run.benchmark_name();
             name = name.substr(0, name.find("/iterations"));
-            timings[name] = run.GetAdjustedRealTime();
+            timings[name].push_back(run.GetAdjustedRealTime());
         }
     }
 };
+
+struct cSpread
+{
+    double min = 0.0;
+    double median = 0.0;
+    double max = 0.0;
+};
+
+cSpread Spread(std::vector<double> rounds)
+{
+    cSpread spread;
+    if (!rounds.empty())
+    {
+        std::sort(rounds.begin(), rounds.end());
+        spread = {rounds.front(), rounds[rounds.size() / 2], rounds.back()};
+    }
+    return spread;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&argumentCount, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
     {
         return 1;
     }
@@ -167,6 +202,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(layout, run)
                 ->Arg(count)
                 ->Iterations(20)
+                ->Repetitions(kRounds)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -174,13 +210,15 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%14s | %14s %14s %8s\n", "layout", "1,000 (ms)", "5,000 (ms)", "ratio");
+    std::printf("\nwall ms per iteration, min / median / max of %d rounds\n", kRounds);
+    std::printf("%14s | %26s | %26s | %6s\n", "layout", "1,000 markers", "5,000 markers", "ratio");
     for (const char* layout : layouts)
     {
-        const double small = timings[std::string(layout) + "/1000"];
-        const double large = timings[std::string(layout) + "/5000"];
-        const double ratio = small > 0.0 ? large / small : 0.0;
-        std::printf("%14s | %14.3f %14.3f %8.2f  target at most 6x: %s\n", layout, small, large, ratio,
+        const cSpread small = Spread(timings[std::string(layout) + "/1000"]);
+        const cSpread large = Spread(timings[std::string(layout) + "/5000"]);
+        const double ratio = small.median > 0.0 ? large.median / small.median : 0.0;
+        std::printf("%14s | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %6.2f  target at most 6x: %s\n", layout,
+                    small.min, small.median, small.max, large.min, large.median, large.max, ratio,
                     ratio > 0.0 && ratio <= 6.0 ? "met" : "missed");
     }
     return 0;

@@ -24,11 +24,5 @@ bool cGroup::AddMember(cModule* module)
 
 bool cGroup::RemoveMember(cModule* module)
 {
-    int index = members.FindLast(module);
-    if (index < 0)
-    {
-        return false;
-    }
-    members.RemoveAt(index);
-    return true;
+    return members.Remove(module) > 0;
 }

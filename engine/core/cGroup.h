@@ -2,10 +2,12 @@
 // A named set of modules, created on demand by the interpreter (GetGroup) and
 // kept in its group registry until the interpreter goes. Members are kept in
 // the order they joined and are found and removed by identity, so a member is
-// never renamed by joining and a renamed member is still found. Modules join and
+// never renamed by joining and a renamed member is still found; finding and leaving take
+// constant time, whatever the group's size. Modules join and
 // leave through cModule::AddToGroup and RemoveFromGroup, which keep the
 // module's own group list in step; a destroyed module leaves every group.
 #include "source/base/cArray.h"
+#include "source/base/cOrderedSet.h"
 #include "source/base/cSearchable.h"
 
 class cModule;
@@ -16,7 +18,7 @@ public:
     explicit cGroup(const cString& groupName);
     ~cGroup() override;  // the members stay
 
-    const cArray<cModule*>& GetMembers() const { return members; }
+    const cArray<cModule*>& GetMembers() const { return members.GetArray(); }
     int GetMemberCount() const { return members.GetCount(); }
     cModule* GetMember(int index) const { return members.Get(index); }
     bool HasMember(const cModule* module) const;
@@ -28,8 +30,8 @@ public:
     // False when the module is not a member.
     bool RemoveMember(cModule* module);
     // Forgets every member (their group lists are the caller's business).
-    void ClearMembers() { members.SetCount(0); }
+    void ClearMembers() { members.Clear(); }
 
 private:
-    cArray<cModule*> members;
+    cOrderedSet<cModule> members;
 };

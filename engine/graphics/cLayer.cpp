@@ -30,7 +30,7 @@ void cLayer::DeleteMadeBodies()
     {
         delete body;
     }
-    madeBodies.SetCount(0);
+    madeBodies.Clear();
 }
 
 void cLayer::Update(float dt)
@@ -49,14 +49,21 @@ void cLayer::Update(float dt)
     {
         return;
     }
-    for (int i = 0; i < bodies.GetCount(); ++i)
+    // Over the raw slots: a body removed by another's update leaves a hole, and none is skipped.
+    for (int i = 0; i < bodies.GetSlotCount(); ++i)
     {
-        bodies[i]->Update(dt, dt);
+        if (cBody* body = bodies.GetSlot(i))
+        {
+            body->Update(dt, dt);
+        }
     }
     const cMatrix identity;
-    for (int i = 0; i < bodies.GetCount(); ++i)
+    for (int i = 0; i < bodies.GetSlotCount(); ++i)
     {
-        bodies[i]->UpdateTransform(identity, true);
+        if (cBody* body = bodies.GetSlot(i))
+        {
+            body->UpdateTransform(identity, true);
+        }
     }
 }
 
@@ -96,7 +103,7 @@ void cLayer::ClearBodies()
     // Mended: the bodies AddModel made have no other owner; they used to be kept as addresses
     // the destructor later compared against bodies added after the clear.
     DeleteMadeBodies();
-    bodies.SetCount(0);
+    bodies.Clear();
 }
 
 cBody* cLayer::AddModel(cModel* model)

@@ -10,6 +10,7 @@
 #include "engine/core/cModule.h"
 #include "source/base/cArray.h"
 #include "source/base/cMatrix.h"
+#include "source/base/cOrderedSet.h"
 #include "source/base/cVector.h"
 
 #include <cstdint>
@@ -36,8 +37,10 @@ public:
     // Projection mapping (-offsetX, -offsetY) to the top-left corner, y down, z -1000..1000.
     void SetOrthographic(float offsetX, float width, float height, float offsetY);
 
-    // Bodies (not owned; a body may be added twice).
+    // Bodies (not owned; a body may be added twice), drawn in the order they were added.
     void AddBody(cBody* body);
+    // Every copy of the body, in constant time: a crowd of editor markers leaving one by one
+    // pays no scan of the list for each.
     void RemoveBody(cBody* body);
     // Empties the list; of its bodies only those AddModel made are deleted.
     void ClearBodies();
@@ -92,7 +95,7 @@ protected:
     bool grab = false;
     cMatrix projection;
     cMatrix view;
-    cArray<cBody*> bodies;
+    cOrderedSet<cBody> bodies;
     bool bodyTree = false;
     cArray<cLight*>* lights = nullptr;
     float fogDensity = 0.0f;
@@ -110,5 +113,5 @@ protected:
 private:
     void DeleteMadeBodies();
 
-    cArray<cBody*> madeBodies;  // made by AddModel and still in the list: the layer's to delete
+    cOrderedSet<cBody> madeBodies;  // made by AddModel and still in the list: the layer's to delete
 };

@@ -200,6 +200,15 @@ void cPhysicsEntity::Kill()
     cBody::Kill();
 }
 
+void cPhysicsEntity::SetKeepsContacts(bool on)
+{
+    keepsContacts = on;
+    if (on && space != nullptr)
+    {
+        space->NoteKeeper(this);
+    }
+}
+
 void cPhysicsEntity::ForgetEntity(const cBody* gone)
 {
     for (int i = contacts.GetCount() - 1; i >= 0; --i)

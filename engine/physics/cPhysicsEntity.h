@@ -111,7 +111,8 @@ public:
     bool IsCollidableByOthers() const { return collidableByOthers; }
     void SetCollidableByOthers(bool on) { collidableByOthers = on; }
     bool KeepsContacts() const { return keepsContacts; }
-    void SetKeepsContacts(bool on) { keepsContacts = on; }
+    // A space holding the entity hears of it: removals tell only the entities that keep contacts.
+    void SetKeepsContacts(bool on);
     float GetFriction() const { return friction; }
     void SetFriction(float f) { friction = f; }
     float GetRestitution() const { return restitution; }
@@ -197,4 +198,5 @@ private:
     void SetShape(ePhysicsShape newShape);
 
     cPhysicsSpace* space = nullptr;  // the space holding this entity, if any
+    int32_t spaceSlot = -1;          // its place in that space's list
 };

@@ -161,6 +161,37 @@ cPhysicsSpace::~cPhysicsSpace()
     contacts.Free();
 }
 
+const cArray<cPhysicsEntity*>& cPhysicsSpace::Listed() const
+{
+    if (holes > 0)
+    {
+        const_cast<cPhysicsSpace*>(this)->CloseHoles();
+    }
+    return entities;
+}
+
+void cPhysicsSpace::CloseHoles()
+{
+    if (holes == 0)
+    {
+        firstHole = entities.GetCount();
+        return;
+    }
+    // Every entity behind the first hole moves down, its slot with it: the order stays.
+    int kept = firstHole;
+    for (int i = firstHole; i < entities.GetCount(); ++i)
+    {
+        if (cPhysicsEntity* entity = entities[i])
+        {
+            entity->spaceSlot = kept;
+            entities[kept++] = entity;
+        }
+    }
+    entities.SetCount(kept);
+    holes = 0;
+    firstHole = kept;
+}
+
 int cPhysicsSpace::FindIndex(const cPhysicsEntity* entity) const
 {
     uint64_t serial = entity->GetSerial();
@@ -189,6 +220,7 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
               "PhysicsSpace", "");
         return;
     }
+    CloseHoles();
     // Entities mostly arrive in creation order, so this is nearly always an append.
     int index = entities.GetCount();
     if (index > 0 && entities[index - 1]->GetSerial() > entity->GetSerial())
@@ -196,7 +228,13 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
         index = FindIndex(entity);
     }
     entities.InsertAt(index, entity);
+    for (int i = index; i < entities.GetCount(); ++i)
+    {
+        entities[i]->spaceSlot = i;
+    }
+    firstHole = entities.GetCount();
     entity->space = this;
+    NoteKeeper(entity);
     entity->ComputeBox();
     if (!entity->IsStatic())
     {
@@ -204,26 +242,60 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
     }
 }
 
+void cPhysicsSpace::NoteKeeper(cPhysicsEntity* entity)
+{
+    if (entity->space == this && entity->KeepsContacts() && !entity->ForgetsOnlyContacts() &&
+        !keepers.Contains(entity))
+    {
+        keepers.Add(entity);
+    }
+}
+
+void cPhysicsSpace::Keep(cPhysicsEntity* keeper, const cContact& contact)
+{
+    // A sensor that only forgets contacts is worth telling of removals only while it holds some.
+    if (keeper->GetContacts().GetCount() == 0 && !keepers.Contains(keeper))
+    {
+        sensing.Add(keeper);
+    }
+    keeper->AddContact(contact);
+}
+
+template <typename tTell>
+void cPhysicsSpace::ForEachListener(tTell tell) const
+{
+    for (const cOrderedSet<cPhysicsEntity>* list : {&keepers, &sensing})
+    {
+        for (int i = 0; i < list->GetSlotCount(); ++i)
+        {
+            cPhysicsEntity* listener = list->GetSlot(i);
+            if (listener != nullptr && listener->KeepsContacts())
+            {
+                tell(listener);
+            }
+        }
+    }
+}
+
 void cPhysicsSpace::RemoveEntity(cPhysicsEntity* entity)
 {
     if (entity->space == this)
     {
-        int index = FindIndex(entity);
-        if (index < entities.GetCount() && entities[index] == entity)
+        const int slot = entity->spaceSlot;
+        if (slot >= 0 && slot < entities.GetCount() && entities[slot] == entity)
         {
-            entities.RemoveAt(index);
+            entities[slot] = nullptr;
+            holes++;
+            firstHole = slot < firstHole ? slot : firstHole;
         }
         entity->space = nullptr;
+        entity->spaceSlot = -1;
+        keepers.Remove(entity);
+        sensing.Remove(entity);
     }
     // Statics are never in the hash; asking costs nothing and covers a flag changed since.
     hash.RemoveObject(entity);
-    for (cPhysicsEntity* other : entities)
-    {
-        if (other->KeepsContacts())
-        {
-            other->ForgetEntity(entity);
-        }
-    }
+    ForEachListener([entity](cPhysicsEntity* listener) { listener->ForgetEntity(entity); });
     for (int i = contacts.GetCount() - 1; i >= 0; --i)
     {
         if (contacts[i].a == entity || contacts[i].b == entity)
@@ -239,32 +311,34 @@ void cPhysicsSpace::RemoveEntities(std::span<cPhysicsEntity* const> gone)
     {
         return;
     }
+    const cLeavingSet leaving(gone);
+    // The keepers before the batch; those of the batch hear removals until their own.
+    std::vector<cListener> listeners;
+    ForEachListener(
+        [this, &leaving, &listeners](cPhysicsEntity* listener)
+        {
+            const size_t leavesAt = listener->space == this ? leaving.FirstRemoval(listener) : cLeavingSet::kStays;
+            listeners.push_back({listener, leavesAt});
+        });
     for (cPhysicsEntity* entity : gone)
     {
         if (entity->space == this)
         {
+            const int slot = entity->spaceSlot;
+            if (slot >= 0 && slot < entities.GetCount() && entities[slot] == entity)
+            {
+                entities[slot] = nullptr;
+                holes++;
+                firstHole = slot < firstHole ? slot : firstHole;
+            }
             entity->space = nullptr;
+            entity->spaceSlot = -1;
+            keepers.Remove(entity);
+            sensing.Remove(entity);
         }
         // In the batch's order: the hash's lists end as the one-by-one removals leave them.
         hash.RemoveObject(entity);
     }
-    const cLeavingSet leaving(gone);
-    // Every listed entity points here, so the ones that no longer do are the batch's.
-    std::vector<cListener> listeners;
-    int kept = 0;
-    for (cPhysicsEntity* entity : entities)
-    {
-        const bool stays = entity->space == this;
-        if (stays)
-        {
-            entities[kept++] = entity;
-        }
-        if (entity->KeepsContacts())
-        {
-            listeners.push_back({entity, stays ? cLeavingSet::kStays : leaving.FirstRemoval(entity)});
-        }
-    }
-    entities.SetCount(kept);
     ForgetLeaving(gone, leaving, listeners);
     auto named = [&leaving](const cContact& contact)
     {
@@ -278,15 +352,24 @@ void cPhysicsSpace::Clear()
 {
     for (cPhysicsEntity* entity : entities)
     {
-        hash.RemoveObject(entity);
-        entity->space = nullptr;
+        if (entity != nullptr)
+        {
+            hash.RemoveObject(entity);
+            entity->space = nullptr;
+            entity->spaceSlot = -1;
+        }
     }
     entities.SetCount(0);
+    holes = 0;
+    firstHole = 0;
+    keepers.Clear();
+    sensing.Clear();
     hash.Reset();
 }
 
 void cPhysicsSpace::Step()
 {
+    CloseHoles();
     // One pass: re-binning refreshes the boxes the detection reads.
     const int count = entities.GetCount();
     for (int i = 0; i < count; ++i)
@@ -302,17 +385,20 @@ void cPhysicsSpace::Step()
             hash.UpdateObject(entity);
         }
     }
+    sensing.Clear();
     DetectPrepared();
     ResolveContacts();
 }
 
 void cPhysicsSpace::DetectContacts()
 {
+    CloseHoles();
     for (cPhysicsEntity* entity : entities)
     {
         entity->ClearContacts();
         hash.RefreshBox(entity);
     }
+    sensing.Clear();
     DetectPrepared();
 }
 
@@ -373,11 +459,11 @@ void cPhysicsSpace::DetectStatic(cPhysicsEntity* p)
         {
             if (p->KeepsContacts())
             {
-                p->AddContact(contact);
+                Keep(p, contact);
             }
             if (r->KeepsContacts())
             {
-                r->AddContact(contact);
+                Keep(r, contact);
             }
             contacts.Add(contact);
         }
@@ -443,12 +529,12 @@ void cPhysicsSpace::TestMoving(cPhysicsEntity* p, cPhysicsEntity* r)
     bool sensed = false;
     if (p->KeepsContacts())
     {
-        p->AddContact(contact);
+        Keep(p, contact);
         sensed = true;
     }
     if (r->KeepsContacts())
     {
-        r->AddContact(contact);
+        Keep(r, contact);
         sensed = true;
     }
     // Sensors are not pushed by other moving entities.

@@ -9,7 +9,9 @@
 //   step, re-bins moved entities, detects contacts and answers each with an
 //   impulse and a push. Each entity then integrates itself in its own Update.
 // Lists hold entities by identity in creation order, so renaming never disturbs
-// them and pair order is reproducible. Arithmetic is float storage with double
+// them and pair order is reproducible. An entity leaves in constant time: it leaves a hole
+// that the next step (or read of the list) closes in one pass, the order kept, and only
+// the entities that keep contacts (of sensors, those that hold some) hear of it. Arithmetic is float storage with double
 // intermediates; this folder is built without floating-point contraction.
 // Main thread only; the job thread may build entities of a world not being stepped.
 // No locks. Nothing throws; hostile sizes and positions are contained and logged.
@@ -20,6 +22,7 @@
 #include "engine/physics/cHashSpace.h"
 #include "engine/physics/cPhysicsEntity.h"
 #include "source/base/cArray.h"
+#include "source/base/cOrderedSet.h"
 
 class cPhysicsSpace
 {
@@ -37,11 +40,12 @@ public:
     // Into the list (creation order), ComputeBox, and unless static into the hash.
     // An entity already in a space is refused with a warning.
     void AddEntity(cPhysicsEntity* entity);
-    // Out of the list and the hash; every entity that keeps contacts forgets it.
+    // Out of the list and the hash; every entity that keeps contacts forgets it. Costs what
+    // the entity's cells and the contact keepers hold, whatever the number of entities.
     void RemoveEntity(cPhysicsEntity* entity);
     // The same as RemoveEntity for each entity in order (the same list, hash, contacts and
-    // ForgetEntity calls), but one pass over the list, the sensors and the contacts for the
-    // whole batch: removing thousands of editor markers costs what they hold, not their square.
+    // ForgetEntity calls), but one pass over the sensors and the contacts for the whole batch:
+    // removing thousands of editor markers costs what they hold, not their square.
     void RemoveEntities(std::span<cPhysicsEntity* const> gone);
     // Takes every entity out, then deletes the hash's sections.
     void Clear();
@@ -51,15 +55,25 @@ public:
     void DetectContacts();
     void ResolveContacts();
 
-    int GetEntityCount() const { return entities.GetCount(); }
-    cPhysicsEntity* GetEntity(int index) const { return entities[index]; }
+    int GetEntityCount() const { return Listed().GetCount(); }
+    cPhysicsEntity* GetEntity(int index) const { return Listed()[index]; }
     bool Contains(const cPhysicsEntity* entity) const { return entity->space == this; }
     cHashSpace& GetHashSpace() { return hash; }
     const cArray<cContact>& GetContacts() const { return contacts; }
     // Contacts the last detection queued for resolution.
     int GetLastContactCount() const { return lastContactCount; }
+    // An entity of this space began to keep contacts (cPhysicsEntity::SetKeepsContacts).
+    void NoteKeeper(cPhysicsEntity* entity);
 
 private:
+    // The list with its holes closed.
+    const cArray<cPhysicsEntity*>& Listed() const;
+    void CloseHoles();
+    // Files a contact with a keeper, noting a sensor's first.
+    void Keep(cPhysicsEntity* keeper, const cContact& contact);
+    // Each entity a removal must tell, keepers first.
+    template <typename tTell>
+    void ForEachListener(tTell tell) const;
     int FindIndex(const cPhysicsEntity* entity) const;
     // The detection once contact lists are empty and the hash's boxes are fresh.
     void DetectPrepared();
@@ -69,7 +83,14 @@ private:
     void TestMoving(cPhysicsEntity* p, cPhysicsEntity* r);
     void Resolve(const cContact& contact);
 
-    cArray<cPhysicsEntity*> entities;  // ascending creation serial
+    cArray<cPhysicsEntity*> entities;  // ascending creation serial; null in a hole
+    int holes = 0;
+    int firstHole = 0;                 // no hole before it
+    // Those that keep contacts and forget more than contacts: a removal tells each.
+    cOrderedSet<cPhysicsEntity> keepers;
+    // Those that only forget contacts and hold some from the last detection: a removal tells
+    // these, not every marker of the editor.
+    cOrderedSet<cPhysicsEntity> sensing;
     cHashSpace hash;
     cArray<cContact> contacts;
     int lastContactCount = 0;

@@ -15,12 +15,13 @@
 // touch entities only in a running world with no load pending (a load clears the markers on
 // the job thread). Main thread only otherwise; nothing is logged per frame.
 #include <cstdint>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "engine/gui/cEventHandler.h"
 #include "game/app/cEditorModule.h"
 #include "game/world/cGameWorld.h"
 #include "source/base/cArray.h"
+#include "source/base/cOrderedSet.h"
 #include "source/base/cString.h"
 #include "source/base/cVector.h"
 
@@ -132,7 +133,7 @@ public:
     cLayer* GetLayer() const { return layer; }
     int32_t GetEditMode() const { return editMode; }
     int32_t GetFunctionMode() const { return functionMode; }
-    const cArray<cEditorObject*>& GetMarkers() const { return markers; }
+    const cArray<cEditorObject*>& GetMarkers() const { return markers.GetArray(); }
     const cArray<cEditorObject*>& GetSelection() const { return selection; }
     cEditorObject* GetPrimary() const { return primary; }
     cEditorObject* GetPressedMarker() const { return pressed; }
@@ -217,6 +218,8 @@ private:
     void AddMarkersBelow(cBody* parent);
     void RemoveHelper(cBody*& helper);
     void DetachMarker(cEditorObject* marker);
+    // The markers of the entity and of everything below it.
+    void CollectMarkersOf(const cModule* entity, cArray<cEditorObject*>& found) const;
     void SetupScreenMaterial();
 
     // Sending.
@@ -225,7 +228,8 @@ private:
 
     cLayer* layer = nullptr;
     cGameWorld* world = nullptr;
-    cArray<cEditorObject*> markers;
+    // In the order they were made; one leaves in constant time.
+    cOrderedSet<cEditorObject> markers;
     int32_t editMode = 0;
     int32_t functionMode = kModeNone;
     bool held[3] = {false, false, false};
@@ -248,8 +252,8 @@ private:
     // The view switches' properties by id, found once at registration: the values live in the
     // property store alone.
     cProperty* viewProperties[kPropertyCount] = {};
-    // The entities that have a marker (identity).
-    std::unordered_set<const cBody*> marked;
+    // The entities that have a marker (identity), each with its marker.
+    std::unordered_map<const cBody*, cEditorObject*> marked;
     // The forget pass took markers: the next refresh sends the tree.
     bool markersForgotten = false;
     // The screen material was made by this editor (and the layer grabs into it).

@@ -156,7 +156,7 @@ cEditorObject* cEditor::AddEditorObject(cBody* entity)
         worldLayer->AddBody(&marker->GetLabel());
     }
     markers.Add(marker);
-    marked.insert(entity);
+    marked.emplace(entity, marker);
     if (cPhysicsSpace* space = world->GetPhysicsSpace())
     {
         space->AddEntity(marker);
@@ -246,22 +246,29 @@ void cEditor::ClearEditorObjects()
     RemoveHelper(helper);
 }
 
+void cEditor::CollectMarkersOf(const cModule* entity, cArray<cEditorObject*>& found) const
+{
+    const cBody* body = cBody::FromModule(const_cast<cModule*>(entity));
+    if (auto mark = body != nullptr ? marked.find(body) : marked.end(); mark != marked.end())
+    {
+        found.Add(mark->second);
+    }
+    for (int i = 0; i < entity->GetChildCount(); ++i)
+    {
+        CollectMarkersOf(entity->GetChild(i), found);
+    }
+}
+
 void cEditor::ForgetEntity(const cBody* gone)
 {
     if (gone == nullptr)
     {
         return;
     }
-    // The markers of the entity's whole subtree: its children go with it.
+    // The markers of the entity's whole subtree: its children go with it. Found through the
+    // subtree, so a death costs what the entity holds, not the number of markers.
     cArray<cEditorObject*> doomed;
-    for (cEditorObject* marker : markers)
-    {
-        const cBody* entity = marker->GetEntity();
-        if (entity == gone || cModule::IsDescendant(gone, entity))
-        {
-            doomed.Add(marker);
-        }
-    }
+    CollectMarkersOf(gone, doomed);
     for (cEditorObject* marker : doomed)
     {
         RemoveEditorObject(marker);

@@ -1,6 +1,8 @@
 #include "game/world/cGameWorld.h"
 
 #include <cstdlib>
+#include <span>
+#include <vector>
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -510,15 +512,28 @@ void cGameWorld::DespawnEntity(const cString& name)
     entityListChanged = true;
 }
 
-void cGameWorld::ForgetEverywhere(cBody* entity)
+void cGameWorld::ForgetEverywhere(std::span<cBody* const> doomed)
 {
+    // One pass over the children for the whole batch: every child hears of each doomed entity
+    // before any is deleted, and a frame's deaths cost one walk of the crowd, not one each.
     for (int i = 0; i < GetChildCount(); i++)
     {
         if (cBody* child = cBody::FromModule(GetChild(i)))
         {
-            child->ForgetEntity(entity);
+            for (cBody* entity : doomed)
+            {
+                child->ForgetEntity(entity);
+            }
         }
     }
+    for (cBody* entity : doomed)
+    {
+        ForgetInWorld(entity);
+    }
+}
+
+void cGameWorld::ForgetInWorld(cBody* entity)
+{
     if (followedBug == entity)
     {
         followedBug = nullptr;
@@ -570,20 +585,37 @@ void cGameWorld::ForgetEverywhere(cBody* entity)
 
 void cGameWorld::DeleteEntity(cBody* entity)
 {
-    ForgetEverywhere(entity);
-    if (entity->GetTag() == "LIGHT")
+    DeleteEntities(std::span<cBody* const>(&entity, 1));
+}
+
+void cGameWorld::DeleteEntities(std::span<cBody* const> doomed)
+{
+    ForgetEverywhere(doomed);
+    // Out of the physics space in one batch, in the batch's order.
+    std::vector<cPhysicsEntity*> leaving;
+    for (cBody* entity : doomed)
     {
-        lights.RemoveValue(&static_cast<ceLight*>(entity)->GetLight());
+        if (entity->GetTag() == "LIGHT")
+        {
+            lights.RemoveValue(&static_cast<ceLight*>(entity)->GetLight());
+        }
+        if (space != nullptr)
+        {
+            if (auto* physics = dynamic_cast<cPhysicsEntity*>(entity); physics != nullptr && space->Contains(physics))
+            {
+                leaving.push_back(physics);
+            }
+        }
     }
     if (space != nullptr)
     {
-        if (auto* physics = dynamic_cast<cPhysicsEntity*>(entity); physics != nullptr && space->Contains(physics))
-        {
-            space->RemoveEntity(physics);
-        }
+        space->RemoveEntities(leaving);
     }
-    RemoveChild(entity);
-    delete entity;
+    for (cBody* entity : doomed)
+    {
+        RemoveChild(entity);
+        delete entity;
+    }
     entityListChanged = true;
 }
 
@@ -621,9 +653,9 @@ void cGameWorld::RemoveKilledEntities()
     }
     bool wasClearing = clearing;
     clearing = true;
-    for (cBody* entity : killed)
+    if (killed.GetCount() > 0)
     {
-        DeleteEntity(entity);
+        DeleteEntities(std::span<cBody* const>(killed.begin(), killed.end()));
     }
     clearing = wasClearing;
     killed.Free();

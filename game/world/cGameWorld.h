@@ -17,6 +17,7 @@
 // a load's Setup, Clear, SpawnEntity and Begin on the job thread while the world is not shown.
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "engine/graphics/cBody.h"
 #include "engine/graphics/cpeField.h"
@@ -225,6 +226,9 @@ public:
     // For the battle's cost per bug.
     // The grid the bugs' searches use during the bodies pass (tests cross-check it).
     cBugGrid& GetBugGrid() { return bugGrid; }
+    // The frame's first part: deletes every child that killed itself, as one batch. Public for
+    // the benchmark of deaths.
+    void RemoveKilledEntities();
 
 private:
     void RegisterWorldCommands();
@@ -234,10 +238,13 @@ private:
     static cLevel* CurrentLevel();
     // The registry's removal without the pass and core-entity rules.
     void DeleteEntity(cBody* entity);
-    void ForgetEverywhere(cBody* entity);
+    // The same for a batch: one forget pass, one removal from the physics space.
+    void DeleteEntities(std::span<cBody* const> doomed);
+    void ForgetEverywhere(std::span<cBody* const> doomed);
+    // The world's own fields, the HUD and the watcher.
+    void ForgetInWorld(cBody* entity);
     bool IsCoreEntity(const cBody* entity) const;
     void RemoveAllEntities();
-    void RemoveKilledEntities();
     void SetWindParticle(const cString& texture);
     void HandLayerFogAndLights();
 

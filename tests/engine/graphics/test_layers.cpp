@@ -10,6 +10,7 @@
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -136,6 +137,78 @@ TEST_F(cLayerTest, LayerUpdatesBodiesOnlyWhenAskedAndVisible)
         layer.AddBody(&body);
         layer.Update(0.1f);
         EXPECT_EQ(body.GetWorldPosition().x, c.moved ? 1.0f : 0.0f) << c.updates << c.visible;
+    }
+}
+
+// Mended: a body whose update took an earlier body out of the layer made the walk skip the body
+// after it; now every body still listed when its turn comes is updated once.
+TEST_F(cLayerTest, BodiesTakenOutByAnotherBodysUpdateSkipNoOther)
+{
+    class cRemover : public cBody
+    {
+    public:
+        void Update(float step, float frameTime) override
+        {
+            updates++;
+            if (layer != nullptr)
+            {
+                for (cBody* gone : leaving)
+                {
+                    layer->RemoveBody(gone);
+                }
+                layer = nullptr;
+            }
+            cBody::Update(step, frameTime);
+        }
+        cLayer* layer = nullptr;
+        std::vector<cBody*> leaving;
+        int updates = 0;
+    };
+    struct cCase
+    {
+        const char* name;
+        int remover;
+        std::vector<int> leaving;
+    };
+    const cCase cases[] = {
+        {"the one before", 2, {1}},
+        {"itself", 2, {2}},
+        {"the one after", 2, {3}},
+        {"the first and the last", 2, {0, 4}},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cLayer layer;
+        layer.EnableBodyUpdates();
+        cRemover bodies[5];
+        for (cRemover& body : bodies)
+        {
+            layer.AddBody(&body);
+        }
+        bodies[c.remover].layer = &layer;
+        for (int index : c.leaving)
+        {
+            bodies[c.remover].leaving.push_back(&bodies[index]);
+        }
+        layer.Update(0.1f);
+        std::vector<cBody*> left;
+        for (int i = 0; i < 5; ++i)
+        {
+            const bool taken = std::find(c.leaving.begin(), c.leaving.end(), i) != c.leaving.end();
+            // Taken after its turn: updated; taken before it: not.
+            EXPECT_EQ(bodies[i].updates, taken && i > c.remover ? 0 : 1) << i;
+            if (!taken)
+            {
+                left.push_back(&bodies[i]);
+            }
+        }
+        std::vector<cBody*> listed;
+        for (int i = 0; i < layer.GetBodyCount(); ++i)
+        {
+            listed.push_back(layer.GetBody(i));
+        }
+        EXPECT_EQ(listed, left);
     }
 }
 

@@ -336,4 +336,139 @@ TEST_F(cRemovalBatchTest, ContactsOfSensorsThatStayAreKeptInOrder)
     EXPECT_EQ(space.GetEntityCount(), 4);
     space.Clear();
 }
+
+// One by one, in any order, with the list read between removals or not: the rest stays in
+// creation order, the removed are out, and both scenes step on alike.
+TEST_F(cRemovalBatchTest, EntitiesLeavingOneByOneInAnyOrderLeaveTheRestInCreationOrder)
+{
+    std::vector<int> shuffled;
+    for (int i = 0; i < cScene::kCount; ++i)
+    {
+        shuffled.push_back(i);
+    }
+    cRandom random;
+    random.state = 123;
+    for (size_t i = shuffled.size() - 1; i > 0; --i)
+    {
+        std::swap(shuffled[i], shuffled[size_t(random.Index(int(i + 1)))]);
+    }
+    shuffled.resize(shuffled.size() * 2 / 3);
+    std::vector<int> fromTheBack;
+    std::vector<int> everyThird;
+    for (int i = cScene::kCount - 1; i >= 0; --i)
+    {
+        fromTheBack.push_back(i);
+        if (i % 3 == 1)
+        {
+            everyThird.push_back(i);
+        }
+    }
+    struct cCase
+    {
+        const char* name;
+        uint32_t seed;
+        std::vector<int> picks;
+    };
+    const cCase cases[] = {
+        {"shuffled", 21, shuffled},
+        {"all from the back", 22, fromTheBack},
+        {"every third from the back", 23, everyThird},
+        {"the first, the rays and the oversized sphere", 24, {0, 7, 50, 30}},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cScene read(c.seed);
+        cScene unread(c.seed);
+        read.Run(3);
+        unread.Run(3);
+        std::vector<int> expected;
+        for (int i = 0; i < cScene::kCount; ++i)
+        {
+            if (std::find(c.picks.begin(), c.picks.end(), i) == c.picks.end())
+            {
+                expected.push_back(i);
+            }
+        }
+        for (int pick : c.picks)
+        {
+            cPhysicsEntity* gone = read.Batch({pick})[0];
+            read.space.RemoveEntity(gone);
+            EXPECT_FALSE(read.space.Contains(gone));
+            for (int i = 0; i < read.space.GetEntityCount(); ++i)
+            {
+                ASSERT_NE(read.space.GetEntity(i), gone);
+            }
+            unread.space.RemoveEntity(unread.Batch({pick})[0]);
+        }
+        std::vector<int> listed;
+        for (int i = 0; i < unread.space.GetEntityCount(); ++i)
+        {
+            listed.push_back(unread.IndexOf(unread.space.GetEntity(i)));
+        }
+        EXPECT_EQ(listed, expected);
+        EXPECT_EQ(read.Describe(), unread.Describe());
+        read.Run(3);
+        unread.Run(3);
+        EXPECT_EQ(read.Describe(), unread.Describe());
+    }
+}
+
+// A sensor is told of removals whether it came switched on or was switched on in the space, and
+// one that only forgets contacts is told while it holds some.
+TEST_F(cRemovalBatchTest, SensorsDropTheContactsOfThoseThatLeave)
+{
+    struct cCase
+    {
+        const char* name;
+        bool quick;
+        bool switchedOnInTheSpace;
+        bool batch;
+    };
+    const cCase cases[] = {
+        {"switched on in the space, one by one", false, true, false},
+        {"switched on in the space, batch", false, true, true},
+        {"contacts only, one by one", true, false, false},
+        {"contacts only, batch", true, false, true},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<cHeard> heard;
+        std::map<const cBody*, int> index;
+        cPhysicsSpace space;
+        cListening<cpSphere> sensor(&heard, &index, c.quick);
+        index[&sensor] = 0;
+        cpSphere near[3];
+        PlaceSphere(sensor, {0.0f, 0.0f, 0.0f}, 4.0f);
+        if (!c.switchedOnInTheSpace)
+        {
+            sensor.SetKeepsContacts(true);
+        }
+        space.AddEntity(&sensor);
+        for (int i = 0; i < 3; ++i)
+        {
+            index[&near[i]] = 1 + i;
+            PlaceSphere(near[i], {float(i) * 2.0f - 2.0f, 1.0f, 0.0f}, 1.5f);
+            space.AddEntity(&near[i]);
+        }
+        sensor.SetKeepsContacts(true);
+        space.Step();
+        ASSERT_EQ(sensor.GetContacts().GetCount(), 3);
+        if (c.batch)
+        {
+            cPhysicsEntity* gone[] = {&near[0], &near[2]};
+            space.RemoveEntities(gone);
+        }
+        else
+        {
+            space.RemoveEntity(&near[2]);
+            space.RemoveEntity(&near[0]);
+        }
+        ASSERT_EQ(sensor.GetContacts().GetCount(), 1);
+        const cContact& left = sensor.GetContacts()[0];
+        EXPECT_TRUE(left.a == &near[1] || left.b == &near[1]);
+        space.Clear();
+    }
+}
 }

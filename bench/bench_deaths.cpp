@@ -1,0 +1,304 @@
+// Deaths in a battle crowd, headless: the world of bench_world_step (lanes of gates and waypoints,
+// bugs of a generated melee class launched through cGameWorld::LaunchBug and spread along their
+// lanes, one lane for every 25 bugs) at 250 and 2,000 bugs. Each iteration kills a few seeded
+// live bugs (untimed), times in wall time the frame's sweep that deletes them,
+// cGameWorld::RemoveKilledEntities (the forget pass over the children, the world's fields, the
+// HUD and editor, the physics space's batch removal, the child list, the groups and the
+// bugs' own deletion), then, untimed, launches as many again and runs one frame of 1/60 s, so
+// the crowd keeps its size and the next frame closes the holes the deaths left in the space's
+// and the groups' lists (one pass each, however many died). Two death rates: 4 deaths a frame
+// at both sizes, and one death a frame for every 50 bugs (5 at 250, 40 at 2,000), as a battle's
+// deaths grow with its crowd. The sizes' rounds run five times each, shuffled together in one
+// process. The table gives the wall time of one death (sweep time over deaths) as min / median /
+// max of the rounds, and the ratio of the medians, 2,000 over 250: flat is 1.
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+#include "game/entities/ceBug.h"
+#include "game/world/cGameWorld.h"
+#include "source/base/cRandom.h"
+#include "tests/support/cFakeGameContext.h"
+
+namespace
+{
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 30;
+constexpr int kIterations = 200;
+constexpr int kRounds = 5;
+constexpr int kBugsPerLane = 25;
+constexpr int kSmall = 250;
+constexpr int kLarge = 2000;
+constexpr const char* kClass = "benchmelee";
+constexpr float kLaneSpacing = 150.0f;
+constexpr float kLaneLength = 1200.0f;
+constexpr float kLaneHalfWidth = 60.0f;
+
+// A scratch working folder with the generated melee class; removed at the end.
+class cScratchData
+{
+public:
+    cScratchData()
+    {
+        char pattern[] = "/tmp/qorrin-deaths-bench-XXXXXX";
+        if (::getcwd(previous, sizeof(previous)) == nullptr || ::mkdtemp(pattern) == nullptr ||
+            ::chdir(pattern) != 0)
+        {
+            return;
+        }
+        folder = pattern;
+        ready = std::system("mkdir -p Data/Scripts/Bugs") == 0;
+        std::ofstream script("Data/Scripts/Bugs/" + std::string(kClass) + ".qsc", std::ios::binary);
+        script << "sp \"Speed\" 20\r\nsp \"Radius\" 4\r\nsp \"InitialHealth\" 60\r\n"
+                  "sp \"MeleeDamage\" 8\r\nsp \"MeleeDistance\" 10\r\nsp \"AttackSpeed\" 1\r\n";
+    }
+    ~cScratchData()
+    {
+        if (!folder.empty() && ::chdir(previous) == 0)
+        {
+            std::system(("rm -rf " + folder).c_str());
+        }
+    }
+    bool IsReady() const { return ready; }
+
+private:
+    char previous[4096] = {};
+    std::string folder;
+    bool ready = false;
+};
+
+int LaneCount(int count)
+{
+    return std::max(1, count / kBugsPerLane);
+}
+
+float LaneX(int lane, int lanes)
+{
+    return kLaneSpacing * (float(lane) - float(lanes - 1) / 2.0f);
+}
+
+void BuildMap(cGameWorld& world, int lanes)
+{
+    for (int lane = 0; lane < lanes; lane++)
+    {
+        const float x = LaneX(lane, lanes);
+        cBody* previous = nullptr;
+        for (int point = 0; point < 5; point++)
+        {
+            const bool gate = point == 0 || point == 4;
+            cBody* body = world.SpawnEntity(cString::Format("lane%d_%d", lane, point), gate ? "START" : "WAYPOINT");
+            if (gate)
+            {
+                body->SetProperty("SideID", point == 0 ? 0.0f : 1.0f);
+                body->SetProperty("Index", float(lane));
+            }
+            body->SetPosition(cVector{x, -kLaneLength / 2.0f + kLaneLength / 4.0f * float(point), 0.0f});
+            if (previous != nullptr)
+            {
+                previous->Connect(body, true);
+            }
+            previous = body;
+        }
+    }
+}
+
+void Refill(cGameWorld& world, int count, int& lane, cRandom& random)
+{
+    const int lanes = LaneCount(count);
+    for (int side = 0; side < 2; side++)
+    {
+        for (int live = world.GetBugCount(side); live < count / 2; live++)
+        {
+            if (ceBug* bug = world.LaunchBug(kClass, side, lane, false, false))
+            {
+                bug->SetPosition(cVector{LaneX(lane, lanes) + random.Range(-kLaneHalfWidth, kLaneHalfWidth),
+                                         random.Range(-kLaneLength / 2.0f, kLaneLength / 2.0f), 0.0f});
+            }
+            lane = (lane + 1) % lanes;
+        }
+    }
+}
+
+// Kills that many distinct live bugs, picked from the "Bugs" group by the seeded source.
+int KillSome(int deaths, cRandom& random)
+{
+    const cGroup* bugs = cInterpreter::Get()->GetGroup("Bugs");
+    std::vector<ceBug*> live;
+    for (cModule* member : bugs->GetMembers())
+    {
+        if (ceBug::IsBug(member) && !static_cast<ceBug*>(member)->IsDead())
+        {
+            live.push_back(static_cast<ceBug*>(member));
+        }
+    }
+    int killed = 0;
+    for (; killed < deaths && !live.empty(); killed++)
+    {
+        const size_t pick = size_t(random.Index(int(live.size())));
+        live[pick]->Kill();
+        live[pick] = live.back();
+        live.pop_back();
+    }
+    return killed;
+}
+
+struct cRound
+{
+    double nsPerDeath = 0.0;
+};
+std::map<std::string, std::vector<cRound>> rounds;  // "Deaths/fixed/2000" -> each round
+
+void Deaths(benchmark::State& state, int count, int deathsPerFrame)
+{
+    cScratchData data;
+    if (!data.IsReady())
+    {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    cInterpreter interpreter;
+    cFileSystem files;
+    files.Init();
+    cFakeGameContext context;
+    cModule level;
+    level.RegisterProperty("PlayerBaseSize", 1, 10.0f, 0);
+    context.level = &level;
+    int64_t deaths = 0;
+    {
+        cGameWorld world;
+        world.Setup();
+        BuildMap(world, LaneCount(count));
+        world.Begin();
+        int lane = 0;
+        cRandom random;
+        random.state = 20261220u;
+        for (int frame = 0; frame < kWarmUpFrames; frame++)
+        {
+            Refill(world, count, lane, random);
+            world.Update(kFrame, kFrame);
+        }
+        for (auto _ : state)
+        {
+            const int killed = KillSome(deathsPerFrame, random);
+            const auto start = std::chrono::steady_clock::now();
+            world.RemoveKilledEntities();
+            const auto end = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+            deaths += killed;
+            Refill(world, count, lane, random);
+            world.Update(kFrame, kFrame);
+        }
+        world.Teardown();
+    }
+    files.Shutdown();
+    state.counters["deaths"] = double(deaths);
+}
+
+class cDeathsReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            if (run.run_type != Run::RT_Iteration || run.counters.count("deaths") == 0)
+            {
+                continue;
+            }
+            // "Deaths/fixed/2000/iterations:200/manual_time/repeats:5" -> "Deaths/fixed/2000"
+            std::string name = run.benchmark_name();
+            name = name.substr(0, name.find("/iterations"));
+            const double deaths = run.counters.at("deaths").value;
+            const double seconds = run.real_accumulated_time;
+            rounds[name].push_back({deaths > 0.0 ? seconds * 1e9 / deaths : 0.0});
+        }
+    }
+};
+
+struct cSpread
+{
+    double min = 0.0;
+    double median = 0.0;
+    double max = 0.0;
+};
+
+cSpread Spread(std::vector<cRound> list)
+{
+    cSpread spread;
+    if (list.empty())
+    {
+        return spread;
+    }
+    std::sort(list.begin(), list.end(), [](const cRound& a, const cRound& b) { return a.nsPerDeath < b.nsPerDeath; });
+    spread.min = list.front().nsPerDeath;
+    spread.max = list.back().nsPerDeath;
+    spread.median = list[list.size() / 2].nsPerDeath;
+    return spread;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&argumentCount, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
+    {
+        return 1;
+    }
+    struct cRate
+    {
+        const char* name;
+        int small;
+        int large;
+    };
+    const cRate rates[] = {{"fixed", 4, 4}, {"crowd", kSmall / 50, kLarge / 50}};
+    for (const cRate& rate : rates)
+    {
+        for (int count : {kSmall, kLarge})
+        {
+            const int deaths = count == kSmall ? rate.small : rate.large;
+            const std::string name = std::string("Deaths/") + rate.name + "/" + std::to_string(count);
+            benchmark::RegisterBenchmark(name.c_str(), [count, deaths](benchmark::State& state) {
+                Deaths(state, count, deaths);
+            })
+                ->Iterations(kIterations)
+                ->Repetitions(kRounds)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    cDeathsReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nwall time of one death (ns), min / median / max of %d rounds\n", kRounds);
+    std::printf("%8s | %30s | %30s | %8s\n", "deaths", "250 bugs", "2,000 bugs", "ratio");
+    for (const cRate& rate : rates)
+    {
+        const cSpread small = Spread(rounds[std::string("Deaths/") + rate.name + "/" + std::to_string(kSmall)]);
+        const cSpread large = Spread(rounds[std::string("Deaths/") + rate.name + "/" + std::to_string(kLarge)]);
+        const double ratio = small.median > 0.0 ? large.median / small.median : 0.0;
+        std::printf("%8s | %9.0f %9.0f %9.0f  | %9.0f %9.0f %9.0f  | %8.2f\n", rate.name, small.min, small.median,
+                    small.max, large.min, large.median, large.max, ratio);
+    }
+    std::printf("(fixed: 4 deaths a frame at both sizes; crowd: one a frame for every 50 bugs)\n");
+    return 0;
+}

@@ -1,0 +1,192 @@
+#pragma once
+// Pointers kept in the order they were added, found and removed by identity in constant time.
+// Layers' bodies and groups' members are held this way: drawing and scripts walk them in
+// that order, and a crowd leaving one at a time must not pay a scan of the whole list for
+// each. A removal leaves a hole in place; the next read by index (GetCount, Get, begin)
+// closes every hole in one pass from the first hole on, so any number of removals between two
+// reads costs one pass, and taking the last entry, read after read, costs no pass at all.
+// A pointer may be held more than once; removing it takes every copy. Null is never held.
+// The owner's own loops may walk the raw slots (GetSlotCount, GetSlot: null in a hole) while
+// entries are removed under them: nothing moves until the next read by index.
+#include <cstdint>
+#include <unordered_map>
+
+#include "source/base/cArray.h"
+
+template <typename T>
+class cOrderedSet
+{
+public:
+    cOrderedSet() = default;
+    cOrderedSet(const cOrderedSet&) = delete;
+    cOrderedSet& operator=(const cOrderedSet&) = delete;
+
+    // Appends; returns false for null.
+    bool Add(T* element)
+    {
+        if (element == nullptr)
+        {
+            return false;
+        }
+        const int index = slots.Add(element);
+        const uint64_t order = nextOrder++;
+        orders.Add(order);
+        auto [place, added] = places.try_emplace(element, cPlace{order, index, 1});
+        if (!added)
+        {
+            place->second = cPlace{order, index, place->second.copies + 1};
+        }
+        return true;
+    }
+
+    bool Contains(const T* element) const { return element != nullptr && places.count(element) != 0; }
+
+    // Removes every copy; returns how many.
+    int Remove(const T* element)
+    {
+        auto place = element != nullptr ? places.find(element) : places.end();
+        if (place == places.end())
+        {
+            return 0;
+        }
+        const int copies = place->second.copies;
+        if (copies == 1)
+        {
+            const int slot = SlotOf(place->second);
+            slots[slot] = nullptr;
+            firstHole = slot < firstHole ? slot : firstHole;
+        }
+        else
+        {
+            for (int slot = 0; slot < slots.GetCount(); ++slot)
+            {
+                if (slots[slot] == element)
+                {
+                    slots[slot] = nullptr;
+                    firstHole = slot < firstHole ? slot : firstHole;
+                }
+            }
+        }
+        holes += copies;
+        places.erase(place);
+        return copies;
+    }
+    // The name cArray gives the same removal.
+    int RemoveValue(const T* element) { return Remove(element); }
+
+    // Forgets every entry; the storage stays.
+    void Clear()
+    {
+        slots.SetCount(0);
+        orders.SetCount(0);
+        places.clear();
+        holes = 0;
+        firstHole = kNoHole;
+    }
+    void Free()
+    {
+        Clear();
+        slots.Free();
+        orders.Free();
+    }
+
+    int GetCount() const { return Compacted().GetCount(); }
+    T* Get(int index) const { return Compacted().Get(index); }
+    T* operator[](int index) const { return Compacted().Get(index); }
+    T* const* begin() const { return Compacted().begin(); }
+    T* const* end() const { return Compacted().end(); }
+    // The entries as one array with no holes, until the next removal (read it again after one).
+    const cArray<T*>& GetArray() const { return Compacted(); }
+
+    // The raw slots, holes (null) included: for loops that entries may leave while they run.
+    int GetSlotCount() const { return slots.GetCount(); }
+    T* GetSlot(int index) const { return slots.Get(index); }
+
+    // cArray's priority sort of the entries (its tie behaviour included).
+    void SortAscending()
+    {
+        Compact();
+        slots.SortAscending();
+        // The sorted order is the order from now on.
+        for (int index = 0; index < slots.GetCount(); ++index)
+        {
+            orders[index] = nextOrder++;
+            cPlace& place = places.find(slots[index])->second;
+            place = cPlace{orders[index], index, place.copies};
+        }
+    }
+
+private:
+    // Slots are found through their order numbers, which ascend along the slots: a slot moved
+    // by a compaction is found again by bisection, so compacting moves memory and touches no
+    // place. The slot a place remembers is right until then.
+    struct cPlace
+    {
+        uint64_t order;  // of the last copy
+        int32_t slot;    // where it was last seen
+        int32_t copies;
+    };
+
+    int SlotOf(cPlace& place) const
+    {
+        if (place.slot < orders.GetCount() && orders[place.slot] == place.order)
+        {
+            return place.slot;
+        }
+        int low = 0;
+        int high = orders.GetCount();
+        while (low < high)
+        {
+            const int middle = low + (high - low) / 2;
+            if (orders[middle] < place.order)
+            {
+                low = middle + 1;
+            }
+            else
+            {
+                high = middle;
+            }
+        }
+        place.slot = low;
+        return low;
+    }
+
+    const cArray<T*>& Compacted() const
+    {
+        if (holes > 0)
+        {
+            const_cast<cOrderedSet*>(this)->Compact();
+        }
+        return slots;
+    }
+
+    // From the first hole on: taking the last entry, read after read, costs nothing.
+    void Compact()
+    {
+        if (holes == 0)
+        {
+            return;
+        }
+        int kept = firstHole;
+        for (int index = firstHole; index < slots.GetCount(); ++index)
+        {
+            if (slots[index] != nullptr)
+            {
+                orders[kept] = orders[index];
+                slots[kept++] = slots[index];
+            }
+        }
+        slots.SetCount(kept);
+        orders.SetCount(kept);
+        holes = 0;
+        firstHole = kNoHole;
+    }
+
+    cArray<T*> slots;
+    cArray<uint64_t> orders;  // ascending, one for each slot
+    uint64_t nextOrder = 0;
+    static constexpr int kNoHole = INT32_MAX;
+    int holes = 0;
+    int firstHole = kNoHole;
+    std::unordered_map<const T*, cPlace> places;
+};

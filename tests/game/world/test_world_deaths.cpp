@@ -1,0 +1,138 @@
+// A frame's deaths leave as one batch: before any of them is deleted every child hears of each
+// (the doomed ones too, while all are alive), then they leave the physics space, the child
+// list and their groups, whatever order they died in, the survivors keeping their order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/physics/cPhysicsSpace.h"
+#include "tests/game/world/WorldTestSupport.h"
+
+namespace
+{
+// A colliding sphere that points at another entity and writes down every entity it hears of,
+// by the name read from it then: a deleted one would be read after its end.
+class ceWatcher : public ceBall
+{
+public:
+    ceWatcher() { SetTag("WATCHER"); }
+    cBody* Spawn(const cString& spawnName) override
+    {
+        auto* spawned = QNEW ceWatcher();
+        spawned->SetName(spawnName);
+        return spawned;
+    }
+    void Init() override
+    {
+        ceBall::Init();
+        AddToGroup("Watchers");
+    }
+    void ForgetEntity(const cBody* gone) override
+    {
+        heard.push_back(gone->GetName().GetText());
+        if (watched == gone)
+        {
+            watched = nullptr;
+        }
+        ceBall::ForgetEntity(gone);
+    }
+
+    cBody* watched = nullptr;
+    std::vector<std::string> heard;
+};
+
+class cWorldDeathsTest : public cWorldTest
+{
+protected:
+    cWorldDeathsTest() { world->AddPrototype(QNEW ceWatcher()); }
+};
+
+TEST_F(cWorldDeathsTest, AFramesDeathsLeaveAsOneBatchInAnyOrderLeavingNothingThatNamesThem)
+{
+    struct cCase
+    {
+        const char* name;
+        std::vector<int> dying;  // of the ten watchers, in the order they die
+    };
+    const cCase cases[] = {
+        {"one", {4}},
+        {"the last ones, last first", {9, 8, 7}},
+        {"the first ones, first first", {0, 1, 2}},
+        {"scattered", {6, 1, 8, 3}},
+        {"all but one", {0, 1, 2, 3, 4, 6, 7, 8, 9}},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world->Clear();
+        world->Begin();
+        std::vector<ceWatcher*> watchers;
+        for (int i = 0; i < 10; ++i)
+        {
+            auto* watcher = static_cast<ceWatcher*>(world->SpawnEntity(cString::Format("w%d", i), "WATCHER"));
+            watcher->SetPosition(cVector{float(i) * 15.0f, 0.0f, 0.0f});
+            watchers.push_back(watcher);
+        }
+        // Each watches the next one round: the doomed watch the doomed too.
+        for (int i = 0; i < 10; ++i)
+        {
+            watchers[size_t(i)]->watched = watchers[size_t((i + 1) % 10)];
+        }
+        world->Update(0.01f, 0.01f);
+        std::vector<std::string> names;
+        for (int pick : c.dying)
+        {
+            names.push_back(watchers[size_t(pick)]->GetName().GetText());
+            watchers[size_t(pick)]->Kill();
+        }
+        std::vector<ceWatcher*> survivors;
+        for (int i = 0; i < 10; ++i)
+        {
+            if (std::find(c.dying.begin(), c.dying.end(), i) == c.dying.end())
+            {
+                survivors.push_back(watchers[size_t(i)]);
+                watchers[size_t(i)]->heard.clear();
+            }
+        }
+        world->Update(0.01f, 0.01f);
+
+        std::vector<std::string> sortedNames = names;
+        std::sort(sortedNames.begin(), sortedNames.end());
+        for (ceWatcher* survivor : survivors)
+        {
+            SCOPED_TRACE(survivor->GetName().GetText());
+            // Each death heard once, in the order the children list found them.
+            EXPECT_EQ(survivor->heard, sortedNames);
+            const bool watchedDied = survivor->watched == nullptr;
+            const int next = (std::find(watchers.begin(), watchers.end(), survivor) - watchers.begin() + 1) % 10;
+            EXPECT_EQ(watchedDied, std::find(c.dying.begin(), c.dying.end(), next) != c.dying.end());
+        }
+        for (const std::string& name : names)
+        {
+            EXPECT_EQ(world->FindEntity(name.c_str()), nullptr);
+        }
+        // The space, the group and the children hold the survivors, in creation order.
+        cPhysicsSpace* space = world->GetPhysicsSpace();
+        std::vector<const void*> inSpace;
+        for (int i = 0; i < space->GetEntityCount(); ++i)
+        {
+            if (space->GetEntity(i)->GetTag() == "WATCHER")
+            {
+                inSpace.push_back(space->GetEntity(i));
+            }
+        }
+        const cGroup* group = cInterpreter::Get()->GetGroup("Watchers");
+        const std::vector<const void*> inGroup(group->GetMembers().begin(), group->GetMembers().end());
+        const std::vector<const void*> expected(survivors.begin(), survivors.end());
+        EXPECT_EQ(inSpace, expected);
+        EXPECT_EQ(inGroup, expected);
+        // And the battle goes on with them.
+        world->Update(0.02f, 0.02f);
+        EXPECT_GT(space->GetEntityCount(), 0);
+    }
+}
+}  // namespace
