@@ -81,7 +81,7 @@ void cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
         requestedWindowed = true;
     }
     // Registering a window class has no counterpart here, nor can it fail.
-    Log("Creating DirectX 9 device...", 0);
+    Log("Creating OpenGL device...", 0);
 
     DisplayMode desktop{};
     graphicsSystem->GetDesktopMode(desktop);

@@ -25,7 +25,7 @@ const DisplayMode kXrgb800{800, 600, 60, DeviceFormat::X8R8G8B8};
 const DisplayMode kXrgb1024{1024, 768, 60, DeviceFormat::X8R8G8B8};
 const DisplayMode kArgb1024{1024, 768, 60, DeviceFormat::A8R8G8B8};
 
-const char* const kCreating = "Creating DirectX 9 device...";
+const char* const kCreating = "Creating OpenGL device...";
 const char* const kSuccess = "Device successfully created.";
 
 class ScreenTest : public cHeapCheckedTest
