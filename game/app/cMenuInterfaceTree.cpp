@@ -551,11 +551,13 @@ void cMenuInterface::BuildHeroButtons()
     }
 }
 
-void cMenuInterface::SetWelcomeText()
+void cMenuInterface::SetWelcomeText(cProfile* newPlayer)
 {
-    cProfile* profile = host != nullptr ? host->GetProfile(0) : nullptr;
+    // A player whose profile was made just now is greeted, not welcomed back.
+    cProfile* profile = newPlayer != nullptr ? newPlayer : host != nullptr ? host->GetProfile(0) : nullptr;
+    const char* greeting = newPlayer != nullptr ? "GUI_WELCOMENEW" : "GUI_WELCOMEX";
     cString text = profile == nullptr ? cInterpreter::GetText("GUI_WELCOME")
-                                      : cInterpreter::GetText("GUI_WELCOMEX") + " #o4#O4" +
+                                      : cInterpreter::GetText(greeting) + " #o4#O4" +
                                             profile->GetStringProperty("PlayerName") + "#o0#O0!";
     GetText(kWelcomeText)->SetText(text);
 }
