@@ -170,7 +170,7 @@ TEST_F(ScreenTest, PresentParametersAreThoseOfTheDeviceMade)
     EXPECT_TRUE(stored.windowed);
     EXPECT_TRUE(stored.autoDepthStencil);
     EXPECT_EQ(stored.depthStencilFormat, DeviceFormat::D24X8);
-    EXPECT_FALSE(stored.vsync);
+    EXPECT_TRUE(stored.vsync) << "frames wait for the display where it can pace them";
     EXPECT_EQ(stored.window, screen.GetWindow());
     ASSERT_EQ(system.GetCreateAttempts().size(), 1u);
     EXPECT_EQ(system.GetCreateAttempts()[0].parameters.backBufferWidth, 0u) << "asked for 0 x 0";
