@@ -449,7 +449,9 @@ void cMenuInterface::BuildFader()
     auto* fader = QNEW cFader();
     fader->AddToParent(this);
     fader->CreateGraphics();
-    fader->SetColor(0xFFFFFFFF);
+    // Black, not white: the splash pages are dark, and a white cover showed as bars beside
+    // a splash of another shape and as a white flash between them.
+    fader->SetColor(0xFF000000);
     fader->SetLevel(1.0f);
     fader->SetSpeed(0.0f);
     fader->SetState(cFader::kFadingIn);
