@@ -532,8 +532,9 @@ void cMenuInterface::BuildStatusArrays()
     }
     for (int i = 0; i < kMedalCount; ++i)
     {
-        cText* count = MakeText("menufont_02", "0/5", 48.0f, 48.0f, 0.0f, -0.3f, cText::kAlignCentre, 0xCF808080,
-                                0xCF404040);
+        // Cream as the page's other texts: grey on the green panel could not be read.
+        cText* count = MakeText("menufont_02", "0/5", 48.0f, 48.0f, 0.0f, -0.3f, cText::kAlignCentre, 0xFFFFFFC0,
+                                0xFFFFC080);
         count->AddToParent(panel);
         count->SetRect(40.0f + 95.0f * float(i), 230.0f, 96.0f, 64.0f);
         medalCounts[i] = count;
