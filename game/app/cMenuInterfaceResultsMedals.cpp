@@ -25,7 +25,7 @@ struct cMedalTier
 // Below 5 the medal is a grey brass one still to earn. Mended: the counts are light shades of
 // their tiers, opaque; grey and brown at 80 % could not be read on the green panel.
 const cMedalTier kGreyTier = {"brass", "/5", 0xE0E0E0, 0xC0C0C0};
-const cMedalTier kBrassTier = {"brass", "/10", 0xFFB040, 0xD89030};
+const cMedalTier kBrassTier = {"brass", "/10", 0xFFB040, 0xE8A848};
 const cMedalTier kSilverTier = {"silver", "/25", 0xFFFFFF, 0xCFCFCF};
 const cMedalTier kGoldTier = {"gold", nullptr, 0xFFFF80, 0xFFFF00};
 
@@ -33,7 +33,7 @@ constexpr uint32_t kHiddenAlpha = 0x00000000;
 constexpr uint32_t kCountAlpha = 0xFF000000;
 // The counts of grey medals not won in this battle, a step darker on the results page.
 constexpr uint32_t kDarkerCountTop = 0xFFC0C0C0;
-constexpr uint32_t kDarkerCountBottom = 0xFFA8A8A8;
+constexpr uint32_t kDarkerCountBottom = 0xFFB4B4B4;
 constexpr uint32_t kGreyImage = 0x808080;
 
 const cMedalTier& TierOf(int32_t count)

@@ -235,7 +235,7 @@ void cGameInterface::BuildTexts(int virtualWidth)
     hiveTexts[1] = MakeText(enemyHivePanel, "menufont_01", cString(), 36.0f, 20.0f, 238.0f, 48.0f);
     for (cText* hive : hiveTexts)
     {
-        hive->SetStyle(cText::kAlignCentre, 40.0f, 40.0f, 0.0f, 0xC0FFFFC0, 0xC0FFC080, 0.0f);
+        hive->SetStyle(cText::kAlignCentre, 40.0f, 40.0f, 0.0f, 0xFFFFFFC0, 0xFFFFC080, 0.0f);
     }
     resultText =
         MakeText(this, "menufont_01", cInterpreter::GetText("GUI_MISSIONCOMPLETE"), 0.0f, -250.0f, fullWidth, 256.0f);

@@ -44,7 +44,7 @@ TEST_F(cMenuResultsPageTest, MedalTiersGiveTheCountTextImageAndColoursOnBothPage
         uint32_t bottom;
     } cases[] = {
         {4, "4/5", "brass", 0x00808080, 0x00E0E0E0, 0x00C0C0C0},
-        {5, "5/10", "brass", 0x00FFFFFF, 0x00FFB040, 0x00D89030},
+        {5, "5/10", "brass", 0x00FFFFFF, 0x00FFB040, 0x00E8A848},
         {10, "10/25", "silver", 0x00FFFFFF, 0x00FFFFFF, 0x00CFCFCF},
         {25, "25", "gold", 0x00FFFFFF, 0x00FFFF80, 0x00FFFF00},
     };
@@ -132,7 +132,7 @@ TEST_F(cMenuResultsPageTest, ARevealedMedalIsCountedAndGrowsToFullSize)
     RunUntil([this] { return !menu->GetMedalImage(9)->IsFading(); });
     EXPECT_TRUE(ColourNear(menu->GetMedalImage(0)->GetColor(), 0xFF404040u));
     EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetTopColor(), 0xFFC0C0C0u));
-    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetBottomColor(), 0xFFA8A8A8u));
+    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetBottomColor(), 0xFFB4B4B4u));
 }
 
 TEST_F(cMenuResultsPageTest, OnlyTheTenthMedalIsRevealedAndTheOtherNineFadeInTheSameFrame)
