@@ -30,7 +30,9 @@ constexpr cImageShade kImageHovered{0xFFD0D0D0, 0xFFC0C0C0};
 constexpr cImageShade kImageChecked{0xFFFFFFFF, 0xFFC0C0C0};
 constexpr cImageShade kImageIdle{0xFF909090, 0xC0808080};
 
-constexpr uint32_t kFaintCaption = 0x40000000;
+// Mended: a greyed caption was a quarter-opaque black, invisible on the dark buttons; it is a
+// plain mid grey, plainly there and plainly off.
+constexpr uint32_t kFaintCaption = 0xFF808080;
 // How far a resting caption sits below its base colour; hovering brightens it.
 constexpr int kRestingCaptionDim = -48;
 }  // namespace

@@ -201,9 +201,10 @@ TEST_F(cButtonTest, ImageButtonColoursFollowStateAndScheme)
         uint32_t captionBottom;
     };
     const cCase cases[] = {
-        {0, kDisabled, 0x40000000, 0x40000000, 0x40000000},
-        {1, kDisabled, 0x40000000, 0x40000000, 0x40000000},
-        {3, kDisabled, 0xC0000000, 0x40000000, 0x40000000},
+        // Greyed: a mid grey caption, visible but plainly off.
+        {0, kDisabled, 0x40000000, 0xFF808080, 0xFF808080},
+        {1, kDisabled, 0x40000000, 0xFF808080, 0xFF808080},
+        {3, kDisabled, 0xC0000000, 0xFF808080, 0xFF808080},
         {0, kPressed, 0xFFFFFFFF, kB3, kB4},
         {3, kPressed, 0xFFFFFFFF, kB3, kB4},
         {0, kHoveredChecked, 0xFFFFFFFF, kB3, kB4},
