@@ -141,8 +141,8 @@ const cMenuRow kMainRows[] = {
      .y = 1400.0f, .image = kProfileButtonImage, .hasOffset = true, .offsetY = -12.0f, .tintMode = 0},
     {.field = M::kInfoText, .kind = kRowText, .width = 1024.0f, .height = 512.0f, .alignment = cText::kAlignLeft},
     {.field = M::kWelcomeText, .kind = kRowText, .x = 32.0f, .y = 1300.0f, .width = 1024.0f, .height = 64.0f,
-     .font = "menufont_02", .glyphWidth = 72.0f, .glyphHeight = 86.0f, .spacing = -0.02f, .top = 0x8FFFFFC0,
-     .bottom = 0x8FFF8040},
+     .font = "menufont_02", .glyphWidth = 72.0f, .glyphHeight = 86.0f, .spacing = -0.02f, .top = 0xFFFFFFC0,
+     .bottom = 0xFFFF8040},
     {.field = M::kGameLogo, .kind = kRowImage, .content = "GUI/menu/logo_01", .x = 112.0f, .y = 1200.0f,
      .tint = 0xFFFFFFFF},
 
