@@ -5,6 +5,7 @@
 
 #include "engine/core/cConsole.h"
 #include "engine/core/cQorrin.h"
+#include "engine/platform/cFramePacer.h"
 #include "engine/platform/cMessagePump.h"
 #include "entry/WindowProc.h"
 #include "entry/cEngineDisplay.h"
@@ -40,7 +41,10 @@ int main(int, char**)
     pump.AddSource(game->GetInstanceSource());
     pump.AddSource(game->GetEditorSource());
 
-    // Never waits for messages: between them it ticks as fast as frames are presented.
+    // Never waits for messages: between them it ticks once a frame, paced by the display's
+    // vertical sync, or where the driver offers none by the pacer (the intro and the menu
+    // otherwise drew as fast as they could, on every core).
+    cFramePacer pacer;
     cWindowMessage message;
     for (;;)
     {
@@ -53,6 +57,7 @@ int main(int, char**)
         {
             break;
         }
+        pacer.EndFrame(cFramePacer::IsNeeded(SDL_GetCurrentVideoDriver(), SDL_GL_GetSwapInterval()));
     }
 
     pump.RemoveSource(game->GetEditorSource());

@@ -11,6 +11,7 @@
 std::atomic<cConsole*> cConsole::current{nullptr};
 std::atomic<cConsole*> cConsole::logTarget{nullptr};
 std::atomic<std::FILE*> cConsole::echoStream{nullptr};
+std::atomic<bool> cConsole::debugLogging{false};
 
 namespace
 {
@@ -52,6 +53,10 @@ void WaitForJobQueue()
 void Log(const cString& text, int level, const cString& moduleName, const cString& moduleTag)
 {
     cConsole* target = cConsole::GetLogTarget();
+    if (level == kLogDebug && !cConsole::IsDebugLogging())
+    {
+        return;
+    }
     if (target != nullptr)
     {
         target->Print(level, text, moduleName, moduleTag);

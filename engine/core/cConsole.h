@@ -19,7 +19,9 @@
 #include "source/base/cString.h"
 #include "source/base/cTracked.h"
 
-// Levels 0 and 1 plain, 2 and 3 warnings, 4 errors.
+// Levels 0 and 1 plain, 2 and 3 warnings, 4 errors. Debug lines (kLogDebug: every key
+// typed, say, which may spell a player's name) are dropped unless debug logging is on.
+constexpr int kLogDebug = -1;
 void Log(const cString& text, int level, const cString& moduleName, const cString& moduleTag);
 
 class cConsole : public cTracked
@@ -77,6 +79,9 @@ public:
     // passes stderr); null, the default, echoes nothing.
     static void SetEchoStream(std::FILE* stream) { echoStream.store(stream); }
     static std::FILE* GetEchoStream() { return echoStream.load(); }
+    // Whether Log keeps kLogDebug lines; off by default.
+    static void SetDebugLogging(bool on) { debugLogging.store(on); }
+    static bool IsDebugLogging() { return debugLogging.load(); }
 
 private:
     void ExecuteInputLine();
@@ -95,4 +100,5 @@ private:
     static std::atomic<cConsole*> current;
     static std::atomic<cConsole*> logTarget;
     static std::atomic<std::FILE*> echoStream;
+    static std::atomic<bool> debugLogging;
 };

@@ -148,12 +148,13 @@ void cRenderer::Init()
     {
         return;
     }
-    Log("Creating DirectX 9 renderer...", 0);
+    // Named for the API this build really starts, not the one the engine was first written for.
+    Log("Creating OpenGL renderer...", 0);
     graphicsSystem = cGraphicsSystem::Create();
     if (graphicsSystem == nullptr)
     {
         // The renderer stays uninitialised and refuses to create a device.
-        cMessageBox::ShowFatalError("DirectX 9 cannot be initialized.");
+        cMessageBox::ShowFatalError("OpenGL cannot be initialized.");
         return;
     }
     DeviceCaps caps{};

@@ -81,7 +81,7 @@ void cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
         requestedWindowed = true;
     }
     // Registering a window class has no counterpart here, nor can it fail.
-    Log("Creating DirectX 9 device...", 0);
+    Log("Creating OpenGL device...", 0);
 
     DisplayMode desktop{};
     graphicsSystem->GetDesktopMode(desktop);
@@ -118,7 +118,8 @@ void cScreen::Create(const cString& title, int requestedWidth, int requestedHeig
 
     presentParameters = PresentParameters{};
     presentParameters.backBufferCount = 1;
-    presentParameters.vsync = false;
+    // Vertical sync where the driver offers it: unsynced, frames were drawn far faster than shown.
+    presentParameters.vsync = true;
     presentParameters.autoDepthStencil = true;
     presentParameters.depthStencilFormat = DeviceFormat::D24X8;
     presentParameters.windowed = windowed;

@@ -30,8 +30,11 @@ constexpr cImageShade kImageHovered{0xFFD0D0D0, 0xFFC0C0C0};
 constexpr cImageShade kImageChecked{0xFFFFFFFF, 0xFFC0C0C0};
 constexpr cImageShade kImageIdle{0xFF909090, 0xC0808080};
 
-constexpr uint32_t kFaintCaption = 0x40000000;
-constexpr uint32_t kDimCaption = 0x80000000;
+// Mended: a greyed caption was a quarter-opaque black, invisible on the dark buttons; it is a
+// plain mid grey, plainly there and plainly off.
+constexpr uint32_t kFaintCaption = 0xFF808080;
+// How far a resting caption sits below its base colour; hovering brightens it.
+constexpr int kRestingCaptionDim = -48;
 }  // namespace
 
 cButton::cButton()
@@ -332,13 +335,12 @@ void cButton::CaptionStateColors(const cShades& shades, uint32_t& top, uint32_t&
         top = shades.q;
         bottom = shades.r;
     }
-    else if (colourScheme == 1)
-    {
-        top = bottom = kDimCaption;
-    }
     else
     {
-        top = bottom = shades.b1;
+        // Mended: a resting caption was translucent black (scheme 1) or a quarter-opaque dark
+        // shade of the base, unreadable on the dark buttons; it is the base colour, opaque and
+        // a little dimmed, whatever the scheme.
+        top = bottom = SetColorAlpha(255, BrightenColor(baseColor, kRestingCaptionDim));
     }
 }
 

@@ -125,7 +125,13 @@ DeviceResult cGLDevice::Create(cGLWindow* window, const PresentParameters& param
         delete created;
         return DeviceResult::NotAvailable;
     }
-    SDL_GL_SetSwapInterval(resolved.vsync ? 1 : 0);  // refused headless: not an error
+    // Adaptive sync where offered (a late frame tears rather than waits a whole refresh), else
+    // plain vertical sync. Refused under Xvfb and without effect offscreen: not an error, the
+    // main loop's pacer takes over where the interval stays 0.
+    if (!resolved.vsync || SDL_GL_SetSwapInterval(-1) != 0)
+    {
+        SDL_GL_SetSwapInterval(resolved.vsync ? 1 : 0);
+    }
     *device = created;
     return DeviceResult::Ok;
 }

@@ -1,5 +1,7 @@
 #include "engine/platform/cMixer.h"
 
+#include "engine/platform/cMixLimiter.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -276,12 +278,13 @@ void MixFrames(const cSoundVoice& voice, int32_t* sum, int32_t frameCount, cMixe
 }
 }  // namespace
 
-void cMixer::Mix(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount)
+void cMixer::Mix(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount,
+                 cMixLimiter* limiter)
 {
     static const ePath best = HasPath(ePath::kWide)     ? ePath::kWide
                               : HasPath(ePath::kVector) ? ePath::kVector
                                                         : ePath::kScalar;
-    MixOnPath(voices, voiceCount, out, frameCount, best);
+    MixOnPath(voices, voiceCount, out, frameCount, best, limiter);
 }
 
 bool cMixer::HasPath(ePath path)
@@ -306,7 +309,8 @@ bool cMixer::HasPath(ePath path)
     return false;
 }
 
-void cMixer::MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount, ePath path)
+void cMixer::MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount, ePath path,
+                       cMixLimiter* limiter)
 {
     if (!HasPath(path))
     {
@@ -321,7 +325,11 @@ void cMixer::MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* 
         {
             MixVoice(*voices[v], sum, chunk, path);
         }
-        if (out)
+        if (out && limiter)
+        {
+            limiter->Apply(sum, out + 2 * done, chunk);
+        }
+        else if (out)
         {
             int32_t i = 0;
 #if defined(__SSE2__)

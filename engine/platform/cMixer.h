@@ -4,11 +4,14 @@
 // callback, in the fake device of the tests and in a benchmark.
 // Per voice: linear resampling by frequency, gain 10^(cB / 2000) from volume
 // and pan (attenuation of the far side only), 32-bit accumulation, and the
-// sum clamped to 16 bits. A looping voice wraps without a seam; any other
+// sum clamped to 16 bits, or, given a limiter (the device's master mix),
+// turned down below full scale by it. A looping voice wraps without a seam; any other
 // stops at its end and goes back to frame 0.
 #include <cstdint>
 
 #include "engine/platform/cSoundVoice.h"
+
+class cMixLimiter;
 
 class cMixer
 {
@@ -19,8 +22,10 @@ public:
 
     // Mixes frameCount interleaved stereo frames (left, right) of every playing
     // voice into out, replacing what out held, and advances the voices. out
-    // may be null to advance the voices only.
-    static void Mix(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount);
+    // may be null to advance the voices only. With a limiter the sum goes out
+    // through it instead of being clamped.
+    static void Mix(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount,
+                    cMixLimiter* limiter = nullptr);
     // The code paths Mix may take; each gives the same samples bit for bit.
     enum class ePath
     {
@@ -31,7 +36,8 @@ public:
     // Whether this build and processor can run the path.
     static bool HasPath(ePath path);
     // Mix on that path (the scalar one when it cannot run here), for tests and the benchmark.
-    static void MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount, ePath path);
+    static void MixOnPath(cSoundVoice* const* voices, int32_t voiceCount, int16_t* out, int32_t frameCount, ePath path,
+                          cMixLimiter* limiter = nullptr);
 
     // 2.14 gain of an attenuation in hundredths of a decibel (0 = kUnityGain).
     static int32_t GainFromAttenuation(int32_t centibels);

@@ -157,6 +157,6 @@ void cSoundDevice::AudioCallback(void* device, uint8_t* stream, int byteCount)
 
 void cSoundDevice::MixLocked(int16_t* out, int32_t frameCount)
 {
-    cMixer::Mix(voices.data(), int32_t(voices.size()), out, frameCount);
+    cMixer::Mix(voices.data(), int32_t(voices.size()), out, frameCount, &limiter);
     framesMixed += frameCount;
 }

@@ -7,13 +7,15 @@
 // once, and buffers still work on memory but never play, so nothing crashes.
 // OpenFake gives a device that mixes only when MixFrames is called, for tests
 // that drive play cursors by hand. One lock guards every buffer and the
-// mixer; the callback takes it for each period it mixes.
+// mixer; the callback takes it for each period it mixes. The mix goes out
+// through a limiter, so many loud voices at once never clip.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/platform/cMixLimiter.h"
 #include "engine/platform/cSoundBuffer.h"
 #include "engine/platform/cSoundVoice.h"
 
@@ -73,6 +75,7 @@ private:
     uint32_t sdlDevice = 0;
     std::vector<cSoundBuffer*> buffers;
     std::vector<cSoundVoice*> voices;  // the mixer's view of buffers, same order
+    cMixLimiter limiter;               // under the lock, like the voices
     std::atomic<int64_t> framesMixed{0};
     std::string openError;
 };

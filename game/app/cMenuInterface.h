@@ -291,7 +291,8 @@ private:
     void BuildPartnerLogo();
     void BuildStatusArrays();
     void BuildHeroButtons();
-    void SetWelcomeText();
+    // Welcomes slot 0's player back, or greets newPlayer, whose profile was just made.
+    void SetWelcomeText(cProfile* newPlayer = nullptr);
     cInterfaceObject* ParentOf(eWidget parent);
     // The background battle "mainmenu_01" is the current level.
     bool IsMenuLevelLoaded() const;

@@ -22,14 +22,15 @@ constexpr int kLastHelpPage = 5;
 constexpr float kSliderWidth = 238.0f;
 constexpr float kSliderHeight = 26.0f;
 
-// Where the help image sits on each page (panel coordinates).
+// Where the help image sits on each page (panel coordinates). Pages 4 and 5 once sat 52 lower,
+// and their pictures covered the first line of the text below them.
 struct cHelpImagePlace
 {
     float x;
     float y;
 };
 const cHelpImagePlace kHelpImagePlaces[kLastHelpPage + 1] = {
-    {148.0f, 302.0f}, {148.0f, 302.0f}, {143.0f, 302.0f}, {148.0f, 354.0f}, {148.0f, 354.0f}, {148.0f, 302.0f},
+    {148.0f, 302.0f}, {148.0f, 302.0f}, {143.0f, 302.0f}, {148.0f, 302.0f}, {148.0f, 302.0f}, {148.0f, 302.0f},
 };
 
 // A volume as a slider shows it; outside 0..1 (or not a number) it would overflow the bar.

@@ -1,5 +1,6 @@
 // The menu's listener: events are dropped while a world loads; typed characters and keys
 // are handled here whatever their sender, the rest by the page shown.
+#include "engine/core/cConsole.h"
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
@@ -99,7 +100,8 @@ void cMenuInterface::OnEvent(cInterfaceObject* sender, int event, int, float a, 
 void cMenuInterface::OnCharacter(int code)
 {
     const int glyph = cInterpreter::GetGlyph(code);
-    Log(cString::Format("%04X = %d", code, glyph), 0);
+    // Debug only: typed keys spell names and passwords into a log players share.
+    Log(cString::Format("%04X = %d", code, glyph), kLogDebug);
     if (currentPage == kCreatePlayerPage)
     {
         TypeNameCharacter(code, glyph);

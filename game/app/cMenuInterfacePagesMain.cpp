@@ -43,9 +43,11 @@ struct cArrival
     float y;
     float delay;
 };
+// Mended: each picture is centred under its button's label and starts 16 below the label's
+// top (the label's own offset kept), where the pictures once sat up to 80 off their labels.
 const cArrival kDecorationArrivals[] = {
-    {648.0f, 588.0f, 1.0f}, {456.0f, 600.0f, 1.0f}, {316.0f, 841.0f, 1.0f}, {598.0f, 896.0f, 1.0f},
-    {362.0f, 1016.0f, 1.0f},
+    {630.0f, 596.0f, 1.0f}, {408.0f, 600.0f, 1.0f}, {308.0f, 841.0f, 1.0f}, {558.0f, 800.0f, 1.0f},
+    {338.0f, 1014.0f, 1.0f},
 };
 const cArrival kButtonArrivals[] = {
     {600.0f, 580.0f, 1.2f}, {400.0f, 600.0f, 1.4f}, {300.0f, 825.0f, 1.6f}, {550.0f, 800.0f, 1.8f},

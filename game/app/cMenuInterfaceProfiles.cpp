@@ -121,7 +121,7 @@ void cMenuInterface::CreateProfile()
         SetPage(kMapPage);
         return;
     }
-    SetWelcomeText();
+    SetWelcomeText(profile);
     SetPage(kMainPage);
 }
 

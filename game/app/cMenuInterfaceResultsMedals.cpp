@@ -22,14 +22,18 @@ struct cMedalTier
     uint32_t bottom;
 };
 
-// Below 5 the medal is a grey brass one still to earn.
-const cMedalTier kGreyTier = {"brass", "/5", 0x808080, 0x404040};
-const cMedalTier kBrassTier = {"brass", "/10", 0xCF8000, 0x804000};
+// Below 5 the medal is a grey brass one still to earn. Mended: the counts are light shades of
+// their tiers, opaque; grey and brown at 80 % could not be read on the green panel.
+const cMedalTier kGreyTier = {"brass", "/5", 0xE0E0E0, 0xC0C0C0};
+const cMedalTier kBrassTier = {"brass", "/10", 0xFFB040, 0xE8A848};
 const cMedalTier kSilverTier = {"silver", "/25", 0xFFFFFF, 0xCFCFCF};
 const cMedalTier kGoldTier = {"gold", nullptr, 0xFFFF80, 0xFFFF00};
 
 constexpr uint32_t kHiddenAlpha = 0x00000000;
-constexpr uint32_t kCountAlpha = 0xCF000000;
+constexpr uint32_t kCountAlpha = 0xFF000000;
+// The counts of grey medals not won in this battle, a step darker on the results page.
+constexpr uint32_t kDarkerCountTop = 0xFFC0C0C0;
+constexpr uint32_t kDarkerCountBottom = 0xFFB4B4B4;
 constexpr uint32_t kGreyImage = 0x808080;
 
 const cMedalTier& TierOf(int32_t count)
@@ -167,8 +171,8 @@ void cMenuInterface::RunClosingFade()
             imageColour = grey ? 0xFF404040 : 0xFFC0C0C0;
             if (grey)
             {
-                top = 0xCF404040;
-                bottom = 0xCF202020;
+                top = kDarkerCountTop;
+                bottom = kDarkerCountBottom;
             }
         }
         image->Animate(imageColour, duration);

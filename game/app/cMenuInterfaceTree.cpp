@@ -141,8 +141,8 @@ const cMenuRow kMainRows[] = {
      .y = 1400.0f, .image = kProfileButtonImage, .hasOffset = true, .offsetY = -12.0f, .tintMode = 0},
     {.field = M::kInfoText, .kind = kRowText, .width = 1024.0f, .height = 512.0f, .alignment = cText::kAlignLeft},
     {.field = M::kWelcomeText, .kind = kRowText, .x = 32.0f, .y = 1300.0f, .width = 1024.0f, .height = 64.0f,
-     .font = "menufont_02", .glyphWidth = 72.0f, .glyphHeight = 86.0f, .spacing = -0.02f, .top = 0x8FFFFFC0,
-     .bottom = 0x8FFF8040},
+     .font = "menufont_02", .glyphWidth = 72.0f, .glyphHeight = 86.0f, .spacing = -0.02f, .top = 0xFFFFFFC0,
+     .bottom = 0xFFFF8040},
     {.field = M::kGameLogo, .kind = kRowImage, .content = "GUI/menu/logo_01", .x = 112.0f, .y = 1200.0f,
      .tint = 0xFFFFFFFF},
 
@@ -449,7 +449,9 @@ void cMenuInterface::BuildFader()
     auto* fader = QNEW cFader();
     fader->AddToParent(this);
     fader->CreateGraphics();
-    fader->SetColor(0xFFFFFFFF);
+    // Black, not white: the splash pages are dark, and a white cover showed as bars beside
+    // a splash of another shape and as a white flash between them.
+    fader->SetColor(0xFF000000);
     fader->SetLevel(1.0f);
     fader->SetSpeed(0.0f);
     fader->SetState(cFader::kFadingIn);
@@ -530,8 +532,9 @@ void cMenuInterface::BuildStatusArrays()
     }
     for (int i = 0; i < kMedalCount; ++i)
     {
-        cText* count = MakeText("menufont_02", "0/5", 48.0f, 48.0f, 0.0f, -0.3f, cText::kAlignCentre, 0xCF808080,
-                                0xCF404040);
+        // Cream as the page's other texts: grey on the green panel could not be read.
+        cText* count = MakeText("menufont_02", "0/5", 48.0f, 48.0f, 0.0f, -0.3f, cText::kAlignCentre, 0xFFFFFFC0,
+                                0xFFFFC080);
         count->AddToParent(panel);
         count->SetRect(40.0f + 95.0f * float(i), 230.0f, 96.0f, 64.0f);
         medalCounts[i] = count;
@@ -551,11 +554,13 @@ void cMenuInterface::BuildHeroButtons()
     }
 }
 
-void cMenuInterface::SetWelcomeText()
+void cMenuInterface::SetWelcomeText(cProfile* newPlayer)
 {
-    cProfile* profile = host != nullptr ? host->GetProfile(0) : nullptr;
+    // A player whose profile was made just now is greeted, not welcomed back.
+    cProfile* profile = newPlayer != nullptr ? newPlayer : host != nullptr ? host->GetProfile(0) : nullptr;
+    const char* greeting = newPlayer != nullptr ? "GUI_WELCOMENEW" : "GUI_WELCOMEX";
     cString text = profile == nullptr ? cInterpreter::GetText("GUI_WELCOME")
-                                      : cInterpreter::GetText("GUI_WELCOMEX") + " #o4#O4" +
+                                      : cInterpreter::GetText(greeting) + " #o4#O4" +
                                             profile->GetStringProperty("PlayerName") + "#o0#O0!";
     GetText(kWelcomeText)->SetText(text);
 }

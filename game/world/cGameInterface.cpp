@@ -230,11 +230,12 @@ void cGameInterface::BuildTexts(int virtualWidth)
     objectiveText->SetStyle(cText::kAlignCentre, 44.0f, 56.0f, 0.0f, 0x00FFFFC0, 0x00FFC080, 0.0f);
     hintText = MakeText(this, "menufont_01", cString(), 0.125f * fullWidth, 904.0f, 0.75f * fullWidth, 256.0f);
     hintText->SetStyle(cText::kAlignCentre, 48.0f, 72.0f, -0.02f, 0x00FFFFC0, 0x00FFC080, 0.0f);
-    hiveTexts[0] = MakeText(hivePanel, "menufont_01", cString(), 48.0f, 16.0f, 128.0f, 128.0f);
-    hiveTexts[1] = MakeText(enemyHivePanel, "menufont_01", cString(), 200.0f, 16.0f, 128.0f, 128.0f);
+    // Mended: centred over the bar, beside the hive; over the hive's picture it could not be read.
+    hiveTexts[0] = MakeText(hivePanel, "menufont_01", cString(), 96.0f, 20.0f, 238.0f, 48.0f);
+    hiveTexts[1] = MakeText(enemyHivePanel, "menufont_01", cString(), 36.0f, 20.0f, 238.0f, 48.0f);
     for (cText* hive : hiveTexts)
     {
-        hive->SetStyle(cText::kAlignCentre, 40.0f, 40.0f, 0.0f, 0xC0FFFFC0, 0xC0FFC080, 0.0f);
+        hive->SetStyle(cText::kAlignCentre, 40.0f, 40.0f, 0.0f, 0xFFFFFFC0, 0xFFFFC080, 0.0f);
     }
     resultText =
         MakeText(this, "menufont_01", cInterpreter::GetText("GUI_MISSIONCOMPLETE"), 0.0f, -250.0f, fullWidth, 256.0f);

@@ -280,7 +280,7 @@ TEST_F(cEngineDisplayTest, WithoutADeviceTheDisplayStaysUsableAndHasNoBackBuffer
              made.QueueCreateResults(std::vector<DeviceResult>(12, DeviceResult::NotAvailable));
          },
          {"Suitable video mode cannot be found!"}},
-        {"no graphics system", nullptr, {"DirectX 9 cannot be initialized."}},
+        {"no graphics system", nullptr, {"OpenGL cannot be initialized."}},
     };
     for (const cFailureCase& test : cases)
     {

@@ -119,7 +119,7 @@ TEST_F(cMandiboDisplayTest, OffscreenMakesTheDeviceAndKeepsRunningUntilQuit)
     EXPECT_EQ(Count(lines, kDeviceCreated), 1);
     // The display is made during the start-up, before the application.
     std::ptrdiff_t created = IndexOf(lines, kDeviceCreated);
-    EXPECT_LT(IndexOf(lines, "Renderer[RENDERER]: Creating DirectX 9 renderer..."), created);
+    EXPECT_LT(IndexOf(lines, "Renderer[RENDERER]: Creating OpenGL renderer..."), created);
     EXPECT_LT(created, IndexOf(lines, kDeviceInitialised));
     EXPECT_LT(IndexOf(lines, kDeviceInitialised), IndexOf(lines, "Qorrin: Initialization completed."));
     EXPECT_LT(IndexOf(lines, "Qorrin: Initialization completed."), IndexOf(lines, "ready"));
@@ -153,7 +153,7 @@ TEST_F(cMandiboDisplayTest, WithoutOpenGLTheFailureIsReportedAndTheGameStillRuns
 {
     ASSERT_TRUE(StartGame("dummy"));
     std::vector<std::string> lines = LinesUntil("start");
-    EXPECT_LT(IndexOf(lines, "Renderer[RENDERER]: Creating DirectX 9 renderer..."), std::ptrdiff_t(lines.size()));
+    EXPECT_LT(IndexOf(lines, "Renderer[RENDERER]: Creating OpenGL renderer..."), std::ptrdiff_t(lines.size()));
     EXPECT_EQ(Count(lines, kDeviceCreated), 0);
     EXPECT_EQ(Count(lines, kDeviceInitialised), 0);
     EXPECT_LT(IndexOf(lines, "ready"), std::ptrdiff_t(lines.size()));
@@ -162,7 +162,7 @@ TEST_F(cMandiboDisplayTest, WithoutOpenGLTheFailureIsReportedAndTheGameStillRuns
     // A reset tries again, fails again and leaves the game running.
     ASSERT_TRUE(editor.SendLine("reset"));
     std::vector<std::string> reset = LinesUntil("ready", true);
-    EXPECT_LT(IndexOf(reset, "Renderer[RENDERER]: Creating DirectX 9 renderer..."), IndexOf(reset, "ready"));
+    EXPECT_LT(IndexOf(reset, "Renderer[RENDERER]: Creating OpenGL renderer..."), IndexOf(reset, "ready"));
     EXPECT_EQ(Count(reset, kDeviceCreated), 0);
     ExpectAnswer("after-reset");
     QuitAndExpectCleanExit();

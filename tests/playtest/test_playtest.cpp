@@ -343,6 +343,44 @@ TEST_F(cPlaytest, ANewPlayerCreatesAProfileAndPlaysTheFirstMission)
     EXPECT_NE(profile.find("tester"), std::string::npos) << profile;
 }
 
+// The screens a new player reads on the way in, for a person to look at: the name prompt, the
+// main menu's welcome, the choose-player page (choosing the player goes back to the main menu),
+// and help pages 4 and 5 opened from the first mission.
+TEST_F(cPlaytest, ANewPlayerSeesTheNamePromptThePlayersAndTheHelp)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(WaitForPage(16));
+    ASSERT_TRUE(input.Type("tester")) << input.GetError();
+    // Only the pictures wait for the panels to stand.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Shot("name_prompt");
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 48.0f + 88.0f, 400.0f + 192.0f + 30.0f, 7));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Shot("welcome");
+    // The change-player button (416 x 64 at (340, 900)), then the player's own button.
+    ASSERT_TRUE(ClickUntilPage(340.0f + 208.0f, 900.0f + 32.0f, 15));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Shot("choose_player");
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 48.0f + 150.0f, 360.0f + 120.0f + 32.0f, 7));
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f, 8));
+    ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
+    // The in-game Help button (256 x 80 at (W/2 - 127, 1120)) opens the help on its first page;
+    // its Next button (at (740, 208) on the panel at (W/2 - 512, 128)) turns the pages.
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f + 1.0f, 1160.0f, 24));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    for (int page = 2; page <= 5; ++page)
+    {
+        input.Click(ScreenX(VirtualWidth() / 2.0f + 356.0f), ScreenY(376.0f));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        if (page >= 4)
+        {
+            Shot("help_" + std::to_string(page));
+        }
+    }
+    Quit();
+    EXPECT_EQ(ReadTextFile(folder / "game.err").find("0074 = "), std::string::npos) << "typed keys stay out of the log";
+}
+
 // Save and quit early in the first mission (before its first enemy wave), start again and
 // continue it: saving the continued mission at once writes back the same player values (nectar,
 // hive, chosen bugs, counts), every saved bug again, and the mission clock from where it stood.

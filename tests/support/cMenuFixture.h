@@ -473,6 +473,7 @@ private:
     {
         const std::vector<std::pair<std::string, std::string>> texts = {
             {"GUI_WELCOME", "Welcome"},       {"GUI_WELCOMEX", "Welcome back"}, {"GUI_NEWPLAYER", "New player"},
+            {"GUI_WELCOMENEW", "Hello"},
             {"GUI_SFX", "Effects"},           {"GUI_MUSIC", "Music"},           {"GUI_OK", "OK"},
             {"GUI_MEDAL", "medal"},           {"MEDAL_NAME_01", "Swift"},       {"MEDAL_DESC_01", "Fast win"},
             {"MEDAL_NAME_10", "Last"},        {"MEDAL_DESC_10", "The tenth"},   {"GUI_PLAYSTORY", "Story"},

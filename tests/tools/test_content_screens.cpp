@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/BakedTexture.h"
 #include "tools/contentbake/cArtKit.h"
 #include "tools/contentbake/cTextureBaker.h"
 
@@ -23,34 +24,10 @@ const fs::path kData = fs::path(QORRIN_SOURCE_DIR) / "Data";
 const fs::path kOutput = fs::path(QORRIN_TEST_OUTPUT_DIR) / "content";
 constexpr float kW = 1600.0f;
 
-uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
-}
-
 // The used part of a baked ".qtx" as a canvas; empty (1 x 1) when missing.
 cCanvas Texture(const std::string& name)
 {
-    std::ifstream in(kData / "Textures" / (name + ".qtx"), std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 16)
-    {
-        ADD_FAILURE() << "texture '" << name << "' missing";
-        return cCanvas(1, 1);
-    }
-    const uint32_t width = U32At(bytes, 0);
-    const int usedWidth = int(U32At(bytes, 8));
-    const int usedHeight = int(U32At(bytes, 12));
-    cCanvas canvas(usedWidth, usedHeight);
-    for (int y = 0; y < usedHeight; ++y)
-    {
-        for (int x = 0; x < usedWidth; ++x)
-        {
-            const uint8_t* texel = &bytes[16 + (size_t(y) * width + size_t(x)) * 4];
-            canvas.Blend(x, y, cColorF{texel[2] / 255.0f, texel[1] / 255.0f, texel[0] / 255.0f, texel[3] / 255.0f}, 1.0f);
-        }
-    }
-    return canvas;
+    return BakedTexture::Load(kData, name);
 }
 
 struct cScreen

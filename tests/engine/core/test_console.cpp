@@ -112,6 +112,34 @@ TEST_F(cConsoleTest, LogReachesOnlyAnInstalledTarget)
     EXPECT_TRUE(console.IsShutDown());
 }
 
+TEST_F(cConsoleTest, DebugLinesAreKeptOnlyWhileDebugLoggingIsOn)
+{
+    cConsole console;
+    console.Init();
+    cConsole::SetLogTarget(&console);
+    std::FILE* echo = std::tmpfile();
+    ASSERT_NE(echo, nullptr);
+    cConsole::SetEchoStream(echo);
+    EXPECT_FALSE(cConsole::IsDebugLogging()) << "off unless asked for";
+    Log("plain", 0, "", "");
+    Log("key typed", kLogDebug, "Menu", "MENU");
+    EXPECT_EQ(TextOf(console.GetLine(1)), "plain");
+
+    cConsole::SetDebugLogging(true);
+    Log("key typed", kLogDebug, "Menu", "MENU");
+    cConsole::SetDebugLogging(false);
+    EXPECT_EQ(TextOf(console.GetLine(1)), "key typed");
+    EXPECT_EQ(TextOf(console.GetLine(2)), "plain");
+
+    std::rewind(echo);
+    char buffer[256] = {};
+    const size_t read = std::fread(buffer, 1, sizeof buffer - 1, echo);
+    EXPECT_EQ(std::string(buffer, read), "plain\nMenu[MENU]: key typed\n");
+    cConsole::SetEchoStream(nullptr);
+    std::fclose(echo);
+    console.Shutdown();
+}
+
 TEST_F(cConsoleTest, DestroyedConsoleIsNoLongerCurrentNorTarget)
 {
     {

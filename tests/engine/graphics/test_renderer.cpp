@@ -81,7 +81,7 @@ TEST_F(RendererTest, InitLogsTheCapabilitiesOnce)
 {
     Renderer().Init();
     Renderer().Init();
-    EXPECT_EQ(log.Texts(), (Lines{"Creating DirectX 9 renderer...", "MaxTextureSize: 4096",
+    EXPECT_EQ(log.Texts(), (Lines{"Creating OpenGL renderer...", "MaxTextureSize: 4096",
                                   "MaxTextureBlendStages: 8", "Initialized.", " "}));
     EXPECT_TRUE(Renderer().IsInitialised());
     EXPECT_EQ(cRenderer::GetMaxTextureSize(), 4096u);
@@ -102,7 +102,7 @@ TEST_F(RendererTest, WithoutAGraphicsSystemNoDeviceIsCreated)
 {
     cGraphicsSystem::SetFactory([]() -> cGraphicsSystem* { return nullptr; });
     display.Open(640, 480);
-    EXPECT_EQ(display.Boxes(), (Lines{"Fatal Error!: DirectX 9 cannot be initialized."}));
+    EXPECT_EQ(display.Boxes(), (Lines{"Fatal Error!: OpenGL cannot be initialized."}));
     EXPECT_FALSE(Renderer().IsInitialised());
     EXPECT_FALSE(Renderer().IsDeviceCreated());
     EXPECT_EQ(cRenderer::GetDevice(), nullptr);

@@ -25,7 +25,7 @@ const DisplayMode kXrgb800{800, 600, 60, DeviceFormat::X8R8G8B8};
 const DisplayMode kXrgb1024{1024, 768, 60, DeviceFormat::X8R8G8B8};
 const DisplayMode kArgb1024{1024, 768, 60, DeviceFormat::A8R8G8B8};
 
-const char* const kCreating = "Creating DirectX 9 device...";
+const char* const kCreating = "Creating OpenGL device...";
 const char* const kSuccess = "Device successfully created.";
 
 class ScreenTest : public cHeapCheckedTest
@@ -170,7 +170,7 @@ TEST_F(ScreenTest, PresentParametersAreThoseOfTheDeviceMade)
     EXPECT_TRUE(stored.windowed);
     EXPECT_TRUE(stored.autoDepthStencil);
     EXPECT_EQ(stored.depthStencilFormat, DeviceFormat::D24X8);
-    EXPECT_FALSE(stored.vsync);
+    EXPECT_TRUE(stored.vsync) << "frames wait for the display where it can pace them";
     EXPECT_EQ(stored.window, screen.GetWindow());
     ASSERT_EQ(system.GetCreateAttempts().size(), 1u);
     EXPECT_EQ(system.GetCreateAttempts()[0].parameters.backBufferWidth, 0u) << "asked for 0 x 0";

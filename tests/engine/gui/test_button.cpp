@@ -201,9 +201,10 @@ TEST_F(cButtonTest, ImageButtonColoursFollowStateAndScheme)
         uint32_t captionBottom;
     };
     const cCase cases[] = {
-        {0, kDisabled, 0x40000000, 0x40000000, 0x40000000},
-        {1, kDisabled, 0x40000000, 0x40000000, 0x40000000},
-        {3, kDisabled, 0xC0000000, 0x40000000, 0x40000000},
+        // Greyed: a mid grey caption, visible but plainly off.
+        {0, kDisabled, 0x40000000, 0xFF808080, 0xFF808080},
+        {1, kDisabled, 0x40000000, 0xFF808080, 0xFF808080},
+        {3, kDisabled, 0xC0000000, 0xFF808080, 0xFF808080},
         {0, kPressed, 0xFFFFFFFF, kB3, kB4},
         {3, kPressed, 0xFFFFFFFF, kB3, kB4},
         {0, kHoveredChecked, 0xFFFFFFFF, kB3, kB4},
@@ -212,10 +213,11 @@ TEST_F(cButtonTest, ImageButtonColoursFollowStateAndScheme)
         {3, kHovered, 0xFFD0D0D0, kQ, kR},
         {0, kChecked, 0xFFC0C0C0, kB3, kB4},
         {3, kChecked, 0xFFFFFFFF, kB3, kB4},
-        {0, kIdle, 0xC0808080, kB1, kB1},
-        {1, kIdle, 0xC0808080, 0x80000000, 0x80000000},
-        {2, kIdle, 0xC0808080, kB1, kB1},
-        {3, kIdle, 0xFF909090, kB1, kB1},
+        // At rest the caption is the base colour, opaque and a little dimmed: readable on any scheme.
+        {0, kIdle, 0xC0808080, 0xFF0000CF, 0xFF0000CF},
+        {1, kIdle, 0xC0808080, 0xFF0000CF, 0xFF0000CF},
+        {2, kIdle, 0xC0808080, 0xFF0000CF, 0xFF0000CF},
+        {3, kIdle, 0xFF909090, 0xFF0000CF, 0xFF0000CF},
     };
     for (const cCase& test : cases)
     {

@@ -2,7 +2,9 @@
 // and on SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -256,6 +258,40 @@ TEST(SoundBuffer, LockedFramesPlayAsSilence)
     buffer->Unlock();
     device.MixFrames(out.data(), 2000);
     EXPECT_EQ(out[2 * 1500], 1000);
+}
+
+// A loud moment: 32 effect channels at once, each a full-scale tone of its own pitch and
+// side, mixed for a second. The master mix turns them down rather than clipping any sample.
+TEST(SoundDevice, ThirtyTwoLoudChannelsAtOnceNeverClip)
+{
+    constexpr int kChannels = 32;
+    cSoundDevice device;
+    device.OpenFake();
+    std::vector<cSoundBuffer*> channels;
+    for (int c = 0; c < kChannels; ++c)
+    {
+        cSoundBuffer* buffer = device.CreateBuffer(1, kEffectBytes);
+        void* data = nullptr;
+        int32_t bytes = 0;
+        ASSERT_TRUE(buffer->LockWhole(&data, &bytes));
+        auto* samples = static_cast<int16_t*>(data);
+        const float hertz = 60.0f + 37.0f * float(c);
+        for (int32_t i = 0; i < bytes / 2; ++i)
+        {
+            samples[i] = int16_t(32767.0f * std::sin(6.2831853f * hertz * float(i) / 44100.0f));
+        }
+        buffer->Unlock();
+        buffer->SetPan((c % 5 - 2) * 1500);
+        buffer->Play(true);
+        channels.push_back(buffer);
+    }
+    std::vector<int16_t> out(2 * 44100);
+    ASSERT_EQ(device.MixFrames(out.data(), 44100), 44100);
+    const auto clipped = std::count_if(out.begin(), out.end(), [](int16_t s) { return s >= 32767 || s <= -32767; });
+    EXPECT_EQ(clipped, 0);
+    // Still loud: turned down, not silenced.
+    const auto loud = std::count_if(out.begin(), out.end(), [](int16_t s) { return std::abs(int(s)) > 16384; });
+    EXPECT_GT(loud, std::ptrdiff_t(out.size() / 20));
 }
 
 TEST(SoundDevice, NoDeviceIsSilentAndNeverCrashes)

@@ -672,6 +672,7 @@ TEST_F(cMenuProfilesTest, CreatingAProfileWritesItListsItAndChoosesIt)
     // The main page then makes its own calls.
     EXPECT_TRUE(HasInOrder(host.Take(), {"AddProfile profile0 Bob", "SetProfile 0 profile0"}));
     EXPECT_EQ(menu->GetPage(), M::kMainPage);
+    EXPECT_EQ(menu->GetText(M::kWelcomeText)->GetText(), "Hello #o4#O4Bob#o0#O0!") << "greeted, not welcomed back";
     EXPECT_TRUE(ProfileFileExists(0));
     EXPECT_NE(ProfileText(0).find("\"PlayerName\" \"Bob\""), std::string::npos) << ProfileText(0);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Bob", "Ann", "Bea"}));

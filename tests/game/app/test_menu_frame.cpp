@@ -119,8 +119,8 @@ TEST_F(cMenuFrameTest, TheHelpPagesShowTheirTextsImageAndButtons)
         {0, "GUI/menu/help_page_01", 148.0f, 302.0f, false, true},
         {1, "GUI/menu/help_page_02", 148.0f, 302.0f, true, true},
         {2, "GUI/menu/help_page_03", 143.0f, 302.0f, true, true},
-        {3, "GUI/menu/help_page_04", 148.0f, 354.0f, true, true},
-        {4, "GUI/menu/help_page_05", 148.0f, 354.0f, true, true},
+        {3, "GUI/menu/help_page_04", 148.0f, 302.0f, true, true},
+        {4, "GUI/menu/help_page_05", 148.0f, 302.0f, true, true},
         {5, "GUI/menu/help_page_06", 148.0f, 302.0f, true, false},
         // Clamped.
         {9, "GUI/menu/help_page_06", 148.0f, 302.0f, true, false},
@@ -135,6 +135,8 @@ TEST_F(cMenuFrameTest, TheHelpPagesShowTheirTextsImageAndButtons)
         EXPECT_EQ(ImageOf(image), testCase.image);
         EXPECT_EQ(image->GetX(), testCase.x);
         EXPECT_EQ(image->GetY(), testCase.y);
+        EXPECT_LE(image->GetY() + image->GetHeight(), menu->GetText(M::kHelpPageText)->GetY())
+            << "the picture ends above the page's text";
         EXPECT_EQ(menu->GetButton(M::kHelpPrevButton)->IsEnabled(), testCase.previous);
         EXPECT_EQ(menu->GetButton(M::kHelpNextButton)->IsEnabled(), testCase.next);
     }

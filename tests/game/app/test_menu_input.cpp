@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cConsole.h"
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "tests/support/WindowKeys.h"
@@ -16,6 +17,16 @@
 
 namespace
 {
+// Keys are logged only while debug logging is on.
+class cScopedDebugLogging
+{
+public:
+    cScopedDebugLogging() { cConsole::SetDebugLogging(true); }
+    ~cScopedDebugLogging() { cConsole::SetDebugLogging(false); }
+    cScopedDebugLogging(const cScopedDebugLogging&) = delete;
+    cScopedDebugLogging& operator=(const cScopedDebugLogging&) = delete;
+};
+
 using M = cMenuInterface;
 
 class cMenuInputTest : public cMenuTest
@@ -123,17 +134,25 @@ TEST_F(cMenuInputTest, ANameOfBlanksWarnsAndIsNotAccepted)
     EXPECT_TRUE(OkEnabled());
 }
 
-TEST_F(cMenuInputTest, EveryCharacterIsLoggedWithItsGlyphButTypedOnlyOnTheCreatePage)
+TEST_F(cMenuInputTest, EveryCharacterIsLoggedWithItsGlyphOnlyForDebuggingAndTypedOnlyOnTheCreatePage)
 {
+    // A player's typed name stays out of the ordinary log.
+    menu->SetPage(M::kCreatePlayerPage);
+    TypeCodes(Codes("ab"));
+    EXPECT_FALSE(Logged("0061 = 97"));
+    EXPECT_EQ(std::string(menu->GetTypedName().GetText()), "ab");
+
+    cScopedDebugLogging debugging;
     menu->SetPage(M::kMainPage);
     TypeCodes({'b', 0x2603});
     EXPECT_TRUE(Logged("0062 = 98"));
     EXPECT_TRUE(Logged("2603 = 0"));
-    EXPECT_EQ(std::string(menu->GetTypedName().GetText()), "");
+    EXPECT_EQ(std::string(menu->GetTypedName().GetText()), "ab") << "typed on the main page, nothing is added";
 }
 
 TEST_F(cMenuInputTest, NothingReachesTheMenuWhileAWorldLoads)
 {
+    cScopedDebugLogging debugging;
     host.state = cGameContext::kStateLoading;
     log.Clear();
     TypeCodes(Codes("ab"));
@@ -175,6 +194,7 @@ TEST_F(cMenuInputTest, EscapeTappedOnTheBattlePageAsTheWindowDeliversItPauses)
         Frame();
         Frame();
     };
+    cScopedDebugLogging debugging;
     menu->SetPage(M::kBattlePage);
     log.Clear();
     tap(SDL_SCANCODE_ESCAPE);

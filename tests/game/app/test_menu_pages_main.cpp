@@ -165,8 +165,8 @@ TEST_F(cMenuStartPagesTest, TheMainMenuArrivesPieceByPiece)
     EXPECT_EQ(menu->GetMainButton(0)->GetY(), -400.0f);
     EXPECT_EQ(menu->GetMainButton(4)->GetY(), -400.0f);
     Run(2.5f);
-    ExpectShownAt(M::kDecorationStory, kWidth - 648.0f, 588.0f);
-    ExpectShownAt(M::kDecorationQuit, kWidth - 362.0f, 1016.0f);
+    ExpectShownAt(M::kDecorationStory, kWidth - 630.0f, 596.0f);
+    ExpectShownAt(M::kDecorationQuit, kWidth - 338.0f, 1014.0f);
     ExpectShownAt(M::kStoryButton, kWidth - 600.0f, 580.0f);
     ExpectShownAt(M::kTwoPlayerButton, kWidth - 400.0f, 600.0f);
     ExpectShownAt(M::kOptionsButton, kWidth - 300.0f, 825.0f);

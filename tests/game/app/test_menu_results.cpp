@@ -43,8 +43,8 @@ TEST_F(cMenuResultsPageTest, MedalTiersGiveTheCountTextImageAndColoursOnBothPage
         uint32_t top;
         uint32_t bottom;
     } cases[] = {
-        {4, "4/5", "brass", 0x00808080, 0x00808080, 0x00404040},
-        {5, "5/10", "brass", 0x00FFFFFF, 0x00CF8000, 0x00804000},
+        {4, "4/5", "brass", 0x00808080, 0x00E0E0E0, 0x00C0C0C0},
+        {5, "5/10", "brass", 0x00FFFFFF, 0x00FFB040, 0x00E8A848},
         {10, "10/25", "silver", 0x00FFFFFF, 0x00FFFFFF, 0x00CFCFCF},
         {25, "25", "gold", 0x00FFFFFF, 0x00FFFF80, 0x00FFFF00},
     };
@@ -108,9 +108,9 @@ TEST_F(cMenuResultsPageTest, ARevealedMedalIsCountedAndGrowsToFullSize)
         uint32_t colour;
         uint32_t top;
     } cases[] = {
-        {2, 5, "5/10", "GUI/main/medal_brass_03", 0xFFFFFFFF, 0xCFCF8000},
-        {6, 10, "10/25", "GUI/main/medal_silver_07", 0xFFFFFFFF, 0xCFFFFFFF},
-        {7, 1, "1/5", "GUI/main/medal_brass_08", 0xFF808080, 0xCF808080},
+        {2, 5, "5/10", "GUI/main/medal_brass_03", 0xFFFFFFFF, 0xFFFFB040},
+        {6, 10, "10/25", "GUI/main/medal_silver_07", 0xFFFFFFFF, 0xFFFFFFFF},
+        {7, 1, "1/5", "GUI/main/medal_brass_08", 0xFF808080, 0xFFE0E0E0},
     };
     for (const auto& expected : cases)
     {
@@ -131,8 +131,8 @@ TEST_F(cMenuResultsPageTest, ARevealedMedalIsCountedAndGrowsToFullSize)
     // The medals not won come up darker on the results page.
     RunUntil([this] { return !menu->GetMedalImage(9)->IsFading(); });
     EXPECT_TRUE(ColourNear(menu->GetMedalImage(0)->GetColor(), 0xFF404040u));
-    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetTopColor(), 0xCF404040u));
-    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetBottomColor(), 0xCF202020u));
+    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetTopColor(), 0xFFC0C0C0u));
+    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetBottomColor(), 0xFFB4B4B4u));
 }
 
 TEST_F(cMenuResultsPageTest, OnlyTheTenthMedalIsRevealedAndTheOtherNineFadeInTheSameFrame)
@@ -160,7 +160,7 @@ TEST_F(cMenuResultsPageTest, OnlyTheTenthMedalIsRevealedAndTheOtherNineFadeInThe
     EXPECT_EQ(host.slots[0]->GetMedal(4), 7);
     // Brass of 5 or more comes up light grey, its count in the tier's colours.
     EXPECT_TRUE(ColourNear(menu->GetMedalImage(4)->GetColor(), 0xFFC0C0C0u));
-    EXPECT_TRUE(ColourNear(menu->GetMedalCount(4)->GetTopColor(), 0xCFCF8000u));
+    EXPECT_TRUE(ColourNear(menu->GetMedalCount(4)->GetTopColor(), 0xFFFFB040u));
 }
 
 TEST_F(cMenuResultsPageTest, TheStatusPageFadesAllTenMedalsStaggeredAndCountsNothing)
@@ -181,9 +181,9 @@ TEST_F(cMenuResultsPageTest, TheStatusPageFadesAllTenMedalsStaggeredAndCountsNot
     EXPECT_TRUE(menu->GetMedalImage(1)->IsFading());
     RunUntil([this] { return !menu->GetMedalImage(9)->IsFading(); });
     EXPECT_TRUE(ColourNear(menu->GetMedalImage(0)->GetColor(), 0xFF808080u));
-    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetTopColor(), 0xCF808080u));
+    EXPECT_TRUE(ColourNear(menu->GetMedalCount(0)->GetTopColor(), 0xFFE0E0E0u));
     EXPECT_TRUE(ColourNear(menu->GetMedalImage(1)->GetColor(), 0xFFFFFFFFu));
-    EXPECT_TRUE(ColourNear(menu->GetMedalCount(1)->GetTopColor(), 0xCFFFFFFFu));
+    EXPECT_TRUE(ColourNear(menu->GetMedalCount(1)->GetTopColor(), 0xFFFFFFFFu));
     EXPECT_EQ(host.slots[0]->GetMedal(0), 3);
     EXPECT_EQ(host.slots[0]->GetMedal(1), 12);
     EXPECT_EQ(sounds.Count("sfx/medal_hitonly"), 0);

@@ -155,7 +155,7 @@ TEST_F(cLargeDeviceMenuTest, ADeviceOf2048GetsTheHighResolutionMap)
     EXPECT_EQ(menu->GetWidget(M::kMapBackground)->GetHeight(), 1152.0f);
 }
 
-// The white fader sorts first, so splash and title show on white under every other widget;
+// The black fader sorts first, so splash and title show on black under every other widget;
 // the rest keep the order they were made in.
 TEST_F(cMenuTreeTest, NameOrderPutsTheFaderUnderEverythingAndKeepsConstructionOrder)
 {
@@ -165,7 +165,7 @@ TEST_F(cMenuTreeTest, NameOrderPutsTheFaderUnderEverythingAndKeepsConstructionOr
     EXPECT_EQ(menu->GetChild(1), menu->GetWidget(M::kLegalText));
     EXPECT_EQ(menu->GetChild(2), menu->GetWidget(M::kCompanyLogo));
     EXPECT_EQ(menu->GetChild(menu->GetChildCount() - 1), menu->GetWidget(M::kBriefingPanel));
-    EXPECT_EQ(menu->GetFader()->GetColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(menu->GetFader()->GetColor(), 0xFF000000u) << "no white page between the dark ones";
     EXPECT_EQ(menu->GetFader()->GetLevel(), 1.0f);
     EXPECT_EQ(menu->GetFader()->GetSpeed(), 0.0f);
     EXPECT_TRUE(menu->GetFader()->HasGraphics());

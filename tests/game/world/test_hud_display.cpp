@@ -243,6 +243,15 @@ TEST_F(cHudDisplayTest, ALongFirstFrameLandsOnTheTargetWithoutOvershoot)
     root->Update(10.0f);
     EXPECT_FLOAT_EQ(hud->GetShownHiveRatio(0), 0.5f);
     EXPECT_EQ(hud->GetHiveText(0)->GetText(), "50%");
+    // Each percentage stands over its bar (beside the hive's picture), above it, on its panel.
+    for (int side : {0, 1})
+    {
+        const cText* text = hud->GetHiveText(side);
+        const ciImagePanel* bar = hud->GetHiveBarBackground(side);
+        EXPECT_EQ(text->GetX(), bar->GetX()) << side;
+        EXPECT_EQ(text->GetWidth(), bar->GetWidth()) << side;
+        EXPECT_LE(text->GetY() + text->GetHeight(), bar->GetY()) << side;
+    }
     EXPECT_FLOAT_EQ(hud->GetHiveBar(0)->GetWidth(), 119.0f);
     EXPECT_GE(hud->GetNectarIcon(0)->GetWidth(), 0.0f);
     // The enemy bar empties towards the right.

@@ -1,0 +1,170 @@
+// Readability of the captions the menus and the HUD draw on baked pictures:
+// each caption's colour, over what lies behind it (the button's and the
+// panel's textures with the tints the game gives them, over a dark and a
+// sunlit backdrop for what shines through), reaches a contrast ratio of at
+// least 4.5:1 by the relative luminance of sRGB. And the legal line at the
+// foot of the main menu ends before the exit picture on the narrowest screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tools/BakedTexture.h"
+#include "tools/contentbake/cArtKit.h"
+#include "tools/contentbake/cTextureBaker.h"
+
+namespace
+{
+const std::filesystem::path kData = std::filesystem::path(QORRIN_SOURCE_DIR) / "Data";
+
+// A resting image button's picture colour (cButton), and its caption: the base colour dimmed by 48, opaque.
+constexpr uint32_t kRestingImage = 0xC0808080;
+constexpr uint32_t kMenuCaption = 0xFFCFCF00;     // base 0xFFFFFF00: the main menu's buttons
+constexpr uint32_t kPopupCaption = 0xFFCFCFCF;    // base 0xFFFFFFFF: OK, Back, Menu, Status
+constexpr uint32_t kProfileCaption = 0xFF50CF50;  // base 0xFF80FF80: a player's name
+
+// What may shine through translucent pictures: the dark of the intro, and the sunlit meadow.
+constexpr uint32_t kBackdrops[] = {0xFF000000, 0xFF6A9E45};
+
+float Linear(float channel)
+{
+    return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+}
+
+float Luminance(const cColorF& c)
+{
+    return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
+}
+
+cColorF Over(const cColorF& below, const cColorF& above)
+{
+    return cColorF{below.r + (above.r - below.r) * above.a, below.g + (above.g - below.g) * above.a,
+                   below.b + (above.b - below.b) * above.a, 1.0f};
+}
+
+// One picture behind the caption: where the caption's rectangle starts in the picture's pixels.
+struct cLayer
+{
+    const char* texture;
+    uint32_t tint;
+    float x;
+    float y;
+};
+
+struct cCaption
+{
+    const char* what;
+    std::vector<cLayer> layers;  // bottom first
+    float width;                 // of the caption's rectangle
+    float height;
+    std::vector<uint32_t> colours;  // the caption's top and bottom colours, in each state checked
+};
+
+// The mean colour behind the caption's rectangle.
+cColorF Behind(const cCaption& caption, const std::vector<cCanvas>& pictures, uint32_t backdrop)
+{
+    cColorF sum;
+    int count = 0;
+    for (int y = 0; y < int(caption.height); ++y)
+    {
+        for (int x = 0; x < int(caption.width); ++x)
+        {
+            cColorF colour = ColorOf(backdrop);
+            for (size_t i = 0; i < caption.layers.size(); ++i)
+            {
+                const cLayer& layer = caption.layers[i];
+                const cColorF texel = pictures[i].Sample(layer.x + float(x) + 0.5f, layer.y + float(y) + 0.5f);
+                const cColorF tint = ColorOf(layer.tint);
+                colour = Over(colour, cColorF{texel.r * tint.r, texel.g * tint.g, texel.b * tint.b, texel.a * tint.a});
+            }
+            sum.r += colour.r;
+            sum.g += colour.g;
+            sum.b += colour.b;
+            ++count;
+        }
+    }
+    return cColorF{sum.r / float(count), sum.g / float(count), sum.b / float(count), 1.0f};
+}
+
+float ContrastRatio(const cColorF& a, const cColorF& b)
+{
+    const float la = Luminance(a);
+    const float lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// A caption centred on a button picture: its middle 70 % across and 50 % down.
+cCaption OnButton(const char* what, const char* button, float width, float height, std::vector<cLayer> below,
+                  std::vector<uint32_t> colours)
+{
+    below.push_back({button, kRestingImage, width * 0.15f, height * 0.25f});
+    return {what, below, width * 0.7f, height * 0.5f, colours};
+}
+}  // namespace
+
+TEST(ContentContrast, EveryCaptionStandsOutFromWhatLiesBehindIt)
+{
+    const cCaption captions[] = {
+        OnButton("Play Story", "GUI/menu/menu_button_story_a", 196, 72, {}, {kMenuCaption}),
+        OnButton("Two Players", "GUI/menu/menu_button_two_a", 240, 72, {}, {kMenuCaption}),
+        OnButton("Options", "GUI/menu/menu_button_options_a", 240, 72, {}, {kMenuCaption}),
+        OnButton("Status", "GUI/menu/menu_button_status_a", 240, 72, {}, {kMenuCaption}),
+        OnButton("Quit", "GUI/menu/menu_button_quit_a", 240, 72, {}, {kMenuCaption}),
+        OnButton("Change Player", "GUI/menu/menu_profile_button", 416, 64, {}, {kMenuCaption}),
+        // The name prompt's OK at (48, 192) on its panel.
+        OnButton("name prompt OK", "GUI/menu/menu_profilecreate_button", 224, 64,
+                 {{"GUI/menu/menu_profilecreate_panel", 0x80FFFFFF, 48 + 224 * 0.15f, 192 + 64 * 0.25f}},
+                 {kPopupCaption}),
+        // A player's name and the new-player button at (48, 120) on the choose-player panel.
+        OnButton("player name", "GUI/menu/menu_profile_button", 416, 64,
+                 {{"GUI/menu/menu_profile_panel", 0xC0FFFFFF, 48 + 416 * 0.15f, 120 + 64 * 0.25f}},
+                 {kProfileCaption, kMenuCaption}),
+        // The help and results pages' OK at (740, 845) on the status panel.
+        OnButton("panel OK", "GUI/menu/menu_popup_button", 256, 80,
+                 {{"GUI/menu/menu_status_panel", 0xE0FFFFFF, 740 + 256 * 0.15f, 845 + 80 * 0.25f}},
+                 {kPopupCaption}),
+        OnButton("map Menu", "GUI/menu/menu_popup_button", 256, 80, {}, {kPopupCaption}),
+        // The medal counts under the medals of the status panel, in every tier.
+        {"medal counts",
+         {{"GUI/menu/menu_status_panel", 0xE0FFFFFF, 40, 238}},
+         950,
+         48,
+         {0xFFE0E0E0, 0xFFC0C0C0, 0xFFB4B4B4, 0xFFFFB040, 0xFFE8A848, 0xFFFFFFFF, 0xFFCFCFCF, 0xFFFFFF80, 0xFFFFFF00}},
+        // The hive percentages over their bars.
+        {"own hive", {{"GUI/main/maingui_base_small", 0xFFFFFFFF, 96, 20}}, 238, 44, {0xFFFFFFC0, 0xFFFFC080}},
+        {"enemy hive", {{"GUI/main/maingui_base_small_right", 0xFFFFFFFF, 36, 20}}, 238, 44, {0xFFFFFFC0, 0xFFFFC080}},
+    };
+    for (const cCaption& caption : captions)
+    {
+        SCOPED_TRACE(caption.what);
+        std::vector<cCanvas> pictures;
+        for (const cLayer& layer : caption.layers)
+        {
+            pictures.push_back(BakedTexture::Load(kData, layer.texture));
+        }
+        for (uint32_t backdrop : kBackdrops)
+        {
+            const cColorF behind = Behind(caption, pictures, backdrop);
+            for (uint32_t colour : caption.colours)
+            {
+                const float ratio = ContrastRatio(Over(behind, ColorOf(colour)), behind);
+                EXPECT_GE(ratio, 4.5f) << std::hex << "caption 0x" << colour << " over backdrop 0x" << backdrop;
+            }
+        }
+    }
+}
+
+// The legal line (menufont_01, glyphs 40 x 48, spacing 0.03, centred at the foot) ends before the
+// exit picture (at W - 338 on the main page) on a 4:3 screen, the narrowest (W = 1600).
+TEST(ContentContrast, TheLegalLineEndsBeforeTheExitPicture)
+{
+    cArtContext fonts;
+    std::string error;
+    ASSERT_TRUE(cTextureBaker::LoadContext(kData.string(), fonts, error)) << error;
+    std::string legal = "\xA9 2026 Tovrel Games. All rights reserved.";
+    const float width = fonts.titleFont.Measure(legal, 48.0f, 40.0f / 48.0f) + 0.03f * 40.0f * float(legal.size());
+    EXPECT_LT(800.0f + width / 2.0f, 1600.0f - 338.0f);
+}
