@@ -459,6 +459,18 @@ std::vector<std::string> ProfileSeeds()
         "UnlockBug \"ant\"\r\nUnlockBug \"tick\"\r\nUnlockBug \"nosuchbug\"\r\nAddMedal 0 1\r\nAddMedal 3 2\r\n" + properties,
     };
 }
+// What the editor sends in a session: selections, moves, property writes, views and a save.
+std::vector<std::string> EditorLineSeeds()
+{
+    return {
+        "Editor/EditMode 1\nEditor/FunctionMode fm_select\nEditor/SelectEntity Way1\nEditor/SendSelectInfo",
+        "Editor/SelectEntity Start1\nEditor/SetEntityProperty Position 10 20 0\nEditor/sep Direction 0 1 0",
+        "Editor/SetCreateParams WAYPOINT Fresh\nEditor/FunctionMode fm_create\nEditor/FunctionMode fm_connect",
+        "Editor/View_Entities 0\nEditor/View_EntityNames 1\nEditor/View_Wireframe 1\nEditor/View_Connections 1",
+        "Editor/SelectEntity Level\nEditor/DisconnectSelected\nSaveWorld edited\nEditor/GetScreen",
+        "Editor/sp Name Renamed\nGameWorld/SpawnEntity probe WAYPOINT\nGameWorld/DespawnEntity Way1",
+    };
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -497,6 +509,7 @@ int main(int argc, char** argv)
               WriteSeeds(folder, "fuzz_animation", compiled.animations) &&
               WriteSeeds(folder, "fuzz_world", WorldSeeds()) && WriteSeeds(folder, "fuzz_level", LevelSeeds()) &&
               WriteSeeds(folder, "fuzz_saved_game", SavedGameSeeds()) &&
-              WriteSeeds(folder, "fuzz_profile", ProfileSeeds());
+              WriteSeeds(folder, "fuzz_profile", ProfileSeeds()) &&
+              WriteSeeds(folder, "fuzz_editor_lines", EditorLineSeeds());
     return ok ? 0 : 1;
 }
