@@ -398,6 +398,7 @@ void cGameWorld::UpdateAmbient(float dt)
         if (channel == nullptr || channel->IsIdle())
         {
             ambientMissing = true;
+            Log("Cannot play ambient sound '" + name + "'. Sound not found.", 2);
             return;
         }
         ambientChannel = channel;
