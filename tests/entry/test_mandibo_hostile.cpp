@@ -93,13 +93,14 @@ std::vector<cHostileCase> HostileCases()
          "Battle begins."},
         {"BugClassWithNonsenseValues",
          {{"Data/Scripts/Bugs/badbug.qsc",
-           {"sp \"InitialHealth\" 0", "sp \"Speed\" -25", "sp \"Radius\" -4", "sp \"Mass\" 0", "sp \"Price\" -50",
-            "sp \"ReloadTime\" -3", "sp \"MeleeDamage\" -10", "sp \"MeleeDistance\" -2", "sp \"Acceleration\" 0"}},
+           {"sp \"InitialHealth\" 0", "sp \"Speed\" -25", "sp \"Radius\" -4", "sp \"Mass\" 0",
+            "sp \"MeleeDamage\" -10", "sp \"MeleeDistance\" -2", "sp \"Acceleration\" 0"}},
+          {"Data/Scripts/BugInfos/badbug.qsc", {"sp \"Price\" -50", "sp \"ReloadTime\" -3"}},
           {"Data/Scripts/Levels/hostile.qsc",
            OnTheFirstMission({"BugSetup 0 badbug 3", "SetLanes 0 0", "SetLanes 0 1", "setflow 0 100 100 100",
                               "Script \"sendenemy badbug 0\"", "Script \"sendenemy badbug 1\""})}},
          {"LoadLevel hostile"},
-         {"badbug"},
+         {"Cannot set speed of bug 'badbug", "has no health above 0", "Cannot set radius of bug 'badbug"},
          "Battle begins."},
         {"WorldOfAHundredThousandEntities",
          {{"Data/Worlds/hostile.qsc", HugeWorld()}},
@@ -134,12 +135,14 @@ protected:
         fs::create_directories(data / "Scripts/Bugs");
         fs::create_directories(data / "Worlds");
         fs::create_directories(fs::path(folder.Path()) / "AppData/TovrelGames/Mandibo");
-        fs::create_directory_symlink(shipped / "Scripts/BugInfos", data / "Scripts/BugInfos");
+        fs::create_directories(data / "Scripts/BugInfos");
         for (const char* file : {"lang0.qln", "lang0_chars.qsc"})
         {
             fs::create_symlink(shipped / "Scripts" / file, data / "Scripts" / file);
         }
+        // Folders a case writes into hold links to the shipped files, never a link to the folder.
         LinkFiles(shipped / "Scripts/Bugs", data / "Scripts/Bugs");
+        LinkFiles(shipped / "Scripts/BugInfos", data / "Scripts/BugInfos");
         LinkFiles(shipped / "Scripts/Levels", data / "Scripts/Levels");
         LinkFiles(shipped / "Worlds", data / "Worlds");
         WriteScript("Data/Scripts/initeditor.qsc", {"echo ready"});
