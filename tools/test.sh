@@ -47,4 +47,7 @@ fi
 # About a minute per fuzz target, the targets in parallel; a finding fails the run.
 echo "== fuzz"
 bash "$root/tools/fuzz.sh" 60 || status=1
+# The inputs earlier findings were made from, each once through its target (clang's
+# sanitizers see faults that the normal suite's gcc build runs past).
+bash "$root/tools/fuzz.sh" --regressions || status=1
 exit $status

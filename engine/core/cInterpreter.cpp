@@ -370,6 +370,7 @@ cInterpreter::~cInterpreter()
     groupRegistry.DeleteAll();
     texts.DeleteAll();
     chars.DeleteAll();
+    missingTexts.DeleteAll();
     for (cThreadState* state : threadStates)
     {
         delete state;
@@ -1134,6 +1135,7 @@ void cInterpreter::LoadLanguage()
         std::lock_guard<std::mutex> guard(registryLock);
         texts.DeleteAll();
         chars.DeleteAll();
+        missingTexts.DeleteAll();
     }
     RunScript(base + "_chars", this);
     if (file != nullptr && file->Exists())
@@ -1196,6 +1198,16 @@ cString cInterpreter::GetText(const cString& textId)
         if (auto* entry = static_cast<const cTextData*>(self->texts.Find(textId)))
         {
             return entry->GetText();
+        }
+        if (self->missingTexts.Find(textId) != nullptr)
+        {
+            return cString();
+        }
+        if (self->missingTexts.GetCount() < kMaxMissingTexts)
+        {
+            auto* missing = QNEW cSearchable();
+            missing->SetName(textId);
+            self->missingTexts.Add(missing);
         }
     }
     self->Log("TextID '" + textId + "' not found", 0);

@@ -46,6 +46,7 @@ public:
     };
 
     static constexpr int kMaxRunDepth = 8;
+    static constexpr int kMaxMissingTexts = 256;
     static constexpr int kLanguageNumber = 0;
 
     // Tag "INTERPRETER", name "Interpreter"; registers the system commands and "char";
@@ -139,9 +140,12 @@ private:
     cSearchableList groupRegistry;
     cSearchableList texts;
     cSearchableList chars;
+    // Ids asked for and not in the table, each logged once (a HUD asks every frame); at most
+    // kMaxMissingTexts are remembered, later ones are logged every time.
+    cSearchableList missingTexts;
     cModule* explicitRoot = nullptr;
 
-    // Guards the five lists above (lookups and insertions only).
+    // Guards the six lists above (lookups and insertions only).
     mutable std::mutex registryLock;
     // Counts additions to the commands and constants; a thread's remembered lookups
     // hold while it is unchanged (entries are never removed before the interpreter goes).

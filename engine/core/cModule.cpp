@@ -1,5 +1,7 @@
 #include "engine/core/cModule.h"
 
+#include <cmath>
+
 #include "engine/core/cConsole.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -376,6 +378,21 @@ cGroup* cModule::IsInGroup(const cString& groupName) const
 
 // Saving and scripting
 
+namespace
+{
+// A value as a script line writes it, in a form the command reader reads back as the same
+// value: "%f" would write "inf" and "nan", which read as 0. An infinity is written as a
+// number beyond the float range, which reads back as that infinity; NaN as the 0 it reads as.
+cString ScriptNumber(float value)
+{
+    if (std::isinf(value))
+    {
+        return value > 0.0f ? "1e39" : "-1e39";
+    }
+    return cString::FromFloat(std::isnan(value) ? 0.0f : value, 0, 10);
+}
+}  // namespace
+
 void cModule::AppendPropertyLine(cString& out, const cProperty& property)
 {
     out += "sp \"";
@@ -391,7 +408,7 @@ void cModule::AppendPropertyLine(cString& out, const cProperty& property)
     for (int index = 0; index < property.GetCount(); ++index)
     {
         out += ' ';
-        out += cString::FromFloat(property.GetValue(index), 0, 10);
+        out += ScriptNumber(property.GetValue(index));
     }
 }
 

@@ -248,8 +248,12 @@ void cBody::SetPositionXYZ(float x, float y, float z)
             __builtin_prefetch(subset);
             __builtin_prefetch(subset + 64);
         }
-        __builtin_prefetch(model->GetVertexData());
-        __builtin_prefetch(model->GetVertexData() + 64);
+        // A model whose file had no vertices holds none: no address to step from.
+        if (const uint8_t* vertices = model->GetVertexData(); vertices != nullptr)
+        {
+            __builtin_prefetch(vertices);
+            __builtin_prefetch(vertices + 64);
+        }
     }
 }
 

@@ -77,9 +77,11 @@ DeviceColorValue ScaledColor(uint32_t argb, float scale)
     }
     if (const MaterialHolder* holder = held(h + 2))
     {
-        const char* subset = reinterpret_cast<const char*>(holder->model->GetSubset(holder->subset));
-        __builtin_prefetch(subset);
-        __builtin_prefetch(subset + 64);
+        if (const char* subset = reinterpret_cast<const char*>(holder->model->GetSubset(holder->subset)))
+        {
+            __builtin_prefetch(subset);
+            __builtin_prefetch(subset + 64);
+        }
     }
     if (const MaterialHolder* holder = held(h + 1))
     {
@@ -88,9 +90,12 @@ DeviceColorValue ScaledColor(uint32_t argb, float scale)
         {
             __builtin_prefetch(subset->indexData);
         }
-        const uint8_t* vertices = holder->model->GetVertexData();
-        __builtin_prefetch(vertices);
-        __builtin_prefetch(vertices + 64);
+        // A model read from a file without vertices holds none: no address to step from.
+        if (const uint8_t* vertices = holder->model->GetVertexData(); vertices != nullptr)
+        {
+            __builtin_prefetch(vertices);
+            __builtin_prefetch(vertices + 64);
+        }
     }
 }
 

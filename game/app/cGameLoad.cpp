@@ -126,6 +126,11 @@ void cGame::BuildWorld(const cString& name, bool savedGame)
             interpreter->RunScript(scriptName, world);
             interpreter->SetCurrentModule(previous != nullptr ? previous : this);
         }
+        else if (file == nullptr || !file->Exists())
+        {
+            // The empty world runs instead; the player, or the level's author, is told why.
+            Log("Cannot load world '" + name + "'. File not found.", 2);
+        }
         world->SetWorldName(name);
         world->Begin();
         if (cResourceManager* resources = cResourceManager::Get())

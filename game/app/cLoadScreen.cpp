@@ -142,10 +142,10 @@ void cLoadScreen::CreateAnt()
 
     // A quarter turn about the vertical axis, standing in front of the camera.
     cMatrix placement;
-    placement.SetRow(0, cVector(0.0f, 0.0f, -1.0f));
-    placement.SetRow(1, cVector(0.0f, 1.0f, 0.0f));
-    placement.SetRow(2, cVector(1.0f, 0.0f, 0.0f));
-    placement.SetRow(3, cVector(0.0f, -4.0f, 50.0f));
+    placement.SetRow(0, cVector{0.0f, 0.0f, -1.0f});
+    placement.SetRow(1, cVector{0.0f, 1.0f, 0.0f});
+    placement.SetRow(2, cVector{1.0f, 0.0f, 0.0f});
+    placement.SetRow(3, cVector{0.0f, -4.0f, 50.0f});
     ant->SetLocalMatrix(placement);
     layer->AddBody(ant);
 }

@@ -374,7 +374,15 @@ void ceBug::CommitProperty(cProperty& property)
         UpdateShadow();
         return;
     case kCanGather: canGather = on; return;
-    case kSpeed: speed = value; return;
+    case kSpeed:
+        // A speed below 0 would walk a bug backwards off its path.
+        if (!std::isfinite(value) || value < 0.0f)
+        {
+            Log("Cannot set speed of bug '" + GetName() + "'. Speed not a finite size.", 2);
+            return;
+        }
+        speed = value;
+        return;
     case kModel: LoadModel(property.GetText()); return;
     case kAnimWalk: LoadAnimation(kSlotWalk, property.GetText()); return;
     case kAnimIdle: LoadAnimation(kSlotIdle, property.GetText()); return;
@@ -406,7 +414,14 @@ void ceBug::CommitProperty(cProperty& property)
             attackHitFrame[i] = property.GetValue(i);
         }
         return;
-    case kInitialHealth: initialHealth = value; return;
+    case kInitialHealth:
+        // Kept, as a class may mean it, but a bug of no health dies at the first touch.
+        if (!(value > 0.0f))
+        {
+            Log("Bug '" + GetName() + "' has no health above 0; it dies at the first hit.", 2);
+        }
+        initialHealth = value;
+        return;
     case kMeleeDamage: meleeDamage = value; return;
     case kRangedDamage: rangedDamage = value; return;
     case kSpecialDamage: specialDamage = value; return;

@@ -1,5 +1,7 @@
 #include "game/entities/ceBugInfo.h"
 
+#include <cmath>
+
 #include "engine/core/cInterpreter.h"
 #include "game/entities/GameNames.h"
 #include "game/entities/cGameContext.h"
@@ -30,6 +32,15 @@ void ceBugInfo::UpdateProperty(cProperty& property)
 
 void ceBugInfo::CommitProperty(cProperty& property)
 {
+    // A price or reload below 0 would pay the player for a bug or launch it before it is ready.
+    if ((property.GetId() == kPrice || property.GetId() == kReloadTime) &&
+        !(std::isfinite(property.GetValue(0)) && property.GetValue(0) >= 0.0f))
+    {
+        Log("Cannot set " + property.GetName() + " of bug type '" + (typeName.IsEmpty() ? GetName() : typeName) +
+                "'. It must be 0 or more; 0 is taken.",
+            2);
+        property.SetValue(0, 0.0f);
+    }
     if (property.GetId() == kReloadTime)
     {
         const cGameContext* context = cGameContext::Get();
@@ -77,12 +88,13 @@ void ceBugInfo::Load(const cString& name)
     {
         return;
     }
+    // Named before the card's lines run, so what they log names the card.
+    typeName = name;
     cInterpreter* interpreter = cInterpreter::Get();
     if (interpreter != nullptr)
     {
         interpreter->RunScript(cString(kFolder) + name, this);
     }
-    typeName = name;
 }
 
 float ceBugInfo::GetReloadTime() const

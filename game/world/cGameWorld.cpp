@@ -407,6 +407,7 @@ void cGameWorld::Clear()
     }
     paused = false;
     saveQuitHidden = false;
+    entityCapLogged = false;
 }
 
 void cGameWorld::Teardown()
@@ -446,6 +447,17 @@ cBody* cGameWorld::SpawnEntity(const cString& name, const cString& classTag)
     if (prototype == nullptr)
     {
         Log("Cannot spawn entity. Body class '" + classTag + "' not found.", 3);
+        return nullptr;
+    }
+    if (GetChildCount() >= kMaxEntities)
+    {
+        if (!entityCapLogged)
+        {
+            Log("Cannot spawn entity '" + name + "'. The world holds " + cString::FromInt(kMaxEntities, 1) +
+                    " entities, the most it takes; no more are spawned.",
+                3);
+            entityCapLogged = true;
+        }
         return nullptr;
     }
     // The child list's unique name is taken before the entity is made, so that its Init and

@@ -61,6 +61,10 @@ public:
     };
 
     static constexpr int kLayerPriority = 128;
+    // The entities a world takes: a shipped world holds a few hundred, and every removal asks
+    // all of them to forget the one that goes, so a world file of a hundred thousand would
+    // make every clear take minutes. Spawns beyond it are refused, the first one logged.
+    static constexpr int kMaxEntities = 10000;
     static constexpr int kWindFieldCount = 5;
     static constexpr float kMenuFlyHeight = 60.0f;
 
@@ -330,6 +334,8 @@ private:
     ceBug* followedBug = nullptr;
     cClassLoadInbox classLoads;
     bool saveQuitHidden = false;
+    // A spawn beyond kMaxEntities was refused and logged since the last Clear.
+    bool entityCapLogged = false;
     int32_t liveBugs[2] = {0, 0};
     cVector mousePosition;
     cBody* hoveredEntity = nullptr;

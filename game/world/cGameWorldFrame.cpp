@@ -32,7 +32,6 @@ constexpr float kHalfPi = 1.5707963267948966f;
 constexpr const char* kWindHolder = "ps_windobject0";
 constexpr uint32_t kHoverTop = 0xCFFFFFFF;
 constexpr uint32_t kHoverBottom = 0x40C080FF;
-constexpr uint32_t kEnemyBottom = 0x40FF0000;
 constexpr uint32_t kWaitTop = 0x80C0C0C0;
 constexpr uint32_t kWaitBottom = 0x40404040;
 constexpr uint32_t kBurnTop = 0x80FFC0C0;
@@ -399,6 +398,7 @@ void cGameWorld::UpdateAmbient(float dt)
         if (channel == nullptr || channel->IsIdle())
         {
             ambientMissing = true;
+            Log("Cannot play ambient sound '" + name + "'. Sound not found.", 2);
             return;
         }
         ambientChannel = channel;

@@ -236,7 +236,7 @@ void cLevel::PlaceBonusNectar(cGameWorld& world, int32_t lane)
     }
     const float u1 = DrawUnit();
     const float u2 = DrawUnit();
-    cVector position = at->GetPosition() + cVector(u2 * 20.0f - 10.0f, u1 * 6.0f - 3.0f, -2.5f);
+    cVector position = at->GetPosition() + cVector{u2 * 20.0f - 10.0f, u1 * 6.0f - 3.0f, -2.5f};
     if (cBody* drop = world.SpawnEntity("nectar", "NECTAR"))
     {
         drop->SetPosition(position);

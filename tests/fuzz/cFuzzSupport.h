@@ -195,6 +195,39 @@ void RunLeavingNothing(Input&& input)
     again.Check();
 }
 
+// For engines that make some of their tables anew on every reset (the battle world's Clear):
+// blocks made since a mark are no measure there, the number of live blocks is. An input may
+// grow the engine once (a list's capacity); run again, it must leave the count where it
+// found it.
+template <class Input>
+void RunKeepingTheHeapLevel(Input&& input)
+{
+    cMemHeap& heap = MemGlobalHeap();
+    const int64_t before = heap.GetLiveCount();
+    input();
+    if (heap.GetLiveCount() <= before)
+    {
+        return;
+    }
+    const int64_t grown = heap.GetLiveCount();
+    const uint32_t mark = heap.Mark();
+    input();
+    if (heap.GetLiveCount() <= grown)
+    {
+        return;
+    }
+    cMemBlockInfo blocks[16];
+    const int total = heap.GetLiveBlocksSince(mark, blocks, 16);
+    std::fprintf(stderr, "Tracked heap: %lld block(s) more after the input ran again; made since:\n",
+                 static_cast<long long>(heap.GetLiveCount() - grown));
+    for (int index = 0; index < total && index < 16; ++index)
+    {
+        std::fprintf(stderr, "  %s:%d  %lld bytes\n", blocks[index].file, blocks[index].line,
+                     static_cast<long long>(blocks[index].size));
+    }
+    std::abort();
+}
+
 // Reads numbers and texts from fuzz bytes; past the end everything reads 0 or empty.
 class cFuzzReader
 {

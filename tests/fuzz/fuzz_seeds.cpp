@@ -16,7 +16,9 @@
 
 #include "engine/graphics/cAnimatedObject.h"
 #include "tests/fuzz/cAnimationFuzz.h"
+#include "tests/fuzz/cFuzzBattle.h"
 #include "tests/fuzz/cFuzzGraphics.h"
+#include "tests/fuzz/cLevelFuzz.h"
 #include "tests/fuzz/cScriptFuzz.h"
 #include "tests/support/cVorbisFixture.h"
 
@@ -363,6 +365,112 @@ cCompiledSeeds CompileModels()
     }
     return seeds;
 }
+// The shipped texts of a folder of the tree (the baked worlds only once a normal build has made
+// them), then the small hand-made ones.
+std::vector<std::string> Shipped(const std::string& folder, std::vector<std::string> small)
+{
+    std::vector<std::string> seeds;
+    for (const auto& [name, bytes] : ReadFuzzInputs(std::string(QORRIN_SOURCE_DIR "/") + folder))
+    {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".qsc") == 0)
+        {
+            seeds.push_back(bytes);
+        }
+    }
+    seeds.insert(seeds.end(), small.begin(), small.end());
+    return seeds;
+}
+
+// A world with one lane of two gates and a waypoint each side, a flower and a light.
+std::string SmallWorld()
+{
+    return "sp \"Width\" 300\r\nsp \"Height\" 300\r\n"
+           "SpawnEntity \"g0\" \"START\"\r\nSpawnEntity \"g1\" \"START\"\r\n"
+           "SpawnEntity \"w0\" \"WAYPOINT\"\r\nSpawnEntity \"w1\" \"WAYPOINT\"\r\n"
+           "SpawnEntity \"f\" \"FLOWER\"\r\nSpawnEntity \"Light\" \"LIGHT\"\r\n"
+           "> \"g0\"\r\n\tConnectTo \"w0\"\r\n\tsp \"Position\" 0 -100 0\r\n\tsp \"SideID\" 0\r\n\t<\r\n"
+           "> \"w0\"\r\n\tConnectTo \"w1\"\r\n\tsp \"Position\" 0 -20 0\r\n\t<\r\n"
+           "> \"w1\"\r\n\tConnectTo \"g1\"\r\n\tsp \"Position\" 5 20 0\r\n\t<\r\n"
+           "> \"g1\"\r\n\tsp \"Position\" 0 100 0\r\n\tsp \"SideID\" 1\r\n\t<\r\n"
+           "> \"f\"\r\n\tsp \"Position\" 40 0 0\r\n\t<\r\n";
+}
+
+std::vector<std::string> WorldSeeds()
+{
+    return Shipped("Data/Worlds", {SmallWorld(), "SpawnEntity \"b\" \"BUG\"\r\n> \"b\"\r\n\tSetBugClass ant\r\n\t<\r\n"});
+}
+
+std::string SmallLevel(const char* type)
+{
+    return std::string("sp \"World\" \"fuzz\"\r\nsp \"Type\" \"") + type +
+           "\"\r\nsp \"InitialNectar\" 100\r\nsp \"DefenseTime\" 2\r\nsp \"GoalNectar\" 50\r\n"
+           "BugSetup 0 ant 1\r\nSetLanes 0 1\r\nsetflow 0 1 1\r\naddhint HINT_A 1\r\n"
+           "Script \"wait 0.5\"\r\nScript \"sendenemy ant 0\"\r\n";
+}
+
+// Each shipped level with the small world, and the small levels of each kind.
+std::vector<std::string> LevelSeeds()
+{
+    std::vector<std::string> seeds;
+    for (const std::string& level : Shipped("Data/Scripts/Levels", {SmallLevel("battle"), SmallLevel("gather"),
+                                                                    SmallLevel("defense"), SmallLevel("rescue")}))
+    {
+        seeds.push_back(level + cLevelFuzz::kMarker + SmallWorld());
+    }
+    return seeds;
+}
+
+// What a saved game holds: each level as it saves itself after a few seconds of its battle.
+std::vector<std::string> SavedGameSeeds()
+{
+    std::vector<std::string> seeds;
+    std::vector<std::string> levels = LevelSeeds();
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    for (const std::string& input : levels)
+    {
+        std::vector<std::string> parts = SplitFuzzInput(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+                                                        cLevelFuzz::kMarker, 2);
+        cFuzzFolder::Write("Data/Scripts/Levels/fuzz.qsc", parts[0]);
+        cFuzzFolder::Write("Data/Worlds/fuzz.qsc", parts[1]);
+        battle.Run([&] {
+            battle.level->Load("fuzz", false);
+            battle.BuildWorld("Worlds/fuzz", "fuzz");
+            battle.world->GetHUD()->SetScreen(cGameInterface::kScreenBattle);
+            battle.Frames(300, true);
+            seeds.push_back(FuzzBytes(battle.level->Save("", true)) + cLevelFuzz::kMarker + parts[1]);
+        });
+    }
+    return seeds;
+}
+// A new player's profile and one well into the campaign, as the game writes them.
+std::vector<std::string> ProfileSeeds()
+{
+    const std::string properties =
+        "sp \"CurrentWinsMulti\" 0.0000000000\r\nsp \"CustomCursors\" 1.0000000000\r\n"
+        "sp \"MusicVolume\" 0.8000000000\r\nsp \"PlayTime\" 1234.5000000000\r\nsp \"PlayerName\" \"Mira\"\r\n"
+        "sp \"SFXVolume\" 1.0000000000\r\nsp \"TotalEssence\" 350.0000000000\r\nsp \"TotalLosses\" 2.0000000000\r\n"
+        "sp \"TotalLossesMulti\" 0.0000000000\r\nsp \"TotalWins\" 5.0000000000\r\nsp \"TotalWinsMulti\" 1.0000000000\r\n";
+    return {
+        "MissionInProgress 0\r\nUnlockLevel \"level_01\"\r\nUnlockLevel \"multi_01\"\r\nUnlockBug \"ant\"\r\n"
+        "UnlockBug \"bee\"\r\nUnlockBug \"littlebeetle\"\r\n" + properties,
+        "MissionInProgress 1\r\nCompleteLevel \"level_01\"\r\nCompleteLevel \"level_02\"\r\nUnlockLevel \"level_03\"\r\n"
+        "UnlockBug \"ant\"\r\nUnlockBug \"tick\"\r\nUnlockBug \"nosuchbug\"\r\nAddMedal 0 1\r\nAddMedal 3 2\r\n" + properties,
+    };
+}
+// What the editor sends in a session: selections, moves, property writes, views and a save.
+std::vector<std::string> EditorLineSeeds()
+{
+    return {
+        "Editor/EditMode 1\nEditor/FunctionMode fm_select\nEditor/SelectEntity Way1\nEditor/SendSelectInfo",
+        "Editor/SelectEntity Start1\nEditor/SetEntityProperty Position 10 20 0\nEditor/sep Direction 0 1 0",
+        "Editor/SetCreateParams WAYPOINT Fresh\nEditor/FunctionMode fm_create\nEditor/FunctionMode fm_connect",
+        "Editor/View_Entities 0\nEditor/View_EntityNames 1\nEditor/View_Wireframe 1\nEditor/View_Connections 1",
+        "Editor/SelectEntity Level\nEditor/DisconnectSelected\nSaveWorld edited\nEditor/GetScreen",
+        "Editor/sp Name Renamed\nGameWorld/SpawnEntity probe WAYPOINT\nGameWorld/DespawnEntity Way1",
+    };
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -398,6 +506,10 @@ int main(int argc, char** argv)
               WriteSeeds(folder, "fuzz_model_text", compiled.modelTexts) &&
               WriteSeeds(folder, "fuzz_model", compiled.models) &&
               WriteSeeds(folder, "fuzz_animation_text", compiled.animationTexts) &&
-              WriteSeeds(folder, "fuzz_animation", compiled.animations);
+              WriteSeeds(folder, "fuzz_animation", compiled.animations) &&
+              WriteSeeds(folder, "fuzz_world", WorldSeeds()) && WriteSeeds(folder, "fuzz_level", LevelSeeds()) &&
+              WriteSeeds(folder, "fuzz_saved_game", SavedGameSeeds()) &&
+              WriteSeeds(folder, "fuzz_profile", ProfileSeeds()) &&
+              WriteSeeds(folder, "fuzz_editor_lines", EditorLineSeeds());
     return ok ? 0 : 1;
 }

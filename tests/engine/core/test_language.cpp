@@ -80,6 +80,27 @@ TEST_F(cLanguageTest, LookupsOfEmptyAndUnknownIds)
     EXPECT_EQ(log.Lines()[0].level, 0);
 }
 
+// Mended: a missing id was logged at every lookup, and a HUD asks for its texts every frame,
+// so one missing text filled the log. It is logged once until the table is read again.
+TEST_F(cLanguageTest, AnUnknownIdIsLoggedOnceUntilTheTableIsReadAgain)
+{
+    Texts("GUI_OK\0OK\0"s);
+    Chars("");
+    interpreter->LoadLanguage();
+    log.Clear();
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        EXPECT_STREQ(interpreter->GetText("GUI_NOPE").GetText(), "");
+        EXPECT_STREQ(interpreter->GetText("GUI_GONE").GetText(), "");
+    }
+    EXPECT_EQ(log.Shown(), (std::vector<std::string>{"Interpreter[INTERPRETER]: TextID 'GUI_NOPE' not found",
+                                                     "Interpreter[INTERPRETER]: TextID 'GUI_GONE' not found"}));
+    interpreter->LoadLanguage();
+    log.Clear();
+    interpreter->GetText("GUI_NOPE");
+    EXPECT_EQ(log.Shown(), (std::vector<std::string>{"Interpreter[INTERPRETER]: TextID 'GUI_NOPE' not found"}));
+}
+
 TEST_F(cLanguageTest, MissingFilesAreLoggedAndLeaveEmptyTables)
 {
     interpreter->LoadLanguage();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,20 @@ TEST_F(cModuleTest, SaveWritesPropertiesAndSaveableChildBlocks)
     EXPECT_TRUE(log.Texts().empty());
 }
 
+// Runs saved text line by line with the module as the current one, as a script reads it.
+static void RunSavedLines(cModule& module, const cString& text)
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    interpreter->SetCurrentModule(&module);
+    const char* data = text.GetText();
+    while (*data != '\0')
+    {
+        const char* end = std::strstr(data, "\r\n");
+        interpreter->Execute(nullptr, data, int(end - data));
+        data = end + 2;
+    }
+}
+
 TEST_F(cModuleTest, SavedTextReadsBackThroughTheInterpreter)
 {
     cCounterModule saved("Car");
@@ -261,6 +277,32 @@ TEST_F(cModuleTest, SavedTextReadsBackThroughTheInterpreter)
     EXPECT_STREQ(loaded.GetStringProperty("Quoted").GetText(), "it's");
     EXPECT_EQ(loadedWheel.GetProperty("Radius"), 0.5f);
     EXPECT_TRUE(log.Texts().empty()) << log.Texts()[0];
+}
+
+// Found by the profile fuzzer: a number beyond the float range reads as infinity, which was
+// written back as "inf", and that text reads as 0: a rewritten file lost the value, and the
+// file written from it differed from the first. Saved numbers read back as what was saved.
+TEST_F(cModuleTest, SavedNumbersReadBackAsTheValuesSaved)
+{
+    const std::vector<float> values = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN(), -0.0f, 1e38f, 0.25f};
+    cCounterModule saved("Car");
+    saved.RegisterProperty("Values", 1, 0.0f, 0);
+    for (size_t index = 0; index < values.size(); ++index)
+    {
+        saved.SetProperty("Values", values[index], int(index));
+    }
+    cString text = saved.Save("", false);
+
+    cCounterModule loaded("Copy");
+    loaded.RegisterProperty("Values", 1, 5.0f, 0);
+    RunSavedLines(loaded, text);
+    for (size_t index = 0; index < values.size(); ++index)
+    {
+        const float expected = std::isnan(values[index]) ? 0.0f : values[index];
+        EXPECT_EQ(loaded.GetProperty("Values", int(index)), expected) << "value " << index << " in " << text.GetText();
+    }
+    EXPECT_STREQ(loaded.Save("", false).GetText(), text.GetText());
 }
 
 TEST_F(cModuleTest, RenamingKeepsSiblingNamesUnique)

@@ -668,3 +668,20 @@ TEST_F(cBodyTest, RemoveModelClearsTheOwnerOnlyWhenTheBodyWasIt)
 }
 
 }  // namespace
+
+// Found by the level fuzzer: a prop whose model file is missing keeps an empty model, with no
+// vertices. The transform pass, reading ahead of its children, stepped 64 bytes from that null
+// address (undefined: clang's sanitizer stops there, gcc's does not see it). Children past the
+// sixth are the ones read ahead.
+TEST_F(cBodyTest, ChildrenWithModelsWithoutVerticesTakeTheTransformPass)
+{
+    cBody root;
+    for (int i = 0; i < 12; ++i)
+    {
+        MakeBody(("Prop" + std::to_string(i)).c_str(), &root)->AddModel(QNEW cModel);
+    }
+    EXPECT_EQ(static_cast<cBody*>(root.GetChild(7))->GetModel(0)->GetVertexData(), nullptr);
+    root.UpdateTransform(cMatrix(), true);
+    EXPECT_EQ(root.GetChildCount(), 12);
+    root.DeleteChildren();
+}

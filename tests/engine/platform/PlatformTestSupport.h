@@ -61,10 +61,14 @@ public:
     std::string operator/(const std::string& name) const { return mPath + "/" + name; }
 
 private:
-    static int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+    static int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*)
     {
-        // Read-only test folders must not stop the clean-up.
-        ::chmod(path, 0700);
+        // Read-only test folders must not stop the clean-up. A link is removed as it is: chmod
+        // would follow it and change what it points at (a test's links into the shipped Data).
+        if (type != FTW_SL)
+        {
+            ::chmod(path, 0700);
+        }
         ::remove(path);
         return 0;
     }

@@ -3,9 +3,14 @@
 // paused), including the cards whose reload time or saved timer makes no sense.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/entities/ceBugInfo.h"
 #include "tests/game/entities/EntityTestSupport.h"
 #include "tests/support/cFixedStepDriver.h"
+#include "tests/support/cLogCapture.h"
 
 namespace
 {
@@ -123,6 +128,26 @@ TEST_F(cCardTest, ACardWithoutAReloadTimeOrWithANegativeTimerIsReady)
         EXPECT_EQ(card.GetReloadTimer(), 0.0f);
         EXPECT_EQ(card.GetReloadProgress(), 1.0f);
     }
+}
+
+// Mended: a card file's negative price paid the player for every bug bought, and a negative
+// reload time launched a bug before its card was ready; each takes 0 and says so.
+TEST_F(cCardTest, ANegativePriceOrReloadTimeTakesZeroAndIsLogged)
+{
+    WriteData("Scripts/BugInfos/badbug.qsc", {"sp \"Price\" -50", "sp \"ReloadTime\" -3"});
+    cLogCapture log;
+    ceBugInfo card;
+    card.Load("badbug");
+    EXPECT_EQ(card.GetProperty("Price"), 0.0f);
+    EXPECT_EQ(card.GetProperty("ReloadTime"), 0.0f);
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Cannot set Price of bug type 'badbug'. It must be 0 or more; 0 is taken."),
+              texts.end())
+        << (texts.empty() ? "" : texts[0]);
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& text) { return text.find("0 is taken") != std::string::npos; }),
+              2);
 }
 
 TEST_F(cCardTest, AnInitialisedCardJoinsBugInfosAndSpawnsNamedCards)

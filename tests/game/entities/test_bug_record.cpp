@@ -327,6 +327,10 @@ TEST_F(ceBugRecordTest, HostileLinesAreContained)
         {"sp Radius -1", "Cannot set radius of bug 'ant'. Radius not a finite size."},
         // Scripts cannot spell a NaN ("nan" reads 0), but an overflowing number reads infinite.
         {"sp Radius 1e39", "Cannot set radius of bug 'ant'. Radius not a finite size."},
+        {"sp Speed -25", "Cannot set speed of bug 'ant'. Speed not a finite size."},
+        {"sp Speed 1e39", "Cannot set speed of bug 'ant'. Speed not a finite size."},
+        {"sp InitialHealth 0", "Bug 'ant' has no health above 0; it dies at the first hit."},
+        {"sp InitialHealth -5", "Bug 'ant' has no health above 0; it dies at the first hit."},
         {"Save_SetWaypoints wasp wasp", "Cannot set waypoint 'wasp'. Waypoint not found."},
         {"Save_SetWaypoints WayPointA Nowhere", "Cannot set waypoint 'Nowhere'. Waypoint not found."},
         {"Save_RideOn ant", "Cannot ride on 'ant'. Bug not found."},
@@ -346,6 +350,7 @@ TEST_F(ceBugRecordTest, HostileLinesAreContained)
         }
         EXPECT_EQ(bug->GetClassName(), "ant");
         EXPECT_EQ(bug->GetRadius(), 1.0f);
+        EXPECT_GE(bug->GetProperty("Speed"), 0.0f);
         EXPECT_EQ(bug->GetRideHost(), nullptr);
         EXPECT_EQ(bug->GetNextWaypoint(), nullptr);
         EXPECT_TRUE(bug->GetSide() == 0 || bug->GetSide() == 1);

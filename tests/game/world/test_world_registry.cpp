@@ -99,6 +99,31 @@ TEST_F(cWorldRegistryTest, SetUpMakesTheFifteenPrototypesEachNamedByItsTagAndOut
     EXPECT_FALSE(Logged("Cannot spawn entity. Body class 'GRID' not found.", 3));
 }
 
+// Mended: a world file of a hundred thousand entities loaded whole, and its clear then took
+// minutes (every removal asks every other entity to forget the one that goes), so quitting hung.
+// Spawns beyond the world's limit are refused, the first refusal logged once per world.
+TEST_F(cWorldRegistryTest, SpawnsBeyondTheWorldsLimitAreRefusedAndLoggedOnce)
+{
+    for (int i = 0; i < cGameWorld::kMaxEntities + 5; ++i)
+    {
+        world->SpawnEntity("w" + cString::FromInt(i, 1), "RECORDER");
+    }
+    EXPECT_EQ(world->GetChildCount(), cGameWorld::kMaxEntities);
+    const std::string refusal = "Cannot spawn entity 'w" + std::to_string(cGameWorld::kMaxEntities) +
+                                "'. The world holds " + std::to_string(cGameWorld::kMaxEntities) +
+                                " entities, the most it takes; no more are spawned.";
+    EXPECT_TRUE(Logged(refusal, 3));
+    int refusals = 0;
+    for (const cLoggedLine& line : log.Lines())
+    {
+        refusals += line.text.find("the most it takes") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, 1);
+    // A new world starts counting anew.
+    world->Clear();
+    EXPECT_NE(world->SpawnEntity("again", "RECORDER"), nullptr);
+}
+
 TEST_F(cWorldRegistryTest, ScriptsSpawnAndDespawnThroughTheWorldsCommands)
 {
     WriteData("Worlds/meadow.qsc", {"SpawnEntity \"Sun\" \"LIGHT\"", "SpawnEntity \"w1\" \"WAYPOINT\"",

@@ -1,0 +1,340 @@
+#pragma once
+// What the harnesses of the game's own readers share: one battle engine for the
+// harness's whole life, made once because making it was most of an input's
+// time. A scratch folder inside a sandbox folder of its own, with the shipped
+// bug classes and bug infos copied into its Data (the texts of the tree, so a
+// world that launches "ant" launches the real ant); an application root for
+// its clock (a tick that stands still, so every draw is known), a console as
+// the log target, the interpreter, the file system, a headless renderer with
+// a GUI root (the HUD lives in it), the game context answering for a real
+// level, and the battle world set up.
+//
+// Frames run as the application runs them (the level, then the world, its
+// transform and the GUI root's update); a frame over kFrameLimit fails, as a
+// hang. After an input the world is cleared, the resources, groups and log
+// lines it made go, and then no file may be open, the tracked heap must be
+// back to its number of live blocks (an input that grew it runs again and
+// must not grow it twice) and no file may have been
+// written outside the user folders (the scratch folder's User and AppData):
+// Data stays as the harness left it before the input and nothing appears
+// beside the scratch folder.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/cFileSystem.h"
+#include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
+#include "engine/core/cTimeSource.h"
+#include "engine/graphics/cMaterial.h"
+#include "engine/graphics/cRenderer.h"
+#include "engine/graphics/cResourceManager.h"
+#include "engine/graphics/cTexture.h"
+#include "engine/gui/cInterface.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+#include "source/base/cMatrix.h"
+#include "tests/fuzz/cFuzzLogTarget.h"
+#include "tests/fuzz/cFuzzSupport.h"
+#include "tests/support/cFakeGameContext.h"
+#include "tests/support/cHeadlessDisplay.h"
+
+// The sandbox folder and the scratch folder inside it, entered for the harness's life.
+class cFuzzSandbox
+{
+public:
+    cFuzzSandbox()
+    {
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp != nullptr && temp[0] == '/' ? temp : "/tmp") + "/qorrin-sandbox-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        QORRIN_FUZZ_CHECK(::mkdtemp(buffer.data()) != nullptr, "cannot make a sandbox folder");
+        path = buffer.data();
+        hadTemp = temp != nullptr;
+        previousTemp = hadTemp ? temp : "";
+        ::setenv("TMPDIR", path.c_str(), 1);  // the scratch folder is made inside it
+    }
+    ~cFuzzSandbox()
+    {
+        ::rmdir(path.c_str());
+        if (hadTemp)
+        {
+            ::setenv("TMPDIR", previousTemp.c_str(), 1);
+        }
+        else
+        {
+            ::unsetenv("TMPDIR");
+        }
+    }
+    cFuzzSandbox(const cFuzzSandbox&) = delete;
+    cFuzzSandbox& operator=(const cFuzzSandbox&) = delete;
+
+    const std::string& Path() const { return path; }
+
+private:
+    std::string path;
+    std::string previousTemp;
+    bool hadTemp = false;
+};
+
+// A clock that stands still: every seed drawn from the tick is the same for every input.
+class cFuzzStillClock : public cTimeSource
+{
+public:
+    int64_t GetCounter() override { return 0; }
+    int64_t GetFrequency() override { return 1000000; }
+    uint32_t GetTickCount() override { return 123456; }
+};
+
+// Where an input may write: the scratch folder's User and AppData. Data is listed before the
+// input (the harness writes its inputs there) and must be the same after it; nothing else may
+// appear in the scratch folder, nor beside it in the sandbox. Made in the scratch folder.
+class cFuzzWriteWatch
+{
+public:
+    using cListing = std::map<std::string, std::pair<long long, long long>>;
+
+    cFuzzWriteWatch()
+    {
+        char* current = ::getcwd(nullptr, 0);
+        std::string folder = current != nullptr ? current : "";
+        std::free(current);
+        sandbox = folder.substr(0, folder.find_last_of('/'));
+    }
+
+    static cListing ListData() { return ListFiles("Data"); }
+
+    // Every file below a folder with its size and change time.
+    static cListing ListFiles(const std::string& folder)
+    {
+        cListing files;
+        ListInto(folder, files);
+        return files;
+    }
+    static void ListInto(const std::string& folder, cListing& files)
+    {
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr)
+        {
+            return;
+        }
+        while (const dirent* entry = ::readdir(listing))
+        {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..")
+            {
+                continue;
+            }
+            std::string path = folder + "/" + name;
+            struct stat info;
+            if (::lstat(path.c_str(), &info) != 0)
+            {
+                continue;
+            }
+            if (S_ISDIR(info.st_mode))
+            {
+                ListInto(path, files);
+            }
+            files[path] = {static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_nsec) +
+                                                                     static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL};
+        }
+        ::closedir(listing);
+    }
+
+    // Data as it was (but for a folder the target may write, such as the editor's worlds), the
+    // scratch folder holding nothing but its own folders and the sandbox nothing but it.
+    void Check(cListing dataBefore, const char* writableInData = nullptr) const
+    {
+        cListing data = ListFiles("Data");
+        if (writableInData != nullptr)
+        {
+            auto writable = [&](const auto& entry) { return entry.first.rfind(writableInData, 0) == 0; };
+            std::erase_if(data, writable);
+            std::erase_if(dataBefore, writable);
+        }
+        QORRIN_FUZZ_CHECK(data == dataBefore, "an input wrote into Data");
+        for (const auto& entry : ListFiles("."))
+        {
+            const std::string& path = entry.first;
+            const bool inUserFolder = path.rfind("./User", 0) == 0 || path.rfind("./AppData", 0) == 0;
+            QORRIN_FUZZ_CHECK(inUserFolder || path.rfind("./Data", 0) == 0, "an input wrote " + path);
+        }
+        DIR* listing = ::opendir(sandbox.c_str());
+        QORRIN_FUZZ_CHECK(listing != nullptr, "the sandbox folder is gone");
+        int entries = 0;
+        while (const dirent* entry = ::readdir(listing))
+        {
+            entries += std::string(entry->d_name) == "." || std::string(entry->d_name) == ".." ? 0 : 1;
+        }
+        ::closedir(listing);
+        QORRIN_FUZZ_CHECK(entries == 1, "an input wrote beside the scratch folder");
+    }
+
+private:
+    std::string sandbox;
+};
+
+class cFuzzBattle
+{
+public:
+    static constexpr float kStep = 0.01f;
+    static constexpr double kFrameLimit = 1.0;
+
+    cFuzzBattle()
+    {
+        ::mkdir("Data/Worlds", 0700);
+        ::mkdir("Data/Scripts/Levels", 0700);
+        CopyShipped("Data/Scripts/Bugs");
+        CopyShipped("Data/Scripts/BugInfos");
+        application.SetTimeSource(&clock);
+        fileSystem->Init();
+        display.Open(640, 480);
+        gui = QNEW cInterface();
+        gui->Init();
+        gui->SetMouseMax(display.Renderer().GetScreenWidth(), display.Renderer().GetScreenHeight());
+        level = QNEW cLevel();
+        context.level = level;
+        context.canAwardMedal = true;
+        world = QNEW cGameWorld();
+        world->Setup();
+        KeepWhatTheEngineStartedWith();
+        logTarget->Clear();
+    }
+    ~cFuzzBattle()
+    {
+        world->Teardown();
+        delete world;
+        delete level;
+        gui->Shutdown();
+        delete gui;
+        display.Renderer().ReleaseDevice();
+        display.Renderer().Shutdown();
+        fileSystem->Shutdown();
+        delete fileSystem;
+        delete interpreter;
+        delete logTarget;
+    }
+    cFuzzBattle(const cFuzzBattle&) = delete;
+    cFuzzBattle& operator=(const cFuzzBattle&) = delete;
+
+    // One input: input() does its work on the shared engine; see the top of the file.
+    template <class Input>
+    void Run(Input&& input)
+    {
+        const auto dataBefore = writes.ListData();
+        RunKeepingTheHeapLevel([&] {
+            input();
+            Forget();
+        });
+        writes.Check(dataBefore);
+    }
+
+    // The world's script and Begin, as a load builds a world (without the loading screen's pause).
+    void BuildWorld(const std::string& script, const char* name)
+    {
+        world->Setup();
+        world->Clear();
+        world->ResetFog();
+        world->CreateParticleSystems();
+        cModule* previous = interpreter->GetCurrentModule();
+        interpreter->RunScript(cString(script.c_str()), world);
+        interpreter->SetCurrentModule(previous);
+        world->SetWorldName(name);
+        world->Begin();
+    }
+
+    // Frames of the application's order; a frame over the limit fails as a hang.
+    void Frames(int count, bool withLevel)
+    {
+        for (int frame = 0; frame < count; ++frame)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            if (withLevel && !world->IsPaused())
+            {
+                level->Update(kStep);
+            }
+            world->Update(kStep, kStep);
+            world->UpdateTransform(cMatrix(), true);
+            gui->Update(kStep);
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            QORRIN_FUZZ_CHECK(took.count() < kFrameLimit, "a frame took " + std::to_string(took.count()) + " s");
+        }
+    }
+
+    cFuzzLogTarget* logTarget = QNEW cFuzzLogTarget();  // first: everything the engine logs goes there
+    cFuzzStillClock clock;
+    cQorrin application;  // only for its clock
+    cInterpreter* interpreter = QNEW cInterpreter();
+    cFileSystem* fileSystem = QNEW cFileSystem();
+    cHeadlessDisplay display;
+    cInterface* gui = nullptr;
+    cFakeGameContext context;
+    cLevel* level = nullptr;
+    cGameWorld* world = nullptr;
+
+private:
+    static void CopyShipped(const std::string& folder)
+    {
+        ::mkdir(folder.c_str(), 0700);
+        for (const auto& [name, bytes] : ReadFuzzInputs(std::string(QORRIN_SOURCE_DIR "/") + folder))
+        {
+            cFuzzFolder::Write(folder + "/" + name, bytes);
+        }
+    }
+
+    void KeepWhatTheEngineStartedWith()
+    {
+        cResourceManager& resources = *display.Renderer().GetResourceManager();
+        textures = Listed(resources.GetTextures());
+        materials = Listed(resources.GetMaterials());
+    }
+    static std::vector<const cSearchable*> Listed(const cSearchableList& list)
+    {
+        return std::vector<const cSearchable*>(list.begin(), list.end());
+    }
+    static bool Kept(const std::vector<const cSearchable*>& kept, const cSearchable* object)
+    {
+        return std::find(kept.begin(), kept.end(), object) != kept.end();
+    }
+    static cSearchable* Added(const cSearchableList& list, const std::vector<const cSearchable*>& kept)
+    {
+        for (cSearchable* object : list)
+        {
+            if (!Kept(kept, object))
+            {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+
+    // Everything an input made goes, so the next input finds the engine as the first did.
+    void Forget()
+    {
+        world->Clear();
+        level->Reset();
+        cResourceManager& resources = *display.Renderer().GetResourceManager();
+        resources.PurgeUnused();
+        while (cSearchable* material = Added(resources.GetMaterials(), materials))
+        {
+            QORRIN_FUZZ_CHECK(resources.DestroyMaterial(static_cast<cMaterial*>(material), true),
+                              "an input's material cannot be destroyed");
+        }
+        while (cSearchable* texture = Added(resources.GetTextures(), textures))
+        {
+            resources.RemoveTexture(static_cast<cTexture*>(texture));
+        }
+        QORRIN_FUZZ_CHECK(fileSystem->GetOpenFileCount() == 0, "a reader left a file open");
+        logTarget->Clear();
+    }
+
+    cFuzzWriteWatch writes;
+    std::vector<const cSearchable*> textures;
+    std::vector<const cSearchable*> materials;
+};

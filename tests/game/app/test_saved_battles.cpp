@@ -1,0 +1,190 @@
+// Saved games of real battles read back the same: a started game on the shipped content (its
+// Data folders linked into the scratch folder) plays a mission of each kind through the level
+// and the world as the application runs them, the player's bugs launched at its gates in turn,
+// then saves the game at a moment of the battle (early, and later with fights, projectiles and
+// hurt bugs on the field). The battle runs one more frame and is saved again; then the first
+// save is continued, runs its first frame and is saved: the two pairs of files must be equal
+// byte for byte. Whatever a save leaves out, or a continue reads back otherwise, is a field of
+// the battle that a player who saved would lose.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/cInterpreter.h"
+#include "game/app/cGame.h"
+#include "game/app/cMenuInterface.h"
+#include "game/app/cProfile.h"
+#include "game/entities/ceStart.h"
+#include "game/world/cGameInterface.h"
+#include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
+#include "tests/game/app/GameTestSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Only catches a hang: a load runs on the job thread behind the loading screen.
+constexpr auto kPatience = std::chrono::seconds(300);
+constexpr int kStepMs = 10;
+const char* const kPlayerTypes[] = {"ant", "littlebeetle", "bee"};
+
+struct cMoment
+{
+    const char* level;
+    int battleMs;  // how long the battle runs before the save
+};
+
+std::ostream& operator<<(std::ostream& out, const cMoment& moment)
+{
+    return out << moment.level << " at " << moment.battleMs << " ms";
+}
+
+class cSavedBattleTest : public cGameTest, public ::testing::WithParamInterface<cMoment>
+{
+protected:
+    void SetUp() override
+    {
+        MakeUserFolder();
+        for (const char* part : {"Scripts", "Worlds", "Models", "Textures", "Materials", "FontMetrics", "Audio"})
+        {
+            fs::create_directory_symlink(fs::path(QORRIN_SOURCE_DIR) / "Data" / part, fs::path(folder / "Data") / part);
+        }
+        game.width = 320;
+        game.height = 200;
+        Prepare(game);
+        game.Start();
+        game.GetMenu()->SetPage(cMenuInterface::kHiddenPage);
+        game.SetProfile(0, "profile0");
+        ASSERT_NE(game.GetProfile(0), nullptr);
+    }
+
+    template <typename Condition>
+    bool TickUntil(Condition condition)
+    {
+        return TickUntilHolds(game, kStepMs, kPatience, condition);
+    }
+
+    bool Running() { return game.GetState() == cGame::kStateWorldRunning && !game.IsLoadPending(); }
+
+    // The mission loaded and its briefing shown until the HUD opens the battle itself.
+    void StartMission(const char* name)
+    {
+        game.LoadLevel(name);
+        ASSERT_TRUE(TickUntil([&] { return Running(); }));
+        cGameInterface* hud = game.GetWorld()->GetHUD();
+        ASSERT_TRUE(TickUntil([&] {
+            return hud->GetScreenState() == cGameInterface::kScreenBattle && game.GetLevel()->IsBattleStarted();
+        }));
+    }
+
+    // The battle's frames, a bug of the player's launched at its next gate every second.
+    void Play(int milliseconds)
+    {
+        for (int elapsed = 0; elapsed < milliseconds; elapsed += kStepMs)
+        {
+            if (elapsed % 1000 == 0)
+            {
+                cGameWorld* world = game.GetWorld();
+                const char* type = kPlayerTypes[launches % 3];
+                for (int tries = 0; tries < 8 && world->LaunchBug(type, 0, nextGate % 8, false, false) == nullptr; ++tries)
+                {
+                    nextGate++;
+                }
+                nextGate++;
+                launches++;
+            }
+            Tick(game, kStepMs);
+        }
+    }
+
+    // The saved game's two files, level then world.
+    std::vector<std::string> SaveAndRead()
+    {
+        game.SaveGame();
+        return {ReadTextFile(UserFolder() + "/profile0_level.qsc"), ReadTextFile(UserFolder() + "/profile0_world.qsc")};
+    }
+
+    cGame game;
+    int launches = 0;
+    int nextGate = 0;
+};
+
+// The lines of the second text that differ from the first's at the same place, at most a few.
+std::string Differences(const std::string& first, const std::string& second)
+{
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> split;
+        size_t start = 0;
+        while (start < text.size())
+        {
+            size_t end = text.find("\r\n", start);
+            end = end == std::string::npos ? text.size() : end;
+            split.push_back(text.substr(start, end - start));
+            start = end + 2;
+        }
+        return split;
+    };
+    const std::vector<std::string> a = lines(first);
+    const std::vector<std::string> b = lines(second);
+    std::string out;
+    int shown = 0;
+    for (size_t index = 0; index < std::max(a.size(), b.size()) && shown < 12; ++index)
+    {
+        const std::string left = index < a.size() ? a[index] : "(none)";
+        const std::string right = index < b.size() ? b[index] : "(none)";
+        if (left != right)
+        {
+            out += "line " + std::to_string(index + 1) + ": " + left + "  ->  " + right + "\n";
+            shown++;
+        }
+    }
+    return out;
+}
+
+// The saved game, continued, runs its first frame as the battle it was saved from runs its next
+// one: saved after that frame, both write the same files.
+//
+// Not yet true, so not yet run: a continued mission's script clock runs during the cover before
+// its world loads (a wait 0.67 s shorter, a defense clock off by as much), its HUD slots stay
+// empty until the briefing has played again (Save_Bug0-7 saved as "null"), its bugs coast on
+// their momentum without their own update until their class scripts are in (timers a step
+// behind, momentum and positions apart), and bug names are made unique anew (ant10 sorts
+// before ant2 in one file and after ant9 in the other).
+TEST_P(cSavedBattleTest, DISABLED_AContinuedBattleGoesOnAsTheSavedOneDid)
+{
+    const cMoment moment = GetParam();
+    StartMission(moment.level);
+    Play(moment.battleMs);
+    const std::vector<std::string> saved = SaveAndRead();
+    ASSERT_FALSE(saved[0].empty());
+    ASSERT_FALSE(saved[1].empty());
+    Tick(game, kStepMs);
+    const std::vector<std::string> uninterrupted = SaveAndRead();
+
+    WriteTextFile(UserFolder() + "/profile0_level.qsc", saved[0]);
+    WriteTextFile(UserFolder() + "/profile0_world.qsc", saved[1]);
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil([&] { return Running(); }));
+    ASSERT_TRUE(game.GetLevel()->IsSavedGame());
+    const std::vector<std::string> continued = SaveAndRead();
+    EXPECT_TRUE(continued[0] == uninterrupted[0]) << "the level's file:\n" << Differences(uninterrupted[0], continued[0]);
+    EXPECT_TRUE(continued[1] == uninterrupted[1]) << "the world's file:\n" << Differences(uninterrupted[1], continued[1]);
+}
+
+// One mission of each kind, early in its battle and again with the fight under way.
+INSTANTIATE_TEST_SUITE_P(Missions, cSavedBattleTest,
+                         ::testing::Values(cMoment{"level_01", 3000}, cMoment{"level_01", 40000},
+                                           cMoment{"level_02", 30000}, cMoment{"level_03", 30000},
+                                           cMoment{"level_04", 30000}, cMoment{"challenge_01", 30000},
+                                           cMoment{"finale_01", 40000}),
+                         [](const ::testing::TestParamInfo<cMoment>& info) {
+                             return std::string(info.param.level) + "_" + std::to_string(info.param.battleMs) + "ms";
+                         });
+}  // namespace
