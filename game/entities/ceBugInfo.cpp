@@ -32,14 +32,17 @@ void ceBugInfo::UpdateProperty(cProperty& property)
 
 void ceBugInfo::CommitProperty(cProperty& property)
 {
-    // A price or reload below 0 would pay the player for a bug or launch it before it is ready.
-    if ((property.GetId() == kPrice || property.GetId() == kReloadTime) &&
-        !(std::isfinite(property.GetValue(0)) && property.GetValue(0) >= 0.0f))
+    const cString& typeShown = typeName.IsEmpty() ? GetName() : typeName;
+    // A reload below 0 would have the card ready before it was bought from; it takes 0.
+    if (property.GetId() == kReloadTime && !(std::isfinite(property.GetValue(0)) && property.GetValue(0) >= 0.0f))
     {
-        Log("Cannot set " + property.GetName() + " of bug type '" + (typeName.IsEmpty() ? GetName() : typeName) +
-                "'. It must be 0 or more; 0 is taken.",
-            2);
+        Log("Cannot set ReloadTime of bug type '" + typeShown + "'. It must be 0 or more; 0 is taken.", 2);
         property.SetValue(0, 0.0f);
+    }
+    // A price below 0 is kept (buying such a bug pays the player), but said, as a file's slip.
+    if (property.GetId() == kPrice && property.GetValue(0) < 0.0f)
+    {
+        Log("Bug type '" + typeShown + "' has a price below 0: buying one pays the player.", 2);
     }
     if (property.GetId() == kReloadTime)
     {

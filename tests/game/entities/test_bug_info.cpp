@@ -130,24 +130,19 @@ TEST_F(cCardTest, ACardWithoutAReloadTimeOrWithANegativeTimerIsReady)
     }
 }
 
-// Mended: a card file's negative price paid the player for every bug bought, and a negative
-// reload time launched a bug before its card was ready; each takes 0 and says so.
-TEST_F(cCardTest, ANegativePriceOrReloadTimeTakesZeroAndIsLogged)
+// Mended: a card file's negative reload time had its card ready before it was bought from; it
+// takes 0 and says so. A negative price is kept (such a card pays the player) but said too.
+TEST_F(cCardTest, ANegativeReloadTimeTakesZeroAndANegativePriceIsLogged)
 {
     WriteData("Scripts/BugInfos/badbug.qsc", {"sp \"Price\" -50", "sp \"ReloadTime\" -3"});
     cLogCapture log;
     ceBugInfo card;
     card.Load("badbug");
-    EXPECT_EQ(card.GetProperty("Price"), 0.0f);
+    EXPECT_EQ(card.GetProperty("Price"), -50.0f);
     EXPECT_EQ(card.GetProperty("ReloadTime"), 0.0f);
-    const std::vector<std::string> texts = log.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        "Cannot set Price of bug type 'badbug'. It must be 0 or more; 0 is taken."),
-              texts.end())
-        << (texts.empty() ? "" : texts[0]);
-    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
-                            [](const std::string& text) { return text.find("0 is taken") != std::string::npos; }),
-              2);
+    EXPECT_EQ(log.Texts(),
+              (std::vector<std::string>{"Bug type 'badbug' has a price below 0: buying one pays the player.",
+                                        "Cannot set ReloadTime of bug type 'badbug'. It must be 0 or more; 0 is taken."}));
 }
 
 TEST_F(cCardTest, AnInitialisedCardJoinsBugInfosAndSpawnsNamedCards)
