@@ -434,8 +434,10 @@ private:
     void RunMedalStep();
     void RevealMedal(int medal, cProfile* profile);
     void RunClosingFade();
+    // When page 9 opens: the battle with its won medals goes into the profiles, once.
     void RecordBattle();
     void RecordTwoPlayerBattle();
+    void CountWonMedals();
     void SetTwoPlayerScore();
 
     cMenuHost* host = nullptr;
@@ -513,9 +515,6 @@ private:
     int32_t recordedSerial = 0;
     int32_t placedSerial = 0;
     int32_t placedRank = 5;
-    // The serial of the battle each medal was last counted for: a reveal cut short by the hero
-    // offer counts the rest when page 9 comes back, and nothing twice.
-    int32_t medalSerials[kMedalCount] = {};
     bool closingFadeRun = false;
     // The essence value the essence text was last built for.
     int32_t essenceTextValue = -1;
