@@ -318,6 +318,9 @@ private:
     void OnQuestionPageClick(cInterfaceObject* sender);
     void OnHelpPageClick(cInterfaceObject* sender);
     void SaveAndQuit();
+    // Back into the battle from the pause or help page, with the volumes set on the pause panel
+    // written first.
+    void ResumeBattle();
     void OnOptionsPageEvent(cInterfaceObject* sender, int event, float a);
     // Mouse move and button down on a volume slider of the options (or else the pause) panel.
     void OnSliderEvent(bool options, cInterfaceObject* sender, int event, float a);

@@ -17,6 +17,7 @@
 #include "game/world/cLevel.h"
 #include "engine/gui/ciImagePanel.h"
 #include "tests/game/app/MenuEventsSupport.h"
+#include "tests/support/WindowKeys.h"
 
 namespace
 {
@@ -48,7 +49,8 @@ TEST_F(cMenuEventsTest, EachPagesButtonsLeadToTheirPagesWithTheirCalls)
         {18, M::kInGameHelpButton, false, 24, {}, {}},
         {18, M::kContinueButton, false, 17, {"WriteConfig"}, {}},
         {18, M::kAbortButton, false, 19, {}, {}},
-        {18, M::kInGameMenuButton, false, 17, {}, {}},
+        // Mended: resuming by the Menu button or the help page's OK did not write the volumes.
+        {18, M::kInGameMenuButton, false, 17, {"WriteConfig"}, {}},
         {19, M::kYesButton, false, 9, {"WriteConfig"}, {"SetScreen 0"}},
         {19, M::kNoButton, false, 18, {}, {}},
         {19, M::kInGameMenuButton, false, 18, {}, {}},
@@ -57,7 +59,7 @@ TEST_F(cMenuEventsTest, EachPagesButtonsLeadToTheirPagesWithTheirCalls)
         {21, M::kNoButton, false, 8, {}, {}},
         {23, M::kNoButton, false, 15, {}, {}},
         {24, M::kInGameMenuButton, false, 18, {}, {}},
-        {24, M::kHelpOkButton, false, 17, {}, {}},
+        {24, M::kHelpOkButton, false, 17, {"WriteConfig"}, {}},
         // A button of another page does nothing here.
         {17, M::kContinueButton, false, 17, {}, {}},
         {24, M::kYesButton, false, 24, {}, {}},
@@ -443,6 +445,35 @@ TEST_F(cMenuSliderTest, ThePausePanelsSlidersWorkTheSameWay)
     Sent(menu->GetSliderPart(true, 1, M::kSliderBar), kWidgetMouseMove, 10.0f);
     EXPECT_TRUE(host.Take().empty());
     Release();
+}
+
+// Mended: a volume set on the pause panel was written only by Continue; resuming with Escape,
+// as the window delivers it, or with the Menu button lost it.
+TEST_F(cMenuSliderTest, AVolumeSetOnThePausePanelIsWrittenHoweverTheBattleResumes)
+{
+    options = false;
+    for (bool byEscape : {true, false})
+    {
+        SCOPED_TRACE(byEscape ? "Escape" : "the Menu button");
+        // Paused from the battle, whose Menu button has come down by then.
+        Show(17);
+        Run(6.0f);
+        ShowPanel(18);
+        Press(1, 119.0f);
+        Release();
+        if (byEscape)
+        {
+            TapKey(keyboard, *root, SDL_SCANCODE_ESCAPE);
+            Frame();
+        }
+        else
+        {
+            cInterfaceObject* button = menu->GetWidget(M::kInGameMenuButton);
+            cMenuTest::Click(int(button->GetX() + button->GetWidth() / 2.0f), int(button->GetY() + button->GetHeight() / 2.0f));
+        }
+        EXPECT_EQ(menu->GetPage(), 17);
+        EXPECT_TRUE(HasInOrder(host.Take(), {"MusicVolume 0.5", "WriteConfig"}));
+    }
 }
 
 TEST_F(cMenuSliderTest, TheEffectsSliderPlaysItsTestSoundAtMostEveryFifthOfASecond)
