@@ -231,6 +231,7 @@ public:
     // For the menu's events (cGameSeamsEvents.cpp).
     void AddProfile(cProfile* profile) override;
     void RemoveProfile(const cString& fileName) override;
+    void ClearProfile(int slot) override;
     // Through the sound manager; without one the values wait for the next one.
     void SetSoundVolume(float volume) override;
     void SetMusicVolume(float volume) override;

@@ -458,6 +458,10 @@ private:
     float wobblePhases[kMainButtonCount] = {};
     cString typedName;
     cString chosenMissionName;
+    // The delete question loads the profile it asks about into the choosing slot: the file name
+    // the slot held before (empty: none), for No to bring back.
+    bool deleteQuestionTookSlot = false;
+    cString profileBeforeQuestion;
     int32_t currentPage = 0;
     int32_t followUpPage = kTitlePage;
     float followUpDelay = 0.1f;

@@ -694,6 +694,25 @@ TEST_F(cMenuProfilesTest, ADeleteButtonLoadsItsProfileIntoTheModesSlotAndAsks)
     }
 }
 
+// Mended: No left the profile asked about in the slot; the slot's player before it comes back,
+// or the slot is empty again when it held none.
+TEST_F(cMenuProfilesTest, NoAfterADeleteButtonBringsBackThePlayerWhoWasActive)
+{
+    ListProfile(2, "Bea");
+    for (bool twoPlayer : {false, true})
+    {
+        SCOPED_TRACE(twoPlayer);
+        host.twoPlayer = twoPlayer;
+        Show(15);
+        Click(menu->GetDeleteButton(1));
+        host.Take();
+        Click(M::kNoButton);
+        EXPECT_EQ(host.Take(), (Lines{twoPlayer ? "ClearProfile 1" : "SetProfile 0 profile1"}));
+        EXPECT_EQ(menu->GetPage(), 15);
+        EXPECT_TRUE(ProfileFileExists(2));
+    }
+}
+
 TEST_F(cMenuProfilesTest, CreatingAProfileWritesItListsItAndChoosesIt)
 {
     ListProfile(2, "Bea");
@@ -763,14 +782,15 @@ TEST_F(cMenuProfilesTest, YesDeletesTheFileAndTheEntryAndRebuildsTheButtonsWithB
     Click(menu->GetDeleteButton(1));
     host.Take();
     Click(M::kYesButton);
-    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2"}));
+    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2", "ClearProfile 0"}));
     EXPECT_FALSE(ProfileFileExists(2));
     EXPECT_TRUE(ProfileFileExists(1));
     EXPECT_EQ(menu->GetPage(), 15);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Ann"}));
     EXPECT_TRUE(menu->HasNewPlayerButton());
     EXPECT_FALSE(menu->GetButton(M::kProfileBackButton)->IsEnabled());
-    EXPECT_EQ(host.slots[0], bea) << "the deleted profile stays in its slot until the next choice";
+    // Mended: the deleted profile stayed in its slot; the slot is empty until the next choice.
+    EXPECT_EQ(host.slots[0], nullptr);
 }
 
 TEST_F(cMenuProfilesTest, NoKeepsTheProfileInItsSlotAndOnDisk)
@@ -794,7 +814,7 @@ TEST_F(cMenuProfilesTest, AFailedDeletionIsLoggedAndTheProfileLeavesTheListAllTh
     Show(23);
     Click(M::kYesButton);
     EXPECT_TRUE(Logged("Cannot delete profile 'profile2'. The file was not deleted."));
-    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2"}));
+    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2", "ClearProfile 0"}));
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Ann"}));
 }
 
@@ -805,7 +825,7 @@ TEST_F(cMenuProfilesTest, InTwoPlayerModeTheSecondSlotIsDeletedButNeverTheFirstP
     host.slots[1] = bea;
     Show(23);
     Click(M::kYesButton);
-    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2"}));
+    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2", "ClearProfile 1"}));
     EXPECT_FALSE(ProfileFileExists(2));
 
     // Mended: slot 1 holding the first player's profile is refused.
