@@ -1,8 +1,6 @@
 #include "engine/core/cConsole.h"
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
@@ -15,8 +13,6 @@ std::atomic<bool> cConsole::debugLogging{false};
 
 namespace
 {
-constexpr int kJobWaitMs = 100;
-
 // One write per line, so lines of two threads never interleave within a line.
 void Echo(const cString& displayText)
 {
@@ -34,19 +30,13 @@ void Echo(const cString& displayText)
 // Set while a line goes to the editor: a line the link itself logs is stored but not sent again.
 thread_local bool forwarding = false;
 
-// Lines run only while no job runs scripts. Gives up when no thread would ever
-// empty the queue, when the program quits, or when called on the job thread.
-void WaitForJobQueue()
+// Lines run only while no job runs scripts. No wait when no thread would ever
+// empty the queue, when the program quits, or on the job thread.
+bool MustHoldLine()
 {
-    for (cJobHandler* handler = cJobHandler::Get(); handler != nullptr && handler->GetQueuedJobCount() > 0;
-         handler = cJobHandler::Get())
-    {
-        if (!handler->HasThread() || handler->IsStopping() || handler->IsJobThread())
-        {
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kJobWaitMs));
-    }
+    cJobHandler* handler = cJobHandler::Get();
+    return handler != nullptr && handler->GetQueuedJobCount() > 0 && handler->HasThread() &&
+           !handler->IsStopping() && !handler->IsJobThread();
 }
 }  // namespace
 
@@ -263,8 +253,32 @@ void cConsole::OnChar(int character)
 
 void cConsole::ExecuteInputLine()
 {
-    WaitForJobQueue();
     cString line = inputLine;
+    inputLine = "";
+    // Mended: the return key slept here until the job queue was empty, and a load whose job
+    // waits for the main loop's loading screen waited for ever. The line waits in the console
+    // instead, behind any line already waiting, and the main loop runs it (RunHeldLines).
+    if (!heldLines.empty() || MustHoldLine())
+    {
+        heldLines.push_back(line);
+        return;
+    }
+    RunLine(line);
+}
+
+void cConsole::RunHeldLines()
+{
+    // A held line may post a job of its own: the rest then wait for it.
+    while (!heldLines.empty() && !MustHoldLine())
+    {
+        cString line = heldLines.front();
+        heldLines.pop_front();
+        RunLine(line);
+    }
+}
+
+void cConsole::RunLine(const cString& line)
+{
     cInterpreter* interpreter = cInterpreter::Get();
     cString moduleName = interpreter != nullptr ? interpreter->GetCurrentModuleName() : cString();
     ::Log("*" + moduleName + ">" + line, 0, "", "");
@@ -273,7 +287,6 @@ void cConsole::ExecuteInputLine()
         interpreter->Execute(nullptr, line);
     }
     ::Log(" ", 0, "", "");
-    inputLine = "";
 }
 
 void cConsole::ForwardToEditor(const cString& displayText)

@@ -6,12 +6,14 @@
 // "consoleoutput". The program also echoes every line to standard error, so a
 // player who starts it from a terminal sees what went wrong; the console stays
 // the one log. The console also owns a one-line command editor whose return
-// key executes the typed line through the interpreter.
+// key executes the typed line through the interpreter; while jobs are queued
+// the line waits in the console until the main loop finds the queue empty.
 // Log is safe on any thread and does nothing while no target is installed. The
 // ring is guarded by the console's lock; a reader on another thread than the
 // loggers (the console view) holds Lock()/Unlock() around its GetLine calls.
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <mutex>
 
 #include "engine/core/cConsoleLine.h"
@@ -59,6 +61,10 @@ public:
     void Open() { open = true; }
     void Close();
     const cString& GetInputLine() const { return inputLine; }
+    // Lines entered while jobs were queued, run by RunHeldLines in entry order once the
+    // queue is empty (the main loop calls it every tick).
+    int GetHeldLineCount() const { return int(heldLines.size()); }
+    void RunHeldLines();
 
     bool IsInitialized() const { return initialized; }
     bool IsShutDown() const { return shutDown; }
@@ -85,6 +91,7 @@ public:
 
 private:
     void ExecuteInputLine();
+    void RunLine(const cString& line);
     static void ForwardToEditor(const cString& displayText);
 
     bool initialized = false;
@@ -94,6 +101,7 @@ private:
     cArray<cConsoleLine*> lines;
     cArray<cConsoleLine*> scratch;
     cString inputLine;
+    std::deque<cString> heldLines;
     // Recursive: a reader holding the lock may still log on its own thread.
     std::recursive_mutex lock;
 

@@ -218,6 +218,11 @@ bool cQorrin::Frame()
     // Mended: the reset waits for the job queue here, tick by tick, instead of
     // sleeping inside the tick (a load waiting for the main loop would hang
     // both threads). The previous readings stay, so the next step spans it.
+    // A line typed at the console while jobs were queued runs once they are done.
+    if (running && console != nullptr && IsJobQueueEmpty())
+    {
+        console->RunHeldLines();
+    }
     if (resetPending && running && IsJobQueueEmpty())
     {
         resetPending = false;

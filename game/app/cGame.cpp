@@ -69,7 +69,9 @@ cGame::cGame()
 
 cGame::~cGame()
 {
-    // DoJob will use the game's own members: no job may run past them.
+    // DoJob will use the game's own members: no job may run past them, and one
+    // waiting for a loading screen that no frame will show gives up.
+    loadsCancelled.store(true);
     CancelJobs();
     // Runs our ShutdownApplication while we still are a cGame.
     Shutdown();
@@ -309,10 +311,6 @@ void cGame::StepState()
     int32_t current = currentState.load();
     if (requested == current)
     {
-        if (current == kStateLoading)
-        {
-            PostNextLoad();
-        }
         // Mended: a request taken back during its cover (back to the present state)
         // left the screen covered for good; the cover is lifted again.
         if (switchCovered)
@@ -572,12 +570,7 @@ bool cGame::IsLevelSavedGame() const
 bool cGame::IsLoadPending() const
 {
     // The loads are this worker's only jobs.
-    if (requestedState.load() != currentState.load() || GetPendingJobs() > 0)
-    {
-        return true;
-    }
-    std::lock_guard<std::mutex> guard(loadLock);
-    return loadPosted || !loadQueue.empty();
+    return requestedState.load() != currentState.load() || GetPendingJobs() > 0;
 }
 
 bool cGame::IsMenuLevel() const

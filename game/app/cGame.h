@@ -32,7 +32,6 @@
 // the main thread.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 #include "engine/core/cQorrin.h"
@@ -126,11 +125,10 @@ public:
     void SetState(int32_t state);
 
     // Loading and saving; each refuses a name the name check refuses.
-    // LoadWorld, from any thread: the request joins the load queue and state 3 is
-    // requested; once the loading screen is current the main thread posts the
-    // queue's requests one at a time to the job thread (job 0 "LoadWorld", 1
-    // "LoadWorldSave"), which builds the world and requests state 1 when the
-    // queue is empty. A request made by a world script joins the queue.
+    // LoadWorld, from any thread: the job is posted at once (job 0 "LoadWorld", 1
+    // "LoadWorldSave") and state 3 is requested; the job waits for the loading
+    // screen, builds the world and requests state 1 when no other load is
+    // posted. A request made by a world script is posted behind its own build.
     void LoadWorld(const cString& name, bool savedGame);
     void LoadLevel(const cString& name);
     // --- World files and saved games (cGameSave.cpp) ---
@@ -189,7 +187,7 @@ public:
     bool IsLevelReversed() const override;
     bool IsLevelSavedGame() const override;
     int32_t GetState() const override { return currentState.load(); }
-    // Requested differs from current, or a load is queued, posted or running.
+    // Requested differs from current, or a load is posted or running.
     bool IsLoadPending() const override;
     // A current level whose "Type" is "menu", outside the loading screen.
     bool IsMenuLevel() const override;
@@ -226,6 +224,7 @@ public:
     // For the menu's events (cGameSeamsEvents.cpp).
     void AddProfile(cProfile* profile) override;
     void RemoveProfile(const cString& fileName) override;
+    void ClearProfile(int slot) override;
     // Through the sound manager; without one the values wait for the next one.
     void SetSoundVolume(float volume) override;
     void SetMusicVolume(float volume) override;
@@ -258,17 +257,13 @@ public:
 
 private:
     // --- World loading (cGameLoad.cpp) ---
-    struct cLoadRequest
-    {
-        cString name;
-        bool savedGame = false;
-    };
     static constexpr uint32_t kLoadPauseMs = 500;
     static constexpr uint32_t kLoadSliceMs = 10;
     // The step that made the state current: the loading screen, the world layer and the HUD.
     void EnterState(int32_t state);
-    // While 3 is current and no build runs, the oldest request goes to the job thread.
-    void PostNextLoad();
+    // On the job thread, in slices: until 3 is current and requested outside an update,
+    // or the program stops.
+    void WaitForLoadingScreen();
     // On the job thread: the world is cleared, built from its script and begun.
     void BuildWorld(const cString& name, bool savedGame);
     // The level's script is in the data folder's levels.
@@ -276,11 +271,10 @@ private:
     // The pause after a build, in slices on the application's clock; ends on quit.
     void PauseAfterBuild();
     bool IsStopping() const;
-    // Guards loadQueue and loadPosted together with the requests they make.
-    mutable std::mutex loadLock;
-    std::deque<cLoadRequest> loadQueue;
-    // A request has left the queue for the job thread and its build has not ended.
-    bool loadPosted = false;
+    // A posted load and its request for state 3, or a build's end and its request for 1.
+    std::mutex loadLock;
+    // Set by the destructor: a load waiting for the loading screen gives up.
+    std::atomic<bool> loadsCancelled{false};
     // --- end of world loading ---
 
     // One step of the state machine, from UpdateApplication only.

@@ -1,13 +1,14 @@
-// The application's world loading: the load queue, the job that builds a world
-// behind the loading screen, and the level loads that start one.
+// The application's world loading: the job that builds a world behind the
+// loading screen, and the level loads that start one.
 //
 // The main thread and the job thread meet only here and in the state fields. A
-// request joins the queue and asks for state 3 under loadLock; once the loading
-// screen is current the main thread posts the oldest request (never two at
-// once); the build ends by asking for state 1 under the same lock, unless a
-// request came meanwhile. The build never waits for the main thread: while 3 is
-// current the main loop runs only the state machine and draws the loading
-// screen, so nothing else touches the world.
+// request posts its job at once and asks for state 3, both under loadLock, so
+// the job queue is not empty from the request on (the editor link and the
+// console run no line meanwhile). The job waits until the loading screen is
+// current and no update runs: from then on the main loop runs only the state
+// machine and draws the loading screen, so nothing else touches the world. The
+// build ends by asking for state 1 under the same lock, unless another load
+// was posted meanwhile. Jobs run one at a time in posting order.
 #include <mutex>
 
 #include "engine/core/cFS_File.h"
@@ -60,27 +61,24 @@ void cGame::LoadWorld(const cString& name, bool savedGame)
             world->Setup();
         }
     }
+    // Mended: the job was posted only once the 0.7 s cover had ended, and lines from the
+    // editor link ran meanwhile against the old world (a "SaveWorld" wrote it under the new
+    // name). Posted now, the job itself waits for the loading screen.
     std::lock_guard<std::mutex> guard(loadLock);
-    loadQueue.push_back({name, savedGame});
+    if (cJobHandler* jobs = GetJobHandler())
+    {
+        jobs->AddJob(this, savedGame ? kLoadWorldSave : kLoadWorld, JobText(name, savedGame));
+    }
     SetState(kStateLoading);
 }
 
-void cGame::PostNextLoad()
+void cGame::WaitForLoadingScreen()
 {
-    std::lock_guard<std::mutex> guard(loadLock);
-    if (loadPosted || loadQueue.empty())
+    while (!IsStopping() && (currentState.load() != kStateLoading || requestedState.load() != kStateLoading ||
+                             inUpdate.load()))
     {
-        return;
+        cClock::Sleep(kLoadSliceMs);
     }
-    cJobHandler* jobs = GetJobHandler();
-    if (jobs == nullptr)
-    {
-        return;
-    }
-    cLoadRequest request = loadQueue.front();
-    loadQueue.pop_front();
-    loadPosted = true;
-    jobs->AddJob(this, request.savedGame ? kLoadWorldSave : kLoadWorld, JobText(request.name, request.savedGame));
 }
 
 void cGame::DoJob(cJob* job)
@@ -91,13 +89,14 @@ void cGame::DoJob(cJob* job)
     }
     // Checked again: a job's text is a command line anybody could have posted.
     cString name = job->GetArg(0).GetText();
+    WaitForLoadingScreen();
     if (IsLoadableWorldName(name, this))
     {
         BuildWorld(name, job->GetId() == kLoadWorldSave);
     }
     std::lock_guard<std::mutex> guard(loadLock);
-    loadPosted = false;
-    if (loadQueue.empty())
+    // This job still counts: another means a load posted meanwhile, which keeps the screen.
+    if (GetPendingJobs() <= 1 && !IsStopping())
     {
         SetState(kStateWorldRunning);
     }
@@ -157,7 +156,7 @@ void cGame::PauseAfterBuild()
 bool cGame::IsStopping() const
 {
     cJobHandler* jobs = GetJobHandler();
-    return IsQuitRequested() || (jobs != nullptr && jobs->IsStopping());
+    return IsQuitRequested() || loadsCancelled.load() || (jobs != nullptr && jobs->IsStopping());
 }
 
 void cGame::EnterState(int32_t state)

@@ -24,6 +24,16 @@ void cGame::RemoveProfile(const cString& fileName)
     delete entry;
 }
 
+void cGame::ClearProfile(int slot)
+{
+    if (slot != 0 && slot != 1)
+    {
+        return;
+    }
+    delete profileSlots[slot];
+    profileSlots[slot] = nullptr;
+}
+
 void cGame::SetSoundVolume(float volume)
 {
     if (cSoundManager* sounds = GetSoundManager())

@@ -36,6 +36,8 @@ public:
     // The profile in slot 0 or 1, or null; SetProfile loads the named file into the slot.
     virtual cProfile* GetProfile(int slot) const = 0;
     virtual void SetProfile(int slot, const cString& name) = 0;
+    // The slot holds no profile any more (its profile is deleted, not saved).
+    virtual void ClearProfile(int slot) = 0;
 
     virtual bool WriteConfig() = 0;
     virtual int AddHighScoreForProfile(float score) = 0;

@@ -234,8 +234,15 @@ void cMenuInterface::SaveBeforeQuit()
         SaveProfile(host->GetProfile(1));
         return;
     }
-    if (currentPage == kBattlePage && GetButton(kSaveQuitButton)->IsEnabled())
+    // Mended: closed on the pause or help page, with Save-and-quit on offer, only the profile
+    // was saved and the running mission was lost. There the volumes may be new as well.
+    const bool inBattle = currentPage == kBattlePage || currentPage == kPausePage || currentPage == kHelpPage;
+    if (inBattle && GetButton(kSaveQuitButton)->IsEnabled())
     {
+        if (currentPage != kBattlePage)
+        {
+            host->WriteConfig();
+        }
         host->SaveMission();
         return;
     }

@@ -321,6 +321,9 @@ private:
     void OnQuestionPageClick(cInterfaceObject* sender);
     void OnHelpPageClick(cInterfaceObject* sender);
     void SaveAndQuit();
+    // Back into the battle from the pause or help page, with the volumes set on the pause panel
+    // written first.
+    void ResumeBattle();
     void OnOptionsPageEvent(cInterfaceObject* sender, int event, float a);
     // Mouse move and button down on a volume slider of the options (or else the pause) panel.
     void OnSliderEvent(bool options, cInterfaceObject* sender, int event, float a);
@@ -437,8 +440,10 @@ private:
     void RunMedalStep();
     void RevealMedal(int medal, cProfile* profile);
     void RunClosingFade();
+    // When page 9 opens: the battle with its won medals goes into the profiles, once.
     void RecordBattle();
     void RecordTwoPlayerBattle();
+    void CountWonMedals();
     void SetTwoPlayerScore();
 
     cMenuHost* host = nullptr;
@@ -456,6 +461,10 @@ private:
     float wobblePhases[kMainButtonCount] = {};
     cString typedName;
     cString chosenMissionName;
+    // The delete question loads the profile it asks about into the choosing slot: the file name
+    // the slot held before (empty: none), for No to bring back.
+    bool deleteQuestionTookSlot = false;
+    cString profileBeforeQuestion;
     int32_t currentPage = kNoPage;
     int32_t followUpPage = kTitlePage;
     float followUpDelay = 0.1f;
@@ -516,9 +525,6 @@ private:
     int32_t recordedSerial = 0;
     int32_t placedSerial = 0;
     int32_t placedRank = 5;
-    // The serial of the battle each medal was last counted for: a reveal cut short by the hero
-    // offer counts the rest when page 9 comes back, and nothing twice.
-    int32_t medalSerials[kMedalCount] = {};
     bool closingFadeRun = false;
     // The essence value the essence text was last built for.
     int32_t essenceTextValue = -1;

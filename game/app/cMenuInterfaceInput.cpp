@@ -131,7 +131,7 @@ void cMenuInterface::OnKey(int key)
     }
     else if (pauses && currentPage == kPausePage)
     {
-        SetPage(kBattlePage);
+        ResumeBattle();
     }
 }
 

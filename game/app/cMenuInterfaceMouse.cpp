@@ -226,11 +226,7 @@ void cMenuInterface::OnPausePageEvent(cInterfaceObject* sender, int event, float
     }
     else if (sender == widgets[kContinueButton])
     {
-        if (host != nullptr)
-        {
-            host->WriteConfig();
-        }
-        SetPage(kBattlePage);
+        ResumeBattle();
     }
     else if (sender == widgets[kAbortButton])
     {
@@ -242,8 +238,19 @@ void cMenuInterface::OnPausePageEvent(cInterfaceObject* sender, int event, float
     }
     else if (sender == widgets[kInGameMenuButton])
     {
-        SetPage(kBattlePage);
+        ResumeBattle();
     }
+}
+
+void cMenuInterface::ResumeBattle()
+{
+    // Mended: only Continue wrote the volumes; the Menu button, Escape and the help page's OK
+    // resumed without them.
+    if (host != nullptr)
+    {
+        host->WriteConfig();
+    }
+    SetPage(kBattlePage);
 }
 
 void cMenuInterface::SaveAndQuit()
@@ -338,7 +345,7 @@ void cMenuInterface::OnHelpPageClick(cInterfaceObject* sender)
     }
     else if (sender == widgets[kHelpOkButton])
     {
-        SetPage(kBattlePage);
+        ResumeBattle();
     }
     // The frame disables the arrows at the ends; the page stays in range all the same.
     else if (sender == widgets[kHelpNextButton] && helpPage < kLastHelpPage)

@@ -60,6 +60,9 @@ void cMenuInterface::OnChoosePlayerPageClick(cInterfaceObject* sender)
                 Log(cString("Cannot delete profile '") + fileName + "'. The other player plays it.", 2);
                 return;
             }
+            const cProfile* active = host->GetProfile(ChoosingSlot(*host));
+            profileBeforeQuestion = active != nullptr ? active->GetFileName() : cString();
+            deleteQuestionTookSlot = true;
             host->SetProfile(ChoosingSlot(*host), fileName);
             SetPage(kDeleteQuestionPage);
             return;
@@ -87,12 +90,27 @@ void cMenuInterface::OnDeleteQuestionPageClick(cInterfaceObject* sender)
 {
     if (sender == widgets[kYesButton])
     {
+        deleteQuestionTookSlot = false;
         DeleteChosenProfile();
         SetPage(kChoosePlayerPage);
     }
     else if (sender == widgets[kNoButton])
     {
-        // The profile asked about stays in its slot.
+        // Mended: the profile asked about stayed active while the main menu greeted the one
+        // before, and took that player's progress; the player who was active comes back.
+        if (deleteQuestionTookSlot && host != nullptr)
+        {
+            const int slot = ChoosingSlot(*host);
+            if (profileBeforeQuestion.IsEmpty())
+            {
+                host->ClearProfile(slot);
+            }
+            else
+            {
+                host->SetProfile(slot, profileBeforeQuestion);
+            }
+        }
+        deleteQuestionTookSlot = false;
         SetPage(kChoosePlayerPage);
     }
 }
@@ -157,6 +175,9 @@ void cMenuInterface::DeleteChosenProfile()
         DeleteSavedGame(fileName);
     }
     host->RemoveProfile(fileName);
+    // Mended: the deleted profile stayed in its slot, and a way back to the main menu played on
+    // with it and wrote its file again. The slot is empty until a profile is chosen or made.
+    host->ClearProfile(slot);
     RebuildProfileButtons();
     // A profile must be chosen or made before the page can be left.
     GetButton(kProfileBackButton)->SetEnabled(false);

@@ -34,6 +34,12 @@ void cMenuInterface::PrepareResults(int page)
     {
         essenceShown = TruncateToInt(profile->GetProperty("TotalEssence"));
     }
+    // Mended: the battle went into the profile only as the animation reached it, so an early
+    // OK lost it. It is counted now, medals included; the count-up and the reveal show it.
+    if (page == kResultsPage && battle != nullptr && battle->IsLevelLoaded())
+    {
+        RecordBattle();
+    }
     essenceTextValue = -1;
     PrepareResultsButtons(page);
     GetText(kScoreText)->SetText(cString());

@@ -1,5 +1,6 @@
 // The results and status pages' work in the menu's frame: the essence count-up and the hero
-// offer, the roster reveal, and the step machine that records the battle and reveals its medals.
+// offer, the roster reveal, and the step machine that reveals the battle's medals; the battle
+// itself is recorded (here too) when page 9 opens.
 #include <cstdint>
 
 #include "engine/core/cInterpreter.h"
@@ -171,12 +172,9 @@ void cMenuInterface::RevealRoster(int countUps)
 void cMenuInterface::RunMedalStep()
 {
     const bool resultsWithLevel = currentPage == kResultsPage && battle != nullptr && battle->IsLevelLoaded();
+    // The battle was recorded when the page opened: the first ticks only wait.
     if (medalRevealStep < 0)
     {
-        if (resultsWithLevel && medalRevealStep == -2)
-        {
-            RecordBattle();
-        }
         medalRevealStep++;
         return;
     }
@@ -221,6 +219,7 @@ void cMenuInterface::RecordBattle()
     {
         recordedSerial = serial;
         RecordTwoPlayerBattle();
+        CountWonMedals();
         return;
     }
     cProfile* profile = host->GetProfile(0);
@@ -229,6 +228,7 @@ void cMenuInterface::RecordBattle()
         return;
     }
     recordedSerial = serial;
+    CountWonMedals();
     const bool challenge = battle->GetLevelString("Type") == "challenge";
     AddToProperty(profile, "TotalEssence", float(battle->GetEssence(0)));
     if (battle->IsMissionWon())
@@ -258,6 +258,22 @@ void cMenuInterface::RecordBattle()
         AddToProperty(profile, "TotalLosses", 1.0f);
     }
     AddToProperty(profile, "PlayTime", battle->GetRunningTime());
+}
+
+void cMenuInterface::CountWonMedals()
+{
+    cProfile* profile = host->GetProfile(0);
+    if (profile == nullptr || !battle->HasBattleWorld())
+    {
+        return;
+    }
+    for (int medal = 0; medal < kMedalCount; ++medal)
+    {
+        if (battle->IsMedalWon(medal))
+        {
+            profile->AddMedal(medal, 1);
+        }
+    }
 }
 
 void cMenuInterface::RecordTwoPlayerBattle()

@@ -1,7 +1,7 @@
 // The row of ten medals on the results and status pages: each medal's tier (brass up to 9,
 // silver up to 24, gold from 25) picks its image, its count text and colours; they are
-// prepared hidden, a medal won in the battle is revealed and counted one by one, and the
-// closing fade brings up the rest.
+// prepared hidden, a medal won in the battle (counted when the battle was recorded) is revealed
+// one by one, and the closing fade brings up the rest.
 #include <cstdint>
 
 #include "engine/gui/cText.h"
@@ -103,14 +103,7 @@ void cMenuInterface::PrepareMedals(int page, cProfile* profile)
 
 void cMenuInterface::RevealMedal(int medal, cProfile* profile)
 {
-    // A battle adds each of its medals once, and only a battle that went into the profile; a
-    // page shown again after the hero offer reveals them as they are.
-    const int32_t serial = battle->GetBattleSerial();
-    if (serial != 0 && serial == recordedSerial && medalSerials[medal] != serial)
-    {
-        medalSerials[medal] = serial;
-        profile->AddMedal(medal, 1);
-    }
+    // Counted when the battle was recorded: the reveal shows the count as it is.
     const int32_t m = profile->GetMedal(medal);
     const cMedalTier& tier = TierOf(m);
     ciImagePanel* image = medalImages[medal];

@@ -321,7 +321,10 @@ void ciBugButton::OnClick(int button)
     const bool hudMode = mode == kBugButtonBuy || mode == kBugButtonAvailable || mode == kBugButtonChosen;
     const bool live =
         context != nullptr && context->GetState() == cGameContext::kStateWorldRunning && !context->IsLoadPending();
-    if (card != nullptr && hud != nullptr && hud->GetWorld() != nullptr && (live || !hudMode))
+    // Mended: the menu's hero offers have no HUD and acted only with one, so no hero could be
+    // taken; the other modes reach the application alone.
+    const bool hudReady = hud != nullptr && hud->GetWorld() != nullptr && live;
+    if (card != nullptr && (!hudMode || hudReady))
     {
         ClickAction();
     }

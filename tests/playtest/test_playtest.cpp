@@ -476,4 +476,65 @@ TEST_F(cPlaytest, TheFirstMissionIsLostByDoingNothing)
     EXPECT_GT(ProfileNumber(profile, "PlayTime"), 0.0f) << profile;
     EXPECT_LE(ProfileNumber(profile, "PlayTime"), seconds + 1.0f) << profile;
 }
+
+// A returning player whose essence stands at the first hero's threshold gives the first mission
+// up at once (pause, abort, yes): the results page opens the hero offer, the beetle hero is
+// taken, and the results page is left the moment it is back. The profile on disk has the hero
+// and counts the battle all the same: one loss and its play time.
+TEST_F(cPlaytest, TheHeroOfferIsTakenAndResultsLeftAtOnceStillCountTheBattle)
+{
+    MakeFolder(folder / "data/TovrelGames");
+    MakeFolder(folder / "data/TovrelGames/Mandibo");
+    WriteTextFile(UserFile("profile0.qsc"), "sp \"PlayerName\" \"tester\"\r\nsp \"TotalEssence\" 1000\r\n"
+                                            "UnlockBug \"ant\"\r\nUnlockBug \"bee\"\r\n"
+                                            "UnlockBug \"littlebeetle\"\r\nUnlockLevel \"level_01\"\r\n");
+    WriteTextFile(UserFile("config.qsc"), "LastProfile profile0\r\n");
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(WaitForPage(7));
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f, 8));
+    ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
+    ASSERT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
+    // The in-game Menu button, the pause panel's Abort button, the question's Yes.
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 368.0f + 36.0f, 19));
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 315.0f + 48.0f + 128.0f, 256.0f + 256.0f + 40.0f, 9));
+    // The count-up stands at 1000 with no hero owned: the offer opens at once.
+    ASSERT_TRUE(WaitForPage(22));
+    // Only the picture waits for the panel to come in.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Shot("hero-offer");
+    // The first of the three hero buttons (120 x 120 at (100, 160) on the popup panel).
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 315.0f + 100.0f + 60.0f, 256.0f + 160.0f + 60.0f, 9));
+    ASSERT_TRUE(LeaveTheResults());
+    Quit();
+    const std::string profile = ReadTextFile(UserFile("profile0.qsc"));
+    EXPECT_NE(profile.find("UnlockBug \"beetlehero\""), std::string::npos) << profile;
+    EXPECT_EQ(ProfileNumber(profile, "TotalLosses"), 1.0f) << profile;
+    EXPECT_EQ(ProfileNumber(profile, "TotalWins"), 0.0f) << profile;
+    EXPECT_GT(ProfileNumber(profile, "PlayTime"), 0.0f) << profile;
+    EXPECT_GE(ProfileNumber(profile, "TotalEssence"), 1000.0f) << profile;
+}
+
+// The window is closed while the first mission stands paused: the running mission is saved as
+// Save-and-quit would save it, and on the next start the story button offers to continue it.
+TEST_F(cPlaytest, ASavedMissionSurvivesAWindowClosedOnThePausePage)
+{
+    NewPlayerStartsTheFirstMission();
+    ASSERT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
+    const size_t paused = errorStart;
+    Quit();
+    EXPECT_NE(ReadTextFile(folder / "game.err").find("Game saved.", paused), std::string::npos)
+        << ReadTextFile(folder / "game.err");
+    const std::string level = ReadTextFile(UserFile("profile0_level.qsc"));
+    EXPECT_NE(level.find("Save_PlayerNectar"), std::string::npos) << level;
+    EXPECT_NE(ReadTextFile(UserFile("profile0.qsc")).find("MissionInProgress 1"), std::string::npos)
+        << ReadTextFile(UserFile("profile0.qsc"));
+
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(WaitForPage(7));
+    // The story button asks whether to continue the saved mission.
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 600.0f + 80.0f, 580.0f + 45.0f, 21));
+    Quit();
+}
 }  // namespace

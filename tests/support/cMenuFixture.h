@@ -118,6 +118,15 @@ public:
             delete entry;
         }
     }
+    // The test's profile leaves the slot (it stays the test's).
+    void ClearProfile(int slot) override
+    {
+        Record("ClearProfile " + std::to_string(slot));
+        if (slot == 0 || slot == 1)
+        {
+            slots[slot] = nullptr;
+        }
+    }
     void SetSoundVolume(float volume) override { Record("SoundVolume " + FormatNumber(volume)); }
     void SetMusicVolume(float volume) override { Record("MusicVolume " + FormatNumber(volume)); }
     // Before the interpreter goes: the profiles AddProfile took.

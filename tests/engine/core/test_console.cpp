@@ -387,6 +387,8 @@ TEST_F(cConsoleTest, EveryLineGoesToTheEditorAsItsDisplayText)
     EXPECT_EQ(TextOf(console.GetLine(1)), "no application");
 }
 
+// Mended: the return key slept until the queue was empty, which hung a load whose job waits for
+// the main loop; the line waits in the console until the main loop finds the queue empty.
 TEST_F(cConsoleTest, ReturnRunsTheLineThroughTheInterpreterAfterTheJobs)
 {
     cConsole console;
@@ -405,25 +407,39 @@ TEST_F(cConsoleTest, ReturnRunsTheLineThroughTheInterpreterAfterTheJobs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(worker.running.load());
-    std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        worker.Open();
-    });
 
     console.Open();
-    for (char c : std::string("echo hello"))
+    const int written = console.GetWriteIndex();
+    for (const char* typed : {"echo hello", "echo again"})
     {
-        console.OnChar(c);
+        for (const char* c = typed; *c != 0; ++c)
+        {
+            console.OnChar(*c);
+        }
+        console.OnChar(13);
+        EXPECT_STREQ(console.GetInputLine().GetText(), "");
     }
-    console.OnChar(13);
-    // Read before the join: after it the job may have finished whether or not the line waited.
-    EXPECT_TRUE(worker.finished.load());  // the line waited for the running job
-    opener.join();
-    EXPECT_EQ(jobs.GetQueuedJobCount(), 0);
-    EXPECT_EQ(TextOf(console.GetLine(3)), "*Root>echo hello");
-    EXPECT_EQ(TextOf(console.GetLine(2)), "hello");
+    // Both wait while the job runs, and a tick of the main loop leaves them waiting.
+    EXPECT_EQ(console.GetHeldLineCount(), 2);
+    console.RunHeldLines();
+    EXPECT_EQ(console.GetHeldLineCount(), 2);
+    EXPECT_FALSE(worker.finished.load());
+    EXPECT_EQ(console.GetWriteIndex(), written) << "nothing ran, nothing was logged";
+
+    worker.Open();
+    for (int i = 0; i < 2000 && jobs.GetQueuedJobCount() > 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(jobs.GetQueuedJobCount(), 0);
+    console.RunHeldLines();
+    EXPECT_EQ(console.GetHeldLineCount(), 0);
+    EXPECT_EQ(TextOf(console.GetLine(6)), "*Root>echo hello");
+    EXPECT_EQ(TextOf(console.GetLine(5)), "hello");
+    EXPECT_EQ(TextOf(console.GetLine(4)), " ");
+    EXPECT_EQ(TextOf(console.GetLine(3)), "*Root>echo again");
+    EXPECT_EQ(TextOf(console.GetLine(2)), "again");
     EXPECT_EQ(TextOf(console.GetLine(1)), " ");
-    EXPECT_STREQ(console.GetInputLine().GetText(), "");
     EXPECT_TRUE(console.IsOpen());
 }
 }  // namespace

@@ -85,6 +85,28 @@ protected:
         return true;
     }
 
+    // One click of the left button at the widget's centre where it is now (its parents' places
+    // added), as the window hands it over, then one tick.
+    bool ClickOn(cGame& game, const cInterfaceObject* widget, int milliseconds = 10)
+    {
+        float x = widget->GetX() + widget->GetWidth() / 2.0f;
+        float y = widget->GetY() + widget->GetHeight() / 2.0f;
+        for (const cModule* up = widget->GetParent(); up != nullptr; up = up->GetParent())
+        {
+            if (const auto* parent = dynamic_cast<const cInterfaceObject*>(up))
+            {
+                x += parent->GetX();
+                y += parent->GetY();
+            }
+        }
+        cInterface* gui = cInterface::GetCurrent();
+        gui->SetWindowMouse(int(x * float(gui->GetMouseMaxX()) / float(cInterfaceObject::GetVirtualWidth())),
+                            int(y * float(gui->GetMouseMaxY()) / cInterfaceObject::kVirtualHeight));
+        gui->OnMouseDown(0);
+        gui->OnMouseUp(0);
+        return Tick(game, milliseconds);
+    }
+
     static cFader* Middle() { return cInterface::GetCurrent()->GetMiddleFader(); }
     static cFader* Top() { return cInterface::GetCurrent()->GetTopFader(); }
 

@@ -208,30 +208,18 @@ TEST_F(cGameLoadTest, AConsoleLineDuringTheCoverOrTheBuildRunsAndItsLoadFollows)
         LoadAndRun(game, "LoadWorld \"first\"");
         game.Execute("LoadWorld \"second\"");
         Tick(game, kStepMs);
-        std::atomic<bool> typed{false};
-        std::thread clock;
         if (duringBuild)
         {
             ASSERT_TRUE(TickUntil(game, [&] { return game.GetState() == cGame::kStateLoading; }));
-            ASSERT_TRUE(TickUntil(game, [&] { return game.GetPendingJobs() > 0; }));
-            // The console waits for the build, whose pause runs on this test's clock: another
-            // thread moves it on until the line has run.
-            clock = std::thread([&] {
-                while (!typed.load())
-                {
-                    time.Advance(kStepMs);
-                    std::this_thread::yield();
-                }
-            });
         }
         else
         {
-            // The request waits in its queue while the old world is covered: nothing is posted
-            // for the console to wait for.
+            // The old world is still covered, and the load's job already waits for the loading
+            // screen: the typed line waits for it in the console.
             ASSERT_EQ(game.GetState(), cGame::kStateWorldRunning);
             ASSERT_EQ(game.GetRequestedState(), cGame::kStateLoading);
-            EXPECT_EQ(game.GetPendingJobs(), 0);
         }
+        ASSERT_EQ(game.GetPendingJobs(), 1);
         cConsole* console = game.GetConsole();
         ASSERT_NE(console, nullptr);
         console->Open();
@@ -240,11 +228,7 @@ TEST_F(cGameLoadTest, AConsoleLineDuringTheCoverOrTheBuildRunsAndItsLoadFollows)
             console->OnChar(c);
         }
         console->OnChar(13);
-        typed.store(true);
-        if (clock.joinable())
-        {
-            clock.join();
-        }
+        EXPECT_EQ(console->GetHeldLineCount(), 1);
         ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
         ASSERT_TRUE(TickUntil(game, [&] { return game.GetState() == cGame::kStateWorldRunning; }));
         EXPECT_EQ(std::string(game.GetWorld()->GetWorldName().GetText()), "typed");

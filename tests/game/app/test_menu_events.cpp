@@ -17,6 +17,7 @@
 #include "game/world/cLevel.h"
 #include "engine/gui/ciImagePanel.h"
 #include "tests/game/app/MenuEventsSupport.h"
+#include "tests/support/WindowKeys.h"
 
 namespace
 {
@@ -48,7 +49,8 @@ TEST_F(cMenuEventsTest, EachPagesButtonsLeadToTheirPagesWithTheirCalls)
         {M::kPausePage, M::kInGameHelpButton, false, M::kHelpPage, {}, {}},
         {M::kPausePage, M::kContinueButton, false, M::kBattlePage, {"WriteConfig"}, {}},
         {M::kPausePage, M::kAbortButton, false, M::kAbortQuestionPage, {}, {}},
-        {M::kPausePage, M::kInGameMenuButton, false, M::kBattlePage, {}, {}},
+        // Mended: resuming by the Menu button or the help page's OK did not write the volumes.
+        {M::kPausePage, M::kInGameMenuButton, false, M::kBattlePage, {"WriteConfig"}, {}},
         {M::kAbortQuestionPage, M::kYesButton, false, M::kResultsPage, {"WriteConfig"}, {"SetScreen 0"}},
         {M::kAbortQuestionPage, M::kNoButton, false, M::kPausePage, {}, {}},
         {M::kAbortQuestionPage, M::kInGameMenuButton, false, M::kPausePage, {}, {}},
@@ -57,7 +59,7 @@ TEST_F(cMenuEventsTest, EachPagesButtonsLeadToTheirPagesWithTheirCalls)
         {M::kContinueQuestionPage, M::kNoButton, false, M::kMapPage, {}, {}},
         {M::kDeleteQuestionPage, M::kNoButton, false, M::kChoosePlayerPage, {}, {}},
         {M::kHelpPage, M::kInGameMenuButton, false, M::kPausePage, {}, {}},
-        {M::kHelpPage, M::kHelpOkButton, false, M::kBattlePage, {}, {}},
+        {M::kHelpPage, M::kHelpOkButton, false, M::kBattlePage, {"WriteConfig"}, {}},
         // A button of another page does nothing here.
         {M::kBattlePage, M::kContinueButton, false, M::kBattlePage, {}, {}},
         {M::kHelpPage, M::kYesButton, false, M::kHelpPage, {}, {}},
@@ -445,6 +447,35 @@ TEST_F(cMenuSliderTest, ThePausePanelsSlidersWorkTheSameWay)
     Release();
 }
 
+// Mended: a volume set on the pause panel was written only by Continue; resuming with Escape,
+// as the window delivers it, or with the Menu button lost it.
+TEST_F(cMenuSliderTest, AVolumeSetOnThePausePanelIsWrittenHoweverTheBattleResumes)
+{
+    options = false;
+    for (bool byEscape : {true, false})
+    {
+        SCOPED_TRACE(byEscape ? "Escape" : "the Menu button");
+        // Paused from the battle, whose Menu button has come down by then.
+        Show(17);
+        Run(6.0f);
+        ShowPanel(18);
+        Press(1, 119.0f);
+        Release();
+        if (byEscape)
+        {
+            TapKey(keyboard, *root, SDL_SCANCODE_ESCAPE);
+            Frame();
+        }
+        else
+        {
+            cInterfaceObject* button = menu->GetWidget(M::kInGameMenuButton);
+            cMenuTest::Click(int(button->GetX() + button->GetWidth() / 2.0f), int(button->GetY() + button->GetHeight() / 2.0f));
+        }
+        EXPECT_EQ(menu->GetPage(), 17);
+        EXPECT_TRUE(HasInOrder(host.Take(), {"MusicVolume 0.5", "WriteConfig"}));
+    }
+}
+
 TEST_F(cMenuSliderTest, TheEffectsSliderPlaysItsTestSoundAtMostEveryFifthOfASecond)
 {
     ShowPanel(14);
@@ -663,6 +694,25 @@ TEST_F(cMenuProfilesTest, ADeleteButtonLoadsItsProfileIntoTheModesSlotAndAsks)
     }
 }
 
+// Mended: No left the profile asked about in the slot; the slot's player before it comes back,
+// or the slot is empty again when it held none.
+TEST_F(cMenuProfilesTest, NoAfterADeleteButtonBringsBackThePlayerWhoWasActive)
+{
+    ListProfile(2, "Bea");
+    for (bool twoPlayer : {false, true})
+    {
+        SCOPED_TRACE(twoPlayer);
+        host.twoPlayer = twoPlayer;
+        Show(15);
+        Click(menu->GetDeleteButton(1));
+        host.Take();
+        Click(M::kNoButton);
+        EXPECT_EQ(host.Take(), (Lines{twoPlayer ? "ClearProfile 1" : "SetProfile 0 profile1"}));
+        EXPECT_EQ(menu->GetPage(), 15);
+        EXPECT_TRUE(ProfileFileExists(2));
+    }
+}
+
 TEST_F(cMenuProfilesTest, CreatingAProfileWritesItListsItAndChoosesIt)
 {
     ListProfile(2, "Bea");
@@ -733,14 +783,15 @@ TEST_F(cMenuProfilesTest, YesDeletesTheFileAndTheEntryAndRebuildsTheButtonsWithB
     Click(menu->GetDeleteButton(1));
     host.Take();
     Click(M::kYesButton);
-    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2"}));
+    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2", "ClearProfile 0"}));
     EXPECT_FALSE(ProfileFileExists(2));
     EXPECT_TRUE(ProfileFileExists(1));
     EXPECT_EQ(menu->GetPage(), M::kChoosePlayerPage);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Ann"}));
     EXPECT_TRUE(menu->HasNewPlayerButton());
     EXPECT_FALSE(menu->GetButton(M::kProfileBackButton)->IsEnabled());
-    EXPECT_EQ(host.slots[0], bea) << "the deleted profile stays in its slot until the next choice";
+    // Mended: the deleted profile stayed in its slot; the slot is empty until the next choice.
+    EXPECT_EQ(host.slots[0], nullptr);
 }
 
 TEST_F(cMenuProfilesTest, NoKeepsTheProfileInItsSlotAndOnDisk)
@@ -764,7 +815,7 @@ TEST_F(cMenuProfilesTest, AFailedDeletionIsLoggedAndTheProfileLeavesTheListAllTh
     Show(23);
     Click(M::kYesButton);
     EXPECT_TRUE(Logged("Cannot delete profile 'profile2'. The file was not deleted."));
-    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2"}));
+    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2", "ClearProfile 0"}));
     EXPECT_EQ(Captions(), (std::vector<std::string>{"Ann"}));
 }
 
@@ -775,7 +826,7 @@ TEST_F(cMenuProfilesTest, InTwoPlayerModeTheSecondSlotIsDeletedButNeverTheFirstP
     host.slots[1] = bea;
     Show(23);
     Click(M::kYesButton);
-    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2"}));
+    EXPECT_EQ(host.Take(), (Lines{"RemoveProfile profile2", "ClearProfile 1"}));
     EXPECT_FALSE(ProfileFileExists(2));
 
     // Mended: slot 1 holding the first player's profile is refused.

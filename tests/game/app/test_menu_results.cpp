@@ -371,7 +371,10 @@ TEST_F(cMenuResultsPageTest, TwoPlayerResultsShowBothPlayersAndRecordTheMultiCou
         battle.essence[0] = 99;
         Enter(10);
         Enter(9);
-        EXPECT_EQ(Score(), "#Cb2#Ca : #Cr1");
+        // The battle is counted as the page opens: the score shows it at once.
+        const std::string score = "#Cb" + std::to_string(int(testCase.current0)) + "#Ca : #Cr" +
+                                  std::to_string(int(testCase.current1));
+        EXPECT_EQ(Score(), score);
         EXPECT_EQ(Left().substr(0, Left().find('\n')), testCase.left);
         EXPECT_EQ(Right().rfind(std::string(testCase.right) + "\n\n#CcGUI_NECTARGATHERED: 0", 0), 0u) << Right();
         EXPECT_EQ(menu->GetText(M::kLeftColumn)->GetTopColor(), testCase.leftTop);
@@ -390,8 +393,7 @@ TEST_F(cMenuResultsPageTest, TwoPlayerResultsShowBothPlayersAndRecordTheMultiCou
         EXPECT_EQ(Number(second, "TotalLossesMulti"), testCase.losses1);
         EXPECT_EQ(Number(second, "CurrentWinsMulti"), testCase.current1);
         EXPECT_EQ(Number(first, "TotalEssence"), 40.0f) << "no essence in two-player play";
-        EXPECT_EQ(Score(), "#Cb" + std::to_string(int(testCase.current0)) + "#Ca : #Cr" +
-                               std::to_string(int(testCase.current1)));
+        EXPECT_EQ(Score(), score);
         EXPECT_FALSE(menu->GetWidget(M::kEssenceText)->IsActive());
         EXPECT_EQ(menu->GetEssenceShown(), 40) << "no count-up";
         // The counts fade out instead of the medals coming up.
@@ -603,8 +605,8 @@ TEST_F(cMenuResultsPageTest, ABattleIsRecordedIntoTheProfileOnce)
         EXPECT_EQ(Number(profile, "PlayTime"), 145.5f);
     };
     check();
-    // The offer came before the medal's reveal: page 9 again counts it then, once.
-    EXPECT_EQ(profile->GetMedal(3), 0);
+    // The offer came before the medal's reveal, which shows a medal already counted.
+    EXPECT_EQ(profile->GetMedal(3), 1);
     profile->UnlockBug("beetlehero");
     menu->SetPage(M::kResultsPage);
     RunToEnd();
@@ -689,5 +691,49 @@ TEST_F(cMenuResultsPageTest, TheButtonsSaveAndLeaveOrTryAgain)
     ClickOn(M::kTryAgainButton);
     EXPECT_EQ(HostCount("LoadLevel level_01"), 1);
     EXPECT_EQ(menu->GetPage(), M::kBattlePage);
+}
+// Mended: the battle went into the profile at the second half-second tick and each medal as the
+// reveal reached it, while OK takes a click from about 0.56 s: an early OK lost the battle or
+// its later medals. The pointer clicks OK wherever the sliding panel has it, from a moment on.
+TEST_F(cMenuResultsPageTest, ALeftResultsPageHasTheWholeBattleOnDisk)
+{
+    const struct
+    {
+        const char* name;
+        float firstClick;  // seconds after the page opened
+    } cases[] = {
+        {"as soon as OK takes a click", 0.0f},
+        {"between the two medals' reveals", 2.2f},
+    };
+    int number = 1;
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        host.slots[0] = Profile(number, "Ann", {"sp \"TotalEssence\" 10", "sp \"PlayTime\" 100"});
+        battle.won = true;
+        battle.medals[3] = true;
+        battle.medals[7] = true;
+        battle.essence[0] = 30;
+        battle.runningTime = 45.5f;
+        battle.battleSerial = number;
+        Enter(10);
+        Enter(9);
+        Run(testCase.firstClick);
+        cInterfaceObject* panel = menu->GetWidget(M::kStatusPanel);
+        cInterfaceObject* ok = menu->GetWidget(M::kStatusOkButton);
+        ASSERT_TRUE(RunUntil([&] {
+            Click(int(panel->GetX() + ok->GetX() + ok->GetWidth() / 2.0f),
+                  int(panel->GetY() + ok->GetY() + ok->GetHeight() / 2.0f));
+            return menu->GetPage() == 8;
+        }));
+        const std::string saved = ProfileText(number);
+        EXPECT_NE(saved.find("sp \"TotalEssence\" 40"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("sp \"TotalWins\" 1"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("sp \"PlayTime\" 145.5"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("CompleteLevel \"level_01\""), std::string::npos) << saved;
+        EXPECT_NE(saved.find("AddMedal 3 1"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("AddMedal 7 1"), std::string::npos) << saved;
+        number++;
+    }
 }
 }  // namespace

@@ -387,7 +387,8 @@ TEST_F(cMenuTreeTest, HidingTheSaveAndQuitButtonDisablesItAndLeavesItShown)
 }
 
 // What quitting writes: nothing on the profile pages or without a profile; both profiles in
-// two-player; the running mission on the battle page while it may be saved; else slot 0's
+// two-player; the running mission on the battle, pause and help pages while it may be saved
+// (after the settings on the pause and help pages, whose volumes may be new); else slot 0's
 // profile, which keeps the saved game waiting in it.
 TEST_F(cMenuTreeTest, SavingBeforeQuitTakesThePageTheModeAndTheMissionIntoAccount)
 {
@@ -409,6 +410,11 @@ TEST_F(cMenuTreeTest, SavingBeforeQuitTakesThePageTheModeAndTheMissionIntoAccoun
         {17, true, true, true, false, "", "MissionInProgress 0", "MissionInProgress 0"},
         {17, false, true, true, false, "SaveMission", "-", "-"},
         {17, false, true, false, false, "", "MissionInProgress 0", "-"},
+        // Mended: closed on the pause or help page, the running mission was lost.
+        {18, false, true, true, false, "WriteConfig, SaveMission", "-", "-"},
+        {24, false, true, true, false, "WriteConfig, SaveMission", "-", "-"},
+        {18, false, true, false, false, "", "MissionInProgress 0", "-"},
+        {18, true, true, true, false, "", "MissionInProgress 0", "MissionInProgress 0"},
         {4, false, true, true, false, "", "MissionInProgress 0", "-"},
         // Mended: the main menu's quit used to drop the saved game waiting in the profile.
         {4, false, true, true, true, "", "MissionInProgress 1", "-"},
@@ -438,8 +444,12 @@ TEST_F(cMenuTreeTest, SavingBeforeQuitTakesThePageTheModeAndTheMissionIntoAccoun
         host.Take();
         built.SaveBeforeQuit();
 
-        const std::vector<std::string> calls = host.Take();
-        EXPECT_EQ(calls.empty() ? std::string() : calls[0], testCase.host);
+        std::string calls;
+        for (const std::string& call : host.Take())
+        {
+            calls += (calls.empty() ? "" : ", ") + call;
+        }
+        EXPECT_EQ(calls, testCase.host);
         const std::string firstText = ProfileText(number - 1);
         const std::string secondText = ProfileText(number);
         EXPECT_EQ(firstText.empty() ? "-" : firstText.substr(0, 19), std::string(testCase.first));

@@ -244,22 +244,29 @@ TEST_F(cBugButtonTest, PickAndGiveBackTradeTheTypeBetweenPickListAndSlots)
 }
 
 // The hero offer unlocks the hero in profile slot 0 when there is one, shows page 9 and
-// becomes empty either way.
+// becomes empty either way; the menu's offers have no HUD (mended: they acted only with one).
 TEST_F(cBugButtonTest, AHeroOfferUnlocksShowsTheHeroPageAndEmpties)
 {
     Offer({{"ant", 0, 10, 1}});
     MakePlayers();
-    for (bool profile : {true, false})
+    for (bool withHud : {true, false})
     {
-        SCOPED_TRACE(profile);
-        context.hasFirstProfile = profile;
-        context.unlockedInFirstProfile.clear();
-        context.menuPages.clear();
-        ciBugButton* offer = MakeButton(kBugButtonHeroOffer, Card(0, "ant"));
-        offer->OnClick(0);
-        EXPECT_EQ(context.menuPages, std::vector<int>{9});
-        EXPECT_EQ(context.unlockedInFirstProfile.size(), profile ? 1u : 0u);
-        EXPECT_EQ(offer->GetMode(), kBugButtonEmpty);
+        for (bool profile : {true, false})
+        {
+            SCOPED_TRACE(std::string(withHud ? "a HUD's" : "the menu's") + (profile ? ", a profile" : ", none"));
+            context.hasFirstProfile = profile;
+            context.unlockedInFirstProfile.clear();
+            context.menuPages.clear();
+            ciBugButton* offer = MakeButton(kBugButtonHeroOffer, Card(0, "ant"));
+            if (!withHud)
+            {
+                offer->SetHud(nullptr);
+            }
+            offer->OnClick(0);
+            EXPECT_EQ(context.menuPages, std::vector<int>{9});
+            EXPECT_EQ(context.unlockedInFirstProfile.size(), profile ? 1u : 0u);
+            EXPECT_EQ(offer->GetMode(), kBugButtonEmpty);
+        }
     }
 }
 
