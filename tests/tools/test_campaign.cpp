@@ -31,6 +31,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cText.h"
 #include "engine/platform/cKeyboardState.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceBugInfo.h"
@@ -605,11 +606,14 @@ cMissionInfo ReadMission(const std::string& name)
 }  // namespace
 
 // From a new profile's missions, winning whatever is open opens every other one; each mission
-// of one player has its button and label on the story map where a player sees them: the map
-// at rest is 1821 x 1024 scaled by 1200 / 1024 (about 2134 x 1200, the positions scaled the
-// same), and a 4:3 screen (1600 wide) with the pointer in its middle shows the part from 266
-// to 1866 (the map scrolls with the pointer). A button is 128 wide; its label, below it,
-// reaches from 77 left of the button to 179 right of it.
+// has its button and label on the story map where a player sees them: the map at rest is
+// 1821 x 1024 scaled by 1200 / 1024 (about 2134 x 1200, the positions scaled the same), and a
+// 4:3 screen (1600 wide) with the pointer in its middle shows the part from 266 to 1866 (the map
+// scrolls with the pointer). A button is 128 square; its label, below it, reaches from 77 left of
+// the button to 179 right of it. The map shows one player's missions or the two-player maps, so
+// the buttons of one view lie clear of each other (the two views may share places), and clear
+// of the map's Menu and Status buttons at the screen's top right (from 283 to 27 left of its
+// right edge, from 16 down to 88 + 64).
 TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
 {
     std::map<std::string, cMissionInfo> missions;
@@ -644,6 +648,13 @@ TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
             }
         }
     }
+    constexpr float kScale = 1200.0f / 1024.0f;
+    constexpr float kButton = 128.0f;
+    // The map's left edge sits at 800 - 910 x 1200 / 1024 with the pointer centred.
+    const float shownLeft = 910.0f * kScale - 800.0f;
+    const float cornerLeft = shownLeft + 1600.0f - 283.0f;
+    const float cornerBottom = 88.0f + 64.0f;
+    std::map<bool, std::vector<std::pair<std::string, std::pair<float, float>>>> views;
     for (const auto& [name, info] : missions)
     {
         SCOPED_TRACE(name);
@@ -656,17 +667,65 @@ TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
             continue;
         }
         EXPECT_EQ(open.count(name), 1u) << "never opens";
-        if (info.type.rfind("multi", 0) == 0)
-        {
-            continue;
-        }
-        const float x = info.mapX * 1200.0f / 1024.0f;
-        const float y = info.mapY * 1200.0f / 1024.0f;
-        // The map's left edge sits at 800 - 910 x 1200 / 1024 with the pointer centred.
-        const float shownLeft = 910.0f * 1200.0f / 1024.0f - 800.0f;
+        const float x = info.mapX * kScale;
+        const float y = info.mapY * kScale;
         EXPECT_GE(x - 77.0f, shownLeft);
         EXPECT_LE(x + 179.0f, shownLeft + 1600.0f);
         EXPECT_GE(y, 0.0f);
-        EXPECT_LE(y + 128.0f + 64.0f, 1200.0f);
+        EXPECT_LE(y + kButton + 64.0f, 1200.0f);
+        EXPECT_FALSE(x + kButton > cornerLeft && y < cornerBottom) << "under the Menu and Status buttons";
+        views[info.type.rfind("multi", 0) == 0].push_back({name, {x, y}});
     }
+    for (const auto& [twoPlayer, buttons] : views)
+    {
+        for (size_t i = 0; i < buttons.size(); ++i)
+        {
+            for (size_t k = i + 1; k < buttons.size(); ++k)
+            {
+                const auto& [a, at] = buttons[i];
+                const auto& [b, bt] = buttons[k];
+                EXPECT_FALSE(std::fabs(at.first - bt.first) < kButton && std::fabs(at.second - bt.second) < kButton)
+                    << a << " and " << b << " overlap on the " << (twoPlayer ? "two-player" : "one-player") << " map";
+            }
+        }
+    }
+    // The status page counts the campaign out of 39 missions, 5 challenges and 18 two-player maps.
+    std::map<std::string, int> kinds;
+    for (const auto& [name, info] : missions)
+    {
+        const bool story = info.type == "gather" || info.type == "battle" || info.type == "defense" || info.type == "rescue";
+        kinds[story ? "story" : info.type.rfind("multi", 0) == 0 ? "multi" : info.type]++;
+    }
+    EXPECT_EQ(kinds["story"], 39);
+    EXPECT_EQ(kinds["challenge"], 5);
+    EXPECT_EQ(kinds["multi"], 18);
+}
+
+// Every bug type of the roster can be won: the starters, the three heroes (offered for
+// essence), and each other type as the captive of exactly one rescue on the way to the finale.
+TEST(CampaignCheck, EveryRosterTypeIsAStarterAHeroOrFreedInOneRescue)
+{
+    std::map<std::string, std::string> freedIn;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kShippedData / "Scripts/Levels"))
+    {
+        const std::string text = ReadText(entry.path());
+        if (entry.path().extension() != ".qsc" || text.find("\"Type\" \"rescue\"") == std::string::npos)
+        {
+            continue;
+        }
+        const std::string key = "sp \"RescueBug\" \"";
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << entry.path();
+        const std::string bug = text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+        EXPECT_TRUE(freedIn.emplace(bug, entry.path().stem().string()).second)
+            << bug << " is freed in " << freedIn[bug] << " and in " << entry.path().stem().string();
+    }
+    std::set<std::string> given = {"ant", "bee", "littlebeetle", "beetlehero", "toxichero", "wasphero"};
+    for (std::string_view card : ContentNames::kBugTypeCards)
+    {
+        const std::string type(card);
+        EXPECT_TRUE(given.count(type) != 0 || freedIn.count(type) != 0) << type << " can never be won";
+        EXPECT_FALSE(given.count(type) != 0 && freedIn.count(type) != 0) << type << " is given and freed too";
+    }
+    EXPECT_EQ(freedIn.size() + given.size(), std::size(ContentNames::kBugTypeCards));
 }
