@@ -126,19 +126,30 @@ void Properties(const cMissionPlan& plan, cScript& script)
     script.Line("UnlockLevel " + Quoted(plan.unlock));
 }
 
-// Wave 0: ants with the enemy's own kind among them, on every lane.
-void MainWave(const cMissionPlan& plan, float interval, cScript& script)
+// The strongest walkers come fewer to a wave.
+float EnemyWeight(const std::string& enemy)
 {
-    script.Line("BugSetup 0 ant 3");
+    return enemy == "rhinobeetle" || enemy == "stagbeetle" || enemy == "giantwaterbeetle" ? 0.5f : 1.0f;
+}
+
+// Wave 0 on every lane: the enemy's ants (thieves more than fighters), militants as many as
+// the mission asks, and the enemy's own kind among them.
+void MainWave(const cMissionPlan& plan, float ants, float militants, float interval, float pause, cScript& script)
+{
+    script.Line("BugSetup 0 ant " + Number(ants));
+    if (militants > 0.0f)
+    {
+        script.Line("BugSetup 0 militant " + Number(militants));
+    }
     if (!plan.enemy.empty())
     {
-        script.Line("BugSetup 0 " + plan.enemy + " 1");
+        script.Line("BugSetup 0 " + plan.enemy + " " + Number(EnemyWeight(plan.enemy)));
     }
     for (int lane = 0; lane < 3; ++lane)
     {
         script.Line("SetLanes 0 " + std::to_string(lane));
     }
-    script.Line("setflow 0 " + Number(interval) + " 30 30");
+    script.Line("setflow 0 " + Number(interval) + " 30 " + Number(pause));
 }
 
 // The enemy's kind shown once with a label, and its hint.
@@ -155,15 +166,27 @@ void Introduce(const cMissionPlan& plan, float after, cScript& script)
 
 void Battle(const cMissionPlan& plan, cScript& script)
 {
-    MainWave(plan, 28.0f - 6.0f * plan.strength, script);
+    MainWave(plan, 3.0f, 0.0f, 28.0f - 6.0f * plan.strength, 30.0f, script);
+    // Held back until the battle has gone on too long: fighters only, on every lane.
+    script.Line("BugSetup 1 militant 2");
+    script.Line("BugSetup 1 littlebeetle 1");
+    if (!plan.enemy.empty())
+    {
+        script.Line("BugSetup 1 " + plan.enemy + " " + Number(EnemyWeight(plan.enemy)));
+    }
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        script.Line("SetLanes 1 " + std::to_string(lane));
+    }
     script.Line("addhint \"HINT_BATTLE_LANES\"");
     Introduce(plan, 40.0f, script);
-    // A battle that stands still is decided: the enemy's waves grow, and the level says so.
-    script.Later("wait 200");
+    // A battle that stands still is decided: the enemy's fighters come, ever thicker, and the
+    // level says so.
+    script.Later("wait 240");
     script.Later("addhint HINT_WAVES_GROW");
-    script.Later("setflow 0 16 40 20");
+    script.Later("setflow 1 18 40 15");
     script.Later("wait 120");
-    script.Later("setflow 0 9 60 10");
+    script.Later("setflow 1 9 60 5");
 }
 
 void Gather(const cMissionPlan& plan, cScript& script)
@@ -179,7 +202,11 @@ void Gather(const cMissionPlan& plan, cScript& script)
 
 void Defense(const cMissionPlan& plan, cScript& script)
 {
-    MainWave(plan, 26.0f - 4.0f * plan.strength, script);
+    // Steady waves: militants beside the enemy's flyers, none beside its strong walkers.
+    const bool flyers = plan.enemy == "wildbee" || plan.enemy == "wasp" || plan.enemy == "bomberbee";
+    const bool walkers = plan.enemy == "spider" || plan.enemy == "stinkbug" || plan.enemy == "toxicbug" ||
+                         plan.enemy == "giantwaterbeetle" || plan.enemy == "rhinobeetle" || plan.enemy == "stagbeetle";
+    MainWave(plan, walkers ? 3.0f : 2.0f, flyers || !walkers ? 1.0f : 0.0f, 18.0f, 20.0f, script);
     script.Line("addhint \"HINT_LEVEL_03_HOLD\"");
     Introduce(plan, 30.0f, script);
     script.Later("wait 60");
@@ -208,7 +235,7 @@ void Rescue(const cMissionPlan& plan, cScript& script)
 
 void Challenge(const cMissionPlan& plan, cScript& script)
 {
-    MainWave(plan, 30.0f - 6.0f * plan.strength, script);
+    MainWave(plan, 3.0f, 0.0f, 30.0f - 6.0f * plan.strength, 30.0f, script);
     script.Line("BugSetup 1 militant 1");
     script.Line("SetLanes 1 1");
     script.Later("wait 90");
