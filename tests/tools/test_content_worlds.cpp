@@ -19,6 +19,7 @@
 #include "tools/worldbake/FlowerModels.h"
 #include "tools/worldbake/MapPlans.h"
 #include "tools/worldbake/cMapBaker.h"
+#include "tools/worldbake/cMissionBaker.h"
 
 namespace fs = std::filesystem;
 
@@ -496,5 +497,26 @@ TEST(WorldBake, TwentyDistinctWorldsAndNoneServesMoreThanThreeMissions)
             names += " " + level;
         }
         EXPECT_LE(levels.size(), 3u) << world << " serves" << names;
+    }
+}
+
+// The missions the baker writes are the shipped ones, byte for byte, each on a world of the
+// plans, and the same rows give the same text.
+TEST(WorldBake, TheMissionRowsGiveTheShippedLevelScripts)
+{
+    std::set<std::string> planned;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        planned.insert(plan.name);
+    }
+    ASSERT_FALSE(MissionPlans().empty());
+    for (const cMissionPlan& mission : MissionPlans())
+    {
+        SCOPED_TRACE(mission.name);
+        const std::string text = cMissionBaker::LevelText(mission);
+        EXPECT_EQ(text, cMissionBaker::LevelText(mission));
+        EXPECT_EQ(text, ReadText(kData / "Scripts" / "Levels" / (mission.name + ".qsc")));
+        EXPECT_EQ(planned.count(mission.world), 1u) << mission.world;
+        EXPECT_NE(text.find("UnlockLevel \"" + mission.unlock + "\""), std::string::npos);
     }
 }
