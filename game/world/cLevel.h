@@ -50,6 +50,9 @@ public:
     // The mission clock warns once when it passes below this.
     static constexpr float kWarningTime = 31.0f;
     static constexpr const char* kWarningSound = "sfx/timerunsout";
+    // Shown while the player's field is full and every bug on it gathers: no fighter can hatch,
+    // and gatherers rarely fall, so the battle would stand still without the player knowing why.
+    static constexpr const char* kFieldFullHint = "HINT_FIELD_FULL";
     // The scale on which 10 is a full enemy hive; 11 and more cannot be damaged.
     static constexpr float kFullBase = 10.0f;
     static constexpr float kUndamagedBase = 11.0f;
@@ -241,6 +244,7 @@ private:
     void RunCreditEvent(int index);
     void StepMissionTimer(float dt);
     void StepHints(float dt);
+    void StepFieldFullHint();
     void StepWaves(float dt);
     void StepScript(float dt);
 

@@ -1,7 +1,9 @@
 // The level's frame: the light's blend, then, while the HUD shows the running
 // battle, the mission clock, the hints, the waves and the script machine.
+#include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
 #include "game/entities/GameSound.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
@@ -11,6 +13,7 @@ namespace
 {
 constexpr const char* kChallenge = "challenge";
 constexpr const char* kMenu = "menu";
+constexpr const char* kGather = "gather";
 }  // namespace
 
 void cLevel::Update(float dt)
@@ -51,6 +54,7 @@ void cLevel::Update(float dt)
     {
         StepMissionTimer(dt);
     }
+    StepFieldFullHint();
     StepHints(dt);
     StepWaves(dt);
     StepScript(dt);
@@ -76,6 +80,36 @@ void cLevel::StepMissionTimer(float dt)
     if (missionTimer <= 0.0f)
     {
         missionTimer = 0.0f;
+    }
+}
+
+void cLevel::StepFieldFullHint()
+{
+    cGameWorld* world = FindWorld();
+    const cString type = GetStringProperty("Type");
+    // A gathering mission wants a field of gatherers; two players see no level hints.
+    if (world == nullptr || type == kGather || type == kMenu || world->GetPlayer(1) != nullptr)
+    {
+        return;
+    }
+    bool full = world->GetBugCount(0) >= kEnemyBugCap;
+    cGroup* bugs = cInterpreter::Get() != nullptr ? cInterpreter::Get()->GetGroup("Bugs") : nullptr;
+    if (full && bugs != nullptr)
+    {
+        for (cModule* member : bugs->GetMembers())
+        {
+            auto* bug = dynamic_cast<ceBug*>(member);
+            full = full && (bug == nullptr || bug->GetSide() != 0 || bug->CanGather());
+        }
+    }
+    const bool listed = hints.Find(kFieldFullHint) != nullptr;
+    if (full && !listed)
+    {
+        AddHint(kFieldFullHint);
+    }
+    else if (!full && listed)
+    {
+        RemoveHint(kFieldFullHint);
     }
 }
 

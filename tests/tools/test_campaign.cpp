@@ -1,13 +1,21 @@
 // The campaign check: every mission of the story campaign is played in-process on the shipped
 // content (its level script, its baked world, the real battle world, level and HUD, a fake game
-// context that answers as the application does) by a scripted player with one fixed strategy,
-// and must end in victory within its time. A mission that cannot be won is a content fault.
+// context that answers as the application does) by scripted players, and must be won within its
+// time. A mission that cannot be won is a content fault.
 //
-// The strategy uses only the bug types a new profile owns ("ant", "bee", "littlebeetle"), as
-// the HUD's buttons would: a type is bought only when its card is ready and affordable, from
-// the player's own gates in turn. It keeps four gatherers on the field (more in a gathering
-// mission, where it buys nothing else) and, beyond them, alternates the dearest fighters it can
-// afford.
+// A scripted player owns the bug types a player owns at that point of the campaign: the
+// starters ("ant", "bee", "littlebeetle") and the captives of the rescues before it, of which
+// it brings the last five freed (the HUD holds eight slots). It buys as the HUD's buttons would:
+// a type only when its card is ready and affordable, from the player's own gates in turn. The
+// strategies:
+//   current   keeps four gatherers on the field (six in a gathering mission, where it buys
+//             nothing else) and, beyond them, alternates the dearest fighters it can afford;
+//   newcomer  sends the types of the first three slots in turn, waiting for each;
+//   rush      sends the cheapest fighter whenever it can, and no gatherer;
+//   idle      does nothing, and must not win.
+// Each plays every mission from two tick counts (every draw of the battle follows from it); a
+// table of the outcome, time, essence and nectar per strategy is printed and written to
+// test-output/campaign/<mission>.txt.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +39,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cText.h"
 #include "engine/platform/cKeyboardState.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceBugInfo.h"
@@ -55,9 +64,13 @@ namespace fs = std::filesystem;
 namespace
 {
 const fs::path kShippedData = fs::path(QORRIN_SOURCE_DIR) / "Data";
+const fs::path kOutput = fs::path(QORRIN_TEST_OUTPUT_DIR) / "campaign";
 constexpr float kFrame = 1.0f / 32.0f;
-// A mission without a clock of its own must be decided in this time.
+// A mission without a clock of its own must be decided in this time, and a won battle sooner.
 constexpr float kUntimedLimit = 600.0f;
+constexpr float kBattleLimit = 480.0f;
+// The HUD's slots: the starters and the last types freed.
+constexpr size_t kSlots = 8;
 // A challenge has no victory (its clock counts up and is the score): the scripted player must
 // still stand after this time.
 constexpr float kChallengeStand = 150.0f;
@@ -71,6 +84,62 @@ std::string ReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Quoted(const std::string& text, const std::string& key)
+{
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+    {
+        return std::string();
+    }
+    const size_t start = text.find('"', at + key.size());
+    return start == std::string::npos ? std::string() : text.substr(start + 1, text.find('"', start + 1) - start - 1);
+}
+
+// The types a player owns on reaching the mission: the starters, then the captives of the
+// rescues along the chain of missions that opened it, the earliest first.
+std::vector<std::string> OwnedTypesAt(const std::string& mission)
+{
+    std::vector<std::string> freed;
+    std::set<std::string> seen;
+    for (std::string name = Quoted(ReadText(kShippedData / "Scripts/Levels" / (mission + ".qsc")), "UnlockLevel");
+         !name.empty() && seen.insert(name).second;)
+    {
+        const std::string text = ReadText(kShippedData / "Scripts/Levels" / (name + ".qsc"));
+        if (Quoted(text, "sp \"Type\"") == "rescue")
+        {
+            freed.insert(freed.begin(), Quoted(text, "sp \"RescueBug\""));
+        }
+        name = Quoted(text, "UnlockLevel");
+    }
+    std::vector<std::string> owned(std::begin(kStarterTypes), std::end(kStarterTypes));
+    const size_t room = kSlots - owned.size();
+    owned.insert(owned.end(), freed.size() > room ? freed.end() - long(room) : freed.begin(), freed.end());
+    return owned;
+}
+
+enum class eStrategy
+{
+    kCurrent,
+    kNewcomer,
+    kRush,
+    kIdle,
+};
+
+const char* StrategyName(eStrategy strategy)
+{
+    switch (strategy)
+    {
+    case eStrategy::kCurrent:
+        return "current";
+    case eStrategy::kNewcomer:
+        return "newcomer";
+    case eStrategy::kRush:
+        return "rush";
+    default:
+        return "idle";
+    }
 }
 
 // The campaign's missions: every shipped level that the story map shows for one player.
@@ -135,21 +204,7 @@ protected:
         level = QNEW cLevel();
         context.level = level;
         context.playerNames[0] = "Tester";
-        for (const char* type : kStarterTypes)
-        {
-            auto* card = QNEW ceBugInfo();
-            card->SetName(type);
-            card->Load(type);
-            context.bugInfos.Add(card);
-            auto* entry = QNEW cSearchable();
-            entry->SetName(type);
-            context.unlocked[0].Add(entry);
-            const std::string bugClass = ReadText(kShippedData / "Scripts/Bugs" / (std::string(type) + ".qsc"));
-            if (bugClass.find("\"CanGather\" 1") != std::string::npos)
-            {
-                gatherers.push_back(type);
-            }
-        }
+        Own(std::vector<std::string>(std::begin(kStarterTypes), std::end(kStarterTypes)));
         world = QNEW cGameWorld();
         world->Setup();
         hud = world->GetHUD();
@@ -168,6 +223,29 @@ protected:
         files->Shutdown();
         delete files;
         delete interpreter;
+    }
+
+    // The types the profile owns, with their cards, as the next world's begin reads them.
+    void Own(const std::vector<std::string>& types)
+    {
+        context.bugInfos.DeleteAll();
+        context.unlocked[0].DeleteAll();
+        gatherers.clear();
+        for (const std::string& type : types)
+        {
+            auto* card = QNEW ceBugInfo();
+            card->SetName(type.c_str());
+            card->Load(type.c_str());
+            context.bugInfos.Add(card);
+            auto* entry = QNEW cSearchable();
+            entry->SetName(type.c_str());
+            context.unlocked[0].Add(entry);
+            const std::string bugClass = ReadText(kShippedData / "Scripts/Bugs" / (type + ".qsc"));
+            if (bugClass.find("\"CanGather\" 1") != std::string::npos)
+            {
+                gatherers.push_back(type.c_str());
+            }
+        }
     }
 
     // The mission as the application opens it: the level, then its world, begun.
@@ -197,12 +275,15 @@ protected:
         root->Update(kFrame);
     }
 
+    // Two players: the mouse's clicks are the second player's.
+    int PlayingSide() const { return context.twoPlayer ? 1 : 0; }
+
     std::vector<ceStart*> OwnGates() const
     {
         std::vector<ceStart*> gates;
         for (int lane = 0; lane < 8; ++lane)
         {
-            if (ceStart* gate = world->FindStart(0, lane))
+            if (ceStart* gate = world->FindStart(PlayingSide(), lane))
             {
                 gates.push_back(gate);
             }
@@ -227,7 +308,7 @@ protected:
         for (cModule* member : interpreter->GetGroup("Bugs")->GetMembers())
         {
             auto* bug = dynamic_cast<ceBug*>(member);
-            if (bug == nullptr || bug->GetSide() != 1)
+            if (bug == nullptr || bug->GetSide() == PlayingSide())
             {
                 continue;
             }
@@ -255,18 +336,81 @@ protected:
         for (cModule* member : interpreter->GetGroup("Bugs")->GetMembers())
         {
             auto* bug = dynamic_cast<ceBug*>(member);
-            count += bug != nullptr && bug->GetSide() == 0 && bug->CanGather() ? 1 : 0;
+            count += bug != nullptr && bug->GetSide() == PlayingSide() && bug->CanGather() ? 1 : 0;
         }
         return count;
     }
 
-    // The player's next purchase, if any: a gatherer while fewer than the wanted number are
-    // out, else (outside gathering missions) the dearest fighter it can afford, alternating.
+    static bool Affordable(const cePlayer& player, ceBugInfo* card)
+    {
+        return card != nullptr && card->IsReady() && float(player.GetNectarCount()) >= card->GetProperty("Price");
+    }
+
     ceBugInfo* NextPurchase(cePlayer& player, bool gathering)
     {
-        auto affordable = [&](ceBugInfo* card) {
-            return card != nullptr && card->IsReady() && float(player.GetNectarCount()) >= card->GetProperty("Price");
-        };
+        switch (strategy)
+        {
+        case eStrategy::kCurrent:
+            return CurrentPurchase(player, gathering);
+        case eStrategy::kNewcomer:
+            return NewcomerPurchase(player);
+        case eStrategy::kRush:
+            return RushPurchase(player);
+        default:
+            return nullptr;
+        }
+    }
+
+    // The owned cards in the HUD's slot order (by Priority, the ant first).
+    std::vector<ceBugInfo*> SlotOrder(cePlayer& player) const
+    {
+        std::vector<ceBugInfo*> cards;
+        for (int i = 0; i < player.GetCardCount(); ++i)
+        {
+            cards.push_back(player.GetCard(i));
+        }
+        std::stable_sort(cards.begin(), cards.end(),
+                         [](ceBugInfo* a, ceBugInfo* b) { return a->GetProperty("Priority") < b->GetProperty("Priority"); });
+        return cards;
+    }
+
+    // The first three slots in turn, each waited for.
+    ceBugInfo* NewcomerPurchase(cePlayer& player)
+    {
+        const std::vector<ceBugInfo*> cards = SlotOrder(player);
+        if (cards.empty())
+        {
+            return nullptr;
+        }
+        ceBugInfo* card = cards[nextSlot % std::min<size_t>(3, cards.size())];
+        if (!Affordable(player, card))
+        {
+            return nullptr;
+        }
+        ++nextSlot;
+        return card;
+    }
+
+    // The cheapest fighter to be had.
+    ceBugInfo* RushPurchase(cePlayer& player)
+    {
+        ceBugInfo* cheapest = nullptr;
+        for (ceBugInfo* card : SlotOrder(player))
+        {
+            if (!IsGatherer(card->GetTypeName()) && Affordable(player, card) &&
+                (cheapest == nullptr || card->GetProperty("Price") < cheapest->GetProperty("Price")))
+            {
+                cheapest = card;
+            }
+        }
+        return cheapest;
+    }
+
+    // The player's next purchase, if any: a gatherer while fewer than the wanted number are
+    // out, else (outside gathering missions) the dearest fighter it can afford, alternating.
+    ceBugInfo* CurrentPurchase(cePlayer& player, bool gathering)
+    {
+        auto affordable = [&](ceBugInfo* card) { return Affordable(player, card); };
         const int wanted = gathering ? 6 : 4;
         if (LiveGatherers() < wanted)
         {
@@ -307,7 +451,7 @@ protected:
     // One decision of the scripted player, through the same click the mouse player makes.
     void Play(bool gathering)
     {
-        cePlayer* player = world->GetPlayer(0);
+        cePlayer* player = world->GetPlayer(PlayingSide());
         const std::vector<ceStart*> gates = OwnGates();
         if (player == nullptr || gates.empty())
         {
@@ -350,6 +494,8 @@ protected:
         std::string summary;  // how the field stood at the end
         bool captiveReached = false;  // a side-0 bug came within a captive's rescue distance
         std::string runaway;          // a bug that left the field, with where it was
+        int essence = 0;              // the player's essence at the end
+        int nectar = 0;               // the nectar its bugs brought home
     };
 
     // What the frame shows about the field: captives within reach of a side-0 bug (they are
@@ -388,8 +534,14 @@ protected:
         }
     }
 
-    cOutcome PlayMission(const std::string& name)
+    cOutcome PlayMission(const std::string& name, eStrategy playing)
     {
+        strategy = playing;
+        nextGate = 0;
+        nextGatherer = 0;
+        nextSlot = 0;
+        fighterCount = 0;
+        lastFighter = cString();
         Open(name);
         const bool gathering = level->GetStringProperty("Type") == "gather";
         const cString type = level->GetStringProperty("Type");
@@ -463,6 +615,8 @@ protected:
             }
         }
         cePlayer* player = world->GetPlayer(0);
+        outcome.essence = player != nullptr ? player->GetEssenceCount() : 0;
+        outcome.nectar = player != nullptr ? player->GetCollectedNectar() : 0;
         outcome.summary = "state " + std::to_string(hud->GetScreenState()) + ", enemy hive " +
                           std::to_string(level->GetEnemyBase()) + ", own hive " +
                           std::to_string(player != nullptr ? player->GetHiveHealth() : -1.0f) + ", nectar " +
@@ -487,8 +641,10 @@ protected:
     cLevel* level = nullptr;  // made once the interpreter stands, which holds its commands
     cGameWorld* world = nullptr;
     cGameInterface* hud = nullptr;
+    eStrategy strategy = eStrategy::kCurrent;
     size_t nextGate = 0;
     size_t nextGatherer = 0;
+    size_t nextSlot = 0;
     int fighterCount = 0;
     std::vector<cString> gatherers;  // the owned types whose class gathers
     cString lastFighter;
@@ -499,45 +655,91 @@ class cCampaignMission : public cCampaignCheck, public ::testing::WithParamInter
 {
 };
 
-// Each mission twice, from two tick counts (every draw of the battle follows from it), so that
-// a win does not hang on one lucky roll.
-TEST_P(cCampaignMission, IsWonByTheScriptedPlayerWithinItsTime)
+// Each mission by every strategy from two tick counts, so that a win does not hang on one
+// lucky roll: the current strategy wins it both times (a challenge: stands), the newcomer wins
+// the first battle and the first defense, no won battle takes longer than eight minutes, and a
+// player who does nothing wins no battle, gathering or rescue.
+TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
 {
     ASSERT_TRUE(linked);
     const std::string name = GetParam();
-    int undecidable = 0;
-    for (uint32_t tick : {24680u, 97531u})
+    const std::vector<std::string> owned = OwnedTypesAt(name);
+    Own(owned);
+    std::string ownedList;
+    for (const std::string& type : owned)
     {
-        SCOPED_TRACE("tick " + std::to_string(tick));
-        time.tick = tick;
-        const cOutcome outcome = PlayMission(name);
-        std::printf("%s, tick %u: %s after %.0f s (%s; %s)\n", name.c_str(), tick,
-                    outcome.decided ? (outcome.won ? "won" : "lost") : "undecided", double(outcome.seconds),
-                    outcome.result.c_str(), outcome.summary.c_str());
-        EXPECT_EQ(outcome.runaway, "") << "a bug left the field";
-        const cString type = level->GetStringProperty("Type");
-        if (type == "challenge")
+        ownedList += (ownedList.empty() ? "" : " ") + type;
+    }
+    std::ostringstream table;
+    table << name << " (owns " << ownedList << ")\n";
+    table << "strategy  tick    outcome     seconds  essence  nectar\n";
+    int undecidable = 0;
+    std::map<eStrategy, int> succeeded;
+    for (eStrategy playing : {eStrategy::kCurrent, eStrategy::kNewcomer, eStrategy::kRush, eStrategy::kIdle})
+    {
+        for (uint32_t tick : {24680u, 97531u})
         {
-            EXPECT_FALSE(outcome.decided) << "the challenge ended at " << outcome.seconds << " s: " << outcome.result;
-        }
-        else if (type == "rescue" && !outcome.won && outcome.captiveReached)
-        {
+            if (playing == eStrategy::kIdle && tick != 24680u)
+            {
+                continue;
+            }
+            SCOPED_TRACE(std::string(StrategyName(playing)) + ", tick " + std::to_string(tick));
+            time.tick = tick;
+            const cOutcome outcome = PlayMission(name, playing);
+            const cString type = level->GetStringProperty("Type");
+            const bool challenge = type == "challenge";
             // The player reached the captive, yet it was never freed: the rescue is the bug
             // logic's to decide, and until it frees captives the mission cannot be won.
-            std::printf("%s: a side-0 bug reached the captive, which stayed captive; not counted as a content "
-                        "fault\n", name.c_str());
-            ++undecidable;
+            const bool leftToTheBugs = type == "rescue" && !outcome.won && outcome.captiveReached;
+            const bool success = challenge ? !outcome.decided : (outcome.decided && outcome.won) || leftToTheBugs;
+            undecidable += leftToTheBugs ? 1 : 0;
+            succeeded[playing] += success ? 1 : 0;
+            const std::string result = challenge ? (outcome.decided ? "fell" : "stood")
+                                       : !outcome.decided ? (leftToTheBugs ? "reached" : "undecided")
+                                       : outcome.won     ? "won"
+                                                         : "lost";
+            char row[160];
+            std::snprintf(row, sizeof row, "%-9s %-7u %-11s %7.0f  %7d  %6d\n", StrategyName(playing), tick,
+                          result.c_str(), double(outcome.seconds), outcome.essence, outcome.nectar);
+            table << row;
+            EXPECT_EQ(outcome.runaway, "") << "a bug left the field";
+            // Doing nothing wins no battle, gathering or rescue (a defense may be sat out: its
+            // table row shows it).
+            if (playing == eStrategy::kIdle && type != "defense")
+            {
+                EXPECT_FALSE(outcome.won) << "won by doing nothing: " << outcome.result;
+            }
+            if (playing == eStrategy::kCurrent)
+            {
+                EXPECT_TRUE(success) << "the current strategy did not win: " << result << ", " << outcome.summary;
+            }
+            if (type == "battle" && outcome.won)
+            {
+                EXPECT_LE(outcome.seconds, kBattleLimit) << StrategyName(playing) << " took too long";
+            }
+            // The content names nothing that is missing or wrong.
+            for (const cLoggedLine& line : log.Lines())
+            {
+                EXPECT_LT(line.level, 2) << line.tag << ": " << line.text;
+            }
+            log.Clear();
         }
-        else
-        {
-            EXPECT_TRUE(outcome.decided && outcome.won) << outcome.result;
-        }
-        // The content names nothing that is missing or wrong.
-        for (const cLoggedLine& line : log.Lines())
-        {
-            EXPECT_LT(line.level, 2) << line.tag << ": " << line.text;
-        }
-        log.Clear();
+    }
+    std::printf("%s", table.str().c_str());
+    fs::create_directories(kOutput);
+    std::ofstream(kOutput / (name + ".txt")) << table.str();
+    // How many strategies won both times, for the table; the newcomer wins the first battle and
+    // the first defense.
+    int strategies = 0;
+    for (eStrategy playing : {eStrategy::kCurrent, eStrategy::kNewcomer, eStrategy::kRush})
+    {
+        strategies += succeeded[playing] == 2 ? 1 : 0;
+    }
+    std::printf("%s: %d of 3 strategies won both times\n", name.c_str(), strategies);
+    RecordProperty("strategies_winning", strategies);
+    if (name == "level_01" || name == "level_03")
+    {
+        EXPECT_EQ(succeeded[eStrategy::kNewcomer], 2) << "a newcomer cannot win it\n" << table.str();
     }
     RecordProperty("left_to_the_bug_logic", undecidable);
 }
@@ -605,11 +807,14 @@ cMissionInfo ReadMission(const std::string& name)
 }  // namespace
 
 // From a new profile's missions, winning whatever is open opens every other one; each mission
-// of one player has its button and label on the story map where a player sees them: the map
-// at rest is 1821 x 1024 scaled by 1200 / 1024 (about 2134 x 1200, the positions scaled the
-// same), and a 4:3 screen (1600 wide) with the pointer in its middle shows the part from 266
-// to 1866 (the map scrolls with the pointer). A button is 128 wide; its label, below it,
-// reaches from 77 left of the button to 179 right of it.
+// has its button and label on the story map where a player sees them: the map at rest is
+// 1821 x 1024 scaled by 1200 / 1024 (about 2134 x 1200, the positions scaled the same), and a
+// 4:3 screen (1600 wide) with the pointer in its middle shows the part from 266 to 1866 (the map
+// scrolls with the pointer). A button is 128 square; its label, below it, reaches from 77 left of
+// the button to 179 right of it. The map shows one player's missions or the two-player maps, so
+// the buttons of one view lie clear of each other (the two views may share places), and clear
+// of the map's Menu and Status buttons at the screen's top right (from 283 to 27 left of its
+// right edge, from 16 down to 88 + 64).
 TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
 {
     std::map<std::string, cMissionInfo> missions;
@@ -644,6 +849,13 @@ TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
             }
         }
     }
+    constexpr float kScale = 1200.0f / 1024.0f;
+    constexpr float kButton = 128.0f;
+    // The map's left edge sits at 800 - 910 x 1200 / 1024 with the pointer centred.
+    const float shownLeft = 910.0f * kScale - 800.0f;
+    const float cornerLeft = shownLeft + 1600.0f - 283.0f;
+    const float cornerBottom = 88.0f + 64.0f;
+    std::map<bool, std::vector<std::pair<std::string, std::pair<float, float>>>> views;
     for (const auto& [name, info] : missions)
     {
         SCOPED_TRACE(name);
@@ -656,17 +868,139 @@ TEST(CampaignCheck, EveryMissionIsReachedFromTheFirstAndSitsOnTheStoryMap)
             continue;
         }
         EXPECT_EQ(open.count(name), 1u) << "never opens";
-        if (info.type.rfind("multi", 0) == 0)
-        {
-            continue;
-        }
-        const float x = info.mapX * 1200.0f / 1024.0f;
-        const float y = info.mapY * 1200.0f / 1024.0f;
-        // The map's left edge sits at 800 - 910 x 1200 / 1024 with the pointer centred.
-        const float shownLeft = 910.0f * 1200.0f / 1024.0f - 800.0f;
+        const float x = info.mapX * kScale;
+        const float y = info.mapY * kScale;
         EXPECT_GE(x - 77.0f, shownLeft);
         EXPECT_LE(x + 179.0f, shownLeft + 1600.0f);
         EXPECT_GE(y, 0.0f);
-        EXPECT_LE(y + 128.0f + 64.0f, 1200.0f);
+        EXPECT_LE(y + kButton + 64.0f, 1200.0f);
+        EXPECT_FALSE(x + kButton > cornerLeft && y < cornerBottom) << "under the Menu and Status buttons";
+        views[info.type.rfind("multi", 0) == 0].push_back({name, {x, y}});
+    }
+    for (const auto& [twoPlayer, buttons] : views)
+    {
+        for (size_t i = 0; i < buttons.size(); ++i)
+        {
+            for (size_t k = i + 1; k < buttons.size(); ++k)
+            {
+                const auto& [a, at] = buttons[i];
+                const auto& [b, bt] = buttons[k];
+                EXPECT_FALSE(std::fabs(at.first - bt.first) < kButton && std::fabs(at.second - bt.second) < kButton)
+                    << a << " and " << b << " overlap on the " << (twoPlayer ? "two-player" : "one-player") << " map";
+            }
+        }
+    }
+    // The status page counts the campaign out of 39 missions, 5 challenges and 18 two-player maps.
+    std::map<std::string, int> kinds;
+    for (const auto& [name, info] : missions)
+    {
+        const bool story = info.type == "gather" || info.type == "battle" || info.type == "defense" || info.type == "rescue";
+        kinds[story ? "story" : info.type.rfind("multi", 0) == 0 ? "multi" : info.type]++;
+    }
+    EXPECT_EQ(kinds["story"], 39);
+    EXPECT_EQ(kinds["challenge"], 5);
+    EXPECT_EQ(kinds["multi"], 18);
+}
+
+// Every bug type of the roster can be won: the starters, the three heroes (offered for
+// essence), and each other type as the captive of exactly one rescue on the way to the finale.
+TEST(CampaignCheck, EveryRosterTypeIsAStarterAHeroOrFreedInOneRescue)
+{
+    std::map<std::string, std::string> freedIn;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kShippedData / "Scripts/Levels"))
+    {
+        const std::string text = ReadText(entry.path());
+        if (entry.path().extension() != ".qsc" || text.find("\"Type\" \"rescue\"") == std::string::npos)
+        {
+            continue;
+        }
+        const std::string key = "sp \"RescueBug\" \"";
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << entry.path();
+        const std::string bug = text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size());
+        EXPECT_TRUE(freedIn.emplace(bug, entry.path().stem().string()).second)
+            << bug << " is freed in " << freedIn[bug] << " and in " << entry.path().stem().string();
+    }
+    std::set<std::string> given = {"ant", "bee", "littlebeetle", "beetlehero", "toxichero", "wasphero"};
+    for (std::string_view card : ContentNames::kBugTypeCards)
+    {
+        const std::string type(card);
+        EXPECT_TRUE(given.count(type) != 0 || freedIn.count(type) != 0) << type << " can never be won";
+        EXPECT_FALSE(given.count(type) != 0 && freedIn.count(type) != 0) << type << " is given and freed too";
+    }
+    EXPECT_EQ(freedIn.size() + given.size(), std::size(ContentNames::kBugTypeCards));
+}
+
+namespace
+{
+// The two-player maps: every shipped level of a two-player type.
+std::vector<std::string> TwoPlayerMaps()
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kShippedData / "Scripts/Levels"))
+    {
+        if (entry.path().extension() == ".qsc" &&
+            ReadText(entry.path()).find("\"Type\" \"multi") != std::string::npos)
+        {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+class cTwoPlayerMap : public cCampaignCheck, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// A two-player map ends by its clock at the latest: two players who do nothing draw when the
+// time is up, and one who plays (the current strategy, with the mouse) against one who does
+// nothing ends it with a winner or a draw.
+TEST_P(cTwoPlayerMap, EndsByTheClockWithAWinnerOrADraw)
+{
+    ASSERT_TRUE(linked);
+    context.twoPlayer = true;
+    context.playerNames[1] = "Second";
+    // Both own the starters; a random duel deals from every card.
+    std::vector<std::string> cards(std::begin(ContentNames::kBugTypeCards), std::end(ContentNames::kBugTypeCards));
+    Own(cards);
+    context.unlocked[0].DeleteAll();
+    for (const char* type : kStarterTypes)
+    {
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            auto* entry = QNEW cSearchable();
+            entry->SetName(type);
+            context.unlocked[slot].Add(entry);
+        }
+    }
+    for (eStrategy playing : {eStrategy::kIdle, eStrategy::kCurrent})
+    {
+        SCOPED_TRACE(StrategyName(playing));
+        const cOutcome outcome = PlayMission(GetParam(), playing);
+        std::printf("%s, %s: %s after %.0f s (%s; %s)\n", GetParam().c_str(), StrategyName(playing),
+                    outcome.decided ? (outcome.won ? "won" : "not won") : "undecided", double(outcome.seconds),
+                    outcome.result.c_str(), outcome.summary.c_str());
+        ASSERT_TRUE(outcome.decided) << outcome.summary;
+        if (playing == eStrategy::kIdle)
+        {
+            EXPECT_FALSE(outcome.won);
+            EXPECT_EQ(outcome.result, std::string(cInterpreter::GetText("GUI_TIMEUP").GetText()));
+        }
+        else
+        {
+            // A winner, or a draw when the clock ran out on equal hives.
+            const bool winner = outcome.result.find(cInterpreter::GetText("GUI_SYWINS").GetText()) != std::string::npos;
+            EXPECT_TRUE(winner || outcome.result == cInterpreter::GetText("GUI_TIMEUP").GetText()) << outcome.result;
+        }
+        for (const cLoggedLine& line : log.Lines())
+        {
+            EXPECT_LT(line.level, 2) << line.tag << ": " << line.text;
+        }
+        log.Clear();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TwoPlayer, cTwoPlayerMap, ::testing::ValuesIn(TwoPlayerMaps()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });

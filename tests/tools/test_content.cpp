@@ -575,6 +575,25 @@ TEST(ContentCheck, TheStoryMapsTrailRunsThroughEveryStoryMission)
     EXPECT_GT(cMapTrail::Distance(100.0f, 100.0f), 200.0f);
 }
 
+// The trail passes beside the one-player buttons that are not its stops (the challenges), not
+// over them: at least half a button (48 picture units) plus half the trail's width (26) away.
+TEST(ContentCheck, TheStoryMapsTrailPassesBesideTheChallenges)
+{
+    int challenges = 0;
+    for (const cScriptProperties& level : ScriptsIn("Scripts/Levels"))
+    {
+        if (level.values.count("Type") == 0 || level.values.at("Type") != "challenge")
+        {
+            continue;
+        }
+        ++challenges;
+        const Shapes::cPoint centre =
+            cMapTrail::FromMapPosition(std::stof(level.values.at("MapX")), std::stof(level.values.at("MapY")));
+        EXPECT_GT(cMapTrail::Distance(centre.x, centre.y), 74.0f) << level.file;
+    }
+    EXPECT_GT(challenges, 0);
+}
+
 namespace
 {
 // The words of a script line, quotes removed.

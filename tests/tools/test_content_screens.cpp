@@ -14,6 +14,7 @@
 
 #include "tests/tools/BakedTexture.h"
 #include "tools/contentbake/cArtKit.h"
+#include "tools/contentbake/cMapTrail.h"
 #include "tools/contentbake/cTextureBaker.h"
 
 namespace fs = std::filesystem;
@@ -140,6 +141,73 @@ TEST(ContentScreens, StoryMap)
     screen.Caption("Keep your hive", 40 + 256, 410, 36, 0xFFFFFFFF, 0xFFFFC080, false);
     screen.Caption("standing for 3 minutes.", 40 + 256, 460, 36, 0xFFFFFFFF, 0xFFFFC080, false);
     screen.Save("story_map.png");
+}
+
+// The whole map as the shipped missions place their buttons on it, one picture per view (the
+// one-player missions, the two-player maps), each button at its MapX and MapY as the menu puts
+// it, in the map picture's units: story_map_places_1p.png and story_map_places_2p.png.
+TEST(ContentScreens, StoryMapWithTheShippedMissions)
+{
+    struct cPlaced
+    {
+        std::string type;
+        float mapX = 0.0f;
+        float mapY = 0.0f;
+    };
+    std::vector<cPlaced> missions;
+    for (const fs::directory_entry& entry : fs::directory_iterator(kData / "Scripts/Levels"))
+    {
+        std::ifstream in(entry.path());
+        cPlaced placed;
+        for (std::string line; std::getline(in, line);)
+        {
+            auto value = [&](const char* key) {
+                const std::string prefix = std::string("sp \"") + key + "\" ";
+                return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : std::string();
+            };
+            if (!value("Type").empty())
+            {
+                placed.type = value("Type").substr(1, value("Type").find('"', 1) - 1);
+            }
+            if (!value("MapX").empty())
+            {
+                placed.mapX = std::stof(value("MapX"));
+            }
+            if (!value("MapY").empty())
+            {
+                placed.mapY = std::stof(value("MapY"));
+            }
+        }
+        if (placed.type != "menu")
+        {
+            missions.push_back(placed);
+        }
+    }
+    ASSERT_FALSE(missions.empty());
+    for (const bool twoPlayer : {false, true})
+    {
+        cScreen screen;
+        screen.canvas.Fill(ColorOf(0xFF000000));
+        const cCanvas map = Texture("GUI/map/map_bg_hires");
+        const float scale = kW / float(map.GetWidth());
+        screen.canvas.Draw(map, 0.0f, 0.0f, scale, ColorOf(0xFFFFFFFF));
+        for (const cPlaced& mission : missions)
+        {
+            if ((mission.type.rfind("multi", 0) == 0) != twoPlayer)
+            {
+                continue;
+            }
+            const std::string image = mission.type == "multirandom" ? "random"
+                                      : mission.type == "multibattle" ? "battle"
+                                                                      : mission.type;
+            const cCanvas button = Texture("GUI/map/map_button_" + image);
+            // A button is 128 wide on a map shown 1821 x 1200 / 1024 wide: 96 of the picture's 1600.
+            const Shapes::cPoint centre = cMapTrail::FromMapPosition(mission.mapX, mission.mapY);
+            screen.canvas.Draw(button, (centre.x - 48.0f) * scale * float(map.GetWidth()) / 1600.0f,
+                               centre.y - 64.0f, 96.0f / float(button.GetWidth()), ColorOf(0xFFFFFFFF));
+        }
+        screen.Save(twoPlayer ? "story_map_places_2p.png" : "story_map_places_1p.png");
+    }
 }
 
 TEST(ContentScreens, BattleHud)

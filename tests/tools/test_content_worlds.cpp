@@ -19,6 +19,7 @@
 #include "tools/worldbake/FlowerModels.h"
 #include "tools/worldbake/MapPlans.h"
 #include "tools/worldbake/cMapBaker.h"
+#include "tools/worldbake/cMissionBaker.h"
 
 namespace fs = std::filesystem;
 
@@ -166,11 +167,14 @@ TEST_F(ShippedWorlds, KeepTheNamesTheWorldMakesForItself)
 
 TEST_F(ShippedWorlds, GatesAreUniquePerSideAndLaneAndEveryLaneHasBothEnds)
 {
-    // The lanes each level's waves and the menu's battle use (menu 0-2, the meadow's enemy 0-2,
-    // the duel's keyboard player A-D).
-    const std::map<std::string, int> lanes = {{"menu_01", 3},   {"meadow_01", 3}, {"duel_01", 4},
-                                              {"garden_01", 3}, {"ridge_01", 3},  {"marsh_01", 3},
-                                              {"dunes_01", 3},  {"finale_01", 4}};
+    // The lanes each level's waves and the menu's battle use (menu 0-2, the story's enemy 0-2,
+    // the duels' keyboard player A-D): every lane of the plan, numbered from 0.
+    std::map<std::string, int> lanes;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        lanes[plan.name] = int(plan.lanes.size());
+        EXPECT_GE(plan.lanes.size(), 3u) << plan.name;
+    }
     for (const std::string& name : ShippedNames())
     {
         SCOPED_TRACE(name);
@@ -452,4 +456,67 @@ TEST(WorldBake, EveryShippedLevelsWorldIsBaked)
         EXPECT_TRUE(fs::exists(kData / "Worlds" / (world + ".qsc"))) << entry.path() << " names " << world;
     }
     EXPECT_GE(levels, 3);
+}
+
+// The campaign's variety: at least twenty worlds of their own (each ground and each layout of
+// paths differs from every other), and no world serves more than three missions.
+TEST(WorldBake, TwentyDistinctWorldsAndNoneServesMoreThanThreeMissions)
+{
+    std::set<std::string> layouts;
+    std::set<std::string> grounds;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        std::string layout;
+        for (const cMapWaypoint& waypoint : cMapBaker::LayOut(plan))
+        {
+            layout += waypoint.name + " " + std::to_string(int(waypoint.x)) + " " + std::to_string(int(waypoint.y)) + ";";
+        }
+        EXPECT_TRUE(layouts.insert(layout).second) << plan.name << " repeats another world's paths";
+        EXPECT_TRUE(grounds.insert(ReadText(kData / "Models" / (cMapBaker::GroundModelName(plan) + ".q3d"))).second)
+            << plan.name << " repeats another world's ground";
+    }
+    EXPECT_GE(layouts.size(), 20u);
+    std::map<std::string, std::vector<std::string>> users;
+    for (const auto& entry : fs::directory_iterator(kData / "Scripts" / "Levels"))
+    {
+        const std::string text = ReadText(entry.path());
+        const std::string key = "sp \"World\" \"";
+        const size_t at = text.find(key);
+        if (entry.path().extension() != ".qsc" || at == std::string::npos)
+        {
+            continue;
+        }
+        users[text.substr(at + key.size(), text.find('"', at + key.size()) - at - key.size())].push_back(
+            entry.path().stem().string());
+    }
+    for (const auto& [world, levels] : users)
+    {
+        std::string names;
+        for (const std::string& level : levels)
+        {
+            names += " " + level;
+        }
+        EXPECT_LE(levels.size(), 3u) << world << " serves" << names;
+    }
+}
+
+// The missions the baker writes are the shipped ones, byte for byte, each on a world of the
+// plans, and the same rows give the same text.
+TEST(WorldBake, TheMissionRowsGiveTheShippedLevelScripts)
+{
+    std::set<std::string> planned;
+    for (const cMapPlan& plan : MapPlans())
+    {
+        planned.insert(plan.name);
+    }
+    ASSERT_FALSE(MissionPlans().empty());
+    for (const cMissionPlan& mission : MissionPlans())
+    {
+        SCOPED_TRACE(mission.name);
+        const std::string text = cMissionBaker::LevelText(mission);
+        EXPECT_EQ(text, cMissionBaker::LevelText(mission));
+        EXPECT_EQ(text, ReadText(kData / "Scripts" / "Levels" / (mission.name + ".qsc")));
+        EXPECT_EQ(planned.count(mission.world), 1u) << mission.world;
+        EXPECT_NE(text.find("UnlockLevel \"" + mission.unlock + "\""), std::string::npos);
+    }
 }

@@ -22,11 +22,20 @@ struct cStop
     float mapX;
     float mapY;
 };
-// The level scripts' MapX and MapY, in story order.
+// The level scripts' MapX and MapY, in story order: five rows across the map, each run the
+// other way from the one below, on columns 139 apart and rows about 170 apart, so that no two
+// buttons touch; the row ends left free hold the challenges.
 constexpr cStop kStops[] = {
-    {"level_01", 310, 820}, {"level_02", 470, 700}, {"level_03", 640, 760},
-    {"level_04", 780, 620}, {"level_05", 900, 480}, {"level_06", 1060, 560},
-    {"level_07", 1150, 380}, {"level_08", 980, 240}, {"finale_01", 1160, 150},
+    {"level_01", 310, 820}, {"level_02", 449, 820}, {"level_03", 588, 820}, {"level_04", 727, 820},
+    {"level_05", 866, 820}, {"level_06", 1005, 820}, {"level_07", 1144, 820}, {"level_08", 1283, 820},
+    {"level_09", 1422, 820}, {"level_10", 1283, 650}, {"level_11", 1144, 650}, {"level_12", 1005, 650},
+    {"level_13", 866, 650}, {"level_14", 727, 650}, {"level_15", 588, 650}, {"level_16", 449, 650},
+    {"level_17", 310, 650}, {"level_18", 449, 480}, {"level_19", 588, 480}, {"level_20", 727, 480},
+    {"level_21", 866, 480}, {"level_22", 1005, 480}, {"level_23", 1144, 480}, {"level_24", 1283, 480},
+    {"level_25", 1422, 480}, {"level_26", 1283, 310}, {"level_27", 1144, 310}, {"level_28", 1005, 310},
+    {"level_29", 866, 310}, {"level_30", 727, 310}, {"level_31", 588, 310}, {"level_32", 449, 310},
+    {"level_33", 310, 310}, {"level_34", 449, 150}, {"level_35", 588, 150}, {"level_36", 727, 150},
+    {"level_37", 866, 150}, {"level_38", 1005, 150}, {"finale_01", 1144, 150},
 };
 
 cPoint CatmullRom(cPoint a, cPoint b, cPoint c, cPoint d, float t)
@@ -40,7 +49,7 @@ cPoint CatmullRom(cPoint a, cPoint b, cPoint c, cPoint d, float t)
 }
 
 // The trail as a fine polyline: in from beyond the lower left edge, through every stop, out
-// beyond the upper right edge.
+// beyond the top edge.
 const std::vector<cPoint>& Polyline()
 {
     static const std::vector<cPoint> line = [] {
@@ -49,7 +58,8 @@ const std::vector<cPoint>& Polyline()
         {
             knots.push_back(cMapTrail::FromMapPosition(stop.mapX, stop.mapY));
         }
-        knots.push_back({1720.0f, 150.0f});
+        // Out over the top edge, clear of the challenge at the top row's end.
+        knots.push_back({1180.0f, -120.0f});
         std::vector<cPoint> points;
         for (size_t i = 0; i + 1 < knots.size(); ++i)
         {
@@ -78,6 +88,20 @@ const std::vector<std::string>& cMapTrail::Missions()
         return list;
     }();
     return names;
+}
+
+bool cMapTrail::PlaceOf(const std::string& mission, float& mapX, float& mapY)
+{
+    for (const cStop& stop : kStops)
+    {
+        if (mission == stop.mission)
+        {
+            mapX = stop.mapX;
+            mapY = stop.mapY;
+            return true;
+        }
+    }
+    return false;
 }
 
 cPoint cMapTrail::FromMapPosition(float mapX, float mapY)

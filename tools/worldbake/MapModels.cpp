@@ -63,24 +63,46 @@ struct cLaneDistances
     float water = 1e9f;
 };
 
-cLaneDistances Distances(float x, float y, const std::vector<cMapWaypoint>& waypoints)
+struct cLaneSegment
 {
-    cLaneDistances d;
+    cMapWaypoint from;
+    cMapWaypoint to;
+    bool water = false;
+};
+
+// The lanes' links as segments, looked up once: the ground asks for thousands of points.
+std::vector<cLaneSegment> Segments(const std::vector<cMapWaypoint>& waypoints)
+{
+    std::vector<cLaneSegment> segments;
     for (const cMapWaypoint& from : waypoints)
     {
         for (const std::string& name : from.connectTo)
         {
             for (const cMapWaypoint& to : waypoints)
             {
-                if (to.name != name)
+                if (to.name == name)
                 {
-                    continue;
+                    segments.push_back({from, to, from.water || to.water});
                 }
-                const float distance = SegmentDistance(x, y, from, to);
-                float& slot = (from.water || to.water) ? d.water : d.dry;
-                slot = std::min(slot, distance);
             }
         }
+    }
+    return segments;
+}
+
+// A pond counts as water as far as its rim lies.
+cLaneDistances Distances(float x, float y, const std::vector<cLaneSegment>& segments, const std::vector<cMapPond>& ponds)
+{
+    cLaneDistances d;
+    for (const cLaneSegment& segment : segments)
+    {
+        const float distance = SegmentDistance(x, y, segment.from, segment.to);
+        float& slot = segment.water ? d.water : d.dry;
+        slot = std::min(slot, distance);
+    }
+    for (const cMapPond& pond : ponds)
+    {
+        d.water = std::min(d.water, std::max(0.0f, std::hypot(x - pond.at.x, y - pond.at.y) - pond.radius));
     }
     return d;
 }
@@ -93,7 +115,7 @@ cPropMesh GroundMesh(const cMapPlan& plan)
     constexpr int kRows = 54;
     const float left = -kCell * kColumns / 2.0f;
     const float bottom = -300.0f;
-    const std::vector<cMapWaypoint> waypoints = cMapBaker::LayOut(plan);
+    const std::vector<cLaneSegment> waypoints = Segments(cMapBaker::LayOut(plan));
     const float fieldTop = plan.offset.y + plan.height / 2.0f + 30.0f;
     const float fieldBottom = plan.offset.y - plan.height / 2.0f - 40.0f;
     const float fieldSide = plan.width / 2.0f + 15.0f;
@@ -102,16 +124,16 @@ cPropMesh GroundMesh(const cMapPlan& plan)
     auto height = [&](int i, int j) {
         const float x = -(left + float(i) * kCell);
         const float y = bottom + float(j) * kCell;
-        const cLaneDistances d = Distances(x, y, waypoints);
+        const cLaneDistances d = Distances(x, y, waypoints, plan.ponds);
         if (d.water < 8.0f)
         {
             return -0.8f;
         }
         const float open = std::clamp((std::min(d.dry, d.water) - 14.0f) / 30.0f, 0.0f, 1.0f);
-        float h = open * (1.5f + 4.0f * Hash(i, j, plan.seed));
+        float h = open * (1.5f + plan.rolling * Hash(i, j, plan.seed));
         const float beyond = std::max(0.0f, std::fabs(x) - fieldSide) + std::max(0.0f, y - fieldTop) +
                              std::max(0.0f, fieldBottom - y);
-        h += std::min(40.0f, beyond * 0.35f);
+        h += std::min(40.0f, beyond * plan.banks);
         return h;
     };
     std::vector<float> heights(size_t((kColumns + 1) * (kRows + 1)));
@@ -148,7 +170,7 @@ cPropMesh GroundMesh(const cMapPlan& plan)
                     triangle.corner[0] = a, triangle.corner[1] = d, triangle.corner[2] = c;
                 }
                 const cVec3 centre = (triangle.corner[0] + triangle.corner[1] + triangle.corner[2]) * (1.0f / 3.0f);
-                const cLaneDistances distance = Distances(-centre.x, centre.z, waypoints);
+                const cLaneDistances distance = Distances(-centre.x, centre.z, waypoints, plan.ponds);
                 const float roll = Hash(i * 2 + half, j, plan.seed + 17u);
                 if (distance.water < 8.0f)
                 {

@@ -24,11 +24,28 @@ struct cMapBranch
     bool water = false;
 };
 
+// A crossing path from one of the lane's waypoints to a waypoint further on of another lane
+// (lanes counted by their place in the plan), so bugs may change lanes there.
+struct cMapCrossing
+{
+    int from = -1;  // -1: the lane has no crossing
+    int toLane = -1;
+    int to = -1;
+};
+
 struct cMapLane
 {
     int index = 0;
     std::vector<cMapPoint> course;  // side-0 gate, turning points, side-1 gate
     cMapBranch branch;
+    cMapCrossing crossing;
+};
+
+// A pond: sunk ground painted as water, away from the lanes.
+struct cMapPond
+{
+    cMapPoint at;
+    float radius = 12.0f;
 };
 
 struct cMapProp
@@ -69,9 +86,12 @@ struct cMapPlan
     // Ground colours: grass, darker grass, path earth, water, blossom.
     uint32_t groundColours[5] = {0xFF5E9A3A, 0xFF4C8431, 0xFFB59058, 0xFF3F7FB8, 0xFFE8C84A};
     float spacing = 16.0f;  // the longest step between two waypoints
+    float rolling = 4.0f;   // how high the ground rolls between the lanes
+    float banks = 0.35f;    // how steeply the banks rise beyond the field
     std::vector<cMapLane> lanes;
     std::vector<cMapProp> props;
     std::vector<cMapFlower> flowers;
+    std::vector<cMapPond> ponds;
 };
 
 const std::vector<cMapPlan>& MapPlans();

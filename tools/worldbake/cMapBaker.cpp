@@ -76,14 +76,66 @@ std::vector<cMapPoint> Subdivide(const std::vector<cMapPoint>& course, float spa
 }
 }  // namespace
 
+namespace
+{
+cMapWaypoint* Find(std::vector<cMapWaypoint>& waypoints, const std::string& name)
+{
+    for (cMapWaypoint& waypoint : waypoints)
+    {
+        if (waypoint.name == name)
+        {
+            return &waypoint;
+        }
+    }
+    return nullptr;
+}
+
+// A crossing runs straight from a waypoint of one lane to a later waypoint of another, cut
+// into steps no longer than the spacing; it never starts or ends at a gate.
+void LayCrossings(const cMapPlan& plan, const std::vector<std::vector<std::string>>& laneNames,
+                  std::vector<cMapWaypoint>& waypoints)
+{
+    for (size_t l = 0; l < plan.lanes.size(); ++l)
+    {
+        const cMapCrossing& crossing = plan.lanes[l].crossing;
+        if (crossing.from <= 0 || crossing.toLane < 0 || size_t(crossing.toLane) >= laneNames.size() ||
+            size_t(crossing.toLane) == l || size_t(crossing.from) + 1 >= laneNames[l].size() || crossing.to <= 0 ||
+            size_t(crossing.to) + 1 >= laneNames[size_t(crossing.toLane)].size())
+        {
+            continue;
+        }
+        const cMapWaypoint from = *Find(waypoints, laneNames[l][size_t(crossing.from)]);
+        const cMapWaypoint to = *Find(waypoints, laneNames[size_t(crossing.toLane)][size_t(crossing.to)]);
+        const float length = std::hypot(to.x - from.x, to.y - from.y);
+        const int steps = std::max(2, int(std::ceil(length / plan.spacing)));
+        std::string previous = from.name;
+        for (int s = 1; s < steps; ++s)
+        {
+            cMapWaypoint step;
+            step.name = "way_" + std::to_string(plan.lanes[l].index) + "_x" + TwoDigits(s);
+            const cMapPoint at = Along({from.x, from.y}, {to.x, to.y}, float(s) / float(steps));
+            step.x = at.x;
+            step.y = at.y;
+            Find(waypoints, previous)->connectTo.push_back(step.name);
+            previous = step.name;
+            waypoints.push_back(step);
+        }
+        Find(waypoints, previous)->connectTo.push_back(to.name);
+    }
+}
+}  // namespace
+
 std::vector<cMapWaypoint> cMapBaker::LayOut(const cMapPlan& plan)
 {
     std::vector<cMapWaypoint> waypoints;
+    // Each lane's own waypoints by name, for the crossings laid after every lane.
+    std::vector<std::vector<std::string>> laneNames;
     for (const cMapLane& lane : plan.lanes)
     {
         const std::vector<cMapPoint> points = Subdivide(lane.course, plan.spacing);
         const std::string laneName = std::to_string(lane.index);
-        std::vector<std::string> names;
+        laneNames.emplace_back();
+        std::vector<std::string>& names = laneNames.back();
         for (size_t k = 0; k < points.size(); ++k)
         {
             cMapWaypoint waypoint;
@@ -140,6 +192,7 @@ std::vector<cMapWaypoint> cMapBaker::LayOut(const cMapPlan& plan)
         }
         waypoints.back().connectTo.push_back(names[size_t(branch.to)]);
     }
+    LayCrossings(plan, laneNames, waypoints);
     return waypoints;
 }
 

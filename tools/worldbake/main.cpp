@@ -1,10 +1,11 @@
-// worldbake <project folder>: bakes the worlds, their grounds and the props into the project's
-// Data/ and prints one progress line. See cMapBaker.h.
+// worldbake <project folder>: bakes the worlds, their grounds, the props and the missions into
+// the project's Data/ and prints one progress line. See cMapBaker.h and cMissionBaker.h.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "tools/worldbake/cMapBaker.h"
+#include "tools/worldbake/cMissionBaker.h"
 
 int main(int argumentCount, char** arguments)
 {
@@ -21,7 +22,13 @@ int main(int argumentCount, char** arguments)
         std::fprintf(stderr, "worldbake: %s\n", error.c_str());
         return 1;
     }
+    int missions = 0;
+    if (!cMissionBaker::BakeAll(arguments[1], missions, error))
+    {
+        std::fprintf(stderr, "worldbake: %s\n", error.c_str());
+        return 1;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("worldbake: %d worlds baked in %.1f s\n", count, seconds);
+    std::printf("worldbake: %d worlds and %d missions baked in %.1f s\n", count, missions, seconds);
     return 0;
 }

@@ -316,3 +316,56 @@ TEST_F(cLevelScriptTest, RunningCreditsHoldTheBattleSteps)
     EXPECT_FALSE(level.IsCreditsRunning());
 }
 }  // namespace
+
+// A field full of the player's gatherers stalls a battle: no fighter can hatch. The level
+// lists its hint while that lasts, outside gathering missions, and takes it away after.
+TEST_F(cLevelScriptTest, AFieldFullOfGatherersListsItsHintWhileItLasts)
+{
+    WriteTextFile("Data/Scripts/Bugs/ant.qsc", "sp \"CanGather\" 1\r\nsp \"InitialHealth\" 100\r\n");
+    WriteTextFile("Data/Scripts/Bugs/beetle.qsc", "sp \"InitialHealth\" 300\r\n");
+    struct cCase
+    {
+        const char* type;
+        int gatherers;
+        int fighters;
+        int enemies;  // the enemy's bugs count for nothing
+        bool listed;
+    };
+    const cCase cases[] = {
+        {"battle", 20, 0, 0, true},  {"defense", 20, 0, 3, true}, {"rescue", 21, 0, 0, true},
+        {"battle", 19, 1, 0, false}, {"battle", 19, 0, 5, false}, {"gather", 20, 0, 0, false},
+    };
+    AddGates(1, 3);
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.gatherers) + "+" + std::to_string(c.fighters));
+        RemoveBugs();
+        level.Reset();
+        level.SetStringProperty("Type", c.type);
+        StartBattle();
+        for (int i = 0; i < c.gatherers; i++)
+        {
+            AddBug("ant", 0);
+        }
+        for (int i = 0; i < c.fighters; i++)
+        {
+            AddBug("beetle", 0);
+        }
+        for (int i = 0; i < c.enemies; i++)
+        {
+            AddBug("beetle", 1);
+        }
+        Frame(0.25f);
+        Frame(0.25f);
+        EXPECT_EQ(level.GetHints().Find(cLevel::kFieldFullHint) != nullptr, c.listed);
+        if (!c.listed)
+        {
+            continue;
+        }
+        // One gatherer fewer: room for a fighter again, and the hint goes.
+        world->RemoveEntity(Bugs().front());
+        Frame(0.25f);
+        Frame(0.25f);
+        EXPECT_EQ(level.GetHints().Find(cLevel::kFieldFullHint) != nullptr, c.gatherers > 20);
+    }
+}
