@@ -344,7 +344,7 @@ private:
     cTeam<Heap> team;
 };
 
-constexpr int kSamples = 9;
+constexpr int kSamples = 15;
 const char* const kPeers[] = {"glibc", "mimalloc"};
 
 // A pattern's figures: median nanoseconds per free-and-make of each allocator (tracked first),

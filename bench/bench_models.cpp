@@ -281,7 +281,7 @@ void BM_CompiledLoadOverTextLoad(benchmark::State& state)
     state.counters["ratio"] = text / compiled;
     state.counters["pairs"] = double(compiledTimes.size());
 }
-BENCHMARK(BM_CompiledLoadOverTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(11);
+BENCHMARK(BM_CompiledLoadOverTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
 
 // ---- The parse against the compiled read ----------------------------------------------------
 
