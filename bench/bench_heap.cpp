@@ -1,21 +1,27 @@
-// The tracked heap against the C library's malloc and against mimalloc on the
-// engine's typical load: tens of thousands of small blocks (4 to 512 bytes) alive,
-// one freed and one made at a time, with tracking on. On one thread (Churn), and
-// on 1, 4 and 8 threads at once, each with a live set of its own: freeing its own
-// blocks (Own<n>) or, every round, the blocks another thread made (Cross<n>).
-// Every allocator runs in the same program, interleaved with the others; the
-// ratios printed at the end compare medians. Last, the bytes each allocator spends
-// beyond the request on a live block.
+// The tracked heap against the C library's malloc and against mimalloc, in wall time, on the
+// engine's typical load: tens of thousands of small blocks (4 to 512 bytes) alive, one freed
+// and one made at a time, with tracking on. Patterns: one thread churning 32,768 blocks
+// (Churn); 1, 2, 4 and 8 threads each churning a live set of 8,192 blocks of its own and
+// freeing its own blocks (Own); 2, 4 and 8 threads whose whole sets move on to the next
+// thread after every round, so every free is of a block another thread made (Cross); and 1,
+// 2, 4 and 8 threads that pass each block they replace through the next thread's mailbox,
+// which frees it at its next step (Mailbox). Each benchmark builds all three allocators' loads
+// at once and times them in turn, the order turned every sample, so that load on a shared
+// machine falls on all alike; the table at the end gives each allocator's median nanoseconds
+// per free-and-make and the ratios of the medians, with the least and greatest ratio of a
+// single sample beside them. Last, the bytes each allocator spends beyond the request on a
+// live block.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
-
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
-#include <algorithm>
-#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -99,52 +105,123 @@ struct cMimalloc
 };
 #endif
 
-template <typename Heap>
-void Churn(benchmark::State& state)
+// One allocator's share of a comparison: a load made ready once, then timed in slices.
+class cLoad
 {
-    const cChurnPlan& plan = Plan();
-    std::vector<void*> live(kLive);
-    for (int i = 0; i < kLive; ++i)
-    {
-        live[i] = Heap::Alloc(size_t(plan.sizes[i % kSteps]));
-        static_cast<char*>(live[i])[0] = char(i);
-    }
-    int step = 0;
-    for (auto _ : state)
-    {
-        int slot = plan.slots[step];
-        Heap::Free(live[slot]);
-        char* block = static_cast<char*>(Heap::Alloc(size_t(plan.sizes[step])));
-        block[0] = char(step);  // the caller touches what it gets
-        live[slot] = block;
-        step = (step + 1) & (kSteps - 1);
-    }
-    benchmark::DoNotOptimize(live.data());
-    for (void* block : live)
-    {
-        Heap::Free(block);
-    }
-    state.SetItemsProcessed(state.iterations());
+public:
+    virtual ~cLoad() = default;
+    // Wall seconds of one slice of the load.
+    virtual double TimeSlice() = 0;
+    // Frees and makes in one slice.
+    virtual double OperationsPerSlice() const = 0;
+};
+
+using cClock = std::chrono::steady_clock;
+
+double SecondsSince(cClock::time_point start)
+{
+    return std::chrono::duration<double>(cClock::now() - start).count();
 }
 
-BENCHMARK_TEMPLATE(Churn, cTrackedHeap)->Name("Churn/tracked");
-BENCHMARK_TEMPLATE(Churn, cSystemHeap)->Name("Churn/glibc");
-#if defined(QORRIN_HAVE_MIMALLOC)
-BENCHMARK_TEMPLATE(Churn, cMimalloc)->Name("Churn/mimalloc");
-#endif
+constexpr int kChurnSlice = 1 << 19;
+
+template <typename Heap>
+class cChurnLoad : public cLoad
+{
+public:
+    cChurnLoad() : live(kLive)
+    {
+        const cChurnPlan& plan = Plan();
+        for (int i = 0; i < kLive; ++i)
+        {
+            live[i] = Heap::Alloc(size_t(plan.sizes[i % kSteps]));
+            static_cast<char*>(live[i])[0] = char(i);
+        }
+    }
+    ~cChurnLoad() override
+    {
+        for (void* block : live)
+        {
+            Heap::Free(block);
+        }
+    }
+    double TimeSlice() override
+    {
+        const cChurnPlan& plan = Plan();
+        const cClock::time_point start = cClock::now();
+        for (int i = 0; i < kChurnSlice; ++i)
+        {
+            int slot = plan.slots[step];
+            Heap::Free(live[slot]);
+            char* block = static_cast<char*>(Heap::Alloc(size_t(plan.sizes[step])));
+            block[0] = char(step);  // the caller touches what it gets
+            live[slot] = block;
+            step = (step + 1) & (kSteps - 1);
+        }
+        benchmark::DoNotOptimize(live.data());
+        return SecondsSince(start);
+    }
+    double OperationsPerSlice() const override { return kChurnSlice; }
+
+private:
+    std::vector<void*> live;
+    int step = 0;
+};
 
 constexpr int kThreadLive = 8192;  // blocks in each thread's live set
+constexpr int kRoundsPerSlice = 24;
 
-// Threads that churn live sets in rounds. A round visits every block of a set once,
-// in a shuffled order: the block is freed and a new one takes its place. In the
-// cross mode the sets move on to the next thread after each round, so every block
-// a thread frees was made by another.
+enum class eFrees
+{
+    own,      // a thread frees the blocks it made
+    cross,    // the sets move on to the next thread every round
+    mailbox,  // a replaced block goes to the next thread, which frees it at its next step
+};
+
+// Blocks from one thread to the next; never holds more than a round's worth, since the
+// receiver empties it before every round ends.
+class cMailbox
+{
+public:
+    void Post(void* block)
+    {
+        const uint32_t at = tail.load(std::memory_order_relaxed);
+        slots[at & (kThreadLive - 1)] = block;
+        tail.store(at + 1, std::memory_order_release);
+    }
+    template <typename Heap>
+    void FreeArrived()
+    {
+        uint32_t at = head.load(std::memory_order_relaxed);
+        const uint32_t end = tail.load(std::memory_order_acquire);
+        for (; at != end; ++at)
+        {
+            Heap::Free(slots[at & (kThreadLive - 1)]);
+        }
+        head.store(end, std::memory_order_relaxed);
+    }
+
+private:
+    void* slots[kThreadLive] = {};
+    alignas(64) std::atomic<uint32_t> head{0};
+    alignas(64) std::atomic<uint32_t> tail{0};
+};
+
+// Threads that churn live sets in rounds. A round visits every block of a set once, in a
+// shuffled order: the block is freed (or posted, to be freed by the next thread) and a new one
+// takes its place.
 template <typename Heap>
 class cTeam
 {
 public:
-    cTeam(int threadCount, bool crossing)
-        : count(threadCount), cross(crossing), sets(size_t(threadCount)), start(threadCount + 1), done(threadCount + 1)
+    cTeam(int threadCount, eFrees how)
+        : count(threadCount),
+          frees(how),
+          sets(size_t(threadCount)),
+          mailboxes(size_t(threadCount)),
+          start(threadCount + 1),
+          posted(threadCount),
+          done(threadCount + 1)
     {
         for (int i = 0; i < count; ++i)
         {
@@ -169,6 +246,8 @@ public:
     }
 
 private:
+    std::vector<void*>& SetOf(int self) { return sets[size_t(frees == eFrees::cross ? (self + round) % count : self)]; }
+
     void Serve(int self)
     {
         const cChurnPlan& plan = Plan();
@@ -179,6 +258,8 @@ private:
             order[i] = i;
         }
         std::shuffle(order.begin(), order.end(), random);
+        cMailbox& inbox = mailboxes[size_t(self)];
+        cMailbox& outbox = mailboxes[size_t((self + 1) % count)];
         int step = self * 997;
         while (true)
         {
@@ -187,7 +268,7 @@ private:
             {
                 break;
             }
-            std::vector<void*>& live = sets[size_t(cross ? (self + round) % count : self)];
+            std::vector<void*>& live = SetOf(self);
             if (live.empty())
             {
                 live.resize(kThreadLive);
@@ -200,26 +281,42 @@ private:
             {
                 for (int slot : order)
                 {
-                    Heap::Free(live[slot]);
+                    if (frees == eFrees::mailbox)
+                    {
+                        outbox.Post(live[slot]);
+                        inbox.FreeArrived<Heap>();
+                    }
+                    else
+                    {
+                        Heap::Free(live[slot]);
+                    }
                     char* block = static_cast<char*>(Heap::Alloc(size_t(plan.sizes[step])));
                     block[0] = char(step);
                     live[slot] = block;
                     step = (step + 1) & (kSteps - 1);
                 }
             }
+            if (frees == eFrees::mailbox)
+            {
+                // Everything posted this round has arrived once all have posted.
+                posted.arrive_and_wait();
+                inbox.FreeArrived<Heap>();
+            }
             done.arrive_and_wait();
         }
         // Each thread frees the set it holds now.
-        for (void* block : sets[size_t(cross ? (self + round) % count : self)])
+        for (void* block : SetOf(self))
         {
             Heap::Free(block);
         }
     }
 
     int count;
-    bool cross;
+    eFrees frees;
     std::vector<std::vector<void*>> sets;
+    std::vector<cMailbox> mailboxes;
     std::barrier<> start;
+    std::barrier<> posted;
     std::barrier<> done;
     std::vector<std::thread> workers;
     int round = 0;  // changed only between rounds, while the workers wait
@@ -227,37 +324,166 @@ private:
 };
 
 template <typename Heap>
-void Threads(benchmark::State& state)
+class cTeamLoad : public cLoad
 {
-    int threadCount = int(state.range(0));
-    cTeam<Heap> team(threadCount, state.range(1) != 0);
+public:
+    cTeamLoad(int threadCount, eFrees how) : threads(threadCount), team(threadCount, how) {}
+    double TimeSlice() override
+    {
+        const cClock::time_point start = cClock::now();
+        for (int i = 0; i < kRoundsPerSlice; ++i)
+        {
+            team.Round();
+        }
+        return SecondsSince(start);
+    }
+    double OperationsPerSlice() const override { return double(kRoundsPerSlice) * threads * kThreadLive; }
+
+private:
+    int threads;
+    cTeam<Heap> team;
+};
+
+constexpr int kSamples = 15;
+const char* const kPeers[] = {"glibc", "mimalloc"};
+
+// A pattern's figures: median nanoseconds per free-and-make of each allocator (tracked first),
+// and per peer the ratio of the medians and the least and greatest ratio within one sample.
+struct cComparison
+{
+    std::string pattern;
+    int threads = 0;
+    std::vector<double> nanoseconds;
+    std::vector<double> ratio, least, most;
+};
+std::vector<cComparison> comparisons;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <template <typename> class Load, typename... Arguments>
+std::vector<std::unique_ptr<cLoad>> MakeLoads(Arguments... arguments)
+{
+    std::vector<std::unique_ptr<cLoad>> loads;
+    loads.push_back(std::make_unique<Load<cTrackedHeap>>(arguments...));
+    loads.push_back(std::make_unique<Load<cSystemHeap>>(arguments...));
+#if defined(QORRIN_HAVE_MIMALLOC)
+    loads.push_back(std::make_unique<Load<cMimalloc>>(arguments...));
+#endif
+    return loads;
+}
+
+// Every load timed once per sample, the order turned each sample; one slice each first, untimed.
+void Compare(benchmark::State& state, const std::string& pattern, int threads,
+             std::vector<std::unique_ptr<cLoad>> (*make)(int))
+{
+    std::vector<std::unique_ptr<cLoad>> loads = make(threads);
+    const size_t kinds = loads.size();
+    std::vector<std::vector<double>> seconds(kinds);
     for (auto _ : state)
     {
-        team.Round();
-    }
-    state.SetItemsProcessed(state.iterations() * threadCount * kThreadLive);
-}
-
-void ThreadArguments(benchmark::internal::Benchmark* family, bool cross)
-{
-    for (int threads : {1, 4, 8})
-    {
-        if (!cross || threads > 1)
+        for (auto& load : loads)
         {
-            family->Args({threads, cross ? 1 : 0});
+            load->TimeSlice();
+        }
+        for (int sample = 0; sample < kSamples; ++sample)
+        {
+            for (size_t turn = 0; turn < kinds; ++turn)
+            {
+                const size_t kind = (turn + size_t(sample)) % kinds;
+                seconds[kind].push_back(loads[kind]->TimeSlice());
+            }
         }
     }
-    family->UseRealTime()->Unit(benchmark::kMicrosecond);
+    cComparison result{pattern, threads, {}, {}, {}, {}};
+    const double operations = loads[0]->OperationsPerSlice();
+    for (size_t kind = 0; kind < kinds; ++kind)
+    {
+        result.nanoseconds.push_back(Median(seconds[kind]) * 1e9 / operations);
+        state.counters[kind == 0 ? "tracked_ns" : std::string(kPeers[kind - 1]) + "_ns"] = result.nanoseconds.back();
+    }
+    for (size_t kind = 1; kind < kinds; ++kind)
+    {
+        double least = 1e300, most = 0;
+        for (int sample = 0; sample < kSamples; ++sample)
+        {
+            const double ratio = seconds[kind][size_t(sample)] / seconds[0][size_t(sample)];
+            least = std::min(least, ratio);
+            most = std::max(most, ratio);
+        }
+        result.ratio.push_back(result.nanoseconds[kind] / result.nanoseconds[0]);
+        result.least.push_back(least);
+        result.most.push_back(most);
+        state.counters[std::string(kPeers[kind - 1]) + "_x"] = result.ratio.back();
+    }
+    comparisons.push_back(result);
 }
 
-#define QORRIN_THREAD_BENCHMARKS(heap, name)                                                         \
-    BENCHMARK_TEMPLATE(Threads, heap)->Name("Own/" name)->Apply([](auto* b) { ThreadArguments(b, false); }); \
-    BENCHMARK_TEMPLATE(Threads, heap)->Name("Cross/" name)->Apply([](auto* b) { ThreadArguments(b, true); })
-QORRIN_THREAD_BENCHMARKS(cTrackedHeap, "tracked");
-QORRIN_THREAD_BENCHMARKS(cSystemHeap, "glibc");
-#if defined(QORRIN_HAVE_MIMALLOC)
-QORRIN_THREAD_BENCHMARKS(cMimalloc, "mimalloc");
-#endif
+std::vector<std::unique_ptr<cLoad>> ChurnLoads(int)
+{
+    return MakeLoads<cChurnLoad>();
+}
+template <eFrees How>
+std::vector<std::unique_ptr<cLoad>> TeamLoads(int threads)
+{
+    return MakeLoads<cTeamLoad>(threads, How);
+}
+
+void Register()
+{
+    const auto add = [](const std::string& pattern, int threads, std::vector<std::unique_ptr<cLoad>> (*make)(int))
+    {
+        const std::string name = pattern + "/" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(), Compare, pattern, threads, make)
+            ->Iterations(1)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    add("Churn", 1, ChurnLoads);
+    for (int threads : {1, 2, 4, 8})
+    {
+        add("Own", threads, TeamLoads<eFrees::own>);
+    }
+    for (int threads : {2, 4, 8})
+    {
+        add("Cross", threads, TeamLoads<eFrees::cross>);
+    }
+    for (int threads : {1, 2, 4, 8})
+    {
+        add("Mailbox", threads, TeamLoads<eFrees::mailbox>);
+    }
+}
+
+// Above 1 the tracked heap is faster.
+void PrintComparisons()
+{
+    std::printf("\n%-8s %7s | %10s %10s %10s | peer time / tracked time: median of medians (least..greatest sample)\n",
+                "pattern", "threads", "tracked ns", "glibc ns", "mimalloc");
+    for (const cComparison& row : comparisons)
+    {
+        std::printf("%-8s %7d |", row.pattern.c_str(), row.threads);
+        for (size_t kind = 0; kind < 3; ++kind)
+        {
+            if (kind < row.nanoseconds.size())
+            {
+                std::printf(" %10.1f", row.nanoseconds[kind]);
+            }
+            else
+            {
+                std::printf(" %10s", "-");
+            }
+        }
+        std::printf(" |");
+        for (size_t peer = 0; peer < row.ratio.size(); ++peer)
+        {
+            std::printf(" %s %.2fx (%.2f..%.2f)", kPeers[peer], row.ratio[peer], row.least[peer], row.most[peer]);
+        }
+        std::printf("\n");
+    }
+}
 
 // Bytes beyond the request that a live block costs, over the churn's sizes: the
 // tracked heap's whole slot and its records, glibc's usable size and chunk header,
@@ -292,39 +518,6 @@ void ReportOverhead()
                 requested / kLive, tracked / kLive, glibc / kLive, mimalloc / kLive);
 }
 
-// Keeps the console output and remembers each run's time per pair, for the ratios.
-class cRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-        {
-            if (run.error_occurred)
-            {
-                continue;
-            }
-            // With repetitions the median speaks for the pair; otherwise the single run.
-            std::string name = run.run_name.function_name;
-            if (!run.run_name.args.empty())
-            {
-                name += "/" + run.run_name.args;
-            }
-            if (run.run_type == Run::RT_Iteration && medians.count(name) == 0)
-            {
-                nanoseconds[name] = run.GetAdjustedRealTime();
-            }
-            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-            {
-                nanoseconds[name] = run.GetAdjustedRealTime();
-                medians[name] = true;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nanoseconds;
-    std::map<std::string, bool> medians;
-};
 }  // namespace
 
 int main(int argc, char** argv)
@@ -336,31 +529,12 @@ int main(int argc, char** argv)
     }
     if (!cSystemHeap::Find())
     {
-        std::printf("libc's own malloc not found: Churn/glibc measures whatever malloc is linked\n");
+        std::printf("libc's own malloc not found: glibc measures whatever malloc is linked\n");
     }
-    cRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    Register();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    // Each family named <what>/tracked[/args] against the same family of its peers.
-    auto& times = reporter.nanoseconds;
-    for (const auto& [name, tracked] : times)
-    {
-        size_t at = name.find("/tracked");
-        if (at == std::string::npos)
-        {
-            continue;
-        }
-        for (const char* other : {"glibc", "mimalloc"})
-        {
-            std::string peer = name.substr(0, at) + "/" + other + name.substr(at + 8);
-            if (times.count(peer) != 0)
-            {
-                // Above 1: the tracked heap is faster.
-                std::printf("%s: %s / tracked %.2fx\n", name.c_str(), other, times[peer] / tracked);
-            }
-        }
-    }
+    PrintComparisons();
     ReportOverhead();
     return 0;
 }

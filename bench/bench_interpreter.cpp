@@ -4,9 +4,10 @@
 // values and quoted texts, registered commands with a named constant and
 // colours; plain property assignments; registered-command calls with
 // hexadecimal arguments) at 10k, 100k and 1M lines. Each engine reads its
-// script from a file and runs it; the three run alternately, the order turned
-// every round, so load on the machine falls on all of them alike. Prints the
-// median time of each, the ratios and each engine's peak memory: the growth
+// script from a file and runs it, timed in wall time from the read to the
+// end; the three run alternately, the order turned every round, so load on
+// the machine falls on all of them alike. Prints the median time of each,
+// the ratios of the medians and each engine's peak memory: the growth
 // of the resident peak over one run in a fresh process of its own (the program
 // runs itself for that), so no engine reuses pages another one touched.
 //

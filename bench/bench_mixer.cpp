@@ -1,8 +1,11 @@
-// The software mixer and the Ogg Vorbis decoder. The mixer's figure is a ratio
-// taken in one run: 32 busy channels through cMixer against a plain scalar loop
-// doing the same arithmetic (and checked to give the same samples), alternating
-// pairs, median of the pair ratios; its target is at least 4. The real-time
-// multiple through the device and the decode speed are printed beside it.
+// The software mixer and the Ogg Vorbis decoder, all in wall time. The mixer's figure is a
+// ratio taken in one run: ten seconds of 32 busy channels mixed by cMixer (and by its SSE2 path
+// and its scalar code alone) against a plain scalar loop doing the same arithmetic (and checked
+// to give the same samples), the four in turn, the order turned every round, median of the
+// round ratios; its target is at least 4. Beside it, with no peer: the real-time multiple of the
+// mix through the fake device, and a minute of generated music decoded by the bare
+// libvorbisfile loop and by cVorbisFile a half buffer at a time, each a row of its own run
+// (no ratio is taken between them; bench_sound takes it interleaved).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

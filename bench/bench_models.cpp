@@ -3,10 +3,12 @@
 // from its text form, which is parsed, compiled and deleted, against loading it from the
 // compiled form; and skinning 100 such models per frame while all of their bones animate.
 // The text model and its animation are generated here, into a scratch "Data" folder, on the
-// headless device (device buffers are processor copies there as everywhere). Prints how many
-// times faster the compiled load is, beside it how many times faster the compiled read alone is
-// than the parse alone (from memory, and from a file whose pages were dropped from the cache),
-// and how many vertices per second are skinned.
+// headless device (device buffers are processor copies there as everywhere). All in wall time.
+// Prints three ratios, each of the medians of runs interleaved in this one process: the parse
+// alone over the compiled read alone, both from memory; the parse from memory over the compiled
+// read from a file whose pages were dropped from the cache (the read(2) counted in); and the
+// whole text load (read, parse, compile, write the compiled file) over the whole compiled load
+// from the page cache. Also how many vertices per second are skinned (no peer).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -221,55 +223,70 @@ private:
 
 cBenchWorld* world = nullptr;
 
-// Both loads in turn within each iteration, so that a machine whose speed drifts (others share
-// it) slows both alike.
-void BM_CompiledLoadOverTextLoad(benchmark::State& state)
-{
-    using cClock = std::chrono::steady_clock;
-    double textSeconds = 0, compiledSeconds = 0;
-    int vertices = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        world->WriteModelText();
-        state.ResumeTiming();
-        const cClock::time_point start = cClock::now();
-        {
-            cAnimatedObject fromText;
-            fromText.LoadModel(1.0f, 0xFFFFFFFF, kModel);
-            vertices = cAnimatedObject::GetMesh(fromText.FindPart("Body"))->GetVertexCount();
-        }
-        const cClock::time_point middle = cClock::now();
-        {
-            cAnimatedObject fromFile;
-            fromFile.LoadModel(1.0f, 0xFFFFFFFF, kModel);
-            benchmark::DoNotOptimize(fromFile.GetPartCount());
-        }
-        const cClock::time_point end = cClock::now();
-        textSeconds += std::chrono::duration<double>(middle - start).count();
-        compiledSeconds += std::chrono::duration<double>(end - middle).count();
-    }
-    if (vertices != kGrid * kGrid || compiledSeconds <= 0)
-    {
-        state.SkipWithError("the model did not load");
-        return;
-    }
-    state.counters["text_ms"] = textSeconds * 1000.0 / double(state.iterations());
-    state.counters["compiled_ms"] = compiledSeconds * 1000.0 / double(state.iterations());
-    state.counters["ratio"] = textSeconds / compiledSeconds;
-}
-BENCHMARK(BM_CompiledLoadOverTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// ---- The parse against the compiled read ----------------------------------------------------
-
-constexpr int kPairs = 21;
-const char* const kCompiledPath = "Data/Models/bench/creature.q3d";
-
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// Both whole loads in turn within each iteration, the order turned every iteration, so that a
+// machine whose speed drifts (others share it) slows both alike. The compiled file the text
+// load leaves is in the page cache when the compiled load reads it. Writing the text file is
+// not timed.
+void BM_CompiledLoadOverTextLoad(benchmark::State& state)
+{
+    using cClock = std::chrono::steady_clock;
+    std::vector<double> textTimes, compiledTimes;
+    int vertices = kGrid * kGrid;
+    int pair = 0;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            if ((turn + pair) % 2 == 0)
+            {
+                state.PauseTiming();
+                world->WriteModelText();
+                state.ResumeTiming();
+                const cClock::time_point start = cClock::now();
+                {
+                    cAnimatedObject fromText;
+                    fromText.LoadModel(1.0f, 0xFFFFFFFF, kModel);
+                    const cBone* body = fromText.FindPart("Body");
+                    vertices = std::min(vertices, body == nullptr ? 0 : cAnimatedObject::GetMesh(body)->GetVertexCount());
+                }
+                textTimes.push_back(std::chrono::duration<double>(cClock::now() - start).count());
+            }
+            else
+            {
+                const cClock::time_point start = cClock::now();
+                {
+                    cAnimatedObject fromFile;
+                    fromFile.LoadModel(1.0f, 0xFFFFFFFF, kModel);
+                    benchmark::DoNotOptimize(fromFile.GetPartCount());
+                }
+                compiledTimes.push_back(std::chrono::duration<double>(cClock::now() - start).count());
+            }
+        }
+        ++pair;
+    }
+    if (vertices != kGrid * kGrid || compiledTimes.empty() || Median(compiledTimes) <= 0)
+    {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+    const double text = Median(textTimes), compiled = Median(compiledTimes);
+    state.counters["text_ms"] = text * 1000.0;
+    state.counters["compiled_ms"] = compiled * 1000.0;
+    state.counters["ratio"] = text / compiled;
+    state.counters["pairs"] = double(compiledTimes.size());
+}
+BENCHMARK(BM_CompiledLoadOverTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(21);
+
+// ---- The parse against the compiled read ----------------------------------------------------
+
+constexpr int kPairs = 21;
+const char* const kCompiledPath = "Data/Models/bench/creature.q3d";
 
 // Pages of the file in the page cache, by mincore over a mapping of it; -1 when it cannot tell.
 long ResidentPages(int descriptor, size_t bytes)
@@ -489,13 +506,7 @@ BENCHMARK(BM_Skin100Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The figures the targets are about, after the console report.
 void PrintSummary(const cCounterReporter& reporter, size_t textBytes)
 {
-    double loadRatio = reporter.Counter("CompiledLoadOverTextLoad", "ratio");
-    double skinnedPerSecond = reporter.Counter("Skin100Objects", "skinned_vertices");
-    if (loadRatio > 0)
-    {
-        std::printf("Compiled load: %.1f x faster than the text load of %zu bytes (target: at least 10)\n",
-                    loadRatio, textBytes);
-    }
+    const double loadRatio = reporter.Counter("CompiledLoadOverTextLoad", "ratio");
     const double parseRatio = reporter.Counter("ParseOverCompiledRead", "ratio");
     if (parseRatio > 0)
     {
@@ -506,11 +517,29 @@ void PrintSummary(const cCounterReporter& reporter, size_t textBytes)
                     reporter.Counter("ParseOverCompiledRead", "cold_read_ms"),
                     reporter.Counter("ParseOverCompiledRead", "compiled_bytes"),
                     reporter.Counter("ParseOverCompiledRead", "resident_pages"));
-        std::printf("Compiled read: %.1f x faster than the parse, %.1f x from a cold file (median of %.0f "
-                    "interleaved runs)\n",
-                    parseRatio, reporter.Counter("ParseOverCompiledRead", "cold_ratio"),
-                    reporter.Counter("ParseOverCompiledRead", "pairs"));
     }
+    if (loadRatio > 0)
+    {
+        std::printf("Text load %.3f ms, compiled load %.3f ms\n", reporter.Counter("CompiledLoadOverTextLoad", "text_ms"),
+                    reporter.Counter("CompiledLoadOverTextLoad", "compiled_ms"));
+    }
+    std::printf("The compiled model against its text of %zu bytes, wall time, ratios of medians of interleaved "
+                "runs:\n",
+                textBytes);
+    if (parseRatio > 0)
+    {
+        std::printf("  %6.1f x  the parse from memory over the compiled read from memory (%.0f runs each)\n",
+                    parseRatio, reporter.Counter("ParseOverCompiledRead", "pairs"));
+        std::printf("  %6.1f x  the parse from memory over the compiled read from a cold file, its read counted\n",
+                    reporter.Counter("ParseOverCompiledRead", "cold_ratio"));
+    }
+    if (loadRatio > 0)
+    {
+        std::printf("  %6.1f x  the whole text load over the whole compiled load, files cached (%.0f runs each; "
+                    "target: at least 10)\n",
+                    loadRatio, reporter.Counter("CompiledLoadOverTextLoad", "pairs"));
+    }
+    const double skinnedPerSecond = reporter.Counter("Skin100Objects", "skinned_vertices");
     if (skinnedPerSecond > 0)
     {
         std::printf("Skinning %d objects of %d vertices: %.1f million vertices per second\n", kObjects,

@@ -3,14 +3,17 @@
 // velocities uniform in +-10 per plane axis, no gravity, friction 0, restitution 0.1, no
 // rotation. Ours lies at z = -50, in one layer of level-0 cells. A step is our
 // cPhysicsSpace::Step and then every entity's Update(0.01, 0), against
-// b2World::Step(0.01, 8, 3). Both scenes come from one seeded cRandom and run in the same
-// program; 20 warm-up steps, then at least 200 timed ones. The table after the run gives
-// milliseconds and steps per second, contacts per step and our step rate over Box2D's.
-// "PhysicsChurn" is a battle's turnover on the same crowd: per iteration 20 balls leave the
-// space and are deleted, and 20 new ones join it at the origin with no bounds yet (as a spawned
-// bug does, before its first step places it), then one step as above; 200 iterations.
-// "PhysicsPile" adds 2,000 such balls to an empty space, all on one point (a battle's first
-// launches, made in one frame), then deletes them: each arrival links with every one before it.
+// b2World::Step(0.01, 8, 3). Both scenes come from one seeded cRandom and live side by side in
+// one benchmark; 20 warm-up steps of each, then at least 200 steps of each in turn, the order
+// turned every pair, every step timed alone in wall time (counting the contacts is outside the
+// time, though inside the benchmark's own Time column). The table after the run gives the median
+// milliseconds and steps per second, contacts per step and our step rate over Box2D's, from
+// those medians. "PhysicsChurn" (wall and CPU time, no peer) is a battle's turnover on the same
+// crowd: per iteration 20 balls leave the space and are deleted, and 20 new ones join it at the
+// origin with no bounds yet (as a spawned bug does, before its first step places it), then one
+// step as above; 200 iterations. "PhysicsPile" (no peer) adds 2,000 such balls to an empty space,
+// all on one point (a battle's first launches, made in one frame), then deletes them: each
+// arrival links with every one before it.
 #include "engine/physics/cPhysicsSpace.h"
 #include "engine/physics/cpSphere.h"
 #include "source/base/cRandom.h"
@@ -21,6 +24,8 @@
 #include <box2d/box2d.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,14 +75,6 @@ struct cResult
 std::map<int, cResult> ours;
 std::map<int, cResult> theirs;
 
-void Record(std::map<int, cResult>& table, benchmark::State& state, int count, double contacts)
-{
-    double steps = double(state.iterations());
-    state.counters["contacts/step"] = contacts / steps;
-    state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
-    table[count].contactsPerStep = contacts / steps;
-}
-
 void OursStep(cPhysicsSpace& space)
 {
     space.Step();
@@ -87,37 +84,34 @@ void OursStep(cPhysicsSpace& space)
     }
 }
 
-void Ours(benchmark::State& state)
+// Our crowd of N balls, its spheres owned here.
+class cOurScene
 {
-    const int count = int(state.range(0));
+public:
+    explicit cOurScene(int count)
+    {
+        for (const cBall& ball : MakeScene(count))
+        {
+            auto sphere = std::make_unique<cpSphere>();
+            sphere->SetRadius(1.0f);
+            sphere->SetMass(1.0f);
+            sphere->SetFriction(0.0f);
+            sphere->SetRestitution(0.1f);
+            sphere->SetPosition(cVector{ball.x, ball.y, -50.0f});
+            sphere->Update(0.0f, 0.0f);  // bounds before the hash sees it
+            sphere->SetVelocity(cVector{ball.vx, ball.vy, 0.0f});
+            space.AddEntity(sphere.get());
+            spheres.push_back(std::move(sphere));
+        }
+    }
+    ~cOurScene() { space.Clear(); }
+    void Step() { OursStep(space); }
+    double Contacts() const { return double(space.GetLastContactCount()); }
+
+private:
     std::vector<std::unique_ptr<cpSphere>> spheres;
     cPhysicsSpace space;
-    for (const cBall& ball : MakeScene(count))
-    {
-        auto sphere = std::make_unique<cpSphere>();
-        sphere->SetRadius(1.0f);
-        sphere->SetMass(1.0f);
-        sphere->SetFriction(0.0f);
-        sphere->SetRestitution(0.1f);
-        sphere->SetPosition(cVector{ball.x, ball.y, -50.0f});
-        sphere->Update(0.0f, 0.0f);  // bounds before the hash sees it
-        sphere->SetVelocity(cVector{ball.vx, ball.vy, 0.0f});
-        space.AddEntity(sphere.get());
-        spheres.push_back(std::move(sphere));
-    }
-    for (int step = 0; step < kWarmUp; ++step)
-    {
-        OursStep(space);
-    }
-    double contacts = 0.0;
-    for (auto _ : state)
-    {
-        OursStep(space);
-        contacts += space.GetLastContactCount();
-    }
-    Record(ours, state, count, contacts);
-    space.Clear();
-}
+};
 
 void Churn(benchmark::State& state)
 {
@@ -190,41 +184,96 @@ int CountTouching(b2World& world)
     return touching;
 }
 
-void Box2D(benchmark::State& state)
+// Box2D's crowd of the same N balls.
+class cTheirScene
 {
-    const int count = int(state.range(0));
-    b2World world(b2Vec2(0.0f, 0.0f));
-    b2CircleShape circle;
-    circle.m_radius = 1.0f;
-    b2FixtureDef fixture;
-    fixture.shape = &circle;
-    fixture.density = float(1.0 / M_PI);  // mass 1
-    fixture.friction = 0.0f;
-    fixture.restitution = 0.1f;
-    for (const cBall& ball : MakeScene(count))
+public:
+    explicit cTheirScene(int count) : world(b2Vec2(0.0f, 0.0f))
     {
-        b2BodyDef body;
-        body.type = b2_dynamicBody;
-        body.position.Set(ball.x, ball.y);
-        body.linearVelocity.Set(ball.vx, ball.vy);
-        body.fixedRotation = true;
-        world.CreateBody(&body)->CreateFixture(&fixture);
+        b2CircleShape circle;
+        circle.m_radius = 1.0f;
+        b2FixtureDef fixture;
+        fixture.shape = &circle;
+        fixture.density = float(1.0 / M_PI);  // mass 1
+        fixture.friction = 0.0f;
+        fixture.restitution = 0.1f;
+        for (const cBall& ball : MakeScene(count))
+        {
+            b2BodyDef body;
+            body.type = b2_dynamicBody;
+            body.position.Set(ball.x, ball.y);
+            body.linearVelocity.Set(ball.vx, ball.vy);
+            body.fixedRotation = true;
+            world.CreateBody(&body)->CreateFixture(&fixture);
+        }
     }
+    void Step() { world.Step(kStep, 8, 3); }
+    double Contacts() { return double(CountTouching(world)); }
+
+private:
+    b2World world;
+};
+#endif
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Both crowds built and warmed up, then one step of each in turn, the order turned every pair,
+// each step timed alone (wall time); the contacts are counted outside the time.
+void StepPairs(benchmark::State& state)
+{
+    using cClock = std::chrono::steady_clock;
+    const int count = int(state.range(0));
+    cOurScene ourScene(count);
+#if QORRIN_HAVE_BOX2D
+    cTheirScene theirScene(count);
+#endif
     for (int step = 0; step < kWarmUp; ++step)
     {
-        world.Step(kStep, 8, 3);
+        ourScene.Step();
+#if QORRIN_HAVE_BOX2D
+        theirScene.Step();
+#endif
     }
-    double contacts = 0.0;
+    std::vector<double> ourTimes, theirTimes;
+    double ourContacts = 0.0, theirContacts = 0.0;
+    int pair = 0;
     for (auto _ : state)
     {
-        world.Step(kStep, 8, 3);
-        state.PauseTiming();
-        contacts += CountTouching(world);
-        state.ResumeTiming();
-    }
-    Record(theirs, state, count, contacts);
-}
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const cClock::time_point start = cClock::now();
+            if ((turn + pair) % 2 == 0)
+            {
+                ourScene.Step();
+                ourTimes.push_back(std::chrono::duration<double, std::milli>(cClock::now() - start).count());
+                ourContacts += ourScene.Contacts();
+            }
+            else
+            {
+#if QORRIN_HAVE_BOX2D
+                theirScene.Step();
+                theirTimes.push_back(std::chrono::duration<double, std::milli>(cClock::now() - start).count());
+                theirContacts += theirScene.Contacts();
 #endif
+            }
+        }
+        ++pair;
+    }
+    const double steps = double(state.iterations());
+    ours[count] = {Median(ourTimes), ourContacts / steps};
+    state.counters["ours_ms"] = ours[count].msPerStep;
+    state.counters["ours_contacts"] = ours[count].contactsPerStep;
+    if (!theirTimes.empty())
+    {
+        theirs[count] = {Median(theirTimes), theirContacts / steps};
+        state.counters["box2d_ms"] = theirs[count].msPerStep;
+        state.counters["box2d_contacts"] = theirs[count].contactsPerStep;
+    }
+}
 
 void Register()
 {
@@ -235,43 +284,15 @@ void Register()
     benchmark::RegisterBenchmark("PhysicsPile", Pile)->Arg(2000)->Iterations(10)->Unit(benchmark::kMillisecond);
     for (int count : kCounts)
     {
-        benchmark::RegisterBenchmark("PhysicsStep/ours", Ours)
+        benchmark::RegisterBenchmark("PhysicsStep", StepPairs)
             ->Arg(count)
             ->Iterations(StepsFor(count))
+            ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
-#if QORRIN_HAVE_BOX2D
-        benchmark::RegisterBenchmark("PhysicsStep/box2d", Box2D)
-            ->Arg(count)
-            ->Iterations(StepsFor(count))
-            ->Unit(benchmark::kMillisecond);
-#endif
     }
 }
 
-// Reads each run's real time per step into the table.
-class cStepReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-        {
-            // "PhysicsStep/ours/10000/iterations:400"
-            std::string name = run.benchmark_name();
-            if (name.rfind("PhysicsStep/", 0) != 0)
-            {
-                continue;
-            }
-            bool isOurs = name.find("/ours/") != std::string::npos;
-            size_t start = name.find('/', name.find('/') + 1) + 1;
-            int count = std::atoi(name.c_str() + start);
-            double ms = run.GetAdjustedRealTime();  // in the run's unit: milliseconds
-            (isOurs ? ours : theirs)[count].msPerStep = ms;
-        }
-    }
-};
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -281,8 +302,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Register();
-    cStepReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     std::printf("\n%8s | %10s %10s %12s | %10s %10s %12s | %s\n", "N", "ours ms", "steps/s", "contacts", "box2d ms",

@@ -7,10 +7,11 @@
 // after a frame, sent with client arrays in the same material order. Before timing, one frame
 // of each is compared pixel for pixel and a plain loop that draws something else is not timed.
 // The two loops then alternate in one process, the order swapped every pair and glFinish after
-// each frame, so that load on a shared machine falls on both alike; the result is the median of
-// the pair ratios (engine / plain frame time) at 500, 2,000 and 8,000 sprites. Also the time the
-// scene side alone takes (the layer's update: every body updated, transformed and its model
-// rebuilt). The plain loop talks to OpenGL itself; that is what it is here for. With
+// each frame, each frame timed in wall time; the result is the median of the pair ratios
+// (engine / plain frame time) at 500, 2,000 and 8,000 sprites. Also, with no peer, the time the
+// scene side alone takes (SceneUpdate: the layer's update, every body updated, transformed and
+// its model rebuilt) and the set-up of 500, 2,000 and 8,000 bodies (BodySetup), each Google
+// Benchmark's wall time with CPU time beside it. The plain loop talks to OpenGL itself; that is what it is here for. With
 // BENCH_SCENE_IMAGES=folder both frames are also written there as engine<N>.png and plain<N>.png.
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,11 @@
-// The sound manager against the clock. Mixing: all 32 channels busy with
+// The sound manager against the clock, in wall time. Mixing: all 32 channels busy with
 // looping effects of different lengths, pitches and pans, ticked as the
 // application root does, for a minute of output; it must run at least 500
-// times faster than real time on one core. Streaming: one piece of music
-// through the music channel, against a bare ov_read loop over the same file,
-// in interleaved pairs; per decoded byte it may cost at most 1.1 times the bare loop.
+// times faster than real time on one core. Streaming: a minute of music
+// through the music channel, against a bare ov_read loop over the same file;
+// the ratio comes from interleaved pairs in one benchmark, the order turned
+// every pair (the two single rows before it have no ratio); per decoded byte
+// it may cost at most 1.1 times the bare loop.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 // The terrain generator's stages, each a pass over N x N floats, at the size its commands
-// default to (256) and at a smaller one, on the headless device.
+// default to (256) and at a smaller one, on the headless device. Google Benchmark's rows: wall
+// time per iteration with CPU time beside it, the iteration count chosen by CPU time; no peer,
+// no ratio.
 #include "engine/graphics/cFractalTerrain.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"

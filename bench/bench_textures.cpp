@@ -1,5 +1,7 @@
 // Channel-plane work on textures (the generators and scripts do it on the job thread) and the
-// resource manager's lookups and purge, on the headless device.
+// resource manager's lookups and purge, on the headless device. Google Benchmark's rows: wall
+// time per iteration with CPU time beside it, the iteration count chosen by CPU time; no peer,
+// no ratio.
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cResourceManager.h"
