@@ -324,13 +324,14 @@ void cInterface::DeliverMouseEvents()
     if (doubleClickPending && pressed != nullptr)
     {
         doubleClickPending = false;
-        clickPending = false;
         dragPending = false;
         dragOverPending = false;
         dropPending = false;
         pressed->OnDoubleClick();
     }
-    else if (clickPending && pressed != nullptr)
+    // Mended: a second release in the frame of its double click still clicks, as it does a
+    // frame later; a quick second click on a button was lost.
+    if (clickPending && pressed != nullptr)
     {
         clickPending = false;
         pressed->OnClick(clickButton);

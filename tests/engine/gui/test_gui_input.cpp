@@ -131,6 +131,16 @@ TEST_F(cGuiInputTest, DoubleClickWithinHalfASecond)
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A down 0", "A up 0", "A click 0"}));
 }
 
+TEST_F(cGuiInputTest, AQuickSecondClickInOneFrameStillClicks)
+{
+    Widget("A", 100, 100, 100, 100);
+    Click(150, 150);
+    listener.Take();
+    Frame(0.1f);
+    Click(150, 150);
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A down 0", "A up 0", "A double", "A click 0"}));
+}
+
 // The pointer stays where it pressed while the widgets move: the release clicks the pressed
 // widget when it is still shown, wherever it went and whatever slid over the pointer; a
 // release after a drag, or on a widget hidden meanwhile, does not.
