@@ -20,6 +20,7 @@
 #include "engine/platform/cClock.h"
 #include "game/app/cGame.h"
 #include "game/app/cLoadScreen.h"
+#include "game/app/cMenuInterface.h"
 #include "game/entities/GameNames.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
@@ -184,4 +185,21 @@ void cGame::LoadLevel(const cString& name)
     }
     level->Load(name, false);
     LoadWorld(level->GetWorldName(), false);
+}
+
+void cGame::LoadLevelFromCommand(const cString& name)
+{
+    LoadLevel(name);
+    // Mended: a level typed in the console on the main menu ran under the whole menu, which
+    // and Escape did not pause it.
+    if (menu == nullptr || levels.Find(name) == nullptr || level == nullptr || level->GetLevelName() != name ||
+        GetLevelType() == "menu")
+    {
+        return;
+    }
+    const int page = menu->GetPage();
+    if (page != cMenuInterface::kHiddenPage && page != cMenuInterface::kBattlePage)
+    {
+        menu->SetPage(cMenuInterface::kBattlePage);
+    }
 }
