@@ -161,6 +161,14 @@ eWindowResult WindowProc(const cWindowMessage& message)
     case eWindowMessage::MouseLeave:
         OnMouseLeave();
         return eWindowResult::Default;
+    case eWindowMessage::Size:
+        // Mended: the GUI's mouse range followed the back buffer only, so after the window
+        // changed size the clicks landed on other widgets.
+        if (cWindowInput* input = GuiInput())
+        {
+            input->SetMouseMax(message.x, message.y);
+        }
+        return eWindowResult::Default;
     default:
         // Keys are polled from the keyboard state, not taken from messages.
         return eWindowResult::Default;

@@ -1,6 +1,6 @@
 #pragma once
 // What the window procedure hands to the GUI root: the mouse, the wheel, typed
-// characters and the keyboard re-acquisition on activation. The GUI root
+// characters, the window's new size and the keyboard re-acquisition on activation. The GUI root
 // implements it (or the display puts an adapter in front of it) and the
 // display registers it with the application root while the GUI root exists;
 // while none is registered the window procedure skips every GUI call.
@@ -21,4 +21,6 @@ public:
     virtual void OnMouseUp(int button) = 0;
     // Unsigned 16-bit: 120 per notch away from the user, 65416 per notch towards.
     virtual void OnMouseWheel(uint16_t delta) = 0;
+    // The window's client size in the pixels of the mouse positions: the whole GUI spans it.
+    virtual void SetMouseMax(int x, int y) = 0;
 };

@@ -143,6 +143,9 @@ public:
     float GetBillboardAngle() const { return billboardAngle; }
     void SetBillboardAngle(float radians) { billboardAngle = radians; }
     void AddBillboardAngle(float radians) { billboardAngle += radians; }
+    // Where a billboard stands from its own origin, along the camera's right, up and view.
+    void SetBillboardOffset(const cVector& offset) { billboardOffset = offset; }
+    const cVector& GetBillboardOffset() const { return billboardOffset; }
     void SetClipSize(float width, float height);
     float GetClipWidth() const { return clipWidth; }
     float GetClipHeight() const { return clipHeight; }
@@ -185,6 +188,7 @@ protected:
     bool lineList = false;
     bool billboard = false;
     float billboardAngle = 0.0f;
+    cVector billboardOffset;
     uint32_t color = 0;
     uint32_t fadeFrom = 0;
     uint32_t fadeTo = 0;

@@ -925,7 +925,7 @@ void cRenderer::TurnBillboard(cLayer* layer, cModel* model)
         turn.RotateZ(angle);
         world = turn * inverseView;
     }
-    world.SetTranslation(position);
+    world.SetTranslation(position + TransformVector(model->GetBillboardOffset(), inverseView));
 }
 
 // ---- Drawing ---------------------------------------------------------------------------------

@@ -324,13 +324,14 @@ void cInterface::DeliverMouseEvents()
     if (doubleClickPending && pressed != nullptr)
     {
         doubleClickPending = false;
-        clickPending = false;
         dragPending = false;
         dragOverPending = false;
         dropPending = false;
         pressed->OnDoubleClick();
     }
-    else if (clickPending && pressed != nullptr)
+    // Mended: a second release in the frame of its double click still clicks, as it does a
+    // frame later; a quick second click on a button was lost.
+    if (clickPending && pressed != nullptr)
     {
         clickPending = false;
         pressed->OnClick(clickButton);
@@ -528,12 +529,19 @@ void cInterface::OnMouseUp(int button)
     upPending = true;
     upButton = button;
     clickButton = button;
-    if (picked == pressed)
+    // Mended: a release where the press was made clicks the pressed widget, as long as it is
+    // still shown, though it moved from under the pointer or another slid over it: a button
+    // gliding in took no clicks.
+    const float dx = mouseX - pressPoint[0];
+    const float dy = mouseY - pressPoint[1];
+    const bool stayed = dx * dx + dy * dy <= kDragDistanceSquared;
+    const bool pressedShown = pressed != nullptr && pressed->IsActive() && !pressed->IsHidden();
+    if (picked == pressed || (stayed && pressedShown))
     {
         clickPending = true;
     }
     dropTarget = picked;
-    if (picked != nullptr && pressed != nullptr && picked != pressed)
+    if (picked != nullptr && pressed != nullptr && picked != pressed && !clickPending)
     {
         dropPending = true;
     }

@@ -77,7 +77,7 @@ public:
     void OnMouseWheel(uint16_t delta) override;
 
     // The window size the window position is scaled against; sizes of 0 or less are ignored.
-    void SetMouseMax(int x, int y);
+    void SetMouseMax(int x, int y) override;
     int GetMouseMaxX() const { return mouseMaxX; }
     int GetMouseMaxY() const { return mouseMaxY; }
     // The last window position, in window client pixels.

@@ -468,3 +468,22 @@ void cText::Layout()
     model->SetSubsetIndexCount(0, 6 * built, false);
     cInterfaceObject::Layout();
 }
+
+void cText::SetFacesCamera(bool on)
+{
+    facesCamera = on;
+    model->SetBillboard(on);
+    // The place goes to the billboard, so the parent's turn never carries it round.
+    SetFollowsPosition(!on);
+    localMatrix.SetTranslation(cVector{});
+    model->SetBillboardOffset(cVector{});
+}
+
+void cText::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
+{
+    if (facesCamera)
+    {
+        model->SetBillboardOffset(cVector{x, y, 0.0f});
+    }
+    cInterfaceObject::UpdateTransform(parentWorld, markForDrawing);
+}

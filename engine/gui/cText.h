@@ -78,6 +78,12 @@ public:
     uint32_t GetBottomColor() const { return bottomColor; }
     const cVector& GetOffset() const { return offset; }
     cModel* GetModel() const { return model; }
+    // A text in the world that faces the camera whatever its parent does: it stands at the
+    // parent's origin, its place (x, y) taken along the camera's right and up, unturned and
+    // unscaled by the parent (a turned bug's text read mirrored, upside down or edge on).
+    void SetFacesCamera(bool on);
+    bool FacesCamera() const { return facesCamera; }
+    void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
 
     // The extent of the glyphs built by the last layout (y-down, in both orientations).
     float GetTextWidth() const { return textWidth; }
@@ -109,6 +115,7 @@ private:
     uint32_t bottomColor = 0xFFFFFFFF;
     int32_t alignment = kAlignLeft;
     bool proportional = true;
+    bool facesCamera = false;
     cModel* model = nullptr;
     cVector offset;
     float fadeElapsed = 0.0f;

@@ -299,6 +299,16 @@ void cEventTranslator::TranslateWindowEvent(const SDL_Event& event, std::vector<
     case SDL_WINDOWEVENT_LEAVE:
         messages.push_back(Make(eWindowMessage::MouseLeave));
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    {
+        // The mouse positions are scaled as this size is.
+        cWindowMessage message = Make(eWindowMessage::Size);
+        message.x = event.window.data1;
+        message.y = event.window.data2;
+        ToBackBuffer(message.x, message.y);
+        messages.push_back(message);
+        break;
+    }
     default:
         break;
     }

@@ -8,7 +8,8 @@ cGLWindow* cGLWindow::Create(const char* title, uint32_t clientWidth, uint32_t c
     {
         return nullptr;
     }
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    // Resizable as a Linux player expects: the picture is stretched over whatever size it takes.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
     if (fullscreen)
     {
         flags |= SDL_WINDOW_FULLSCREEN;

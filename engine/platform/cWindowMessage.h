@@ -20,7 +20,8 @@ enum class eWindowMessage : uint8_t
     MouseWheel,  // wheel: 120 per notch away from the user, 65416 per notch towards
     MouseLeave,  // the pointer left the client area
     KeyDown,     // scanCode: PC set-1 code (extended keys 0x80 + code); repeat
-    KeyUp        // scanCode
+    KeyUp,       // scanCode
+    Size         // x, y: the client area's new size in back-buffer pixels (the picture is stretched over it)
 };
 
 enum class eSysCommand : uint8_t

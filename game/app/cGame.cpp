@@ -473,7 +473,7 @@ void cGame::ExecuteCommand(const cCommand& command)
         SaveWorld(command.GetArg(0).GetText());
         break;
     case kLoadLevel:
-        LoadLevel(command.GetArg(0).GetText());
+        LoadLevelFromCommand(command.GetArg(0).GetText());
         break;
     case kLastProfile:
         LastProfile(command.GetArg(0).GetText());

@@ -131,6 +131,10 @@ public:
     // posted. A request made by a world script is posted behind its own build.
     void LoadWorld(const cString& name, bool savedGame);
     void LoadLevel(const cString& name);
+    // The "LoadLevel" command: the load, then, for a listed level that is no menu level, the
+    // menu leaves its pages for the battle as a mission button does (unless it is hidden or
+    // already there).
+    void LoadLevelFromCommand(const cString& name);
     // --- World files and saved games (cGameSave.cpp) ---
     // Writes the world as a script: "Worlds/" + name in the data folder (an
     // existing file is first copied to "Worlds/#" + name + UTC stamp), or for a

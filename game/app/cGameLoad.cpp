@@ -21,6 +21,7 @@
 #include "engine/platform/cClock.h"
 #include "game/app/cGame.h"
 #include "game/app/cLoadScreen.h"
+#include "game/app/cMenuInterface.h"
 #include "game/entities/GameNames.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
@@ -214,4 +215,21 @@ bool cGame::IsLevelScriptPresent(const cString& name) const
     const bool present = file->Exists();
     files->Close(file);
     return present;
+}
+
+void cGame::LoadLevelFromCommand(const cString& name)
+{
+    LoadLevel(name);
+    // Mended: a level typed in the console on the main menu ran under the whole menu, which
+    // and Escape did not pause it.
+    if (menu == nullptr || levels.Find(name) == nullptr || level == nullptr || level->GetLevelName() != name ||
+        GetLevelType() == "menu")
+    {
+        return;
+    }
+    const int page = menu->GetPage();
+    if (page != cMenuInterface::kHiddenPage && page != cMenuInterface::kBattlePage)
+    {
+        menu->SetPage(cMenuInterface::kBattlePage);
+    }
 }

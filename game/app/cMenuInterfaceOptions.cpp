@@ -74,8 +74,10 @@ void cMenuInterface::OnSliderEvent(bool options, cInterfaceObject* sender, int e
     {
         cInterfaceObject* bar = GetSliderPart(options, index, kSliderBar);
         cInterfaceObject* fill = GetSliderPart(options, index, kSliderFill);
-        // Only a drag that began on this slider moves it.
-        if ((sender != bar && sender != fill) || (pressed != bar && pressed != fill))
+        // Only a drag that began on this slider moves it. Mended: the press itself sets the
+        // volume even when the button is already up again at this frame (a quick click).
+        if ((sender != bar && sender != fill) ||
+            (event == kWidgetMouseMove && pressed != bar && pressed != fill))
         {
             continue;
         }

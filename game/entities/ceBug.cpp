@@ -584,10 +584,10 @@ cText* ceBug::AddText(const char* font, float x, float y)
     cText* text = QNEW cText();
     text->SetRect(x, y, 120.0f, 20.0f);
     text->SetFont(font);
-    // World-space text: it stands at the bug, sized in world units, y up.
-    text->SetFollowsPosition(true);
+    // World-space text: it stands at the bug, sized in world units, y up, facing the camera.
     text->SetModelsFollowSize(true);
     text->SetYDown(false);
+    text->SetFacesCamera(true);
     text->GetModel()->SetMaterialByName("SYSTEM/zblended");
     text->SetHidden(true);
     text->SetNotSaveable();

@@ -21,6 +21,8 @@ constexpr float kPickY = 1320.0f;
 constexpr float kParkedHiveY = 1328.0f;
 constexpr float kShownHiveY = 1088.0f;
 constexpr float kEnemyBaseShown = 10.1f;
+// Below the two counter bars (80 high): in a duel they fill the top's both ends.
+constexpr float kTwoPlayerObjectiveY = 88.0f;
 // A glide this short ends at the next update: it stops a running glide where it is placed.
 constexpr float kAtOnce = 1e-6f;
 
@@ -41,6 +43,12 @@ bool IsTwoPlayer()
 {
     const cGameContext* context = cGameContext::Get();
     return context != nullptr && context->IsTwoPlayer();
+}
+
+// Mended: at the top a duel's objective ran over both players' counter bars.
+float ObjectiveY()
+{
+    return IsTwoPlayer() ? kTwoPlayerObjectiveY : 0.0f;
 }
 
 bool IsSavedGame()
@@ -88,7 +96,7 @@ void cGameInterface::SetScreen(int32_t state)
         followUpDelay = 0.1f;
         if (IsSavedGame())
         {
-            objectiveText->SetIPosition(16.0f, 0.0f);
+            objectiveText->SetIPosition(16.0f, ObjectiveY());
         }
         objectiveText->FadeColors(0xCFFFFFC0, 0xCFFFC080, 2.0f);
         break;
@@ -148,7 +156,8 @@ void cGameInterface::ParkBugChoice(int side, float startDuration)
 void cGameInterface::ShowHivePanels(float delay)
 {
     hivePanel->MoveTo(false, -16.0f, kShownHiveY, 1.0f, delay);
-    if (Level() != nullptr && EnemyBaseCounter() < kEnemyBaseShown)
+    // Mended: a duel's other hive is the other player's, whatever the level's enemy base says.
+    if (IsTwoPlayer() || (Level() != nullptr && EnemyBaseCounter() < kEnemyBaseShown))
     {
         enemyHivePanel->MoveTo(false, float(GetVirtualWidth() - 356), kShownHiveY, 1.0f, delay);
     }
@@ -294,7 +303,7 @@ void cGameInterface::EnterBattle()
     ParkBugChoice(0, 0.5f);
     ParkBugChoice(1, 0.5f);
     ShowHivePanels(4.0f);
-    objectiveText->MoveTo(false, 16.0f, 0.0f, 1.0f, 2.0f);
+    objectiveText->MoveTo(false, 16.0f, ObjectiveY(), 1.0f, 2.0f);
     SetWorldPaused(false);
 }
 
@@ -348,7 +357,7 @@ void cGameInterface::EnterChoiceArriving()
         spaceHint->SetActive(true);
     }
     ShowHivePanels(4.0f);
-    objectiveText->MoveTo(false, 16.0f, 0.0f, 1.0f, 3.0f);
+    objectiveText->MoveTo(false, 16.0f, ObjectiveY(), 1.0f, 3.0f);
 }
 
 void cGameInterface::EnterChoice()

@@ -154,7 +154,11 @@ void cGameWorld::UpdateCamera(float time)
     camera->SetCentre(centre + (point - centre) * (time * 1.5f));
     camera->SetDistance(cameraDistance);
 
-    camera->SetTarget(cVector{minAngle * (1.0f - zoom), cameraYaw + (reversed ? kPi : 0.0f), 0.0f});
+    const float pitch = minAngle * (1.0f - zoom);
+    // Mended: the yaw turns round the camera's own up, so a reversed side's half turn put the
+    // camera under the ground (unless it looked level). A half turn round the world's up is
+    // the pitch mirrored and the half turn: (pi - pitch, yaw + pi).
+    camera->SetTarget(reversed ? cVector{kPi - pitch, cameraYaw + kPi, 0.0f} : cVector{pitch, cameraYaw, 0.0f});
     if (menuMode)
     {
         camera->SetTarget(cVector{0.95f, 0.74f, 0.0f});

@@ -91,6 +91,9 @@ std::vector<cMessageCase> MessageCases()
     deactivate.active = false;
     cWindowMessage activate = Message(eWindowMessage::Activate);
     activate.active = true;
+    cWindowMessage size = Message(eWindowMessage::Size);
+    size.x = 1280;
+    size.y = 720;
     cWindowMessage key = Message(eWindowMessage::KeyDown);
     key.scanCode = 0x1E;
     using R = eWindowResult;
@@ -112,6 +115,7 @@ std::vector<cMessageCase> MessageCases()
         {"wheel away", away, R::Default, {"OnMouseWheel 120"}, {}, 0},
         {"leave releases the right button", Message(eWindowMessage::MouseLeave), R::Default, {"OnMouseUp 2"}, {}, 0},
         {"keys are polled, not sent", key, R::Default, {}, {}, 0},
+        {"a new size spans the GUI's mouse over it", size, R::Default, {"SetMouseMax 1280 720"}, {}, 0},
     };
 }
 

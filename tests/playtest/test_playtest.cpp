@@ -343,6 +343,46 @@ TEST_F(cPlaytest, ANewPlayerCreatesAProfileAndPlaysTheFirstMission)
     EXPECT_NE(profile.find("tester"), std::string::npos) << profile;
 }
 
+// Two players: the second is made from the two-player button, and their duel is typed in the
+// console on the menu: the battle leaves the menu's pages (Escape pauses it), and the field shows
+// its ground, paths and the mouse player's arrows whichever side was drawn.
+TEST_F(cPlaytest, ADuelTypedInTheConsoleLeavesTheMenuAndShowsItsField)
+{
+    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(WaitForPage(16));
+    ASSERT_TRUE(input.Type("tester")) << input.GetError();
+    const float ok[2] = {VirtualWidth() - 600.0f + 48.0f + 88.0f, 400.0f + 192.0f + 30.0f};
+    ASSERT_TRUE(ClickUntilPage(ok[0], ok[1], 7));
+    // The two-player button asks who the second player is; its new-player button makes one.
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 280.0f, 625.0f, 15));
+    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 350.0f, 578.0f, 16));
+    ASSERT_TRUE(input.Type("rival")) << input.GetError();
+    ASSERT_TRUE(ClickUntilPage(ok[0], ok[1], 8));
+    // The console opens, takes the line and closes; each step a few frames apart.
+    const auto frames = std::chrono::milliseconds(300);
+    std::this_thread::sleep_for(frames);
+    ASSERT_TRUE(input.Key("grave")) << input.GetError();
+    std::this_thread::sleep_for(frames);
+    ASSERT_TRUE(input.Type("LoadLevel multi_01")) << input.GetError();
+    std::this_thread::sleep_for(frames);
+    ASSERT_TRUE(input.Key("Return")) << input.GetError();
+    std::this_thread::sleep_for(frames);
+    ASSERT_TRUE(input.Key("grave")) << input.GetError();
+    ASSERT_TRUE(WaitForPage(17));
+    ASSERT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
+    // The title and the objective pass, the slots and the hive bars come in (only the picture
+    // waits for them); then the mouse player's first bug button (the right column's top slot)
+    // shows that player's arrows.
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    input.Click(ScreenX(VirtualWidth() - 136.0f + 60.0f), ScreenY(156.0f));
+    input.MoveTo(ScreenX(VirtualWidth() / 2.0f), ScreenY(500.0f));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    Shot("duel");
+    ASSERT_TRUE(input.Key("Escape")) << input.GetError();
+    ASSERT_TRUE(WaitForPage(18));
+    Quit();
+}
+
 // The screens a new player reads on the way in, for a person to look at: the name prompt, the
 // main menu's welcome, the choose-player page (choosing the player goes back to the main menu),
 // and help pages 4 and 5 opened from the first mission.

@@ -113,6 +113,10 @@ public:
     void OnMouseDown(int button) override { calls.push_back("OnMouseDown " + std::to_string(button)); }
     void OnMouseUp(int button) override { calls.push_back("OnMouseUp " + std::to_string(button)); }
     void OnMouseWheel(uint16_t delta) override { calls.push_back("OnMouseWheel " + std::to_string(delta)); }
+    void SetMouseMax(int x, int y) override
+    {
+        calls.push_back("SetMouseMax " + std::to_string(x) + " " + std::to_string(y));
+    }
 
     std::vector<std::string> calls;
 };

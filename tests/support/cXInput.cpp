@@ -164,9 +164,22 @@ bool cXInput::Key(const std::string& keysymName)
 
 bool cXInput::Type(const std::string& text)
 {
+    // Capitals and the underscore are typed with the shift key held, as a person types them.
+    const unsigned char shift = api->keysymToKeycode(display, api->stringToKeysym("Shift_L"));
     for (char c : text)
     {
-        if (!Key(c == ' ' ? std::string("space") : std::string(1, c)))
+        const bool shifted = c == '_' || (c >= 'A' && c <= 'Z');
+        if (shifted && shift != 0)
+        {
+            api->fakeKey(display, shift, 1, 0);
+        }
+        const bool typed = Key(c == ' ' ? std::string("space") : c == '_' ? std::string("underscore") : std::string(1, c));
+        if (shifted && shift != 0)
+        {
+            api->fakeKey(display, shift, 0, 0);
+            api->sync(display, 0);
+        }
+        if (!typed)
         {
             return false;
         }

@@ -131,6 +131,74 @@ TEST_F(cGuiInputTest, DoubleClickWithinHalfASecond)
     EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A down 0", "A up 0", "A click 0"}));
 }
 
+TEST_F(cGuiInputTest, AQuickSecondClickInOneFrameStillClicks)
+{
+    Widget("A", 100, 100, 100, 100);
+    Click(150, 150);
+    listener.Take();
+    Frame(0.1f);
+    Click(150, 150);
+    EXPECT_EQ(listener.Take(), (std::vector<std::string>{"A down 0", "A up 0", "A double", "A click 0"}));
+}
+
+// The pointer stays where it pressed while the widgets move: the release clicks the pressed
+// widget when it is still shown, wherever it went and whatever slid over the pointer; a
+// release after a drag, or on a widget hidden meanwhile, does not.
+TEST_F(cGuiInputTest, AReleaseWhereThePressWasMadeClicksThePressedWidgetThatMoved)
+{
+    struct cCase
+    {
+        const char* name;
+        float releaseX;   // where the pointer is at the release
+        bool coverWithB;  // B glides over the pointer between press and release
+        bool hideA;       // A is hidden before the release
+        std::vector<std::string> expected;
+    };
+    const cCase cases[] = {
+        {"A glides away", 150, false, false, {"A down 0", "A up 0", "A click 0"}},
+        {"B glides over", 150, true, false, {"A down 0", "A up 0", "A click 0"}},
+        {"within the drag distance", 158, false, false, {"A down 0", "A up 0", "A click 0"}},
+        {"dragged away", 175, false, false, {"A down 0", "A up 0"}},
+        {"A hidden", 150, false, true, {"A down 0", "A up 0"}},
+    };
+    for (const cCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        cInterfaceObject* a = Widget("A", 100, 100, 100, 100);
+        cInterfaceObject* b = Widget("B", 600, 100, 100, 100);
+        Press(150, 150);
+        Frame();
+        a->MoveTo(false, 100, 400, 0.05f, 0.0f);
+        if (test.coverWithB)
+        {
+            b->MoveTo(false, 100, 100, 0.05f, 0.0f);
+        }
+        Frame(0.1f);
+        Frame();
+        ASSERT_EQ(a->GetY(), 400.0f);
+        if (test.hideA)
+        {
+            a->SetHidden(true);
+        }
+        // A pointer that does not move sends no move message.
+        if (test.releaseX == 150)
+        {
+            Release();
+        }
+        else
+        {
+            ReleaseAt(int(test.releaseX), 150);
+        }
+        Frame();
+        EXPECT_EQ(listener.Take(), test.expected);
+        EXPECT_EQ(root->GetPressedWidget(), nullptr);
+        delete a;
+        delete b;
+        Frame(1.0f);
+        listener.Take();
+    }
+}
+
 TEST_F(cGuiInputTest, DisabledWidgetOnlyPlaysTheWrongSound)
 {
     Widget("Under", 0, 0, 400, 400);  // listed first, so it lies below A

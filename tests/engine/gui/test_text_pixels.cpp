@@ -15,6 +15,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cModule.h"
+#include "engine/graphics/cBody.h"
 #include "engine/graphics/cLayer.h"
 #include "engine/graphics/cModel.h"
 #include "engine/graphics/cRenderer.h"
@@ -157,6 +158,86 @@ TEST_F(cTextPixelTest, TextPanelButtonAndConsoleInTheBakedFonts)
 
     interpreter->SetCurrentModule(nullptr);
     console.Close();
+}
+
+// A text in the world stands over its parent as the battle's camera sees it (looking down at the
+// ground, up is -z) and reads the same however the parent turns: round, over, on its side.
+TEST_F(cTextPixelTest, AWorldTextFacesTheCameraHoweverItsParentTurns)
+{
+    cLayer world;
+    world.SetPriority(6000);  // over the GUI root's clear
+    world.SetBodyTree(false);  // drawn by material, as the battle world is
+    world.EnableBodyUpdates();
+    world.GetProjection().SetPerspective(1.0471976f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+    // The battle camera's turn: a quarter over x, the pitch, then the yaw; 200 back from the origin.
+    cMatrix quarter;
+    quarter.RotateX(1.5707963f);
+    cMatrix pitch;
+    pitch.RotateX(0.9f - 1.5707963f);
+    cMatrix yaw;
+    yaw.RotateY(0.3f);
+    const cMatrix turn = quarter * pitch * yaw;
+    cMatrix inverse;
+    MatrixInverse(turn, inverse);
+    const cVector eye = TransformPoint(cVector{0.0f, 0.0f, -200.0f}, inverse);
+    // The view's translation: a point x is seen at (x - eye) x turn.
+    cMatrix view = turn;
+    float translation[3];
+    for (int column = 0; column < 3; ++column)
+    {
+        translation[column] = -(eye.x * turn.At(0, column) + eye.y * turn.At(1, column) + eye.z * turn.At(2, column));
+    }
+    view.SetRow(3, cVector{translation[0], translation[1], translation[2]});
+    world.GetView() = view;
+    renderer->AddLayer(&world);
+
+    auto* parent = QNEW cBody();
+    auto* text = QNEW cText();
+    text->SetFont("menufont_02");
+    text->SetRect(-60.0f, 20.0f, 120.0f, 20.0f);
+    text->SetYDown(false);
+    text->SetModelsFollowSize(true);
+    text->SetFacesCamera(true);
+    text->GetModel()->SetMaterialByName("SYSTEM/zblended");
+    text->SetStyle(cText::kAlignCentre, 12.0f, 12.0f, 0.3f, 0xFFFFFF40, 0xFFFF8000, 0.0f);
+    text->SetText("Crunch!");
+    text->AddToParent(parent);
+    world.AddBody(parent);
+
+    struct cTurn
+    {
+        const char* name;
+        float x, y, z;
+    };
+    const cTurn turns[] = {{"unturned", 0, 0, 0}, {"round", 0, 0, 3.1415927f}, {"over", 3.1415927f, 0, 0},
+                           {"on its side", 0, 1.5707963f, 0.7f}, {"edge on", 1.5707963f, 0, 1.5707963f}};
+    cTestImage unturned;
+    for (const cTurn& t : turns)
+    {
+        SCOPED_TRACE(t.name);
+        parent->GetLocalMatrix().SetRotation(t.x, t.y, t.z);
+        parent->GetLocalMatrix().SetTranslation(cVector{10.0f, -20.0f, 0.0f});
+        cTestImage image = Draw();
+        if (t.x == 0 && t.y == 0 && t.z == 0)
+        {
+            EXPECT_TRUE(image.MatchesGolden(kGoldenFolder, kOutputFolder, "gui_world_text"));
+            unturned = image;
+            continue;
+        }
+        int differing = 0;
+        for (uint32_t y = 0; y < uint32_t(kHeight); ++y)
+        {
+            for (uint32_t x = 0; x < uint32_t(kWidth); ++x)
+            {
+                differing += ColorDistance(image.GetPixel(x, y), unturned.GetPixel(x, y)) > 2 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        image.WritePng(std::string(kOutputFolder) + "/gui_world_text_" + std::to_string(&t - turns) + ".png");
+    }
+    renderer->GetLayers().RemoveValue(&world);
+    world.RemoveBody(parent);
+    delete parent;  // and its text
 }
 
 }  // namespace

@@ -146,6 +146,7 @@ std::string Describe(const cWindowMessage& m)
     case eWindowMessage::MouseLeave: return "leave";
     case eWindowMessage::KeyDown: return std::string(m.repeat ? "repeat " : "keydown ") + std::to_string(m.scanCode);
     case eWindowMessage::KeyUp: return "keyup " + std::to_string(m.scanCode);
+    case eWindowMessage::Size: return "size " + std::to_string(m.x) + "," + std::to_string(m.y);
     }
     return "?";
 }
@@ -263,6 +264,31 @@ TEST_F(EventTest, MousePositionsAreInBackBufferPixels)
     EXPECT_EQ(Describe(messages[0]), "move 200,100");
     EXPECT_EQ(messages[1].x, 1598);
     EXPECT_EQ(messages[1].y, 1198);
+}
+
+// A window that changed size tells its new client size in the pixels the mouse positions use;
+// SDL's second report of an outside resize is not told again.
+TEST_F(EventTest, ANewWindowSizeIsToldInBackBufferPixels)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = 1024;
+    event.window.data2 = 300;
+    Push(event);
+    event.window.event = SDL_WINDOWEVENT_RESIZED;
+    Push(event);
+    EXPECT_EQ(Describe(Drain()), (Lines{"size 1024,300"}));
+    // A drawable of twice the window's pixels.
+    mStatus.mWindowWidth = 800;
+    mStatus.mWindowHeight = 600;
+    mStatus.mDrawableWidth = 1600;
+    mStatus.mDrawableHeight = 1200;
+    event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    event.window.data1 = 400;
+    event.window.data2 = 600;
+    Push(event);
+    EXPECT_EQ(Describe(Drain()), (Lines{"size 800,1200"}));
 }
 
 TEST_F(EventTest, KeysFeedTheStateArrayAndFocusLossClearsIt)

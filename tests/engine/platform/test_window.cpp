@@ -2,6 +2,7 @@
 // keeps Windows' display count.
 #include "engine/platform/cCursor.h"
 #include "engine/platform/cEngineWindow.h"
+#include "engine/platform/cGLWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -34,6 +35,19 @@ TEST(EngineWindowTest, RegisteredWindowIsInFrontOnTheOffscreenDriver)
     cEngineWindow::GetSizes(windowWidth, windowHeight, drawableWidth, drawableHeight);
     EXPECT_EQ(windowWidth + windowHeight + drawableWidth + drawableHeight, 0);
     SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+TEST(EngineWindowTest, TheGameWindowIsResizable)
+{
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    for (bool fullscreen : {false, true})
+    {
+        cGLWindow* window = cGLWindow::Create("Mandibo", 320, 200, fullscreen);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        EXPECT_TRUE(SDL_GetWindowFlags(window->GetSDLWindow()) & SDL_WINDOW_RESIZABLE) << fullscreen;
+        delete window;
+    }
     SDL_Quit();
 }
 

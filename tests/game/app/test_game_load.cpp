@@ -17,6 +17,7 @@
 #include "engine/gui/cFader.h"
 #include "game/app/cGame.h"
 #include "game/app/cLoadScreen.h"
+#include "game/app/cMenuInterface.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -280,6 +281,46 @@ TEST_F(cGameLoadTest, AQuitDuringTheCoverOrTheBuildEndsTheProgramAndTheLoad)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(game.GetPendingJobs(), 0);
+    }
+}
+}  // namespace
+
+namespace
+{
+// "LoadLevel" typed in the console leaves the menu's pages for the battle, as a mission button
+// does; a menu level, a hidden menu and a battle already shown keep their page.
+TEST_F(cGameLoadTest, ALevelLoadedFromTheConsoleLeavesTheMenuForTheBattle)
+{
+    MakeFolder(folder / "Data/Scripts");
+    MakeFolder(folder / "Data/Scripts/Levels");
+    WriteScript("Data/Worlds/meadow.qsc", {"SpawnEntity \"w1\" \"WAYPOINT\""});
+    WriteScript("Data/Scripts/Levels/duel.qsc", {"sp \"World\" \"meadow\"", "sp \"Type\" \"multibattle\""});
+    WriteScript("Data/Scripts/Levels/menu.qsc", {"sp \"World\" \"meadow\"", "sp \"Type\" \"menu\""});
+    struct cCase
+    {
+        int page;
+        const char* line;
+        bool leaves;  // for the battle page; else the page stays
+    };
+    using M = cMenuInterface;
+    const cCase cases[] = {
+        {M::kMainPage, "LoadLevel \"duel\"", true},
+        {M::kMapPage, "LoadLevel \"duel\"", true},
+        {M::kMainPage, "LoadLevel \"menu\"", false},
+        {M::kMainPage, "LoadLevel \"missing/../duel\"", false},
+        {M::kMainPage, "LoadLevel \"nowhere\"", false},
+        {M::kHiddenPage, "LoadLevel \"duel\"", false},
+    };
+    for (const cCase& test : cases)
+    {
+        SCOPED_TRACE(test.line);
+        cGame game;
+        StartGame(game);
+        game.GetMenu()->SetPage(test.page);
+        const int before = game.GetMenu()->GetPage();
+        game.Execute(test.line);
+        EXPECT_EQ(game.GetMenu()->GetPage(), test.leaves ? int(M::kBattlePage) : before);
+        ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
     }
 }
 }  // namespace

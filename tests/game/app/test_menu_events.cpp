@@ -433,6 +433,44 @@ TEST_F(cMenuSliderTest, APressAndMovesOnASliderSetItsVolumeClampedToTheBar)
     EXPECT_TRUE(host.Take().empty());
 }
 
+// A click whose press and release both come before the next frame sets the volume where it
+// was made, on either panel; the slider is not held afterwards.
+TEST_F(cMenuSliderTest, AQuickClickOnASliderSetsItsVolume)
+{
+    struct cCase
+    {
+        int page;
+        int index;
+        float x;
+        const char* line;
+    };
+    const cCase cases[] = {
+        {14, 0, 119.0f, "SoundVolume 0.5"},
+        {14, 1, 0.0f, "MusicVolume 0"},
+        {18, 0, 238.0f, "SoundVolume 1"},
+        {18, 1, 119.0f, "MusicVolume 0.5"},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        options = c.page == 14;
+        ShowPanel(c.page);
+        root->SetWindowMouse(int(308.0f + c.x), int(BarY(c.index)));
+        root->OnMouseDown(0);
+        root->OnMouseUp(0);
+        Frame();
+        EXPECT_EQ(host.Take(), (Lines{c.line}));
+        EXPECT_EQ(root->GetPressedWidget(), nullptr);
+        // Moves after the click set nothing.
+        Mouse(308 + 200, int(BarY(c.index)));
+        EXPECT_TRUE(host.Take().empty());
+        // Out of the way of the next case's panel, which takes the same place.
+        cInterfaceObject* panel = menu->GetWidget(c.page == 14 ? M::kOptionsPanel : M::kPausePanel);
+        panel->SetHidden(true);
+        panel->SetActive(false);
+    }
+}
+
 TEST_F(cMenuSliderTest, ThePausePanelsSlidersWorkTheSameWay)
 {
     options = false;

@@ -133,6 +133,19 @@ TEST_F(ceBugFrameTest, TheWarningMarkerShrinksInOverOneAndAHalfSecondsHoldsAndFa
     EXPECT_TRUE(text->IsHidden());
 }
 
+// A turned bug's texts read as the camera sees them: each faces the camera from the bug's place,
+// its own place along the camera's axes (the drawing is the text pixel test's).
+TEST_F(ceBugFrameTest, ABugsTextsFaceTheCamera)
+{
+    ceBug* bug = MakeIdleBug("ant", 0);
+    for (cText* text : {bug->GetFloatingText(), bug->GetWarningText()})
+    {
+        EXPECT_TRUE(text->FacesCamera());
+        EXPECT_TRUE(text->GetModel()->IsBillboard());
+        EXPECT_EQ(text->GetLocalMatrix().GetTranslation().Length(), 0.0f);
+    }
+}
+
 TEST_F(ceBugFrameTest, AFloatingTextWaitsForItsDelayFadesInHoldsAndFadesOutOverItsLastTwoSeconds)
 {
     ceBug* bug = MakeIdleBug("ant", 0);

@@ -49,6 +49,24 @@ TEST_F(cHudScreensTest, ANewMissionRunsIntroTitleObjectiveIntoTheBattle)
     EXPECT_EQ(hud->GetSlot(1, 0)->GetX(), 1600.0f + 72.0f) << "single play keeps side 1 off screen";
 }
 
+// A duel shows both players' hive bars, the other player's too whatever the level's enemy base
+// says, and its objective below the two counter bars that fill the top's both ends.
+TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBelowBothCounterBars)
+{
+    level.SetProperty("Save_CurrentEnemyHP", 25.0f);  // no enemy base of the level's own
+    MakePlayers(true);
+    Start();
+    Until(cGameInterface::kScreenBattle);
+    Run(6.0f);
+    EXPECT_EQ(hud->GetHivePanel()->GetY(), 1088.0f);
+    EXPECT_EQ(hud->GetEnemyHivePanel()->GetY(), 1088.0f);
+    EXPECT_TRUE(hud->GetEnemyHivePanel()->IsActive());
+    EXPECT_FALSE(hud->GetEnemyHivePanel()->IsHidden());
+    const cInterfaceObject* bar = hud->GetCounterBar(1);
+    EXPECT_EQ(bar->GetY(), 0.0f);
+    EXPECT_GE(hud->GetObjectiveText()->GetY(), bar->GetY() + 80.0f) << "below the bars";
+}
+
 TEST_F(cHudScreensTest, ASavedGameSkipsTheTitle)
 {
     context.levelSavedGame = true;

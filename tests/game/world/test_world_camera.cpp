@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "engine/graphics/cLayer.h"
 #include "game/entities/ceBug.h"
@@ -128,6 +129,41 @@ TEST_F(cWorldCameraTest, OutsideTheMenuTheCameraLooksOverTheOffsetAndYawsWithThe
     EXPECT_FLOAT_EQ(world->GetTargetYaw(), -0.5f * 0.75f * 1.5f);
     // The pitch is MinAngle at zoom 0.
     EXPECT_FLOAT_EQ(world->GetCamera()->GetOrbit().x, 0.897598f);
+}
+
+// A duel drawn reversed turns the picture round the up axis: the camera stays above the ground
+// (up is -z) at the unreversed height and still looks down at the field, zoomed in or out.
+TEST_F(cWorldCameraTest, AReversedDuelLooksAtTheGroundFromAbove)
+{
+    for (bool zoomedOut : {true, false})
+    {
+        float heights[2] = {0.0f, 0.0f};
+        for (bool reversed : {false, true})
+        {
+            SCOPED_TRACE(std::string(reversed ? "reversed" : "plain") + (zoomedOut ? ", zoomed out" : ", looking"));
+            world->Clear();
+            context.twoPlayer = zoomedOut;
+            context.levelReversed = reversed;
+            world->Begin();
+            world->SetMousePosition(cVector{800.0f, 600.0f, 0.0f});
+            if (!zoomedOut)
+            {
+                world->OnEvent(nullptr, kWidgetMouseDown, 0, 2.0f, 0.0f, 0);
+            }
+            for (int frame = 0; frame < 300; frame++)
+            {
+                world->Update(0.05f, 0.05f);
+            }
+            world->OnEvent(nullptr, kWidgetMouseUp, 0, 2.0f, 0.0f, 0);
+            ceCamera* camera = world->GetCamera();
+            const cVector eye = camera->GetPosition();
+            EXPECT_LT(eye.z, -50.0f) << "above the ground";
+            const cVector seen = TransformPoint(camera->GetCentre(), world->GetLayer()->GetView());
+            EXPECT_GT(seen.z, 50.0f) << "the field lies ahead";
+            heights[reversed ? 1 : 0] = eye.z;
+        }
+        EXPECT_NEAR(heights[1], heights[0], 0.5f);
+    }
 }
 
 TEST_F(cWorldCameraTest, AFarDistanceEqualToTheNearOneStaysFinite)
