@@ -1,8 +1,8 @@
 #pragma once
 // The fixed names of the game's content: every texture, sound, piece of
-// music, font, start-up image and text id that code reads by a name written
-// into it. Code that loads one of these takes the name from here, and the
-// content check (tests/tools/test_content.cpp) proves that each exists in
+// music, font, start-up image, model, bug type and text id that code or a
+// baker names by writing it in. Code and bakers take the name from here, and
+// the content check (tests/tools/test_content*.cpp) proves that each exists in
 // Data/ after the bake, so the two cannot drift apart. Names keep the
 // spelling their readers use; the file layer resolves case and "\".
 // Families numbered at run time ("GUI/main/medal_gold_" + "01".."10") are
