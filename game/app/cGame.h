@@ -208,7 +208,7 @@ public:
     // For the ticks.
     void StartCredits() override;
 
-    // --- The menu's seams (cGameMenuSeams.cpp); the rest of cMenuHost is the members above ---
+    // --- What the menu asks (cGameBattleView.cpp); the rest of cMenuHost is the members above ---
     // Stand-ins until the saved games come: the running mission is saved and continued there.
     void SaveMission() override;
     void ContinueMission() override;
@@ -225,7 +225,7 @@ public:
     float GetRunningTime() const override;
     cVector GetMousePosition() const override;
     cString GetCurrentLevelName() const override;
-    // For the menu's events (cGameSeamsEvents.cpp).
+    // For the menu's events (cGameMenuHost.cpp).
     void AddProfile(cProfile* profile) override;
     void RemoveProfile(const cString& fileName) override;
     void ClearProfile(int slot) override;
@@ -233,7 +233,7 @@ public:
     void SetSoundVolume(float volume) override;
     void SetMusicVolume(float volume) override;
 
-    // For the menu's pages and frame (cGameSeamsPages.cpp).
+    // For the menu's pages and frame (cGameMenuPages.cpp).
     bool GetMusicPosition(int32_t& position) const override;
     void GetVolumes(float& effects, float& music) const override;
     bool HasWorld() const override { return world != nullptr; }
@@ -244,7 +244,7 @@ public:
 
     // For the story map.
 
-    // For the results and status pages.
+    // For the results and status pages (cGameBattleResults.cpp).
     bool IsLevelLoaded() const override;
     bool HasBattleWorld() const override;
     bool HasBattlePlayer(int32_t side) const override;
@@ -257,7 +257,7 @@ public:
     cString GetLevelString(const cString& property) const override;
     int32_t GetBattleSerial() const override;
     bool GetHighScoreRow(const cString& level, int rank, cString& player, float& score) const override;
-    // --- end of the menu's seams ---
+    // --- end of what the menu asks ---
 
 private:
     // --- World loading (cGameLoad.cpp) ---

@@ -5,6 +5,7 @@
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/world/ciBugButton.h"
 
@@ -12,7 +13,7 @@ namespace
 {
 using M = cMenuInterface;
 
-constexpr const char* kHeroes[M::kHeroCount] = {"beetlehero", "toxichero", "wasphero"};
+static_assert(std::size(ContentNames::kHeroBugTypes) == M::kHeroCount);
 
 // What the story map slides away from the main menu.
 const M::eWidget kMainMenuSet[] = {
@@ -137,11 +138,11 @@ void cMenuInterface::EnterHeroPage()
             ceBugInfo* card = button->GetBugInfo();
             if (card == nullptr)
             {
-                card = static_cast<ceBugInfo*>(host->GetBugInfos().Find(kHeroes[i]));
+                card = static_cast<ceBugInfo*>(host->GetBugInfos().Find(ContentNames::kHeroBugTypes[i]));
             }
             // Mended: a hero without a card counts as owned; offered, its button could never be
             // chosen and the page would have no way out.
-            if (first->GetUnlockedBugs().Find(kHeroes[i]) != nullptr || card == nullptr)
+            if (first->GetUnlockedBugs().Find(ContentNames::kHeroBugTypes[i]) != nullptr || card == nullptr)
             {
                 button->SetBugInfo(nullptr);
                 owned++;

@@ -7,18 +7,15 @@
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/world/ciBugButton.h"
 #include "source/base/FloatMath.h"
 
 namespace
 {
-const char* const kHeroTypes[cMenuInterface::kHeroCount] = {"beetlehero", "toxichero", "wasphero"};
-const char* const kRosterTypes[cMenuInterface::kRosterCount] = {
-    "ant",         "militant",     "bee",        "wildbee",     "littlebeetle",
-    "rhinobeetle", "stagbeetle",   "stinkbug",   "toxicbug",    "spider",
-    "caterpillar", "poisonpillar", "bigbangbug", "wasp",        "bomberbee",
-    "waterbeetle", "giantwaterbeetle", "beetlehero", "toxichero", "wasphero"};
+static_assert(std::size(ContentNames::kHeroBugTypes) == cMenuInterface::kHeroCount);
+static_assert(std::size(ContentNames::kBugTypeCards) == cMenuInterface::kRosterCount);
 
 ceBugInfo* FindCard(const cMenuHost* host, const char* name)
 {
@@ -69,11 +66,11 @@ void cMenuInterface::AssignResultsBugTypes()
 {
     for (int i = 0; i < kHeroCount; ++i)
     {
-        heroButtons[i]->SetBugInfo(FindCard(host, kHeroTypes[i]));
+        heroButtons[i]->SetBugInfo(FindCard(host, ContentNames::kHeroBugTypes[i]));
     }
     for (int i = 0; i < kRosterCount; ++i)
     {
-        rosterButtons[i]->SetBugInfo(FindCard(host, kRosterTypes[i]));
+        rosterButtons[i]->SetBugInfo(FindCard(host, ContentNames::kBugTypeCards[i]));
     }
     // Renaming re-sorts the status panel's children; the roster array keeps its order.
     for (ciBugButton* button : rosterButtons)

@@ -10,6 +10,7 @@
 #include "game/app/cMenuHost.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/world/ciBugButton.h"
@@ -17,7 +18,6 @@
 
 namespace
 {
-const char* const kHeroes[] = {"beetlehero", "toxichero", "wasphero"};
 // The essence at which each further hero is offered.
 constexpr int32_t kHeroStep = 1000;
 // The count-up's big step, taken while the total is more than kBigStepGap ahead.
@@ -30,6 +30,19 @@ constexpr int32_t kRevealDone = 10;
 bool Owns(const cProfile* profile, const ceBugInfo* card)
 {
     return profile != nullptr && card != nullptr && profile->GetUnlockedBugs().Find(card->GetName()) != nullptr;
+}
+
+// The types a two-player battle adds to what the players own.
+bool IsTwoPlayerExtra(const ceBugInfo* card)
+{
+    for (const char* extra : ContentNames::kTwoPlayerBugTypes)
+    {
+        if (card->GetName() == extra)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void AddToProperty(cProfile* profile, const char* name, float amount)
@@ -69,7 +82,7 @@ void cMenuInterface::UpdateResults(int halfSeconds, int countUps)
 int cMenuInterface::CountOwnedHeroes(cProfile* profile) const
 {
     int heroes = 0;
-    for (const char* hero : kHeroes)
+    for (const char* hero : ContentNames::kHeroBugTypes)
     {
         // A hero without a card can never be offered: it counts as owned.
         const bool noCard = host->GetBugInfos().Find(hero) == nullptr;
@@ -156,8 +169,7 @@ void cMenuInterface::RevealRoster(int countUps)
                 const ceBugInfo* card = button->GetBugInfo();
                 // Two players always own the two types a two-player battle adds.
                 const bool secondOwns = second != nullptr && card != nullptr &&
-                                        (Owns(second, card) || card->GetName() == "stinkbug" ||
-                                         card->GetName() == "rhinobeetle");
+                                        (Owns(second, card) || IsTwoPlayerExtra(card));
                 if (Owns(first, card) || secondOwns)
                 {
                     button->SetMode(kBugButtonReveal);

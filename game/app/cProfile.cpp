@@ -8,6 +8,7 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "game/app/cGame.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameNames.h"
 #include "game/world/cLevel.h"
 #include "source/base/FloatMath.h"
@@ -22,7 +23,6 @@ constexpr cInterpreter::cPrototype kProfileCommands[] = {
     {cProfile::kAddMedalCommand, "AddMedal 0 0"},
 };
 
-constexpr const char* kStarterBugs[] = {"ant", "bee", "littlebeetle"};
 constexpr const char* kStarterLevels[] = {"level_01", "multi_01"};
 // The totals Reset clears; the settings after them survive it.
 constexpr const char* kTotals[] = {"TotalEssence",     "TotalWins",        "TotalLosses", "TotalWinsMulti",
@@ -310,7 +310,7 @@ void cProfile::Reset()
 
 void cProfile::SetStarterUnlocks()
 {
-    for (const char* bug : kStarterBugs)
+    for (const char* bug : ContentNames::kStarterBugTypes)
     {
         UnlockBug(bug);
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The fixed names of the game's content: every texture, sound, piece of
-// music, font, start-up image and text id that code reads by a name written
-// into it. Code that loads one of these takes the name from here, and the
-// content check (tests/tools/test_content.cpp) proves that each exists in
+// music, font, start-up image, model, bug type and text id that code or a
+// baker names by writing it in. Code and bakers take the name from here, and
+// the content check (tests/tools/test_content*.cpp) proves that each exists in
 // Data/ after the bake, so the two cannot drift apart. Names keep the
 // spelling their readers use; the file layer resolves case and "\".
 // Families numbered at run time ("GUI/main/medal_gold_" + "01".."10") are
@@ -133,9 +133,15 @@ inline constexpr std::string_view kMusic[] = {
 
 // For the models: models ("Models/" + name + ".q3d") and animations ("Models/" + name +
 // ".qan") that code loads by name: the flowers with their blooms and their still variants
-// for rescue levels, and the loading screen's walking ant.
+// for rescue levels, the loading screen's walking ant and the spikes.
+// The spikes the spike throwers hold and fire, baked in the skin of the bug that throws them.
+inline constexpr char kCaterpillarSpike[] = "Props/caterpillar_spike";
+inline constexpr char kPoisonPillarSpike[] = "Props/poisonpillar_spike";
+inline constexpr char kWaspHeroSpike[] = "Props/wasphero_spike";
+
 inline constexpr std::string_view kModels[] = {
     "Props/flower_a", "Props/flower_a_swap", "Props/flower_b", "Props/cactus_a", "Props/cactus_a_swap", "Bugs/ant",
+    kCaterpillarSpike, kPoisonPillarSpike, kWaspHeroSpike,
 };
 
 inline constexpr std::string_view kAnimations[] = {
@@ -152,16 +158,49 @@ inline constexpr std::string_view kFonts[] = {
     "menufont_02",
 };
 
+// Bug types, each named once: the class a bug is made of
+// ("Scripts/Bugs/" + name + ".qsc") and the card a player owns. Code and the
+// bakers that name a type by hand take its name from here.
+inline constexpr char kAnt[] = "ant";
+inline constexpr char kMilitant[] = "militant";
+inline constexpr char kBee[] = "bee";
+inline constexpr char kWildBee[] = "wildbee";
+inline constexpr char kLittleBeetle[] = "littlebeetle";
+inline constexpr char kRhinoBeetle[] = "rhinobeetle";
+inline constexpr char kStagBeetle[] = "stagbeetle";
+inline constexpr char kStinkBug[] = "stinkbug";
+inline constexpr char kToxicBug[] = "toxicbug";
+inline constexpr char kSpider[] = "spider";
+inline constexpr char kCaterpillar[] = "caterpillar";
+inline constexpr char kPoisonPillar[] = "poisonpillar";
+inline constexpr char kBigBangBug[] = "bigbangbug";
+inline constexpr char kWasp[] = "wasp";
+inline constexpr char kBomberBee[] = "bomberbee";
+inline constexpr char kWaterBeetle[] = "waterbeetle";
+inline constexpr char kGiantWaterBeetle[] = "giantwaterbeetle";
+inline constexpr char kBeetleHero[] = "beetlehero";
+inline constexpr char kToxicHero[] = "toxichero";
+inline constexpr char kWaspHero[] = "wasphero";
+// Classes without a card: the rider and the heroes that carry it.
+inline constexpr char kTick[] = "tick";
+inline constexpr char kWaspHeroTick[] = "wasphero_tick";
+inline constexpr char kBeetleHeroTick[] = "beetlehero_tick";
+inline constexpr char kToxicHeroTick[] = "toxichero_tick";
+
 // Bug types that code names, each of which needs a card
 // ("Scripts/BugInfos/" + name + ".qsc"): the status page's roster of every
-// type a player can own, in its order, which holds the new profile's starter
-// types ("ant", "bee", "littlebeetle"), the two-player extras ("stinkbug",
-// "rhinobeetle") and the three heroes of the hero offer.
-inline constexpr std::string_view kBugTypeCards[] = {
-    "ant", "militant", "bee", "wildbee", "littlebeetle", "rhinobeetle", "stagbeetle", "stinkbug", "toxicbug", "spider",
-    "caterpillar", "poisonpillar", "bigbangbug", "wasp", "bomberbee", "waterbeetle", "giantwaterbeetle", "beetlehero",
-    "toxichero", "wasphero",
+// type a player can own, in its order.
+inline constexpr const char* kBugTypeCards[] = {
+    kAnt, kMilitant, kBee, kWildBee, kLittleBeetle, kRhinoBeetle, kStagBeetle, kStinkBug, kToxicBug, kSpider,
+    kCaterpillar, kPoisonPillar, kBigBangBug, kWasp, kBomberBee, kWaterBeetle, kGiantWaterBeetle, kBeetleHero,
+    kToxicHero, kWaspHero,
 };
+// A new profile's starter types.
+inline constexpr const char* kStarterBugTypes[] = {kAnt, kBee, kLittleBeetle};
+// The types every two-player battle offers besides those the players own.
+inline constexpr const char* kTwoPlayerBugTypes[] = {kStinkBug, kRhinoBeetle};
+// The heroes of the hero offer, in its order.
+inline constexpr const char* kHeroBugTypes[] = {kBeetleHero, kToxicHero, kWaspHero};
 
 // Text ids looked up in the language table.
 inline constexpr std::string_view kTextIds[] = {

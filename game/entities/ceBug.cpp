@@ -14,6 +14,7 @@
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cSprite.h"
 #include "engine/gui/cText.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameNames.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
@@ -109,26 +110,26 @@ struct cKindName
 };
 
 const cKindName kKinds[] = {
-    {"bee", ceBug::eBugKind::kBee},
-    {"wildbee", ceBug::eBugKind::kWildBee},
-    {"wasp", ceBug::eBugKind::kWasp},
-    {"bomberbee", ceBug::eBugKind::kBomberBee},
-    {"spider", ceBug::eBugKind::kSpider},
-    {"toxicbug", ceBug::eBugKind::kToxicBug},
-    {"stinkbug", ceBug::eBugKind::kStinkBug},
-    {"caterpillar", ceBug::eBugKind::kCaterpillar},
-    {"poisonpillar", ceBug::eBugKind::kPoisonPillar},
-    {"rhinobeetle", ceBug::eBugKind::kRhinoBeetle},
-    {"bigbangbug", ceBug::eBugKind::kBigBangBug},
-    {"waterbeetle", ceBug::eBugKind::kWaterBeetle},
-    {"giantwaterbeetle", ceBug::eBugKind::kGiantWaterBeetle},
-    {"tick", ceBug::eBugKind::kTick},
-    {"wasphero", ceBug::eBugKind::kWaspHero},
-    {"wasphero_tick", ceBug::eBugKind::kWaspHeroTick},
-    {"beetlehero", ceBug::eBugKind::kBeetleHero},
-    {"beetlehero_tick", ceBug::eBugKind::kBeetleHeroTick},
-    {"toxichero", ceBug::eBugKind::kToxicHero},
-    {"toxichero_tick", ceBug::eBugKind::kToxicHeroTick},
+    {ContentNames::kBee, ceBug::eBugKind::kBee},
+    {ContentNames::kWildBee, ceBug::eBugKind::kWildBee},
+    {ContentNames::kWasp, ceBug::eBugKind::kWasp},
+    {ContentNames::kBomberBee, ceBug::eBugKind::kBomberBee},
+    {ContentNames::kSpider, ceBug::eBugKind::kSpider},
+    {ContentNames::kToxicBug, ceBug::eBugKind::kToxicBug},
+    {ContentNames::kStinkBug, ceBug::eBugKind::kStinkBug},
+    {ContentNames::kCaterpillar, ceBug::eBugKind::kCaterpillar},
+    {ContentNames::kPoisonPillar, ceBug::eBugKind::kPoisonPillar},
+    {ContentNames::kRhinoBeetle, ceBug::eBugKind::kRhinoBeetle},
+    {ContentNames::kBigBangBug, ceBug::eBugKind::kBigBangBug},
+    {ContentNames::kWaterBeetle, ceBug::eBugKind::kWaterBeetle},
+    {ContentNames::kGiantWaterBeetle, ceBug::eBugKind::kGiantWaterBeetle},
+    {ContentNames::kTick, ceBug::eBugKind::kTick},
+    {ContentNames::kWaspHero, ceBug::eBugKind::kWaspHero},
+    {ContentNames::kWaspHeroTick, ceBug::eBugKind::kWaspHeroTick},
+    {ContentNames::kBeetleHero, ceBug::eBugKind::kBeetleHero},
+    {ContentNames::kBeetleHeroTick, ceBug::eBugKind::kBeetleHeroTick},
+    {ContentNames::kToxicHero, ceBug::eBugKind::kToxicHero},
+    {ContentNames::kToxicHeroTick, ceBug::eBugKind::kToxicHeroTick},
 };
 
 constexpr uint32_t kRingColorEnemy = 0xFFFF4040;
@@ -825,7 +826,7 @@ void ceBug::FinishClassLoad()
 
 void ceBug::LaunchTickRider()
 {
-    ceBug* tick = world != nullptr ? world->LaunchBug("tick", side, 1, false, false) : nullptr;
+    ceBug* tick = world != nullptr ? world->LaunchBug(ContentNames::kTick, side, 1, false, false) : nullptr;
     if (tick == nullptr)
     {
         return;

@@ -7,6 +7,7 @@
 
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cBone.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/ceProjectile.h"
 
 namespace
@@ -41,7 +42,7 @@ const cSpikeClass kSpikeClasses[] = {
     {{eKind::kCaterpillar, eKind::kCaterpillar},
      4,
      {"Spike1", "Spike2", "Spike3", "Spike4", nullptr},
-     "Props/caterpillar_spike",
+     ContentNames::kCaterpillarSpike,
      0.0f,
      {kAbove, kAbove, kAbove, kFar, kAbove},
      {65.0f, ceProjectile::kStraight, 3.0f, 0.0f, kAbove, 0xFFCF9F6F, true, 0.0f, 0.0f, false, 0x80000000},
@@ -49,7 +50,7 @@ const cSpikeClass kSpikeClasses[] = {
     {{eKind::kPoisonPillar, eKind::kPoisonPillar},
      5,
      {"spike_1", "spike_2", "spike_3", "spike_4", "spike_5"},
-     "Props/poisonpillar_spike",
+     ContentNames::kPoisonPillarSpike,
      1.0f,
      {kAbove, kAbove, kAbove, kAbove, kAbove},
      {65.0f, ceProjectile::kStraight, 3.0f, 0.0f, kAbove, 0xFF9F30FF, true, 0.0f, 0.0f, false, 0x80000000},
@@ -57,7 +58,7 @@ const cSpikeClass kSpikeClasses[] = {
     {{eKind::kWaspHero, eKind::kWaspHeroTick},
      1,
      {"blow", nullptr, nullptr, nullptr, nullptr},
-     "Props/wasphero_spike",
+     ContentNames::kWaspHeroSpike,
      0.0f,
      {kFar, kFar, kFar, kFar, kFar},
      {100.0f, ceProjectile::kStraight, 5.0f, 0.0f, kFar, 0xFFFF2020, true, 0.0f, 0.0f, false, 0x80000000},

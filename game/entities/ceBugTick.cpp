@@ -10,6 +10,7 @@
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cBone.h"
 #include "engine/gui/cText.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceStart.h"
@@ -70,10 +71,10 @@ void ceBug::LeaveHost(eBugKind hostKind)
     switch (hostKind)
     {
     case eBugKind::kWaspHeroTick:
-        JumpToNextHost("beetlehero_tick");
+        JumpToNextHost(ContentNames::kBeetleHeroTick);
         break;
     case eBugKind::kBeetleHeroTick:
-        JumpToNextHost("toxichero_tick");
+        JumpToNextHost(ContentNames::kToxicHeroTick);
         break;
     case eBugKind::kToxicHeroTick:
         JumpToPath();

@@ -8,6 +8,7 @@
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cSprite.h"
 #include "engine/gui/cText.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cGameContext.h"
@@ -26,15 +27,15 @@ struct cDangerWarning
 };
 
 const cDangerWarning kDangerWarnings[] = {
-    {"wildbee", "GUI_WILDBEE", 0x00806000u},
-    {"wasp", "GUI_WASP", 0x00FFCF00u},
-    {"bomberbee", "GUI_BOMBER", 0x00FF8000u},
-    {"wasphero_tick", "GUI_POWERFUL", 0x00FF00FFu},
-    {"wasphero", "GUI_POWERFUL", 0x00FF00FFu},
-    {"toxichero", "GUI_POWERFUL", 0x00FF00FFu},
-    {"toxichero_tick", "GUI_POWERFUL", 0x00FF00FFu},
-    {"beetlehero", "GUI_POWERFUL", 0x00FF00FFu},
-    {"beetlehero_tick", "GUI_POWERFUL", 0x00FF00FFu},
+    {ContentNames::kWildBee, "GUI_WILDBEE", 0x00806000u},
+    {ContentNames::kWasp, "GUI_WASP", 0x00FFCF00u},
+    {ContentNames::kBomberBee, "GUI_BOMBER", 0x00FF8000u},
+    {ContentNames::kWaspHeroTick, "GUI_POWERFUL", 0x00FF00FFu},
+    {ContentNames::kWaspHero, "GUI_POWERFUL", 0x00FF00FFu},
+    {ContentNames::kToxicHero, "GUI_POWERFUL", 0x00FF00FFu},
+    {ContentNames::kToxicHeroTick, "GUI_POWERFUL", 0x00FF00FFu},
+    {ContentNames::kBeetleHero, "GUI_POWERFUL", 0x00FF00FFu},
+    {ContentNames::kBeetleHeroTick, "GUI_POWERFUL", 0x00FF00FFu},
 };
 
 constexpr float kDangerAge = 4.0f;

@@ -1,5 +1,6 @@
 #include "game/entities/cePlayer.h"
 
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameNames.h"
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cGameContext.h"
@@ -60,8 +61,10 @@ void cePlayer::Init()
     }
     if (context->IsTwoPlayer())
     {
-        AddCard("stinkbug");
-        AddCard("rhinobeetle");
+        for (const char* extra : ContentNames::kTwoPlayerBugTypes)
+        {
+            AddCard(extra);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "engine/gui/cButton.h"
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cText.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
@@ -21,7 +22,7 @@ bool SameType(const ceBugInfo* a, const ceBugInfo* b)
 
 bool IsAnt(const ceBugInfo* card)
 {
-    return card->GetTypeName().Equals("ant");
+    return card->GetTypeName().Equals(ContentNames::kAnt);
 }
 
 bool IsTwoPlayer()

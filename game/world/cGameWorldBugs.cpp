@@ -2,6 +2,7 @@
 // gatherer, their tooltip, the followed bug's floating text and the live counts per side.
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBug.h"
@@ -21,7 +22,8 @@ constexpr float kTextEndingSeconds = 3.0f;
 
 bool IsGathererClass(const cString& bugClass)
 {
-    return bugClass == "ant" || bugClass == "militant" || bugClass == "bee" || bugClass == "wildbee";
+    return bugClass == ContentNames::kAnt || bugClass == ContentNames::kMilitant || bugClass == ContentNames::kBee ||
+           bugClass == ContentNames::kWildBee;
 }
 }  // namespace
 

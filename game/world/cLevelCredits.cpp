@@ -5,6 +5,7 @@
 
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cSoundManager.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/ceBug.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -37,15 +38,15 @@ constexpr float kTheEndTime = 118.0f;
 
 // The people behind the game.
 constexpr cCreditEvent kCredits[] = {
-    {15.0f, eCreditAction::kOpening, "spider", "Ilse Varnholm", "GUI_PROGDES", 15.0f},
-    {25.0f, eCreditAction::kNone, "ant", "Tobin Marsk", "GUI_ARTDES", 15.0f},
-    {35.0f, eCreditAction::kFlyHigher, "bomberbee", "Edda Quillon", "GUI_MUSSFX", 15.0f},
-    {45.0f, eCreditAction::kNone, "bee", "Renzo Palkett", "GUI_TESTING", 18.0f},
-    {55.0f, eCreditAction::kNone, "giantwaterbeetle", "Maru Oskvig", "GUI_BETATEST", 15.0f},
-    {65.0f, eCreditAction::kNone, "stinkbug", "Fenna Dorrit", "GUI_BETATEST", 15.0f},
-    {80.0f, eCreditAction::kThanks, "littlebeetle", "Jory Callander", nullptr, 15.0f},
-    {90.0f, eCreditAction::kNone, "toxicbug", "Sabeth Ooms", nullptr, 15.0f},
-    {100.0f, eCreditAction::kNone, "waterbeetle", "Hollis Brede", nullptr, 18.0f},
+    {15.0f, eCreditAction::kOpening, ContentNames::kSpider, "Ilse Varnholm", "GUI_PROGDES", 15.0f},
+    {25.0f, eCreditAction::kNone, ContentNames::kAnt, "Tobin Marsk", "GUI_ARTDES", 15.0f},
+    {35.0f, eCreditAction::kFlyHigher, ContentNames::kBomberBee, "Edda Quillon", "GUI_MUSSFX", 15.0f},
+    {45.0f, eCreditAction::kNone, ContentNames::kBee, "Renzo Palkett", "GUI_TESTING", 18.0f},
+    {55.0f, eCreditAction::kNone, ContentNames::kGiantWaterBeetle, "Maru Oskvig", "GUI_BETATEST", 15.0f},
+    {65.0f, eCreditAction::kNone, ContentNames::kStinkBug, "Fenna Dorrit", "GUI_BETATEST", 15.0f},
+    {80.0f, eCreditAction::kThanks, ContentNames::kLittleBeetle, "Jory Callander", nullptr, 15.0f},
+    {90.0f, eCreditAction::kNone, ContentNames::kToxicBug, "Sabeth Ooms", nullptr, 15.0f},
+    {100.0f, eCreditAction::kNone, ContentNames::kWaterBeetle, "Hollis Brede", nullptr, 18.0f},
     {kTheEndTime, eCreditAction::kTheEnd, nullptr, nullptr, nullptr, 0.0f},
 };
 constexpr int kTheEnd = int(std::size(kCredits)) - 1;

@@ -2,6 +2,7 @@
 // of the types the first player owns, as long as the battlefield is not crowded.
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBug.h"
 #include "game/world/cLevel.h"
@@ -15,9 +16,10 @@ constexpr int kMenuBugCap = 25;
 constexpr int kMenuFlyerCap = 4;
 constexpr int kMenuLanes = 3;
 // Without a profile, or with a profile that owns no type.
-constexpr const char* kFallbackType = "ant";
+constexpr const char* kFallbackType = ContentNames::kAnt;
 
-constexpr const char* kFlyingTypes[] = {"bee", "wasp", "bomberbee", "hornet", "wildbee"};
+constexpr const char* kFlyingTypes[] = {ContentNames::kBee, ContentNames::kWasp, ContentNames::kBomberBee, "hornet",
+                                        ContentNames::kWildBee};
 
 bool IsFlyingType(const cString& type)
 {

@@ -4,6 +4,7 @@
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/ceBug.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -25,8 +26,12 @@ struct cAirWeight
     bool playerFlyer;
 };
 constexpr cAirWeight kAirWeights[] = {
-    {"wildbee", -0.2f, 0.2f, false}, {"wasp", -0.5f, 0.5f, true},         {"wasphero", -3.0f, 3.0f, true},
-    {"bomberbee", 0.0f, 1.0f, true}, {"caterpillar", -1.0f, 0.0f, false}, {"poisonpillar", -2.0f, 0.0f, false},
+    {ContentNames::kWildBee, -0.2f, 0.2f, false},
+    {ContentNames::kWasp, -0.5f, 0.5f, true},
+    {ContentNames::kWaspHero, -3.0f, 3.0f, true},
+    {ContentNames::kBomberBee, 0.0f, 1.0f, true},
+    {ContentNames::kCaterpillar, -1.0f, 0.0f, false},
+    {ContentNames::kPoisonPillar, -2.0f, 0.0f, false},
 };
 
 // The air defence's bug by AirDefenseLevel 1-8: below the roll threshold the first
@@ -38,9 +43,14 @@ struct cAirDefenceRow
     const char* atOrAbove;
 };
 constexpr cAirDefenceRow kAirDefence[] = {
-    {0, "wildbee", "wildbee"},    {50, "wasp", "wildbee"},          {25, "caterpillar", "wasp"},
-    {50, "caterpillar", "wasp"},  {60, "caterpillar", "wasp"},      {40, "poisonpillar", "wasp"},
-    {60, "poisonpillar", "wasp"}, {80, "poisonpillar", "wasphero"},
+    {0, ContentNames::kWildBee, ContentNames::kWildBee},
+    {50, ContentNames::kWasp, ContentNames::kWildBee},
+    {25, ContentNames::kCaterpillar, ContentNames::kWasp},
+    {50, ContentNames::kCaterpillar, ContentNames::kWasp},
+    {60, ContentNames::kCaterpillar, ContentNames::kWasp},
+    {40, ContentNames::kPoisonPillar, ContentNames::kWasp},
+    {60, ContentNames::kPoisonPillar, ContentNames::kWasp},
+    {80, ContentNames::kPoisonPillar, ContentNames::kWaspHero},
 };
 
 float AirWeight(const ceBug& bug, bool& playerHasAir)

@@ -4,6 +4,7 @@
 #include "engine/graphics/cSprite.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
+#include "game/entities/ContentNames.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/entities/cePlayer.h"
@@ -351,7 +352,7 @@ void ciBugButton::ClickAction()
         }
         break;
     case kBugButtonChosen:
-        if (card->GetTypeName().Differs("ant"))
+        if (card->GetTypeName().Differs(ContentNames::kAnt))
         {
             if (ciBugButton* entry = hud->FindPickButton(side, card))
             {

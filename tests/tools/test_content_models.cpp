@@ -185,7 +185,7 @@ TEST_F(BakedBugs, TheSpikeModelsLoadBackInTheirThrowersSkins)
     {
         SCOPED_TRACE(spike.name);
         cAnimatedObject object;
-        object.LoadModel(1.5f, 0xFFFFFFFF, cModelBaker::SpikeName(spike.name).c_str());
+        object.LoadModel(1.5f, 0xFFFFFFFF, spike.name.c_str());
         cSkin* skin = cAnimatedObject::GetMesh(object.FindPart("Skin"));
         ASSERT_NE(skin, nullptr);
         EXPECT_GT(skin->GetVertexCount(), 0);
@@ -478,7 +478,7 @@ TEST_F(BakedBugPixels, EveryBugOnParade)
         const cSpikePlan& spike = SpikePlans()[i];
         SCOPED_TRACE(spike.name);
         cAnimatedObject model;
-        model.LoadModel(1.5f, 0xFFFFFFFF, cModelBaker::SpikeName(spike.name).c_str());
+        model.LoadModel(1.5f, 0xFFFFFFFF, spike.name.c_str());
         cLayer layer;
         Look(layer, cVector{0.0f, 0.0f, 0.0f}, cVector{-7.0f, 5.0f, -6.0f});
         layer.AddBody(&model);

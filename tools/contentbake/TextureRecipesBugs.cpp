@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tools/contentbake/Shapes.h"
+#include "game/entities/ContentNames.h"
 #include "tools/contentbake/cArtKit.h"
 #include "tools/contentbake/cArtMotifs.h"
 #include "tools/contentbake/cTextureRecipe.h"
@@ -38,27 +39,28 @@ struct cBugLook
 };
 
 const cBugLook kLooks[] = {
-    {"ant", 0xFFE8843A, 0xFF8A3410, 0xFF3A5A2A, false, false, false, false, false, eMark::kPlain},
-    {"militant", 0xFFD84A30, 0xFF701808, 0xFF4A3A2A, false, false, true, false, false, eMark::kPlain},
-    {"bee", 0xFFFFD040, 0xFFB07010, 0xFF3A5A2A, true, true, false, false, false, eMark::kPlain},
-    {"wildbee", 0xFFE8A030, 0xFF804010, 0xFF3A4A2A, true, true, false, false, false, eMark::kPlain},
-    {"bomberbee", 0xFFFFC030, 0xFF905010, 0xFF5A3A2A, true, true, false, true, false, eMark::kPlain},
-    {"wasp", 0xFFFFE020, 0xFF302008, 0xFF5A2A2A, true, true, false, false, false, eMark::kPlain},
-    {"spider", 0xFF6A4A8A, 0xFF201030, 0xFF2A2A3A, false, false, false, true, false, eMark::kPlain},
-    {"stinkbug", 0xFF7AB040, 0xFF2A5018, 0xFF3A4A3A, false, false, false, false, false, eMark::kPlain},
-    {"toxicbug", 0xFFA0F060, 0xFF306A10, 0xFF2A3A2A, false, true, false, true, false, eMark::kPlain},
-    {"rhinobeetle", 0xFF9A6A40, 0xFF3A2010, 0xFF3A3A2A, false, false, true, false, false, eMark::kPlain},
-    {"littlebeetle", 0xFFE84030, 0xFF801010, 0xFF3A5A2A, false, false, false, true, false, eMark::kPlain},
-    {"giantwaterbeetle", 0xFF4A9AA0, 0xFF10404A, 0xFF2A3A4A, false, false, false, false, false, eMark::kRipple},
-    {"caterpillar", 0xFF9AD050, 0xFF3A7020, 0xFF3A5A2A, false, true, false, false, false, eMark::kPlain},
-    {"stagbeetle", 0xFF7A4A2A, 0xFF24120A, 0xFF3A3A2A, false, false, false, false, false, eMark::kJaws},
-    {"poisonpillar", 0xFFB070E0, 0xFF4A2070, 0xFF2A3A2A, false, true, false, true, false, eMark::kPlain},
-    {"bigbangbug", 0xFFE05030, 0xFF401008, 0xFF4A2A1A, false, false, false, true, false, eMark::kFuse},
-    {"waterbeetle", 0xFF60B0D0, 0xFF184A6A, 0xFF2A3A4A, false, false, false, true, false, eMark::kRipple},
-    {"tick", 0xFFA04040, 0xFF401010, 0xFF3A2A2A, false, false, false, false, false, eMark::kPlain},
-    {"wasphero", 0xFFFFE020, 0xFF302008, 0xFF6A3A10, true, true, false, false, true, eMark::kPlain},
-    {"toxichero", 0xFFA0F060, 0xFF306A10, 0xFF6A3A10, false, true, false, true, true, eMark::kPlain},
-    {"beetlehero", 0xFF9A6A40, 0xFF3A2010, 0xFF6A3A10, false, false, true, false, true, eMark::kPlain},
+    {ContentNames::kAnt, 0xFFE8843A, 0xFF8A3410, 0xFF3A5A2A, false, false, false, false, false, eMark::kPlain},
+    {ContentNames::kMilitant, 0xFFD84A30, 0xFF701808, 0xFF4A3A2A, false, false, true, false, false, eMark::kPlain},
+    {ContentNames::kBee, 0xFFFFD040, 0xFFB07010, 0xFF3A5A2A, true, true, false, false, false, eMark::kPlain},
+    {ContentNames::kWildBee, 0xFFE8A030, 0xFF804010, 0xFF3A4A2A, true, true, false, false, false, eMark::kPlain},
+    {ContentNames::kBomberBee, 0xFFFFC030, 0xFF905010, 0xFF5A3A2A, true, true, false, true, false, eMark::kPlain},
+    {ContentNames::kWasp, 0xFFFFE020, 0xFF302008, 0xFF5A2A2A, true, true, false, false, false, eMark::kPlain},
+    {ContentNames::kSpider, 0xFF6A4A8A, 0xFF201030, 0xFF2A2A3A, false, false, false, true, false, eMark::kPlain},
+    {ContentNames::kStinkBug, 0xFF7AB040, 0xFF2A5018, 0xFF3A4A3A, false, false, false, false, false, eMark::kPlain},
+    {ContentNames::kToxicBug, 0xFFA0F060, 0xFF306A10, 0xFF2A3A2A, false, true, false, true, false, eMark::kPlain},
+    {ContentNames::kRhinoBeetle, 0xFF9A6A40, 0xFF3A2010, 0xFF3A3A2A, false, false, true, false, false, eMark::kPlain},
+    {ContentNames::kLittleBeetle, 0xFFE84030, 0xFF801010, 0xFF3A5A2A, false, false, false, true, false, eMark::kPlain},
+    {ContentNames::kGiantWaterBeetle, 0xFF4A9AA0, 0xFF10404A, 0xFF2A3A4A, false, false, false, false, false,
+     eMark::kRipple},
+    {ContentNames::kCaterpillar, 0xFF9AD050, 0xFF3A7020, 0xFF3A5A2A, false, true, false, false, false, eMark::kPlain},
+    {ContentNames::kStagBeetle, 0xFF7A4A2A, 0xFF24120A, 0xFF3A3A2A, false, false, false, false, false, eMark::kJaws},
+    {ContentNames::kPoisonPillar, 0xFFB070E0, 0xFF4A2070, 0xFF2A3A2A, false, true, false, true, false, eMark::kPlain},
+    {ContentNames::kBigBangBug, 0xFFE05030, 0xFF401008, 0xFF4A2A1A, false, false, false, true, false, eMark::kFuse},
+    {ContentNames::kWaterBeetle, 0xFF60B0D0, 0xFF184A6A, 0xFF2A3A4A, false, false, false, true, false, eMark::kRipple},
+    {ContentNames::kTick, 0xFFA04040, 0xFF401010, 0xFF3A2A2A, false, false, false, false, false, eMark::kPlain},
+    {ContentNames::kWaspHero, 0xFFFFE020, 0xFF302008, 0xFF6A3A10, true, true, false, false, true, eMark::kPlain},
+    {ContentNames::kToxicHero, 0xFFA0F060, 0xFF306A10, 0xFF6A3A10, false, true, false, true, true, eMark::kPlain},
+    {ContentNames::kBeetleHero, 0xFF9A6A40, 0xFF3A2010, 0xFF6A3A10, false, false, true, false, true, eMark::kPlain},
 };
 
 void Portrait(cCanvas& c, const cBugLook& look)

@@ -1,4 +1,5 @@
 #include "tools/contentbake/cBugClassRules.h"
+#include "game/entities/ContentNames.h"
 
 #include <cstdlib>
 #include <set>
@@ -58,9 +59,11 @@ const char* const kSounds[] = {"AttackSfx", "AttackBSfx", "ProjectileSfx"};
 const std::vector<std::string>& cBugClassRules::SpecialClasses()
 {
     static const std::vector<std::string> classes = {
-        "ant", "bee", "wildbee", "wasp", "bomberbee", "spider", "toxicbug", "stinkbug", "caterpillar",
-        "poisonpillar", "rhinobeetle", "bigbangbug", "waterbeetle", "giantwaterbeetle", "tick", "wasphero",
-        "wasphero_tick", "beetlehero", "beetlehero_tick", "toxichero", "toxichero_tick"};
+        ContentNames::kAnt, ContentNames::kBee, ContentNames::kWildBee, ContentNames::kWasp, ContentNames::kBomberBee,
+        ContentNames::kSpider, ContentNames::kToxicBug, ContentNames::kStinkBug, ContentNames::kCaterpillar,
+        ContentNames::kPoisonPillar, ContentNames::kRhinoBeetle, ContentNames::kBigBangBug, ContentNames::kWaterBeetle,
+        ContentNames::kGiantWaterBeetle, ContentNames::kTick, ContentNames::kWaspHero, ContentNames::kWaspHeroTick,
+        ContentNames::kBeetleHero, ContentNames::kBeetleHeroTick, ContentNames::kToxicHero, ContentNames::kToxicHeroTick};
     return classes;
 }
 

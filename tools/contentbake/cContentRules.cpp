@@ -1,4 +1,5 @@
 #include "tools/contentbake/cContentRules.h"
+#include "game/entities/ContentNames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -228,7 +229,7 @@ std::vector<std::string> cContentRules::CheckCards(const std::vector<cScriptProp
         {
             problem("Priority " + std::to_string(int(priority)) + " is also the Priority of " + slot->second);
         }
-        if (TypeOf(card) == "ant")
+        if (TypeOf(card) == ContentNames::kAnt)
         {
             haveAnt = true;
             antPriority = priority;

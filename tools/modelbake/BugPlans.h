@@ -56,11 +56,11 @@ struct cBugPlan
 
 const std::vector<cBugPlan>& BugPlans();
 
-// The spikes the spike throwers hold and fire: static models ("Props/<name>") in the skin of
-// the bug that throws them, pointing forward (+z) with their tip.
+// The spikes the spike throwers hold and fire: static models in the skin of the bug that
+// throws them, pointing forward (+z) with their tip.
 struct cSpikePlan
 {
-    std::string name;    // "caterpillar_spike"
+    std::string name;    // the model: "Props/caterpillar_spike"
     std::string bug;     // whose skin it wears
     float length = 4.0f;
     float radius = 0.5f;

@@ -93,7 +93,7 @@ bool BakePlan(const cBugPlan& plan, const std::string& textFolder, std::string& 
 // A spike: its text, then the engine compiles it.
 bool BakeSpike(const cSpikePlan& plan, const std::string& textFolder, std::string& error)
 {
-    const std::string name = cModelBaker::SpikeName(plan.name);
+    const std::string& name = plan.name;
     const std::string text = cModelText::Model(BuildSpike(plan), cModelBaker::SkinName(plan.bug));
     if (!WriteText("Data/Models/" + name + ".q3dt", text, error) ||
         (!textFolder.empty() && !WriteText(textFolder + "/" + name + ".q3dt", text, error)))

@@ -19,7 +19,6 @@ public:
         return "Bugs/" + bugClass + "_" + slot;
     }
     static std::string SkinName(const std::string& bugClass) { return "Bugs/" + bugClass + "_skin"; }
-    static std::string SpikeName(const std::string& spike) { return "Props/" + spike; }
     static std::string MaterialName(const std::string& bugClass) { return "Bugs/" + bugClass; }
 
     // False with a reason. The engine compiles in a staging folder (its working folder while

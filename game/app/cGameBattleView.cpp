@@ -1,5 +1,6 @@
-// The application's side of the menu's seams: what the menu asks of the
-// application beyond the members cGame already has, and the battle view.
+// cGame as the menu's cBattleView: the world's HUD state and screen, medals, each side's
+// essence and nectar, the running time, the mouse and the level's name; with them the
+// mission's save and continue and the music, which cMenuHost asks.
 #include "engine/core/cSoundManager.h"
 #include "game/app/cGame.h"
 #include "game/entities/cePlayer.h"

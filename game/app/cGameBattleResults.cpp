@@ -1,5 +1,5 @@
-// The application's side of the results and status pages' seams: the battle's statistics, the
-// current level's properties, the battle serial and the high-score rows.
+// cGame as the cBattleView of the results and status pages: the battle's statistics, the
+// current level's properties and the battle serial; and, as cMenuHost, the high-score rows.
 #include "game/app/cGame.h"
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"

@@ -1,5 +1,5 @@
-// The application's side of the menu's event seams: the profile list as the create and delete
-// buttons change it, and the volume sliders.
+// cGame as the menu's cMenuHost, for the menu's events: the profile list as the create and
+// delete buttons change it, and the volume sliders.
 #include "engine/core/cSoundManager.h"
 #include "game/app/cGame.h"
 #include "game/app/cProfile.h"

@@ -1,5 +1,5 @@
-// The application's side of the seams the menu's pages and frame use: the music position,
-// the volumes, the current level's music and the world's paused flag.
+// What the menu's pages and frame ask of cGame, as cMenuHost (the music position, the
+// volumes) and as cBattleView (the current level's music, the world's paused flag).
 #include "engine/core/cSoundChannel.h"
 #include "engine/core/cSoundManager.h"
 #include "game/app/cGame.h"
