@@ -49,7 +49,7 @@ const std::vector<cMissionPlan>& MissionPlans()
         Story("level_34", "gather", "garden_02", "level_33", "", "", 0.88f, "garden_01", 1),
         Story("level_35", "rescue", "autumn_01", "level_34", "poisonpillar", "toxicbug", 0.9f, "meadow_01", 2),
         Story("level_36", "defense", "canyon_01", "level_35", "", "bomberbee", 0.93f, "battle_01", 4),
-        Story("level_37", "rescue", "meadow_03", "level_36", "bigbangbug", "poisonpillar", 0.96f, "meadow_01", 0),
+        Story("level_37", "rescue", "clay_01", "level_36", "bigbangbug", "poisonpillar", 0.96f, "meadow_01", 0),
         Story("level_38", "battle", "lakeside_01", "level_37", "", "bigbangbug", 1.0f, "battle_01", 5),
         // The challenges sit at the rows' free ends; each opens with a step of the story.
         Placed("challenge_02", "challenge", "dusk_01", "level_12", "spider", 0.3f, "battle_01", 5, 310, 480),

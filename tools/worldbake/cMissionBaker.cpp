@@ -92,7 +92,7 @@ void Properties(const cMissionPlan& plan, cScript& script)
     }
     else if (plan.type == "rescue")
     {
-        initialNectar = 200.0f;
+        initialNectar = 300.0f;
     }
     else if (plan.type == "defense" || plan.type == "challenge")
     {
