@@ -12,6 +12,7 @@
 //   battle.Frame();  // 1/60 s
 //   battle.tally.hits;
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,62 @@ struct cBattleTally
     int64_t relaunches = 0;
     int64_t projectileFrames = 0;  // projectiles in flight, summed over the frames
     int peakProjectiles = 0;
+};
+
+// Tallies a frame of any battle's entities (the children of its world): hurt, killed, in flight.
+class cFightWatch
+{
+public:
+    void Before(const cModule& world)
+    {
+        healthBefore.clear();
+        for (int i = 0; i < world.GetChildCount(); i++)
+        {
+            if (const ceBug* bug = LivingBug(world.GetChild(i)))
+            {
+                healthBefore[bug] = bug->GetCurrentHealth();
+            }
+        }
+    }
+    void After(const cModule& world, cBattleTally& tally) const
+    {
+        int flying = 0;
+        for (int i = 0; i < world.GetChildCount(); i++)
+        {
+            const cBody* body = cBody::FromModule(const_cast<cModule*>(world.GetChild(i)));
+            if (body == nullptr)
+            {
+                continue;
+            }
+            flying += body->GetTag().Equals("PROJECTILE") && !body->IsDead() ? 1 : 0;
+            auto before = body->GetTag().Equals("BUG") ? healthBefore.find(static_cast<const ceBug*>(body))
+                                                        : healthBefore.end();
+            if (before == healthBefore.end())
+            {
+                continue;
+            }
+            auto* bug = static_cast<const ceBug*>(body);
+            // Killed this frame: its health reached nothing (a dying bug stays a while).
+            const bool killed = bug->IsDead() || bug->GetCurrentHealth() <= 0.0f;
+            tally.deaths += before->second > 0.0f && killed ? 1 : 0;
+            tally.hits += bug->GetCurrentHealth() < before->second ? 1 : 0;
+        }
+        tally.projectileFrames += flying;
+        tally.peakProjectiles = std::max(tally.peakProjectiles, flying);
+    }
+
+private:
+    static const ceBug* LivingBug(const cModule* child)
+    {
+        const cBody* body = cBody::FromModule(const_cast<cModule*>(child));
+        if (body == nullptr || body->IsDead() || !body->GetTag().Equals("BUG"))
+        {
+            return nullptr;
+        }
+        return static_cast<const ceBug*>(body);
+    }
+
+    std::unordered_map<const ceBug*, float> healthBefore;
 };
 
 class cShippedBattle
@@ -63,36 +120,9 @@ public:
         Refill(false);
         tally.relaunches += relaunches;
         relaunches = 0;
-        healthBefore.clear();
-        for (cBody* child : core.host.SnapshotChildren())
-        {
-            if (ceBug* bug = AsLivingBug(child))
-            {
-                healthBefore[bug] = bug->GetCurrentHealth();
-            }
-        }
+        watch.Before(core.host.world);
         core.Frame(kFrame);
-        int flying = 0;
-        for (cBody* child : core.host.SnapshotChildren())
-        {
-            flying += child->GetTag().Equals("PROJECTILE") && !child->IsDead() ? 1 : 0;
-            if (!child->GetTag().Equals("BUG"))
-            {
-                continue;
-            }
-            auto before = healthBefore.find(static_cast<ceBug*>(child));
-            if (before == healthBefore.end())
-            {
-                continue;
-            }
-            auto* bug = static_cast<ceBug*>(child);
-            // Killed this frame: its health reached nothing (a dying bug stays a while).
-            const bool killed = before->second > 0.0f && (bug->IsDead() || bug->GetCurrentHealth() <= 0.0f);
-            tally.deaths += killed ? 1 : 0;
-            tally.hits += bug->GetCurrentHealth() < before->second ? 1 : 0;
-        }
-        tally.projectileFrames += flying;
-        tally.peakProjectiles = std::max(tally.peakProjectiles, flying);
+        watch.After(core.host.world, tally);
     }
 
     // The living bugs in child order.
@@ -266,5 +296,5 @@ private:
     int turn = 0;
     int64_t relaunches = 0;
     cRandom random;
-    std::unordered_map<ceBug*, float> healthBefore;
+    cFightWatch watch;
 };
