@@ -1,10 +1,9 @@
 // The battle world's frame under load, headless: a generated map (lanes of start gates on each
 // side, joined by waypoints), bugs of the shipped classes (ants, little beetles, stag beetles,
 // bees, militants) with their baked models and animations, as the game loads them on a headless
-// renderer, launched on both sides through
-// cGameWorld::LaunchBug, every loss replaced at once, and frames of 1/60 s through
-// cGameWorld::Update (each of one or two fixed 0.01 s steps: physics, then every entity). No
-// sound. The map has one lane for every 25 bugs, so the crowd's density, and with
+// renderer, launched on both sides through cGameWorld::LaunchBug, every loss replaced at once, and
+// frames of 1/60 s through cGameWorld::Update (each of one or two fixed 0.01 s steps: physics, then
+// every entity). No sound. The map has one lane for every 25 bugs, so the crowd's density, and with
 // it the contacts of one bug, is the same at every size: the per-bug cost then shows what the
 // engine adds with the count, not what a denser crowd adds. Until bugs walk their lanes, each
 // launched bug is set down at a seeded place along its lane, so that the crowd is spread as a
@@ -18,9 +17,9 @@
 // steps per second, the real-time factor (simulated over wall time; min, median and max of the
 // rounds), the cost of one bug in one step and the contacts per bug, and the hits, deaths,
 // relaunches and projectiles of the median round's timed frames, at 100, 500 and 2,000 bugs, with
-// the targets: 500 bugs at least 5x real time, the per-bug cost at 2,000 at most 1.5x that at
-// 100. "WorldStepModelless" runs a generated melee class without a model (no attack animation, so
-// no blow lands): the cost of the crowd's walk alone, as a second line. "WorldStepScan" runs those
+// the targets: 500 bugs at least 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100.
+// "WorldStepModelless" runs a generated melee class without a model (no attack animation, so no
+// blow lands): the cost of the crowd's walk alone, as a second line. "WorldStepScan" runs those
 // model-less battles once with the bug grid shadowed by an idle one, so every search walks the
 // whole group: the cost the grid saves, beside it.
 #include <unistd.h>
