@@ -1,5 +1,11 @@
 // A battle's frame under load, on the tests' GoogleTest-free battle core and its fixed-step
-// driver (tests/support/cBattleCore.h, cFixedStepDriver.h): generated bug classes (melee
+// driver (tests/support/cBattleCore.h, cFixedStepDriver.h). The first table is the battle as the
+// game loads it: the shipped classes (ants, little beetles, stag beetles, bees, militants) with
+// their baked models and animations (tests/support/cShippedBattle.h), headless, one lane for every
+// 25 bugs; after a warm-up of 60 frames its timed frames give simulated time over wall time
+// (min/median/max of rounds interleaved with the other sizes) and the hits, deaths, relaunches
+// and projectiles in flight they saw, so a reader sees the crowd fight. The tables after it use
+// generated bug classes (melee
 // walkers, ranged walkers, melee flyers, gatherers), half of the bugs on each side, three
 // lanes, 20 simulated seconds in frames of 1/60 s. The classes carry no content model: a
 // generated one-triangle mesh with a one-second attack animation only times their hits and
@@ -24,6 +30,7 @@
 #include "game/entities/ceStart.h"
 #include "source/base/cRandom.h"
 #include "tests/support/cBattleCore.h"
+#include "tests/support/cShippedBattle.h"
 
 namespace
 {
@@ -256,6 +263,76 @@ void BattleScan(benchmark::State& state)
     RunBattle(state, false);
 }
 
+// ---- The shipped classes ------------------------------------------------------------------
+
+constexpr int kShippedWarmUp = 60;
+constexpr int kShippedRounds = 3;
+
+// 10 simulated seconds, 4 at 2,000 bugs (slower than real time there today).
+int ShippedFrames(int count)
+{
+    return count >= 2000 ? 240 : 600;
+}
+
+struct cShippedRound
+{
+    double realTimeFactor = 0.0;
+    cBattleTally tally;
+};
+std::map<int, std::vector<cShippedRound>> shippedRounds;
+
+void ShippedBattle(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state)
+    {
+        cShippedBattle battle(count, std::max(3, count / 25));
+        if (!battle.IsReady())
+        {
+            state.SkipWithError("no baked Data/ (build the content first)");
+            return;
+        }
+        for (int frame = 0; frame < kShippedWarmUp; frame++)
+        {
+            battle.Frame();
+        }
+        battle.tally = cBattleTally{};
+        const int frames = ShippedFrames(count);
+        auto start = cClock::now();
+        for (int frame = 0; frame < frames; frame++)
+        {
+            battle.Frame();
+        }
+        const double wall = std::chrono::duration<double>(cClock::now() - start).count();
+        state.SetIterationTime(wall);
+        cShippedRound round{double(frames) * cShippedBattle::kFrame / wall, battle.tally};
+        shippedRounds[count].push_back(round);
+        state.counters["x real time"] = round.realTimeFactor;
+        state.counters["hits"] = double(round.tally.hits);
+        state.counters["deaths"] = double(round.tally.deaths);
+    }
+}
+
+void PrintShippedTable()
+{
+    std::printf("\nShipped classes with their models and animations, headless: timed frames of 1/60 s\n");
+    std::printf("%8s %7s | %22s | %8s %8s %11s %12s %6s\n", "bugs", "frames", "x real time min/med/max",
+                "hits", "deaths", "relaunches", "projectiles", "peak");
+    for (auto& [count, rounds] : shippedRounds)
+    {
+        std::sort(rounds.begin(), rounds.end(),
+                  [](const cShippedRound& a, const cShippedRound& b) { return a.realTimeFactor < b.realTimeFactor; });
+        const cShippedRound& middle = rounds[(rounds.size() - 1) / 2];
+        const int frames = ShippedFrames(count);
+        std::printf("%8d %7d | %6.2f %6.2f %6.2f        | %8lld %8lld %11lld %12.1f %6d\n", count, frames,
+                    rounds.front().realTimeFactor, middle.realTimeFactor, rounds.back().realTimeFactor,
+                    (long long)middle.tally.hits, (long long)middle.tally.deaths,
+                    (long long)middle.tally.relaunches, double(middle.tally.projectileFrames) / frames,
+                    middle.tally.peakProjectiles);
+    }
+    std::printf("(hits, deaths, relaunches: of the median round's timed frames; projectiles: mean in flight)\n");
+}
+
 double FrameMs(const cFigures& figure)
 {
     return figure.behaviourMs + figure.projectilesMs + figure.physicsMs + figure.transformsMs;
@@ -286,10 +363,25 @@ void PrintTable(const char* title, const std::map<int, std::vector<cFigures>>& t
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
+    int argumentCount = int(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&argumentCount, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
     {
         return 1;
+    }
+    for (int count : kCounts)
+    {
+        benchmark::RegisterBenchmark("ShippedBattle", ShippedBattle)
+            ->Arg(count)
+            ->Iterations(1)
+            ->Repetitions(kShippedRounds)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     }
     for (int count : kCounts)
     {
@@ -304,10 +396,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    PrintTable("Bug grid", figures);
+    PrintShippedTable();
+    PrintTable("Generated classes (one-triangle model), bug grid", figures);
     if (!scanFigures.empty())
     {
-        PrintTable("Plain scan", scanFigures);
+        PrintTable("Generated classes, plain scan", scanFigures);
     }
     if (figures.count(500) != 0)
     {

@@ -79,6 +79,7 @@ void cAnimTrack::SetRotationKey(float atTime, const cVector& rotation)
     if (index < keys.GetCount() && keys[index].time == atTime)
     {
         keys[index].rotation = rotation;
+        ForgetPose();
         return;
     }
     keys.InsertAt(index, cAnimKey{atTime, rotation, SamplePosition(atTime)});
@@ -91,6 +92,7 @@ void cAnimTrack::SetPositionKey(float atTime, const cVector& position)
     if (index < keys.GetCount() && keys[index].time == atTime)
     {
         keys[index].position = position;
+        ForgetPose();
         return;
     }
     keys.InsertAt(index, cAnimKey{atTime, SampleRotation(atTime), position});
@@ -101,6 +103,7 @@ void cAnimTrack::ClearKeys()
 {
     keys.Free();
     keyIndex = 0;
+    ForgetPose();
 }
 
 void cAnimTrack::SetKeys(const void* records, int count)
@@ -144,6 +147,7 @@ float cAnimTrack::GetLength() const
 
 void cAnimTrack::FindKey()
 {
+    ForgetPose();
     int count = keys.GetCount();
     keyIndex = std::clamp(keyIndex, 0, std::max(count - 1, 0));
     for (;;)
@@ -255,19 +259,28 @@ void cAnimTrack::Advance(float frameTime)
     {
         return;
     }
+    // A step that moves no time (the fixed steps after a frame's first) keeps the key and the
+    // kept pose: the key already matches the time, whatever set it.
+    const float delta = speed * frameTime;
     int last = keys.GetCount() - 1;
     if (!reverse)
     {
-        time += speed * frameTime;
-        FindKey();
+        if (delta != 0.0f)
+        {
+            time += delta;
+            FindKey();
+        }
         if (keyIndex >= last && time > GetLength())
         {
             EndForward();
         }
         return;
     }
-    time -= speed * frameTime;
-    FindKey();
+    if (delta != 0.0f)
+    {
+        time -= delta;
+        FindKey();
+    }
     float first = last >= 0 ? keys[0].time : 0.0f;
     if (keyIndex == 0 && first > time)
     {
@@ -279,24 +292,31 @@ void cAnimTrack::Advance(float frameTime)
 
 cVector cAnimTrack::GetRotation()
 {
-    if (keys.GetCount() > 0)
+    if (keys.GetCount() > 0 && !rotationFresh)
     {
         rotationNow = Interpolate(keys, keyIndex, &cAnimKey::rotation, time);
+        rotationFresh = true;
     }
     return rotationNow;
 }
 
 cVector cAnimTrack::GetPosition()
 {
-    if (keys.GetCount() > 0)
+    if (keys.GetCount() > 0 && !positionFresh)
     {
         positionNow = Interpolate(keys, keyIndex, &cAnimKey::position, time);
+        positionFresh = true;
     }
     return positionNow;
 }
 
 const cMatrix& cAnimTrack::GetMatrix()
 {
+    if (matrixFresh && keys.GetCount() > 0)
+    {
+        return matrix;
+    }
+    matrixFresh = true;
     cVector rotation = GetRotation();
     matrix.SetIdentity();
     matrix.SetRotation(rotation.x, rotation.y, rotation.z);

@@ -58,6 +58,7 @@ public:
     void Stop() { playing = false; }
 
     // The pose at the current time, also kept as the last result; without keys the last result.
+    // A pose asked again before the time or the keys change is the one kept, not sampled anew.
     cVector GetRotation();
     cVector GetPosition();
     // Identity with the rotation and the translation row of the current pose.
@@ -75,8 +76,10 @@ public:
     int GetKeyIndex() const { return keyIndex; }
 
 private:
-    // Walks keyIndex from where it was, so small steps cost a comparison or two.
+    // Walks keyIndex from where it was, so small steps cost a comparison or two; the kept pose
+    // is stale from then on.
     void FindKey();
+    void ForgetPose() { rotationFresh = positionFresh = matrixFresh = false; }
     // Index of the first key whose time is not below t (the count when none).
     int FindInsertIndex(float t) const;
     // The pose half at any time, without touching the playback state.
@@ -86,16 +89,21 @@ private:
     void EndForward();
     void EndBackward();
 
+    // What every step reads comes first, on the object's first cache line.
     cArray<cAnimKey> keys;
     float time = 0.0f;
     float speed = 1.0f;
+    int32_t keyIndex = 0;
     bool loop = false;
     bool pingPong = false;  // no operation sets it; the end rules still honour it
     bool reverse = false;
     bool playing = false;
+    // The kept results are those of the current time and keys.
+    bool rotationFresh = false;
+    bool positionFresh = false;
+    bool matrixFresh = false;
     int32_t loopCount = 0;
     cVector rotationNow;
     cVector positionNow;
     cMatrix matrix;
-    int32_t keyIndex = 0;
 };

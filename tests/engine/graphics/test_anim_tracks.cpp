@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -150,6 +151,61 @@ TEST_F(cTrackTest, PlayRestartsAndStoppedTracksStandStill)
     EXPECT_EQ(track.GetLoopCount(), 0);
     EXPECT_EQ(track.GetTime(), 0.5f);
     EXPECT_TRUE(track.IsPlaying());
+}
+
+// The pose a track keeps between asks must be the one its time and keys give now: after each
+// change, the kept pose equals that of a new track made with the same keys at the same time.
+TEST_F(cTrackTest, AKeptPoseFollowsEveryChangeOfTimeOrKeys)
+{
+    const struct
+    {
+        const char* change;
+        void (*apply)(cAnimTrack&);
+    } cases[] = {
+        {"rotation key edited in place", [](cAnimTrack& t) { t.SetRotationKey(1, cVector{7, 8, 9}); }},
+        {"position key edited in place", [](cAnimTrack& t) { t.SetPositionKey(1, cVector{4, 5, 6}); }},
+        {"key inserted", [](cAnimTrack& t) { t.SetRotationKey(0.75f, cVector{1, 1, 1}); }},
+        {"keys replaced", [](cAnimTrack& t) { const cAnimKey key{0, {2, 2, 2}, {3, 3, 3}}; t.SetKeys(&key, 1); }},
+        {"keys rescaled", [](cAnimTrack& t) { t.Rescale(2.0f, 3.0f); }},
+        {"time set", [](cAnimTrack& t) { t.SetTime(2.5f); }},
+        {"advanced", [](cAnimTrack& t) { t.Advance(0.3f); }},
+        {"advanced by nothing", [](cAnimTrack& t) { t.Advance(0.0f); }},
+    };
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.change);
+        cAnimTrack track;
+        KeysAt(track, {0, 1, 3});
+        track.SetLoop(true);
+        track.Play(0.5f);
+        track.GetMatrix();  // kept
+        test.apply(track);
+        cAnimTrack fresh;
+        std::vector<cAnimKey> keys;
+        for (int i = 0; i < track.GetKeyCount(); ++i)
+        {
+            keys.push_back(track.GetKey(i));
+        }
+        fresh.SetKeys(keys.data(), int(keys.size()));
+        fresh.SetTime(track.GetTime());
+        const cMatrix& kept = track.GetMatrix();
+        const cMatrix& expected = fresh.GetMatrix();
+        EXPECT_TRUE(std::equal(std::begin(kept.m), std::end(kept.m), std::begin(expected.m)));
+        EXPECT_EQ(track.GetRotation(), fresh.GetRotation());
+        EXPECT_EQ(track.GetPosition(), fresh.GetPosition());
+    }
+}
+
+// A step that moves no time still ends a track set past its end.
+TEST_F(cTrackTest, AnAdvanceByNothingStillEndsATrackSetPastItsEnd)
+{
+    cAnimTrack track;
+    KeysAt(track, {0, 1, 3});
+    track.Play(0.0f);
+    track.SetTime(5.0f);
+    track.Advance(0.0f);
+    EXPECT_FALSE(track.IsPlaying());
+    EXPECT_EQ(track.GetLoopCount(), 1);
 }
 
 TEST_F(cTrackTest, RescaleDividesTimesAndScalesPositions)

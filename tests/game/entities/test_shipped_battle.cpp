@@ -1,0 +1,57 @@
+// A battle of the shipped classes with their baked models and animations, pinned: the hits,
+// deaths and relaunches, every living bug's place and health, and every part's bone and world
+// matrix at checkpoints. The figures are those the code gave before its animation was made
+// faster; a faster path that changes a single bit of a pose, or a hit's timing, shows here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "tests/support/cHeapLeakCheck.h"
+#include "tests/support/cShippedBattle.h"
+
+namespace
+{
+struct cCheckpoint
+{
+    int frame;
+    int64_t hits;
+    int64_t deaths;
+    int64_t relaunches;
+    uint64_t state;
+    uint64_t bones;
+};
+
+class cShippedBattleTest : public cHeapCheckedTest
+{
+};
+
+TEST_F(cShippedBattleTest, TheCrowdFightsAndItsOutcomeAndPosesStayAsTheyWere)
+{
+    const cCheckpoint checkpoints[] = {
+        {60, 6, 0, 0, 0xdc3814d53f0ab196ull, 0xce85ef2ec489418aull},
+        {300, 40, 0, 0, 0x5add432510df2461ull, 0x03085bf779366cb8ull},
+        {900, 183, 9, 1, 0x82945e3172b2adcaull, 0x0ab2ca48a34ac9cdull},
+    };
+    cShippedBattle battle(60, 3, 400.0f);
+    ASSERT_TRUE(battle.IsReady()) << "the baked Data/ is missing";
+    int frame = 0;
+    for (const cCheckpoint& checkpoint : checkpoints)
+    {
+        while (frame < checkpoint.frame)
+        {
+            battle.Frame();
+            frame++;
+        }
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(battle.tally.hits, checkpoint.hits);
+        EXPECT_EQ(battle.tally.deaths, checkpoint.deaths);
+        EXPECT_EQ(battle.tally.relaunches, checkpoint.relaunches);
+        EXPECT_EQ(battle.StateHash(), checkpoint.state) << std::hex << battle.StateHash();
+        EXPECT_EQ(battle.BoneHash(), checkpoint.bones) << std::hex << battle.BoneHash();
+    }
+    // Not a quiet crowd: blows landed, bugs fell and were replaced.
+    EXPECT_GT(battle.tally.hits, 0);
+    EXPECT_GT(battle.tally.deaths, 0);
+    EXPECT_GT(battle.tally.relaunches, 0);
+}
+}  // namespace
