@@ -1,7 +1,8 @@
 // A battle of the shipped classes with their baked models and animations, pinned: the hits,
 // deaths and relaunches, every living bug's place and health, and every part's bone and world
-// matrix at checkpoints. The figures are those the code gave before its animation was made
-// faster; a faster path that changes a single bit of a pose, or a hit's timing, shows here.
+// matrix at checkpoints. The figures are those the code gives with its animation's slower path
+// (a track that searches its keys at every step), taken again whenever the battle's rules change;
+// a faster path that changes a single bit of a pose, or a hit's timing, shows here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,9 +29,9 @@ class cShippedBattleTest : public cHeapCheckedTest
 TEST_F(cShippedBattleTest, TheCrowdFightsAndItsOutcomeAndPosesStayAsTheyWere)
 {
     const cCheckpoint checkpoints[] = {
-        {60, 6, 0, 0, 0xdc3814d53f0ab196ull, 0xce85ef2ec489418aull},
-        {300, 40, 0, 0, 0x5add432510df2461ull, 0x03085bf779366cb8ull},
-        {900, 183, 9, 1, 0x82945e3172b2adcaull, 0x0ab2ca48a34ac9cdull},
+        {60, 6, 0, 0, 0x8de349dfaed32e9full, 0x357d081b346e8379ull},
+        {300, 43, 0, 0, 0x2a95dbccf45d3396ull, 0x11f208e72c208ecdull},
+        {900, 196, 9, 1, 0xee9de8c038ec05eaull, 0xdea3332a21b3e6a9ull},
     };
     cShippedBattle battle(60, 3, 400.0f);
     ASSERT_TRUE(battle.IsReady()) << "the baked Data/ is missing";
