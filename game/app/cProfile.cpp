@@ -74,13 +74,22 @@ void cProfile::ExecuteCommand(const cCommand& command)
     switch (command.GetId())
     {
     case kUnlockLevelCommand:
-        UnlockLevel(command.GetArg(0).GetText());
+        if (IsNameFromFile(command.GetArg(0).GetText(), eGameName::kFolders, "level"))
+        {
+            UnlockLevel(command.GetArg(0).GetText());
+        }
         break;
     case kUnlockBugCommand:
-        UnlockBug(command.GetArg(0).GetText());
+        if (IsNameFromFile(command.GetArg(0).GetText(), eGameName::kFile, "bug type"))
+        {
+            UnlockBug(command.GetArg(0).GetText());
+        }
         break;
     case kCompleteLevelCommand:
-        CompleteLevel(command.GetArg(0).GetText(), false);
+        if (IsNameFromFile(command.GetArg(0).GetText(), eGameName::kFolders, "level"))
+        {
+            CompleteLevel(command.GetArg(0).GetText(), false);
+        }
         break;
     case kMissionInProgressCommand:
         missionInProgress = command.GetArg(0).GetFloat() != 0.0f;
@@ -93,6 +102,13 @@ void cProfile::ExecuteCommand(const cCommand& command)
         cModule::ExecuteCommand(command);
         break;
     }
+}
+
+// Mended: a name no level or bug type can have (a quote in it, say) was kept and written back
+// between quotes, so the rewritten file read back otherwise. The empty name is AddName's to refuse.
+bool cProfile::IsNameFromFile(const cString& name, eGameName kind, const char* what) const
+{
+    return name.IsEmpty() || CheckGameName(name, kind, what, this);
 }
 
 void cProfile::UpdateProperty(cProperty& property)

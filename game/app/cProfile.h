@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/core/cModule.h"
+#include "game/entities/GameNames.h"
 #include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
 
@@ -94,6 +95,8 @@ public:
     int32_t GetMedal(int index) const;
 
 private:
+    // The name of a line of the profile file passes the game's name check (refusals logged).
+    bool IsNameFromFile(const cString& name, eGameName kind, const char* what) const;
     // Adds a bare entry of that name unless one is there; true when added.
     static bool AddName(cSearchableList& list, const cString& name);
     // Levels of the application's list whose prerequisites are all completed.

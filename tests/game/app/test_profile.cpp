@@ -16,6 +16,7 @@
 #include "game/app/cProfile.h"
 #include "game/world/cLevel.h"
 #include "tests/game/app/GameTestSupport.h"
+#include "tests/support/cLogCapture.h"
 
 namespace
 {
@@ -155,6 +156,25 @@ TEST_F(cProfileTest, HostileLinesAreSaturatedIgnoredOrRefused)
         EXPECT_EQ(refused.GetUnlockedBugs().GetCount(), 0);
     }
     EXPECT_FALSE(cDiskFile::Exists((folder / "AppData/TovrelGames/profile0.qsc").c_str()));
+}
+
+// Found by the profile fuzzer: CompleteLevel 'level_01" kept the name level_01" and wrote it back
+// between quotes, so the rewritten file read back as level_01. Names no level or bug type can have
+// are refused and logged; the file's other lines still count.
+TEST_F(cProfileTest, NamesNoLevelOrBugTypeCanHaveAreRefused)
+{
+    StartGame();
+    WriteProfile("profile4", {"CompleteLevel 'level_01\"", "UnlockLevel \"../evil\"", "UnlockBug \"a b\"",
+                              "UnlockBug \"a/b\"", "UnlockLevel \"campaign/level_02\"", "UnlockBug \"tick\""});
+    cLogCapture log;
+    cProfile profile;
+    profile.Load("profile4");
+    EXPECT_EQ(Names(profile.GetCompletedLevels()), std::vector<std::string>{});
+    EXPECT_EQ(Names(profile.GetUnlockedLevels()), (std::vector<std::string>{"campaign/level_02"}));
+    EXPECT_EQ(Names(profile.GetUnlockedBugs()), (std::vector<std::string>{"tick"}));
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Cannot use level name 'level_01\"'. Name not allowed."), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Cannot use bug type name 'a/b'. Name not allowed."), texts.end());
 }
 
 TEST_F(cProfileTest, ACompleteLevelLineUnlocksNothingAndWritesNothing)
