@@ -291,27 +291,8 @@ private:
     void KeepWhatTheEngineStartedWith()
     {
         cResourceManager& resources = *display.Renderer().GetResourceManager();
-        textures = Listed(resources.GetTextures());
-        materials = Listed(resources.GetMaterials());
-    }
-    static std::vector<const cSearchable*> Listed(const cSearchableList& list)
-    {
-        return std::vector<const cSearchable*>(list.begin(), list.end());
-    }
-    static bool Kept(const std::vector<const cSearchable*>& kept, const cSearchable* object)
-    {
-        return std::find(kept.begin(), kept.end(), object) != kept.end();
-    }
-    static cSearchable* Added(const cSearchableList& list, const std::vector<const cSearchable*>& kept)
-    {
-        for (cSearchable* object : list)
-        {
-            if (!Kept(kept, object))
-            {
-                return object;
-            }
-        }
-        return nullptr;
+        textures = cFuzzListSnapshot(resources.GetTextures());
+        materials = cFuzzListSnapshot(resources.GetMaterials());
     }
 
     // Everything an input made goes, so the next input finds the engine as the first did.
@@ -321,12 +302,12 @@ private:
         level->Reset();
         cResourceManager& resources = *display.Renderer().GetResourceManager();
         resources.PurgeUnused();
-        while (cSearchable* material = Added(resources.GetMaterials(), materials))
+        while (cSearchable* material = materials.Added(resources.GetMaterials()))
         {
             QORRIN_FUZZ_CHECK(resources.DestroyMaterial(static_cast<cMaterial*>(material), true),
                               "an input's material cannot be destroyed");
         }
-        while (cSearchable* texture = Added(resources.GetTextures(), textures))
+        while (cSearchable* texture = textures.Added(resources.GetTextures()))
         {
             resources.RemoveTexture(static_cast<cTexture*>(texture));
         }
@@ -335,6 +316,6 @@ private:
     }
 
     cFuzzWriteWatch writes;
-    std::vector<const cSearchable*> textures;
-    std::vector<const cSearchable*> materials;
+    cFuzzListSnapshot textures;
+    cFuzzListSnapshot materials;
 };

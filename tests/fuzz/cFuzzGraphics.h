@@ -48,9 +48,9 @@ public:
         display = new cHeadlessDisplay();
         display->Open(320, 240);
         cResourceManager& resources = Resources();
-        textures = Listed(resources.GetTextures());
-        materials = Listed(resources.GetMaterials());
-        generators = Listed(resources.GetGenerators());
+        textures = cFuzzListSnapshot(resources.GetTextures());
+        materials = cFuzzListSnapshot(resources.GetMaterials());
+        generators = cFuzzListSnapshot(resources.GetGenerators());
         logTarget->Clear();
     }
     ~cFuzzGraphics()
@@ -81,47 +81,26 @@ public:
     }
 
 private:
-    static std::vector<const cSearchable*> Listed(const cSearchableList& list)
-    {
-        return std::vector<const cSearchable*>(list.begin(), list.end());
-    }
-    static bool Kept(const std::vector<const cSearchable*>& kept, const cSearchable* object)
-    {
-        return std::find(kept.begin(), kept.end(), object) != kept.end();
-    }
-    // The first object of the list the engine did not start with, or null.
-    static cSearchable* Added(const cSearchableList& list, const std::vector<const cSearchable*>& kept)
-    {
-        for (cSearchable* object : list)
-        {
-            if (!Kept(kept, object))
-            {
-                return object;
-            }
-        }
-        return nullptr;
-    }
-
     // Everything an input registered goes, so the next input finds the engine as the first did.
     void Forget()
     {
         cResourceManager& resources = Resources();
-        while (cSearchable* generator = Added(resources.GetGenerators(), generators))
+        while (cSearchable* generator = generators.Added(resources.GetGenerators()))
         {
             resources.Despawn(static_cast<cTextureGenerator*>(generator));
         }
-        while (cSearchable* material = Added(resources.GetMaterials(), materials))
+        while (cSearchable* material = materials.Added(resources.GetMaterials()))
         {
             QORRIN_FUZZ_CHECK(resources.DestroyMaterial(static_cast<cMaterial*>(material), true),
                               "an input's material cannot be destroyed");
         }
-        while (cSearchable* texture = Added(resources.GetTextures(), textures))
+        while (cSearchable* texture = textures.Added(resources.GetTextures()))
         {
             resources.RemoveTexture(static_cast<cTexture*>(texture));
         }
-        QORRIN_FUZZ_CHECK(resources.GetTextures().GetCount() == int(textures.size()) &&
-                              resources.GetMaterials().GetCount() == int(materials.size()) &&
-                              resources.GetGenerators().GetCount() == int(generators.size()),
+        QORRIN_FUZZ_CHECK(resources.GetTextures().GetCount() == textures.Count() &&
+                              resources.GetMaterials().GetCount() == materials.Count() &&
+                              resources.GetGenerators().GetCount() == generators.Count(),
                           "an input destroyed a resource the engine started with");
         logTarget->Clear();
     }
@@ -131,7 +110,7 @@ private:
     cInterpreter* interpreter = QNEW cInterpreter();
     cFileSystem* fileSystem = QNEW cFileSystem();
     cHeadlessDisplay* display = nullptr;
-    std::vector<const cSearchable*> textures;
-    std::vector<const cSearchable*> materials;
-    std::vector<const cSearchable*> generators;
+    cFuzzListSnapshot textures;
+    cFuzzListSnapshot materials;
+    cFuzzListSnapshot generators;
 };

@@ -22,6 +22,7 @@
 
 #include "engine/platform/cMessageBox.h"
 #include "source/base/cMemHeap.h"
+#include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
 
 #define QORRIN_FUZZ_CHECK(condition, what)                                                                    \
@@ -227,6 +228,32 @@ void RunKeepingTheHeapLevel(Input&& input)
     }
     std::abort();
 }
+
+// The objects a registry held when it was taken: a harness that lives across inputs takes one
+// of its engine's lists at the start and removes, after each input, what the input added.
+class cFuzzListSnapshot
+{
+public:
+    cFuzzListSnapshot() = default;
+    explicit cFuzzListSnapshot(const cSearchableList& list) : kept(list.begin(), list.end()) {}
+
+    // The first object the list holds now that it did not hold then, or null.
+    cSearchable* Added(const cSearchableList& list) const
+    {
+        for (cSearchable* object : list)
+        {
+            if (std::find(kept.begin(), kept.end(), object) == kept.end())
+            {
+                return object;
+            }
+        }
+        return nullptr;
+    }
+    int Count() const { return int(kept.size()); }
+
+private:
+    std::vector<const cSearchable*> kept;
+};
 
 // Reads numbers and texts from fuzz bytes; past the end everything reads 0 or empty.
 class cFuzzReader
