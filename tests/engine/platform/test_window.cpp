@@ -41,6 +41,9 @@ TEST(EngineWindowTest, RegisteredWindowIsInFrontOnTheOffscreenDriver)
 TEST(EngineWindowTest, TheGameWindowIsResizable)
 {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // Loaded for the test's life, as the OpenGL tests keep it: unloaded with each window, Mesa's
+    // driver would leave blocks the leak check at the end finds unreachable and cannot name.
+    ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
     for (bool fullscreen : {false, true})
     {
         cGLWindow* window = cGLWindow::Create("Mandibo", 320, 200, fullscreen);
@@ -48,7 +51,6 @@ TEST(EngineWindowTest, TheGameWindowIsResizable)
         EXPECT_TRUE(SDL_GetWindowFlags(window->GetSDLWindow()) & SDL_WINDOW_RESIZABLE) << fullscreen;
         delete window;
     }
-    SDL_Quit();
 }
 
 TEST(CursorTest, DisplayCountAsOnWindows)
