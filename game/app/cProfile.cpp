@@ -1,6 +1,8 @@
 #include "game/app/cProfile.h"
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/cFS_File.h"
@@ -96,7 +98,7 @@ void cProfile::ExecuteCommand(const cCommand& command)
         break;
     case kAddMedalCommand:
         // Saturating: a file's 1e20 must not be undefined behaviour.
-        AddMedal(TruncateToInt(command.GetArg(0).GetFloat()), TruncateToInt(command.GetArg(1).GetFloat()));
+        AddMedal(TruncateToInt(command.GetArg(0).GetFloat()), ReadCount(command.GetArg(1)));
         break;
     default:
         cModule::ExecuteCommand(command);
@@ -276,6 +278,25 @@ void cProfile::RunUnlockPass()
             UnlockLevel(mission->GetName());
         }
     }
+}
+
+// Mended: a count read as a float kept 24 bits, so a file's 18446745 was written back as
+// 18446744. A whole number is read exactly, saturating; any other text as the number it reads as.
+int32_t cProfile::ReadCount(const cCommandArg& argument)
+{
+    const char* text = argument.GetText().GetText();
+    const char* end = text + std::strlen(text);
+    int64_t value = 0;
+    const std::from_chars_result result = std::from_chars(text, end, value);
+    if (result.ptr == end && result.ptr != text)
+    {
+        if (result.ec == std::errc::result_out_of_range)
+        {
+            return text[0] == '-' ? INT32_MIN : INT32_MAX;
+        }
+        return int32_t(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
+    }
+    return TruncateToInt(argument.GetFloat());
 }
 
 void cProfile::AddMedal(int index, int count)

@@ -95,6 +95,8 @@ public:
     int32_t GetMedal(int index) const;
 
 private:
+    // A medal count as the file spells it.
+    static int32_t ReadCount(const cCommandArg& argument);
     // The name of a line of the profile file passes the game's name check (refusals logged).
     bool IsNameFromFile(const cString& name, eGameName kind, const char* what) const;
     // Adds a bare entry of that name unless one is there; true when added.

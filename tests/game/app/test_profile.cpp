@@ -177,6 +177,22 @@ TEST_F(cProfileTest, NamesNoLevelOrBugTypeCanHaveAreRefused)
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Cannot use bug type name 'a/b'. Name not allowed."), texts.end());
 }
 
+// Found by the profile fuzzer: a medal count read as a float kept 24 bits, so a rewritten file
+// said 18446744 where the first said 18446745. Whole counts read back exactly.
+TEST_F(cProfileTest, MedalCountsReadBackAsWritten)
+{
+    StartGame();
+    WriteProfile("profile5", {"AddMedal 0 18446745", "AddMedal 1 16777217", "AddMedal 2 99999999999", "AddMedal 3 -7",
+                              "AddMedal 5 2.9"});
+    cProfile profile;
+    profile.Load("profile5");
+    EXPECT_EQ(profile.GetMedal(0), 18446745);
+    EXPECT_EQ(profile.GetMedal(1), 16777217);
+    EXPECT_EQ(profile.GetMedal(2), INT32_MAX);
+    EXPECT_EQ(profile.GetMedal(3), -7);
+    EXPECT_EQ(profile.GetMedal(5), 2);
+}
+
 TEST_F(cProfileTest, ACompleteLevelLineUnlocksNothingAndWritesNothing)
 {
     MakeFolder(folder / "Data/Scripts");
