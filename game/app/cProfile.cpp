@@ -124,11 +124,36 @@ void cProfile::UpdateProperty(cProperty& property)
 
 void cProfile::CommitProperty(cProperty& property)
 {
+    if (property.GetId() == kPlayerName)
+    {
+        KeepWritableName(property);
+        return;
+    }
     if (property.GetId() >= 0 && property.GetId() <= kLastStoreOnlyId)
     {
         return;
     }
     cModule::CommitProperty(property);
+}
+
+// Mended: a name holding a double quote or a control byte was written between quotes as it
+// was, and the rewritten file read back another name. Those bytes are left out, and said.
+void cProfile::KeepWritableName(cProperty& property)
+{
+    const cString& name = property.GetText();
+    cString kept;
+    for (const char* c = name.GetText(); *c != '\0'; ++c)
+    {
+        if (*c != '"' && static_cast<unsigned char>(*c) >= 0x20)
+        {
+            kept += *c;
+        }
+    }
+    if (kept.GetLength() != name.GetLength())
+    {
+        Log("Player name of profile '" + fileName + "' holds quotes or control bytes; they are left out.", 2);
+        property.SetText(kept);
+    }
 }
 
 void cProfile::Load(const cString& name)

@@ -95,6 +95,8 @@ public:
     int32_t GetMedal(int index) const;
 
 private:
+    // The player's name without the bytes a profile file cannot hold between quotes.
+    void KeepWritableName(cProperty& property);
     // A medal count as the file spells it.
     static int32_t ReadCount(const cCommandArg& argument);
     // The name of a line of the profile file passes the game's name check (refusals logged).

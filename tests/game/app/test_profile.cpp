@@ -193,6 +193,21 @@ TEST_F(cProfileTest, MedalCountsReadBackAsWritten)
     EXPECT_EQ(profile.GetMedal(5), 2);
 }
 
+// Found by the profile fuzzer: a player name with a double quote in it was written back between
+// quotes as it was, and read back as another name. Such bytes are left out of the name.
+TEST_F(cProfileTest, APlayerNameKeepsOnlyWhatTheFileCanHold)
+{
+    StartGame();
+    WriteProfile("profile6", {"sp \"PlayerName\" 'Mi\"ra'"});
+    cProfile profile;
+    profile.Load("profile6");
+    EXPECT_EQ(profile.GetStringProperty("PlayerName"), "Mira");
+    ASSERT_TRUE(profile.SaveFile(false));
+    cProfile again;
+    again.Load("profile6");
+    EXPECT_EQ(again.GetStringProperty("PlayerName"), "Mira");
+}
+
 TEST_F(cProfileTest, ACompleteLevelLineUnlocksNothingAndWritesNothing)
 {
     MakeFolder(folder / "Data/Scripts");
