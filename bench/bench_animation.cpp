@@ -10,6 +10,8 @@
 // ratio of the medians, and whether the two ended with the same bone matrices.
 #include <benchmark/benchmark.h>
 
+#include "bench/InterleavedStart.h"
+
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -269,14 +271,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
-    int argumentCount = int(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&argumentCount, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
+    if (!InitializeInterleaved(argc, argv))
     {
         return 1;
     }

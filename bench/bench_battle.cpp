@@ -19,6 +19,8 @@
 // and 500 bugs with the grid idle (every search walks the whole group).
 #include <benchmark/benchmark.h>
 
+#include "bench/InterleavedStart.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -363,14 +365,7 @@ void PrintTable(const char* title, const std::map<int, std::vector<cFigures>>& t
 
 int main(int argc, char** argv)
 {
-    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
-    int argumentCount = int(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&argumentCount, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
+    if (!InitializeInterleaved(argc, argv))
     {
         return 1;
     }

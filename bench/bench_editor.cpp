@@ -13,6 +13,8 @@
 // (linear: no pass over all markers per marker).
 #include <benchmark/benchmark.h>
 
+#include "bench/InterleavedStart.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -177,14 +179,7 @@ cSpread Spread(std::vector<double> rounds)
 
 int main(int argc, char** argv)
 {
-    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
-    int argumentCount = int(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&argumentCount, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
+    if (!InitializeInterleaved(argc, argv))
     {
         return 1;
     }

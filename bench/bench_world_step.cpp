@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/InterleavedStart.h"
 #include "bench/cCounterReporter.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
@@ -371,14 +372,7 @@ void PrintRows(const std::map<int, cFigures>& table, std::map<int, std::vector<c
 
 int main(int argc, char** argv)
 {
-    // The rounds shuffled unless asked otherwise: a later flag on the command line wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), interleave);
-    int argumentCount = int(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&argumentCount, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data()))
+    if (!InitializeInterleaved(argc, argv))
     {
         return 1;
     }
