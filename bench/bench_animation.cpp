@@ -10,8 +10,6 @@
 // ratio of the medians, and whether the two ended with the same bone matrices.
 #include <benchmark/benchmark.h>
 
-#include "bench/InterleavedStart.h"
-
 #include <algorithm>
 #include <cmath>
 #include <chrono>
@@ -22,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/InterleavedStart.h"
 #include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "source/base/cRandom.h"

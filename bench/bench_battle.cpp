@@ -19,8 +19,6 @@
 // and 500 bugs with the grid idle (every search walks the whole group).
 #include <benchmark/benchmark.h>
 
-#include "bench/InterleavedStart.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/InterleavedStart.h"
 #include "game/entities/ceBug.h"
 #include "game/entities/ceStart.h"
 #include "source/base/cRandom.h"

@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/InterleavedStart.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/InterleavedStart.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"

@@ -13,14 +13,13 @@
 // (linear: no pass over all markers per marker).
 #include <benchmark/benchmark.h>
 
-#include "bench/InterleavedStart.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/InterleavedStart.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cBody.h"
 #include "source/base/cMatrix.h"
