@@ -6,8 +6,8 @@
 // A scripted player owns the bug types a player owns at that point of the campaign: the
 // starters ("ant", "bee", "littlebeetle") and the captives of the rescues before it, of which
 // it brings the last five freed (the HUD holds eight slots). It buys as the HUD's buttons would:
-// a type only when its card is ready and affordable, from the player's own gates in turn. The
-// strategies:
+// a type only while fewer than twenty of its bugs are out and the card is ready and affordable,
+// from the player's own gates in turn. The strategies:
 //   current   keeps four gatherers on the field (six in a gathering mission, where it buys
 //             nothing else) and, beyond them, alternates the dearest fighters it can afford;
 //   newcomer  sends the types of the first three slots in turn, waiting for each;
@@ -51,6 +51,7 @@
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
+#include "game/world/ciBugButton.h"
 #include "source/base/cMatrix.h"
 #include "tests/engine/platform/PlatformTestSupport.h"
 #include "tests/support/cApplicationFakes.h"
@@ -341,9 +342,11 @@ protected:
         return count;
     }
 
-    static bool Affordable(const cePlayer& player, ceBugInfo* card)
+    // As the HUD's buy button: fewer than twenty bugs out, the card ready, the nectar enough.
+    bool Affordable(const cePlayer& player, ceBugInfo* card) const
     {
-        return card != nullptr && card->IsReady() && float(player.GetNectarCount()) >= card->GetProperty("Price");
+        return card != nullptr && world->GetBugCount(PlayingSide()) < ciBugButton::kMaxBugs && card->IsReady() &&
+               float(player.GetNectarCount()) >= card->GetProperty("Price");
     }
 
     ceBugInfo* NextPurchase(cePlayer& player, bool gathering)
