@@ -59,6 +59,8 @@ std::string KindId(const std::string& type)
     return "MISSION_" + Upper(type);
 }
 
+float EnemyWeight(const std::string& enemy);
+
 void Properties(const cMissionPlan& plan, cScript& script)
 {
     const std::string id = Upper(plan.name);
@@ -86,7 +88,13 @@ void Properties(const cMissionPlan& plan, cScript& script)
         defenseTime = 300.0f;
     }
     float initialNectar = 300.0f;
-    if (plan.type == "gather")
+    if (plan.type == "battle" && EnemyWeight(plan.enemy) < 1.0f)
+    {
+        // Each of the strongest walkers takes several fighters: against them the player starts
+        // with the nectar for the first of those fights.
+        initialNectar = 450.0f;
+    }
+    else if (plan.type == "gather")
     {
         initialNectar = 80.0f;
     }
