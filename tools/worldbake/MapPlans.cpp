@@ -284,7 +284,7 @@ struct cWorldRecipe
 
 const cWorldRecipe kRecipes[] = {
     {"meadow_02", 1102, kSpring, 14.0f, 1, 1, false, 5, 0, 0, 16, 4.0f, 0.35f},
-    {"meadow_03", 1103, kSummer, 18.0f, 1, 2, true, 4, 0, 1, 18, 5.0f, 0.40f},
+    {"meadow_03", 1103, kSummer, 18.0f, 1, 2, true, 6, 0, 1, 18, 5.0f, 0.40f},
     {"garden_02", 1104, kSpring, 10.0f, 1, 1, false, 7, 0, 1, 14, 3.0f, 0.30f},
     {"clover_01", 1105, kSummer, 16.0f, 2, 0, true, 6, 0, 0, 20, 4.5f, 0.35f},
     {"orchard_01", 1106, kAutumn, 12.0f, 1, 1, false, 5, 0, 2, 22, 3.5f, 0.45f},
