@@ -659,8 +659,8 @@ class cCampaignMission : public cCampaignCheck, public ::testing::WithParamInter
 };
 
 // Each mission by every strategy from two tick counts, so that a win does not hang on one
-// lucky roll: the current strategy wins it both times (a challenge: stands), the newcomer wins
-// the first battle and the first defense, no won battle takes longer than eight minutes, and a
+// lucky roll: the current strategy and at least one other win it both times (a challenge:
+// stand), the newcomer wins the first three missions, no won battle takes longer than eight minutes, and a
 // player who does nothing wins no battle, gathering or rescue.
 TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
 {
@@ -731,8 +731,8 @@ TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
     std::printf("%s", table.str().c_str());
     fs::create_directories(kOutput);
     std::ofstream(kOutput / (name + ".txt")) << table.str();
-    // How many strategies won both times, for the table; the newcomer wins the first battle and
-    // the first defense.
+    // How many strategies won both times: two at least, so that no mission hangs on one way of
+    // playing it; the newcomer wins the first battle, the first gathering and the first defense.
     int strategies = 0;
     for (eStrategy playing : {eStrategy::kCurrent, eStrategy::kNewcomer, eStrategy::kRush})
     {
@@ -740,7 +740,8 @@ TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
     }
     std::printf("%s: %d of 3 strategies won both times\n", name.c_str(), strategies);
     RecordProperty("strategies_winning", strategies);
-    if (name == "level_01" || name == "level_03")
+    EXPECT_GE(strategies, 2) << "fewer than two strategies win it both times\n" << table.str();
+    if (name == "level_01" || name == "level_02" || name == "level_03")
     {
         EXPECT_EQ(succeeded[eStrategy::kNewcomer], 2) << "a newcomer cannot win it\n" << table.str();
     }
