@@ -51,7 +51,9 @@ public:
     const cArray<cHashSection*>& GetSections() const { return sections; }
     // Those made before this object (lower serial) come first.
     const cArray<cBoundedObject*>& GetNeighbours() const { return neighbours; }
-    // The same neighbours as slots of the hash's broad-phase records, in the same order.
+    // The same neighbours as slots of the hash's broad-phase records, in the same order; a
+    // neighbour the hash knows to be apart (their reference boxes lie further apart than both
+    // may have strayed since) is held as the slot's complement, a negative number.
     const cArray<int32_t>& GetNeighbourSlots() const { return neighbourSlots; }
     // The leading neighbour slots of those made before this object: the pairs this object
     // tests, each pair being tested once, by its later object.

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/cConsole.h"
 #include "engine/physics/PhysicsMath.h"
 
@@ -147,7 +151,6 @@ void ForgetLeaving(std::span<cPhysicsEntity* const> gone, const cLeavingSet& lea
 // How far ahead the step's loops ask the cache for entities and records; prefetches change
 // nothing but timing.
 constexpr int kPrefetchAhead = 8;
-constexpr size_t kRecordsAhead = 4;
 }  // namespace
 
 cPhysicsSpace::cPhysicsSpace() : hash(kBaseCellSize)
@@ -492,25 +495,45 @@ void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
 {
     const cBox box = p->GetWorldBox();
     const cBroadRecord* records = hash.GetRecords().GetData();
-    // Each pair once: the later entity tests the earlier one. The packed records answer the
-    // box test without touching the neighbours themselves.
+    // Each pair once: the later entity tests the earlier one. An entry the hash marks apart
+    // (a negative slot) names a disjoint box and is skipped unread; the packed records answer
+    // the box test of the rest without touching the neighbours themselves.
     const std::span<const int32_t> slots = p->GetEarlierSlots();
-    for (size_t k = 0; k < slots.size(); ++k)
+    const int32_t* marked = slots.data();
+    const size_t count = slots.size();
+    size_t k = 0;
+#if defined(__SSE2__)
+    // Four entries at a time by their sign bits, visiting the near ones in order: in a crowd
+    // nearly every entry is marked apart, and a branch per entry would often mispredict.
+    for (; k + 4 <= count; k += 4)
     {
-        if (k + kRecordsAhead < slots.size())
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + k));
+        unsigned near = unsigned(~_mm_movemask_ps(_mm_castsi128_ps(four))) & 0xFu;
+        while (near != 0)
         {
-            __builtin_prefetch(&records[slots[k + kRecordsAhead]]);
+            TestNear(p, box, records[marked[k + size_t(__builtin_ctz(near))]]);
+            near &= near - 1;
         }
-        const cBroadRecord& record = records[slots[k]];
-        if (cBox::IsDisjoint(box, record.box))
+    }
+#endif
+    for (; k < count; ++k)
+    {
+        if (marked[k] >= 0)
         {
-            continue;
+            TestNear(p, box, records[marked[k]]);
         }
-        cPhysicsEntity* r = record.object->GetEntity();
-        if (r != nullptr)
-        {
-            TestMoving(p, r);
-        }
+    }
+}
+
+void cPhysicsSpace::TestNear(cPhysicsEntity* p, const cBox& box, const cBroadRecord& record)
+{
+    if (cBox::IsDisjoint(box, record.box))
+    {
+        return;
+    }
+    if (cPhysicsEntity* r = record.object->GetEntity())
+    {
+        TestMoving(p, r);
     }
 }
 
