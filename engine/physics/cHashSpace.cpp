@@ -224,13 +224,31 @@ void cHashSpace::SetReference(const cBoundedObject* object)
 void cHashSpace::Rereference(cBoundedObject* object)
 {
     SetReference(object);
-    // Both entries of each link say the same.
+    // Both entries of each link say the same; the object's own index is rebuilt in order.
+    object->nearEntries.SetCount(0);
     for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
     {
         cBoundedObject* neighbour = object->neighbours[k];
         const bool near = Near(object, neighbour);
         object->neighbourSlots[k] = MarkedSlot(neighbour->hashSlot, near);
-        neighbour->neighbourSlots[object->neighbourBacks[k]] = MarkedSlot(object->hashSlot, near);
+        if (near)
+        {
+            MakeRoomForOne(object->nearEntries);
+            object->nearEntries.Add({k, neighbour->hashSlot});
+        }
+        const int32_t back = object->neighbourBacks[k];
+        if ((neighbour->neighbourSlots[back] >= 0) != near)
+        {
+            neighbour->neighbourSlots[back] = MarkedSlot(object->hashSlot, near);
+            if (near)
+            {
+                NoteNear(neighbour, back, object->hashSlot);
+            }
+            else
+            {
+                ForgetNear(neighbour, back);
+            }
+        }
     }
 }
 
@@ -361,6 +379,10 @@ int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, b
         owner->neighbourSlots[at] = MarkedSlot(neighbour->hashSlot, near);
         owner->neighbourBacks[at] = -1;
     }
+    if (near)
+    {
+        NoteNear(owner, at, neighbour->hashSlot);
+    }
     return at;
 }
 
@@ -372,6 +394,10 @@ void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
     }
     owner->neighbours[to] = owner->neighbours[from];
     owner->neighbourSlots[to] = owner->neighbourSlots[from];
+    if (owner->neighbourSlots[to] >= 0)
+    {
+        RenumberNear(owner, from, to);
+    }
     int32_t back = owner->neighbourBacks[from];
     owner->neighbourBacks[to] = back;
     if (back >= 0)
@@ -380,8 +406,69 @@ void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
     }
 }
 
+void cHashSpace::NoteNear(cBoundedObject* owner, int32_t at, int32_t slot)
+{
+    cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
+    MakeRoomForOne(entries);
+    int32_t i = entries.Add({at, slot});
+    for (; i > 0 && entries[i - 1].at > at; --i)
+    {
+        entries[i] = entries[i - 1];
+    }
+    entries[i] = {at, slot};
+}
+
+void cHashSpace::ForgetNear(cBoundedObject* owner, int32_t at)
+{
+    cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
+    const int32_t count = entries.GetCount();
+    int32_t i = 0;
+    while (i < count && entries[i].at != at)
+    {
+        ++i;
+    }
+    for (; i + 1 < count; ++i)
+    {
+        entries[i] = entries[i + 1];
+    }
+    if (count > 0)
+    {
+        entries.RemoveAt(-1);
+    }
+}
+
+void cHashSpace::RenumberNear(cBoundedObject* owner, int32_t from, int32_t to)
+{
+    cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
+    const int32_t count = entries.GetCount();
+    int32_t i = 0;
+    while (i < count && entries[i].at != from)
+    {
+        ++i;
+    }
+    if (i == count)
+    {
+        return;
+    }
+    const cBoundedObject::cNearEntry moved{to, entries[i].slot};
+    // Back into order: the place only moves one way at a time.
+    for (; i > 0 && entries[i - 1].at > to; --i)
+    {
+        entries[i] = entries[i - 1];
+    }
+    for (; i + 1 < count && entries[i + 1].at < to; ++i)
+    {
+        entries[i] = entries[i + 1];
+    }
+    entries[i] = moved;
+}
+
 void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
 {
+    if (owner->neighbourSlots[at] >= 0)
+    {
+        ForgetNear(owner, at);
+    }
     // Swap-removal that keeps the earlier neighbours leading: the last earlier one fills the
     // hole, the last of all fills the earlier one's place.
     int32_t last = owner->neighbours.GetCount() - 1;
@@ -447,6 +534,7 @@ void cHashSpace::ClearLinks(cBoundedObject* object)
     object->neighbours.SetCount(0);
     object->neighbourSlots.SetCount(0);
     object->neighbourBacks.SetCount(0);
+    object->nearEntries.SetCount(0);
     object->earlierCount = 0;
 }
 

@@ -15,7 +15,8 @@
 // boxes lie further apart on some axis than both allowances together. Refreshing a box that
 // strayed beyond its allowance re-references it and re-marks its entries, so an entry marked
 // apart always names two boxes that are disjoint now: the detection skips it unread. An
-// entry marked apart holds its neighbour's slot complemented.
+// entry marked apart holds its neighbour's slot complemented; each object also lists its
+// near entries by place, so the detection reads only those.
 #include <cstdint>
 
 #include "engine/physics/cBoundedObject.h"
@@ -122,6 +123,10 @@ private:
     // Neighbour lists keep the earlier neighbours first; entries know their partner's index.
     static int32_t AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, bool near);
     static void MoveEntry(cBoundedObject* owner, int32_t from, int32_t to);
+    // The owner's index of near entries, kept sorted by place.
+    static void NoteNear(cBoundedObject* owner, int32_t at, int32_t slot);
+    static void ForgetNear(cBoundedObject* owner, int32_t at);
+    static void RenumberNear(cBoundedObject* owner, int32_t from, int32_t to);
     static void RemoveEntry(cBoundedObject* owner, int32_t at);
     static void ClearLinks(cBoundedObject* object);
     void TakeOut(cBoundedObject* object);

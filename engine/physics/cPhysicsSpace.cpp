@@ -6,9 +6,6 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/core/cConsole.h"
 #include "engine/physics/PhysicsMath.h"
@@ -495,33 +492,18 @@ void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
 {
     const cBox box = p->GetWorldBox();
     const cBroadRecord* records = hash.GetRecords().GetData();
-    // Each pair once: the later entity tests the earlier one. An entry the hash marks apart
-    // (a negative slot) names a disjoint box and is skipped unread; the packed records answer
-    // the box test of the rest without touching the neighbours themselves.
-    const std::span<const int32_t> slots = p->GetEarlierSlots();
-    const int32_t* marked = slots.data();
-    const size_t count = slots.size();
-    size_t k = 0;
-#if defined(__SSE2__)
-    // Four entries at a time by their sign bits, visiting the near ones in order: in a crowd
-    // nearly every entry is marked apart, and a branch per entry would often mispredict.
-    for (; k + 4 <= count; k += 4)
+    // Each pair once: the later entity tests the earlier one, in the order of its neighbour
+    // list. An entry the hash marks apart names a disjoint box, so only the near ones (the
+    // leading entries of the near index) are read; the packed records answer their box test
+    // without touching the neighbours themselves.
+    const int32_t earlier = p->GetEarlierCount();
+    for (const cBoundedObject::cNearEntry& entry : p->GetNearEntries())
     {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marked + k));
-        unsigned near = unsigned(~_mm_movemask_ps(_mm_castsi128_ps(four))) & 0xFu;
-        while (near != 0)
+        if (entry.at >= earlier)
         {
-            TestNear(p, box, records[marked[k + size_t(__builtin_ctz(near))]]);
-            near &= near - 1;
+            break;
         }
-    }
-#endif
-    for (; k < count; ++k)
-    {
-        if (marked[k] >= 0)
-        {
-            TestNear(p, box, records[marked[k]]);
-        }
+        TestNear(p, box, records[entry.slot]);
     }
 }
 

@@ -358,6 +358,24 @@ bool CellsNest(const cHashRange& a, const cHashRange& b)
                                                      << " is marked differently at its other end";
             }
         }
+        // The near index names exactly the entries not marked apart, in the list's order.
+        std::vector<std::pair<int32_t, int32_t>> near;
+        for (int k = 0; k < a->GetNeighbourSlots().GetCount(); ++k)
+        {
+            if (a->GetNeighbourSlots()[k] >= 0)
+            {
+                near.emplace_back(k, a->GetNeighbourSlots()[k]);
+            }
+        }
+        std::vector<std::pair<int32_t, int32_t>> indexed;
+        for (const cBoundedObject::cNearEntry& entry : a->GetNearEntries())
+        {
+            indexed.emplace_back(entry.at, entry.slot);
+        }
+        if (indexed != near)
+        {
+            return ::testing::AssertionFailure() << "near index of serial " << a->GetSerial();
+        }
         std::vector<int32_t> earlier;
         for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
         {
