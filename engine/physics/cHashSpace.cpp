@@ -202,10 +202,8 @@ bool cHashSpace::cReference::Covers(const cBox& now) const
            std::fabs(double(now.min.z) - double(box.min.z)) <= a && std::fabs(double(now.max.z) - double(box.max.z)) <= a;
 }
 
-bool cHashSpace::Near(const cBoundedObject* a, const cBoundedObject* b) const
+bool cHashSpace::Near(const cReference& ra, const cReference& rb)
 {
-    const cReference& ra = references[a->hashSlot];
-    const cReference& rb = references[b->hashSlot];
     // Two boxes each within its allowance of its reference overlap only where the references
     // lie within both allowances of each other on every axis.
     const double allowance = double(ra.allowance) + double(rb.allowance);
@@ -224,30 +222,36 @@ void cHashSpace::SetReference(const cBoundedObject* object)
 void cHashSpace::Rereference(cBoundedObject* object)
 {
     SetReference(object);
-    // Both entries of each link say the same; the object's own index is rebuilt in order.
+    const cReference& own = references[object->hashSlot];
+    // The object's own index is rebuilt in order. Both entries of a link always say the same,
+    // so the neighbour is visited only where the mark changes: the rest is read from this
+    // object's own list and the packed references.
     object->nearEntries.SetCount(0);
     for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
     {
-        cBoundedObject* neighbour = object->neighbours[k];
-        const bool near = Near(object, neighbour);
-        object->neighbourSlots[k] = MarkedSlot(neighbour->hashSlot, near);
+        const int32_t marked = object->neighbourSlots[k];
+        const int32_t slot = marked < 0 ? ~marked : marked;
+        const bool near = Near(own, references[slot]);
         if (near)
         {
             MakeRoomForOne(object->nearEntries);
-            object->nearEntries.Add({k, neighbour->hashSlot});
+            object->nearEntries.Add({k, slot});
         }
-        const int32_t back = object->neighbourBacks[k];
-        if ((neighbour->neighbourSlots[back] >= 0) != near)
+        if ((marked >= 0) == near)
         {
-            neighbour->neighbourSlots[back] = MarkedSlot(object->hashSlot, near);
-            if (near)
-            {
-                NoteNear(neighbour, back, object->hashSlot);
-            }
-            else
-            {
-                ForgetNear(neighbour, back);
-            }
+            continue;
+        }
+        object->neighbourSlots[k] = MarkedSlot(slot, near);
+        cBoundedObject* neighbour = object->neighbours[k];
+        const int32_t back = object->neighbourBacks[k];
+        neighbour->neighbourSlots[back] = MarkedSlot(object->hashSlot, near);
+        if (near)
+        {
+            NoteNear(neighbour, back, object->hashSlot);
+        }
+        else
+        {
+            ForgetNear(neighbour, back);
         }
     }
 }
@@ -354,7 +358,7 @@ void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
     }
     other->linkMark = object->linkMark;
     // The relation is kept symmetric, so one list answers for both.
-    const bool near = Near(object, other);
+    const bool near = Near(references[object->hashSlot], references[other->hashSlot]);
     int32_t atObject = AddEntry(object, other, near);
     int32_t atOther = AddEntry(other, object, near);
     object->neighbourBacks[atObject] = atOther;

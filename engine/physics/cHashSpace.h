@@ -109,7 +109,7 @@ private:
     };
 
     // Not known apart: no axis on which the references lie further apart than both allowances.
-    bool Near(const cBoundedObject* a, const cBoundedObject* b) const;
+    static bool Near(const cReference& a, const cReference& b);
     void SetReference(const cBoundedObject* object);
     void Rereference(cBoundedObject* object);
     void Insert(cBoundedObject* object);
