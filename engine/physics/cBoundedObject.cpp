@@ -25,6 +25,7 @@ cBoundedObject::~cBoundedObject()
     neighbours.Free();
     neighbourSlots.Free();
     neighbourBacks.Free();
+    nearEntries.Free();
 }
 
 void cBoundedObject::UpdateWorldBox()

@@ -51,7 +51,9 @@ public:
     const cArray<cHashSection*>& GetSections() const { return sections; }
     // Those made before this object (lower serial) come first.
     const cArray<cBoundedObject*>& GetNeighbours() const { return neighbours; }
-    // The same neighbours as slots of the hash's broad-phase records, in the same order.
+    // The same neighbours as slots of the hash's broad-phase records, in the same order; a
+    // neighbour the hash knows to be apart (their reference boxes lie further apart than both
+    // may have strayed since) is held as the slot's complement, a negative number.
     const cArray<int32_t>& GetNeighbourSlots() const { return neighbourSlots; }
     // The leading neighbour slots of those made before this object: the pairs this object
     // tests, each pair being tested once, by its later object.
@@ -59,6 +61,15 @@ public:
     {
         return {neighbourSlots.GetData(), size_t(earlierCount)};
     }
+    // An entry of the neighbour list not marked apart: its place in the list and the slot.
+    struct cNearEntry
+    {
+        int32_t at;
+        int32_t slot;
+    };
+    // The neighbour entries not marked apart, by place: those of earlier neighbours lead.
+    std::span<const cNearEntry> GetNearEntries() const { return {nearEntries.GetData(), size_t(nearEntries.GetCount())}; }
+    int32_t GetEarlierCount() const { return earlierCount; }
     int32_t GetHashSlot() const { return hashSlot; }
     // Asks the cache for what a step's broad phase reads of this object, ahead of the read: a
     // crowd's objects lie far apart on the heap, and the loops over them wait on memory.
@@ -66,11 +77,11 @@ public:
     {
         __builtin_prefetch(&worldBox);
         __builtin_prefetch(&hashRange);
-        __builtin_prefetch(&neighbourSlots);
+        __builtin_prefetch(&nearEntries);
         __builtin_prefetch(&hashState);
     }
     // The same for the list of slots this object tests, once its own fields are at hand.
-    void PrefetchEarlierSlots() const { __builtin_prefetch(neighbourSlots.GetData()); }
+    void PrefetchEarlierSlots() const { __builtin_prefetch(nearEntries.GetData()); }
 
 protected:
     friend class cHashSpace;
@@ -89,6 +100,7 @@ protected:
     // For each neighbour, where this object stands in that neighbour's list, so that a
     // link is taken apart in constant time however crowded the cells are.
     cArray<int32_t> neighbourBacks;
+    cArray<cNearEntry> nearEntries;
     int32_t earlierCount = 0;
     // The hash's mark of the insertion that last reached this object (no duplicate links).
     uint64_t linkMark = 0;

@@ -46,6 +46,23 @@ void MakeRoomForOne(cArray<T>& array)
     }
 }
 
+// How far a box may stray from its reference before its entries are marked again, as a share
+// of the cell side at its level: wider marks more entries near, narrower re-marks more often.
+constexpr double kAllowanceShare = 1.0 / 16.0;
+
+// Farther apart on this axis than the allowance: the comparisons are false for a side that is
+// not a number, which leaves the pair near.
+// A neighbour entry's slot as the detection reads it: complemented (negative) when apart.
+int32_t MarkedSlot(int32_t slot, bool near)
+{
+    return near ? slot : ~slot;
+}
+
+bool ApartOnAxis(double minA, double maxA, double minB, double maxB, double allowance)
+{
+    return minA - maxB > allowance || minB - maxA > allowance;
+}
+
 int64_t SaturatingProduct(int64_t a, int64_t b)
 {
     int64_t product = 0;
@@ -85,6 +102,7 @@ cHashSpace::~cHashSpace()
     ForgetObjects();
     oversized.Free();
     records.Free();
+    references.Free();
     freeSlots.Free();
 }
 
@@ -167,9 +185,75 @@ void cHashSpace::AddObject(cBoundedObject* object)
     else
     {
         object->hashSlot = records.Add(record);
+        references.Add(cReference{});
     }
     object->hashOwner = this;
     Insert(object);
+}
+
+bool cHashSpace::cReference::Covers(const cBox& now) const
+{
+    const double a = double(allowance);
+    // Written so that a side that is not a number fails.
+    return std::fabs(double(now.min.x) - double(box.min.x)) <= a &&
+           std::fabs(double(now.max.x) - double(box.max.x)) <= a &&
+           std::fabs(double(now.min.y) - double(box.min.y)) <= a &&
+           std::fabs(double(now.max.y) - double(box.max.y)) <= a &&
+           std::fabs(double(now.min.z) - double(box.min.z)) <= a && std::fabs(double(now.max.z) - double(box.max.z)) <= a;
+}
+
+bool cHashSpace::Near(const cReference& ra, const cReference& rb)
+{
+    // Two boxes each within its allowance of its reference overlap only where the references
+    // lie within both allowances of each other on every axis.
+    const double allowance = double(ra.allowance) + double(rb.allowance);
+    return !(ApartOnAxis(ra.box.min.x, ra.box.max.x, rb.box.min.x, rb.box.max.x, allowance) ||
+             ApartOnAxis(ra.box.min.y, ra.box.max.y, rb.box.min.y, rb.box.max.y, allowance) ||
+             ApartOnAxis(ra.box.min.z, ra.box.max.z, rb.box.min.z, rb.box.max.z, allowance));
+}
+
+void cHashSpace::SetReference(const cBoundedObject* object)
+{
+    cReference& reference = references[object->hashSlot];
+    reference.box = object->worldBox;
+    reference.allowance = float(double(CellSize(object->hashRange.level)) * kAllowanceShare);
+}
+
+void cHashSpace::Rereference(cBoundedObject* object)
+{
+    SetReference(object);
+    const cReference& own = references[object->hashSlot];
+    // The object's own index is rebuilt in order. Both entries of a link always say the same,
+    // so the neighbour is visited only where the mark changes: the rest is read from this
+    // object's own list and the packed references.
+    object->nearEntries.SetCount(0);
+    for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
+    {
+        const int32_t marked = object->neighbourSlots[k];
+        const int32_t slot = marked < 0 ? ~marked : marked;
+        const bool near = Near(own, references[slot]);
+        if (near)
+        {
+            MakeRoomForOne(object->nearEntries);
+            object->nearEntries.Add({k, slot});
+        }
+        if ((marked >= 0) == near)
+        {
+            continue;
+        }
+        object->neighbourSlots[k] = MarkedSlot(slot, near);
+        cBoundedObject* neighbour = object->neighbours[k];
+        const int32_t back = object->neighbourBacks[k];
+        neighbour->neighbourSlots[back] = MarkedSlot(object->hashSlot, near);
+        if (near)
+        {
+            NoteNear(neighbour, back, object->hashSlot);
+        }
+        else
+        {
+            ForgetNear(neighbour, back);
+        }
+    }
 }
 
 void cHashSpace::Insert(cBoundedObject* object)
@@ -228,6 +312,9 @@ void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
     // however many of its cells it shares, without searching the growing list.
     const uint64_t mark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
     object->linkMark = mark;
+    // Its entries are marked against where it is now.
+    object->hashRange = range;
+    SetReference(object);
     for (int64_t x = range.x0; x <= range.x1; ++x)
     {
         for (int64_t y = range.y0; y <= range.y1; ++y)
@@ -271,19 +358,20 @@ void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
     }
     other->linkMark = object->linkMark;
     // The relation is kept symmetric, so one list answers for both.
-    int32_t atObject = AddEntry(object, other);
-    int32_t atOther = AddEntry(other, object);
+    const bool near = Near(references[object->hashSlot], references[other->hashSlot]);
+    int32_t atObject = AddEntry(object, other, near);
+    int32_t atOther = AddEntry(other, object, near);
     object->neighbourBacks[atObject] = atOther;
     other->neighbourBacks[atOther] = atObject;
 }
 
-int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour)
+int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, bool near)
 {
     MakeRoomForOne(owner->neighbours);
     MakeRoomForOne(owner->neighbourSlots);
     MakeRoomForOne(owner->neighbourBacks);
     int32_t at = owner->neighbours.Add(neighbour);
-    owner->neighbourSlots.Add(neighbour->hashSlot);
+    owner->neighbourSlots.Add(MarkedSlot(neighbour->hashSlot, near));
     owner->neighbourBacks.Add(-1);
     if (neighbour->serial < owner->serial)
     {
@@ -292,8 +380,12 @@ int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour)
         MoveEntry(owner, first, at);
         at = first;
         owner->neighbours[at] = neighbour;
-        owner->neighbourSlots[at] = neighbour->hashSlot;
+        owner->neighbourSlots[at] = MarkedSlot(neighbour->hashSlot, near);
         owner->neighbourBacks[at] = -1;
+    }
+    if (near)
+    {
+        NoteNear(owner, at, neighbour->hashSlot);
     }
     return at;
 }
@@ -306,6 +398,10 @@ void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
     }
     owner->neighbours[to] = owner->neighbours[from];
     owner->neighbourSlots[to] = owner->neighbourSlots[from];
+    if (owner->neighbourSlots[to] >= 0)
+    {
+        RenumberNear(owner, from, to);
+    }
     int32_t back = owner->neighbourBacks[from];
     owner->neighbourBacks[to] = back;
     if (back >= 0)
@@ -314,8 +410,69 @@ void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
     }
 }
 
+void cHashSpace::NoteNear(cBoundedObject* owner, int32_t at, int32_t slot)
+{
+    cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
+    MakeRoomForOne(entries);
+    int32_t i = entries.Add({at, slot});
+    for (; i > 0 && entries[i - 1].at > at; --i)
+    {
+        entries[i] = entries[i - 1];
+    }
+    entries[i] = {at, slot};
+}
+
+void cHashSpace::ForgetNear(cBoundedObject* owner, int32_t at)
+{
+    cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
+    const int32_t count = entries.GetCount();
+    int32_t i = 0;
+    while (i < count && entries[i].at != at)
+    {
+        ++i;
+    }
+    for (; i + 1 < count; ++i)
+    {
+        entries[i] = entries[i + 1];
+    }
+    if (count > 0)
+    {
+        entries.RemoveAt(-1);
+    }
+}
+
+void cHashSpace::RenumberNear(cBoundedObject* owner, int32_t from, int32_t to)
+{
+    cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
+    const int32_t count = entries.GetCount();
+    int32_t i = 0;
+    while (i < count && entries[i].at != from)
+    {
+        ++i;
+    }
+    if (i == count)
+    {
+        return;
+    }
+    const cBoundedObject::cNearEntry moved{to, entries[i].slot};
+    // Back into order: the place only moves one way at a time.
+    for (; i > 0 && entries[i - 1].at > to; --i)
+    {
+        entries[i] = entries[i - 1];
+    }
+    for (; i + 1 < count && entries[i + 1].at < to; ++i)
+    {
+        entries[i] = entries[i + 1];
+    }
+    entries[i] = moved;
+}
+
 void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
 {
+    if (owner->neighbourSlots[at] >= 0)
+    {
+        ForgetNear(owner, at);
+    }
     // Swap-removal that keeps the earlier neighbours leading: the last earlier one fills the
     // hole, the last of all fills the earlier one's place.
     int32_t last = owner->neighbours.GetCount() - 1;
@@ -381,12 +538,16 @@ void cHashSpace::ClearLinks(cBoundedObject* object)
     object->neighbours.SetCount(0);
     object->neighbourSlots.SetCount(0);
     object->neighbourBacks.SetCount(0);
+    object->nearEntries.SetCount(0);
     object->earlierCount = 0;
 }
 
 void cHashSpace::UpdateObject(cBoundedObject* object)
 {
-    RefreshBox(object);
+    if (object->hashSlot >= 0)
+    {
+        records[object->hashSlot].box = object->worldBox;
+    }
     switch (object->hashState)
     {
     case kOut:
@@ -405,6 +566,11 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
         cHashRange range = ComputeRange(object->hashRange.level, object->worldBox);
         if (range.SameCells(object->hashRange))
         {
+            // Re-binning would mark its entries afresh anyway.
+            if (object->hashState == kInCells && !references[object->hashSlot].Covers(object->worldBox))
+            {
+                Rereference(object);
+            }
             return;
         }
     }
@@ -436,6 +602,7 @@ void cHashSpace::Reset()
     ForgetObjects();
     oversized.SetCount(0);
     records.SetCount(0);
+    references.SetCount(0);
     freeSlots.SetCount(0);
     table.Clear(kBucketCount);
 }

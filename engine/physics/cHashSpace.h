@@ -10,6 +10,13 @@
 // again, cell coordinates are held within +-2^30, and an object that would need
 // more than kMaxCells cells at level 0 goes to the oversized list, which the
 // physics space tests against every entity as it does statics.
+// Each held object also keeps a reference box (its box when it last arrived or was
+// re-referenced) and an allowance; a neighbour entry is marked apart when the two reference
+// boxes lie further apart on some axis than both allowances together. Refreshing a box that
+// strayed beyond its allowance re-references it and re-marks its entries, so an entry marked
+// apart always names two boxes that are disjoint now: the detection skips it unread. An
+// entry marked apart holds its neighbour's slot complemented; each object also lists its
+// near entries by place, so the detection reads only those.
 #include <cstdint>
 
 #include "engine/physics/cBoundedObject.h"
@@ -65,12 +72,17 @@ public:
     int GetSectionCount() const { return table.GetCount(); }
     // Each held object's record, at its slot; neighbour slots index this.
     const cArray<cBroadRecord>& GetRecords() const { return records; }
-    // Copies the object's world box into its record (the detection reads the record).
-    void RefreshBox(const cBoundedObject* object)
+    // Copies the object's world box into its record (the detection reads the record), and
+    // re-references the object if the box strayed beyond its allowance.
+    void RefreshBox(cBoundedObject* object)
     {
         if (object->hashSlot >= 0)
         {
             records[object->hashSlot].box = object->worldBox;
+            if (object->hashState == kInCells && !references[object->hashSlot].Covers(object->worldBox))
+            {
+                Rereference(object);
+            }
         }
     }
     int32_t GetObjectThreshold() const { return objectThreshold; }
@@ -86,6 +98,20 @@ private:
         kParked = 3,     // held, but its box is not finite: in no cell until it is
     };
 
+    // Where an object's box was when its entries were last marked, and how far it may stray.
+    struct cReference
+    {
+        cBox box;
+        float allowance = 0.0f;
+        // True while every side of the box lies within the allowance of the reference's (false
+        // for a box or reference that is not a number, which re-references and marks near).
+        bool Covers(const cBox& now) const;
+    };
+
+    // Not known apart: no axis on which the references lie further apart than both allowances.
+    static bool Near(const cReference& a, const cReference& b);
+    void SetReference(const cBoundedObject* object);
+    void Rereference(cBoundedObject* object);
     void Insert(cBoundedObject* object);
     // The cell side at a level: base * 0.5^level, from the table for the usual levels.
     float CellSize(int32_t level) const;
@@ -95,8 +121,12 @@ private:
     // Links the object being inserted with another, unless this insertion already did.
     void LinkOnce(cBoundedObject* object, cBoundedObject* other);
     // Neighbour lists keep the earlier neighbours first; entries know their partner's index.
-    static int32_t AddEntry(cBoundedObject* owner, cBoundedObject* neighbour);
+    static int32_t AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, bool near);
     static void MoveEntry(cBoundedObject* owner, int32_t from, int32_t to);
+    // The owner's index of near entries, kept sorted by place.
+    static void NoteNear(cBoundedObject* owner, int32_t at, int32_t slot);
+    static void ForgetNear(cBoundedObject* owner, int32_t at);
+    static void RenumberNear(cBoundedObject* owner, int32_t from, int32_t to);
     static void RemoveEntry(cBoundedObject* owner, int32_t at);
     static void ClearLinks(cBoundedObject* object);
     void TakeOut(cBoundedObject* object);
@@ -110,5 +140,7 @@ private:
     int32_t objectThreshold = kObjectThreshold;
     cArray<cBoundedObject*> oversized;
     cArray<cBroadRecord> records;
+    // By slot, as the records.
+    cArray<cReference> references;
     cArray<int32_t> freeSlots;
 };

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+
 #include "engine/core/cConsole.h"
 #include "engine/physics/PhysicsMath.h"
 
@@ -147,7 +148,6 @@ void ForgetLeaving(std::span<cPhysicsEntity* const> gone, const cLeavingSet& lea
 // How far ahead the step's loops ask the cache for entities and records; prefetches change
 // nothing but timing.
 constexpr int kPrefetchAhead = 8;
-constexpr size_t kRecordsAhead = 4;
 }  // namespace
 
 cPhysicsSpace::cPhysicsSpace() : hash(kBaseCellSize)
@@ -492,25 +492,30 @@ void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
 {
     const cBox box = p->GetWorldBox();
     const cBroadRecord* records = hash.GetRecords().GetData();
-    // Each pair once: the later entity tests the earlier one. The packed records answer the
-    // box test without touching the neighbours themselves.
-    const std::span<const int32_t> slots = p->GetEarlierSlots();
-    for (size_t k = 0; k < slots.size(); ++k)
+    // Each pair once: the later entity tests the earlier one, in the order of its neighbour
+    // list. An entry the hash marks apart names a disjoint box, so only the near ones (the
+    // leading entries of the near index) are read; the packed records answer their box test
+    // without touching the neighbours themselves.
+    const int32_t earlier = p->GetEarlierCount();
+    for (const cBoundedObject::cNearEntry& entry : p->GetNearEntries())
     {
-        if (k + kRecordsAhead < slots.size())
+        if (entry.at >= earlier)
         {
-            __builtin_prefetch(&records[slots[k + kRecordsAhead]]);
+            break;
         }
-        const cBroadRecord& record = records[slots[k]];
-        if (cBox::IsDisjoint(box, record.box))
-        {
-            continue;
-        }
-        cPhysicsEntity* r = record.object->GetEntity();
-        if (r != nullptr)
-        {
-            TestMoving(p, r);
-        }
+        TestNear(p, box, records[entry.slot]);
+    }
+}
+
+void cPhysicsSpace::TestNear(cPhysicsEntity* p, const cBox& box, const cBroadRecord& record)
+{
+    if (cBox::IsDisjoint(box, record.box))
+    {
+        return;
+    }
+    if (cPhysicsEntity* r = record.object->GetEntity())
+    {
+        TestMoving(p, r);
     }
 }
 

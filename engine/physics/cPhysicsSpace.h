@@ -80,6 +80,8 @@ private:
     void DetectStatic(cPhysicsEntity* p);
     void DetectOversized(cPhysicsEntity* p);
     void DetectNeighbours(cPhysicsEntity* p);
+    // The box test of one near neighbour's record, then the pair's test.
+    void TestNear(cPhysicsEntity* p, const cBox& box, const cBroadRecord& record);
     void TestMoving(cPhysicsEntity* p, cPhysicsEntity* r);
     void Resolve(const cContact& contact);
 

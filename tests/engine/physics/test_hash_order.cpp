@@ -3,6 +3,7 @@
 // (a pile of arrivals on one point, a crowd nudged across cells, deaths and births). Pair order
 // decides which contact is resolved first, so a faster hash must not reorder it; a change of
 // these digests is a change of every battle's outcome, never a refactoring.
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -197,5 +198,61 @@ TEST_F(cHashOrderTest, ASteppedCrowdKeepsItsContactOrder)
     }
     EXPECT_EQ(digest.Get(), 2070992284891257712ull);
     space.Clear();
+}
+// Crowds of equal balls at the three densities a battle meets (about 1 %, 20 % and 63 % of the
+// ground covered), stepped as a world steps them: in the dense and packed ones every ball keeps
+// hundreds of neighbours and strays from where its entries were last marked, so the pairs the
+// detection reads and their order are those of every neighbour list, read whole.
+TEST_F(cHashOrderTest, CrowdsOfEveryDensityKeepTheirContactOrder)
+{
+    struct cCase
+    {
+        float areaPerBall;
+        uint64_t digest;
+    };
+    const cCase cases[] = {
+        {400.0f, 3058416589391944705ull}, {16.0f, 15880972701170017509ull}, {5.0f, 12218015386089135701ull}};
+    for (const cCase& crowd : cases)
+    {
+        std::vector<std::unique_ptr<cpSphere>> spheres;
+        cPhysicsSpace space;
+        cRandom random;
+        random.state = 4242;
+        const float side = std::sqrt(crowd.areaPerBall * 1500.0f);
+        for (int i = 0; i < 1500; ++i)
+        {
+            spheres.push_back(std::make_unique<cpSphere>());
+            cpSphere* sphere = spheres.back().get();
+            ranks[sphere] = ranks.size();
+            PlaceSphere(*sphere, {random.Range(0.0f, side), random.Range(0.0f, side), 0.0f}, 1.0f);
+            sphere->SetRestitution(0.1f);
+            sphere->SetVelocity({random.Range(-10.0f, 10.0f), random.Range(-10.0f, 10.0f), 0.0f});
+            space.AddEntity(sphere);
+        }
+        cDigest digest;
+        for (int step = 0; step < 80; ++step)
+        {
+            space.DetectContacts();
+            for (const cContact& contact : space.GetContacts())
+            {
+                digest.Add(Rank(contact.a));
+                digest.Add(Rank(contact.b));
+            }
+            space.ResolveContacts();
+            space.Step();
+            for (int i = 0; i < space.GetEntityCount(); ++i)
+            {
+                space.GetEntity(i)->Update(0.01f, 0.0f);
+            }
+        }
+        for (int i = 0; i < space.GetEntityCount(); ++i)
+        {
+            digest.AddFloat(space.GetEntity(i)->GetPhysicsPosition().x);
+            digest.AddFloat(space.GetEntity(i)->GetPhysicsPosition().y);
+        }
+        EXPECT_EQ(digest.Get(), crowd.digest) << "area per ball " << crowd.areaPerBall;
+        space.Clear();
+        ranks.clear();
+    }
 }
 }

@@ -337,11 +337,44 @@ bool CellsNest(const cHashRange& a, const cHashRange& b)
         }
         for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
         {
-            const cBroadRecord& record = hash.GetRecords()[a->GetNeighbourSlots()[k]];
+            const int32_t marked = a->GetNeighbourSlots()[k];
+            const cBroadRecord& record = hash.GetRecords()[marked < 0 ? ~marked : marked];
             if (record.object != a->GetNeighbours()[k] || !(record.box.min == record.object->GetWorldBox().min))
             {
                 return ::testing::AssertionFailure() << "slot " << k << " of serial " << a->GetSerial();
             }
+            // An entry marked apart is skipped by the detection: the two boxes must be disjoint.
+            if (marked < 0 && cBox::Overlaps(a->GetWorldBox(), record.box))
+            {
+                return ::testing::AssertionFailure() << "slot " << k << " of serial " << a->GetSerial()
+                                                     << " is marked apart but the boxes overlap";
+            }
+            // Both entries of a link say the same.
+            const cBoundedObject* b = a->GetNeighbours()[k];
+            const int back = b->GetNeighbours().FindLast(const_cast<cBoundedObject*>(a));
+            if (back < 0 || (b->GetNeighbourSlots()[back] < 0) != (marked < 0))
+            {
+                return ::testing::AssertionFailure() << "the link of slot " << k << " of serial " << a->GetSerial()
+                                                     << " is marked differently at its other end";
+            }
+        }
+        // The near index names exactly the entries not marked apart, in the list's order.
+        std::vector<std::pair<int32_t, int32_t>> near;
+        for (int k = 0; k < a->GetNeighbourSlots().GetCount(); ++k)
+        {
+            if (a->GetNeighbourSlots()[k] >= 0)
+            {
+                near.emplace_back(k, a->GetNeighbourSlots()[k]);
+            }
+        }
+        std::vector<std::pair<int32_t, int32_t>> indexed;
+        for (const cBoundedObject::cNearEntry& entry : a->GetNearEntries())
+        {
+            indexed.emplace_back(entry.at, entry.slot);
+        }
+        if (indexed != near)
+        {
+            return ::testing::AssertionFailure() << "near index of serial " << a->GetSerial();
         }
         std::vector<int32_t> earlier;
         for (int k = 0; k < a->GetNeighbours().GetCount(); ++k)
