@@ -658,7 +658,7 @@ class cCampaignMission : public cCampaignCheck, public ::testing::WithParamInter
 // Each mission by every strategy from two tick counts, so that a win does not hang on one
 // lucky roll: the current strategy wins it both times (a challenge: stands), the newcomer wins
 // the first battle and the first defense, no won battle takes longer than eight minutes, and a
-// player who does nothing wins no battle, gathering or rescue.
+// player who does nothing wins no mission.
 TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
 {
     ASSERT_TRUE(linked);
@@ -703,9 +703,8 @@ TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
                           result.c_str(), double(outcome.seconds), outcome.essence, outcome.nectar);
             table << row;
             EXPECT_EQ(outcome.runaway, "") << "a bug left the field";
-            // Doing nothing wins no battle, gathering or rescue (a defense may be sat out: its
-            // table row shows it).
-            if (playing == eStrategy::kIdle && type != "defense")
+            // Doing nothing wins no mission: a defense's assault breaks a hive nobody guards.
+            if (playing == eStrategy::kIdle)
             {
                 EXPECT_FALSE(outcome.won) << "won by doing nothing: " << outcome.result;
             }
