@@ -273,6 +273,17 @@ cModule* cGameInterface::Level()
     return context != nullptr ? context->GetLevelModule() : nullptr;
 }
 
+bool cGameInterface::IsStoryMission()
+{
+    const cGameContext* context = cGameContext::Get();
+    if (context == nullptr || context->IsTwoPlayer())
+    {
+        return false;
+    }
+    const cString type = LevelType();
+    return type.Equals("gather") || type.Equals("battle") || type.Equals("defense") || type.Equals("rescue");
+}
+
 cString cGameInterface::LevelType()
 {
     const cGameContext* context = cGameContext::Get();
@@ -375,6 +386,10 @@ void cGameInterface::ShowVictory(const cString& reason)
     if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f && LevelType().Differs("rescue"))
     {
         AwardMedal(2);
+    }
+    if (player != nullptr && level != nullptr && IsStoryMission())
+    {
+        player->AddEssence(kWinEssence);
     }
     resultText->SetText(reason);
     resultText->SetStyle(cText::kAlignCentre, 64.0f, 64.0f, 0.0f, 0xC0FFFFC0, 0xC040FF40, 0.0f);

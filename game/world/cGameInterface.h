@@ -97,7 +97,12 @@ public:
     void SetCinematic(bool on);
     bool IsSlidOut() const { return slidOut; }
 
-    // The mission ends with that (translated) reason: result texts, sound, state 8.
+    // The essence a won mission of the story pays at once in single play (the campaign's
+    // kills alone pay a few hundred, too little for the heroes offered at 1000, 2000, 3000).
+    static constexpr int32_t kWinEssence = 80;
+
+    // The mission ends with that (translated) reason: result texts, sound, state 8; a won story
+    // mission also pays kWinEssence.
     void ShowVictory(const cString& reason);
     void ShowDefeat(const cString& reason);
     bool IsWon() const { return won; }
@@ -192,6 +197,8 @@ private:
     static cModule* Level();
     // The current level's "Type", empty without a level.
     static cString LevelType();
+    // One player in a mission of the story's kinds (no challenge, duel or menu).
+    static bool IsStoryMission();
 
     // Displayed values (read by the per-frame display).
     int32_t shownEssence[kSides] = {};

@@ -661,7 +661,7 @@ class cCampaignMission : public cCampaignCheck, public ::testing::WithParamInter
 // Each mission by every strategy from two tick counts, so that a win does not hang on one
 // lucky roll: the current strategy and at least one other win it both times (a challenge:
 // stand), the newcomer wins the first three missions, no won battle takes longer than eight minutes, and a
-// player who does nothing wins no battle, gathering or rescue.
+// player who does nothing wins no mission.
 TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
 {
     ASSERT_TRUE(linked);
@@ -706,9 +706,8 @@ TEST_P(cCampaignMission, IsWonWithinItsTimeAndNotByDoingNothing)
                           result.c_str(), double(outcome.seconds), outcome.essence, outcome.nectar);
             table << row;
             EXPECT_EQ(outcome.runaway, "") << "a bug left the field";
-            // Doing nothing wins no battle, gathering or rescue (a defense may be sat out: its
-            // table row shows it).
-            if (playing == eStrategy::kIdle && type != "defense")
+            // Doing nothing wins no mission: a defense's assault breaks a hive nobody guards.
+            if (playing == eStrategy::kIdle)
             {
                 EXPECT_FALSE(outcome.won) << "won by doing nothing: " << outcome.result;
             }
@@ -1008,3 +1007,113 @@ TEST_P(cTwoPlayerMap, EndsByTheClockWithAWinnerOrADraw)
 
 INSTANTIATE_TEST_SUITE_P(TwoPlayer, cTwoPlayerMap, ::testing::ValuesIn(TwoPlayerMaps()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+namespace
+{
+// The heroes are offered as the profile's essence passes each of these.
+constexpr int kHeroOffers[] = {1000, 2000, 3000};
+
+// The story's missions in the order a player meets them: back from the finale along the
+// missions that open each one.
+std::vector<std::string> StoryOrder()
+{
+    std::vector<std::string> order;
+    std::set<std::string> seen;
+    for (std::string name = "finale_01"; !name.empty() && seen.insert(name).second;)
+    {
+        order.insert(order.begin(), name);
+        name = Quoted(ReadText(kShippedData / "Scripts/Levels" / (name + ".qsc")), "UnlockLevel");
+    }
+    return order;
+}
+
+struct cTableRow
+{
+    bool won = false;
+    int essence = 0;
+};
+
+// A mission's table as its check wrote it: the row of each strategy and tick.
+std::map<std::pair<std::string, std::string>, cTableRow> ReadTable(const fs::path& path)
+{
+    std::map<std::pair<std::string, std::string>, cTableRow> rows;
+    std::istringstream in(ReadText(path));
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream words(line);
+        std::string strategy;
+        std::string tick;
+        std::string outcome;
+        float seconds = 0.0f;
+        cTableRow row;
+        if (words >> strategy >> tick >> outcome >> seconds >> row.essence)
+        {
+            row.won = outcome == "won";
+            rows[{strategy, tick}] = row;
+        }
+    }
+    return rows;
+}
+}  // namespace
+
+// The essence the missions' checks measured (the tables they write) carries a player through
+// the three hero offers along the campaign: each strategy's essence, mission by mission, and
+// for a mission it lost the current strategy's too (the player plays it again and wins, as the
+// current strategy does everywhere) meets the first offer once the campaign is under way, each
+// further one some missions later, and the last before the finale.
+TEST(CampaignCheck, ThePlayedCampaignMeetsTheThreeHeroOffersBeforeTheFinale)
+{
+    const std::vector<std::string> story = StoryOrder();
+    ASSERT_EQ(story.size(), 39u) << "the story runs from level_01 to the finale";
+    ASSERT_EQ(story.front(), "level_01");
+    // The tables come from the missions' checks of this build; without them there is nothing
+    // to judge.
+    const fs::file_time_type built = fs::last_write_time("/proc/self/exe");
+    std::map<std::string, std::map<std::pair<std::string, std::string>, cTableRow>> tables;
+    for (const std::string& name : story)
+    {
+        const fs::path table = kOutput / (name + ".txt");
+        if (!fs::exists(table) || fs::last_write_time(table) < built)
+        {
+            GTEST_SKIP() << "no table of this build for " << name << ": run the missions' checks first";
+        }
+        tables[name] = ReadTable(table);
+    }
+    // Under way: not in the first eighth of the story; apart: an eighth of it at least.
+    const size_t spacing = story.size() / 8;
+    for (const char* strategy : {"current", "newcomer", "rush"})
+    {
+        for (const char* tick : {"24680", "97531"})
+        {
+            SCOPED_TRACE(std::string(strategy) + ", tick " + tick);
+            int essence = 0;
+            std::vector<size_t> metAt;
+            std::string curve;
+            for (size_t i = 0; i < story.size(); ++i)
+            {
+                const auto& table = tables[story[i]];
+                ASSERT_EQ(table.count({strategy, tick}), 1u) << story[i];
+                const cTableRow& row = table.at({strategy, tick});
+                essence += row.essence;
+                if (!row.won)
+                {
+                    ASSERT_EQ(table.count({"current", tick}), 1u) << story[i];
+                    essence += table.at({"current", tick}).essence;
+                }
+                curve += " " + std::to_string(essence);
+                while (metAt.size() < std::size(kHeroOffers) && essence >= kHeroOffers[metAt.size()])
+                {
+                    metAt.push_back(i);
+                }
+            }
+            ASSERT_EQ(metAt.size(), std::size(kHeroOffers)) << "essence along the story:" << curve;
+            EXPECT_GE(metAt[0], spacing) << "the first hero at " << story[metAt[0]] << ":" << curve;
+            EXPECT_GE(metAt[1], metAt[0] + spacing) << story[metAt[0]] << ", " << story[metAt[1]] << ":" << curve;
+            EXPECT_GE(metAt[2], metAt[1] + spacing) << story[metAt[1]] << ", " << story[metAt[2]] << ":" << curve;
+            EXPECT_LT(metAt[2], story.size() - 1) << "the last hero comes with the finale:" << curve;
+            std::printf("%s %s: heroes at %s, %s, %s; %d essence\n", strategy, tick, story[metAt[0]].c_str(),
+                        story[metAt[1]].c_str(), story[metAt[2]].c_str(), essence);
+        }
+    }
+}

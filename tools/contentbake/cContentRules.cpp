@@ -169,9 +169,11 @@ std::vector<std::string> cContentRules::CheckLevelSettings(const cScriptProperti
     {
         problem("PlayerBaseSize must be above 0");
     }
-    if (!(Number(level, "EnemyBaseSize", value) && (value == 10.0 || value == 25.0)))
+    // A hive's bar shows its counter out of 10, so a hive starts at 10 at most (a small one
+    // below it); 25 is a hive that cannot be damaged.
+    if (!(Number(level, "EnemyBaseSize", value) && ((value >= 1.0 && value <= 10.0) || value == 25.0)))
     {
-        problem("EnemyBaseSize must be 10 (an enemy hive) or 25 (none)");
+        problem("EnemyBaseSize must be from 1 to 10 (an enemy hive) or 25 (none)");
     }
     if (!(Number(level, "AirDefenseLevel", value) && value >= 1.0 && value <= 8.0 && value == double(int(value))))
     {

@@ -121,7 +121,9 @@ void Properties(const cMissionPlan& plan, cScript& script)
     script.Text("RescueBug", plan.rescue);
     script.Value("DefenseTime", defenseTime);
     script.Value("PlayerBaseSize", 10.0f);
-    script.Value("EnemyBaseSize", plan.type == "battle" ? 10.0f : 25.0f);
+    // A defense's enemy hive is a small one that can be broken (a counter of 11 or more cannot):
+    // the player who strikes back ends the assault sooner.
+    script.Value("EnemyBaseSize", plan.type == "battle" ? 10.0f : plan.type == "defense" ? 6.0f : 25.0f);
     script.Value("InitialNectar", initialNectar);
     script.Value("NectarOnPaths", plan.type == "gather" || twoPlayer ? 10.0f : 6.0f);
     script.Value("AirDefenseLevel", plan.type == "battle" ? 2.0f : 1.0f);
@@ -215,10 +217,19 @@ void Defense(const cMissionPlan& plan, cScript& script)
     const bool walkers = plan.enemy == "spider" || plan.enemy == "stinkbug" || plan.enemy == "toxicbug" ||
                          plan.enemy == "giantwaterbeetle" || plan.enemy == "rhinobeetle" || plan.enemy == "stagbeetle";
     MainWave(plan, walkers ? 3.0f : 2.0f, flyers || !walkers ? 1.0f : 0.0f, 18.0f, 20.0f, script);
+    // The assault: militants on every lane from two minutes in, enough that a hive nobody
+    // guards falls before the clock runs out.
+    script.Line("BugSetup 1 militant 1");
+    for (int lane = 0; lane < 3; ++lane)
+    {
+        script.Line("SetLanes 1 " + std::to_string(lane));
+    }
     script.Line("addhint \"HINT_LEVEL_03_HOLD\"");
     Introduce(plan, 30.0f, script);
-    script.Later("wait 60");
+    script.Later("wait 30");
     script.Later("addhint HINT_LEVEL_03_LATE");
+    script.Later("wait 60");
+    script.Later("setflow 1 16 30 10");
 }
 
 void Rescue(const cMissionPlan& plan, cScript& script)

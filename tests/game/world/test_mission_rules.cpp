@@ -94,9 +94,12 @@ TEST_F(cMissionRulesTest, EachTypeDecidesByItsOwnRule)
         Run(0.5f);
         ASSERT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle) << "undecided before";
         PlayedSounds().clear();
+        const int32_t essence = players[0]->GetEssenceCount();
         c.condition(*this);
         Frame();
         world->SetPaused(false);
+        // A won mission pays its essence at once; a lost or undecided one nothing.
+        EXPECT_EQ(players[0]->GetEssenceCount() - essence, c.won ? cGameInterface::kWinEssence : 0);
         if (!c.decided)
         {
             EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
@@ -166,6 +169,8 @@ TEST_F(cMissionRulesTest, ADuelTimeOutCutsTheWeakerHiveAndNamesTheWinner)
         EXPECT_EQ(hud->IsWon(), c.won);
         EXPECT_EQ(Count(c.victory ? "sfx/victory_03" : "sfx/lose_03"), 1);
         EXPECT_FALSE(hud->IsMedalWon(2)) << "no medals in a duel";
+        EXPECT_EQ(players[0]->GetEssenceCount(), 0) << "no essence for a duel";
+        EXPECT_EQ(players[1]->GetEssenceCount(), 0);
     }
 }
 
