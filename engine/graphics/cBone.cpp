@@ -226,6 +226,19 @@ void cBone::SetLocalPose(const cVector& rotation, const cVector& position)
     localMatrix.SetTranslation(position);
 }
 
+void cBone::SetPendingPose(const cVector& rotation, const cVector& position)
+{
+    pendingRotation = rotation;
+    pendingPosition = position;
+    localPending = true;
+}
+
+void cBone::BuildLocalMatrix()
+{
+    SetLocalPose(pendingRotation, pendingPosition);
+    localPending = false;
+}
+
 void cBone::AdvanceTracks(float frameTime)
 {
     cAnimTrack* playing = FindTrack(current);
@@ -238,7 +251,7 @@ void cBone::AdvanceTracks(float frameTime)
     {
         if (playing->HasKeys())
         {
-            localMatrix = playing->GetMatrix();
+            SetPendingPose(playing->GetRotation(), playing->GetPosition());
         }
         return;
     }
@@ -253,16 +266,16 @@ void cBone::AdvanceTracks(float frameTime)
     bool targetPoses = target != nullptr && target->HasKeys();
     if (playing->HasKeys() && targetPoses)
     {
-        SetLocalPose(Mix(playing->GetRotation(), target->GetRotation(), weight),
-                     Mix(playing->GetPosition(), target->GetPosition(), weight));
+        SetPendingPose(Mix(playing->GetRotation(), target->GetRotation(), weight),
+                       Mix(playing->GetPosition(), target->GetPosition(), weight));
     }
     else if (targetPoses)
     {
-        localMatrix = target->GetMatrix();  // nothing to fade from
+        SetPendingPose(target->GetRotation(), target->GetPosition());  // nothing to fade from
     }
     else if (playing->HasKeys())
     {
-        localMatrix = playing->GetMatrix();  // nothing to fade to: hold the old pose
+        SetPendingPose(playing->GetRotation(), playing->GetPosition());  // nothing to fade to: hold the old pose
     }
     if (blendElapsed >= blendTime)
     {
@@ -270,6 +283,88 @@ void cBone::AdvanceTracks(float frameTime)
         blendTarget = -1;
         blendTime = 0.0f;
         blendElapsed = 0.0f;
+    }
+}
+
+void cBone::PrefetchForUpdate(int stage) const
+{
+    const char* self = reinterpret_cast<const char*>(this);
+    switch (stage)
+    {
+    case 0:
+        __builtin_prefetch(self);
+        __builtin_prefetch(&GetChildren());
+        __builtin_prefetch(&modelsIdle);
+        __builtin_prefetch(&tracks);
+        __builtin_prefetch(&current);
+        return;
+    case 1:
+        if (current >= 0 && current < tracks.GetCount())
+        {
+            __builtin_prefetch(tracks.GetData() + current);
+        }
+        if (GetChildCount() > 0)
+        {
+            __builtin_prefetch(GetChildren().begin());
+        }
+        return;
+    default:
+        if (const cAnimTrack* track = FindTrack(current))
+        {
+            __builtin_prefetch(track);
+            __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
+        }
+        if (const cAnimTrack* track = FindTrack(blendTarget))
+        {
+            __builtin_prefetch(track);
+            __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
+        }
+        return;
+    }
+}
+
+void cBone::PrefetchForSpeed(int stage, int slot) const
+{
+    switch (stage)
+    {
+    case 0:
+        __builtin_prefetch(this);
+        __builtin_prefetch(&GetChildren());
+        __builtin_prefetch(&tracks);
+        return;
+    case 1:
+        if (slot >= 0 && slot < tracks.GetCount())
+        {
+            __builtin_prefetch(tracks.GetData() + slot);
+        }
+        if (GetChildCount() > 0)
+        {
+            __builtin_prefetch(GetChildren().begin());
+        }
+        return;
+    default:
+        if (const cAnimTrack* track = FindTrack(slot))
+        {
+            __builtin_prefetch(track);
+        }
+        return;
+    }
+}
+
+void cBone::PrefetchForTransform(int stage) const
+{
+    if (stage == 0)
+    {
+        PrefetchObject(this, sizeof(cBone));
+        return;
+    }
+    if (GetChildCount() > 0)
+    {
+        __builtin_prefetch(GetChildren().begin());
+    }
+    if (models.GetCount() > 0)
+    {
+        __builtin_prefetch(models.begin());
     }
 }
 
@@ -298,6 +393,7 @@ void cBone::CaptureBindPose()
 
 void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
+    SettleLocalMatrix();
     auto* parentBone = cBone::FromModule(GetParent());
     if (parentBone != nullptr)
     {
@@ -316,6 +412,7 @@ void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 
 void cBone::UpdateRootTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
+    SettleLocalMatrix();
     boneMatrix = localMatrix;
     cBody::UpdateTransform(parentWorld, markForDrawing);
     if (!bindCaptured)
@@ -350,6 +447,7 @@ void cBone::UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing,
 void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& parentBone, bool markForDrawing,
                                 cArray<cSkin*>& skins)
 {
+    SettleLocalMatrix();
     cMatrix::Multiply(localMatrix, parentBone, boneMatrix);
     if (dead || hidden)
     {
