@@ -53,6 +53,7 @@ cAnimTrack* cBone::GetTrack(int slot)
     {
         return nullptr;
     }
+    SettleLocalMatrix();  // the caller may change the track the pending pose reads
     while (tracks.GetCount() <= slot)
     {
         tracks.Add(nullptr);
@@ -64,19 +65,25 @@ cAnimTrack* cBone::GetTrack(int slot)
     return tracks[slot];
 }
 
-cAnimTrack* cBone::FindTrack(int slot) const
+cAnimTrack* cBone::TrackAt(int slot) const
 {
     return slot >= 0 && slot < tracks.GetCount() ? tracks[slot] : nullptr;
 }
 
+cAnimTrack* cBone::FindTrack(int slot) const
+{
+    SettleLocalMatrix();  // the caller may change the track the pending pose reads
+    return TrackAt(slot);
+}
+
 bool cBone::IsValidSlot(int slot) const
 {
-    return FindTrack(slot) != nullptr;
+    return TrackAt(slot) != nullptr;
 }
 
 bool cBone::HasKeyedTrack(int slot) const
 {
-    cAnimTrack* track = FindTrack(slot);
+    cAnimTrack* track = TrackAt(slot);
     return track != nullptr && track->HasKeys();
 }
 
@@ -90,9 +97,10 @@ bool cBone::HasAnimation(int slot) const
 void cBone::SetAnimation(int slot)
 {
     ForEachChildBone(*this, [slot](cBone& child) { child.SetAnimation(slot); });
+    SettleLocalMatrix();  // the pose of the last update, before the track restarts
     current = slot;
     blendTarget = -1;
-    if (cAnimTrack* track = FindTrack(slot))
+    if (cAnimTrack* track = TrackAt(slot))
     {
         track->Play(0.0f);
     }
@@ -101,6 +109,7 @@ void cBone::SetAnimation(int slot)
 void cBone::PlayAnimation(int slot, float newBlendTime)
 {
     ForEachChildBone(*this, [slot, newBlendTime](cBone& child) { child.PlayAnimation(slot, newBlendTime); });
+    SettleLocalMatrix();
     if (blendTarget == slot)
     {
         return;  // that cross-fade runs already
@@ -123,7 +132,7 @@ void cBone::PlayAnimation(int slot, float newBlendTime)
         blendTime = 0.0f;
     }
     blendElapsed = 0.0f;
-    if (cAnimTrack* track = FindTrack(slot))
+    if (cAnimTrack* track = TrackAt(slot))
     {
         track->Play(0.0f);
     }
@@ -132,11 +141,11 @@ void cBone::PlayAnimation(int slot, float newBlendTime)
 void cBone::StopAnimation()
 {
     ForEachChildBone(*this, [](cBone& child) { child.StopAnimation(); });
-    if (cAnimTrack* track = FindTrack(current))
+    if (cAnimTrack* track = TrackAt(current))
     {
         track->Stop();
     }
-    if (cAnimTrack* track = FindTrack(blendTarget))
+    if (cAnimTrack* track = TrackAt(blendTarget))
     {
         track->Stop();
     }
@@ -145,7 +154,7 @@ void cBone::StopAnimation()
 void cBone::SetAnimationSpeed(int slot, float speed)
 {
     ForEachChildBone(*this, [slot, speed](cBone& child) { child.SetAnimationSpeed(slot, speed); });
-    if (cAnimTrack* track = FindTrack(slot))
+    if (cAnimTrack* track = TrackAt(slot))
     {
         track->SetSpeed(speed);
     }
@@ -167,7 +176,7 @@ bool cBone::IsAnimating() const
     }
     for (int slot : {blendTarget, current})
     {
-        if (HasKeyedTrack(slot) && FindTrack(slot)->IsPlaying())
+        if (HasKeyedTrack(slot) && TrackAt(slot)->IsPlaying())
         {
             return true;
         }
@@ -180,7 +189,7 @@ int cBone::GetLoopCount() const
     int slot = GetAnimation();
     if (HasKeyedTrack(slot))
     {
-        return FindTrack(slot)->GetLoopCount();
+        return TrackAt(slot)->GetLoopCount();
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
@@ -201,7 +210,7 @@ float cBone::GetAnimationTime() const
     int slot = GetAnimation();
     if (HasKeyedTrack(slot))
     {
-        return FindTrack(slot)->GetTime();
+        return TrackAt(slot)->GetTime();
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
@@ -226,22 +235,36 @@ void cBone::SetLocalPose(const cVector& rotation, const cVector& position)
     localMatrix.SetTranslation(position);
 }
 
-void cBone::SetPendingPose(const cVector& rotation, const cVector& position)
+void cBone::SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight)
 {
-    pendingRotation = rotation;
-    pendingPosition = position;
+    poseFrom = from;
+    poseTo = to;
+    poseWeight = weight;
     localPending = true;
 }
 
 void cBone::BuildLocalMatrix()
 {
-    SetLocalPose(pendingRotation, pendingPosition);
     localPending = false;
+    if (poseTo == nullptr)
+    {
+        SetLocalPose(poseFrom->GetRotation(), poseFrom->GetPosition());
+        return;
+    }
+    SetLocalPose(Mix(poseFrom->GetRotation(), poseTo->GetRotation(), poseWeight),
+                 Mix(poseFrom->GetPosition(), poseTo->GetPosition(), poseWeight));
 }
 
 void cBone::AdvanceTracks(float frameTime)
 {
-    cAnimTrack* playing = FindTrack(current);
+    cAnimTrack* playing = TrackAt(current);
+    cAnimTrack* target = playing != nullptr ? TrackAt(blendTarget) : nullptr;
+    // A pose left pending reads tracks about to move: built first unless this update poses anew.
+    const bool poses = playing != nullptr && (playing->HasKeys() || (target != nullptr && target->HasKeys()));
+    if (!poses)
+    {
+        SettleLocalMatrix();
+    }
     if (playing == nullptr)
     {
         return;  // no valid slot: the bone keeps its local matrix
@@ -251,11 +274,10 @@ void cBone::AdvanceTracks(float frameTime)
     {
         if (playing->HasKeys())
         {
-            SetPendingPose(playing->GetRotation(), playing->GetPosition());
+            SetPendingPose(playing, nullptr, 0.0f);
         }
         return;
     }
-    cAnimTrack* target = FindTrack(blendTarget);
     // Mended: a fade from a slot to itself advanced the same track twice per frame.
     if (target != nullptr && target != playing)
     {
@@ -266,16 +288,15 @@ void cBone::AdvanceTracks(float frameTime)
     bool targetPoses = target != nullptr && target->HasKeys();
     if (playing->HasKeys() && targetPoses)
     {
-        SetPendingPose(Mix(playing->GetRotation(), target->GetRotation(), weight),
-                       Mix(playing->GetPosition(), target->GetPosition(), weight));
+        SetPendingPose(playing, target, weight);
     }
     else if (targetPoses)
     {
-        SetPendingPose(target->GetRotation(), target->GetPosition());  // nothing to fade from
+        SetPendingPose(target, nullptr, 0.0f);  // nothing to fade from
     }
     else if (playing->HasKeys())
     {
-        SetPendingPose(playing->GetRotation(), playing->GetPosition());  // nothing to fade to: hold the old pose
+        SetPendingPose(playing, nullptr, 0.0f);  // nothing to fade to: hold the old pose
     }
     if (blendElapsed >= blendTime)
     {
@@ -309,12 +330,12 @@ void cBone::PrefetchForUpdate(int stage) const
         }
         return;
     default:
-        if (const cAnimTrack* track = FindTrack(current))
+        if (const cAnimTrack* track = TrackAt(current))
         {
             __builtin_prefetch(track);
             __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
         }
-        if (const cAnimTrack* track = FindTrack(blendTarget))
+        if (const cAnimTrack* track = TrackAt(blendTarget))
         {
             __builtin_prefetch(track);
             __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
@@ -343,7 +364,7 @@ void cBone::PrefetchForSpeed(int stage, int slot) const
         }
         return;
     default:
-        if (const cAnimTrack* track = FindTrack(slot))
+        if (const cAnimTrack* track = TrackAt(slot))
         {
             __builtin_prefetch(track);
         }

@@ -51,6 +51,7 @@ public:
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
 
     // Tracks by slot. GetTrack makes a missing one; null for a slot outside 0..kMaxSlots-1.
+    // Both build a pending pose first: what the caller does to the track comes after it.
     cAnimTrack* GetTrack(int slot);
     cAnimTrack* FindTrack(int slot) const;
     int GetTrackCount() const { return tracks.GetCount(); }
@@ -107,10 +108,13 @@ protected:
     // A valid slot whose track has keys: only such a track poses, loops and counts.
     bool HasKeyedTrack(int slot) const;
     void SetLocalPose(const cVector& rotation, const cVector& position);
-    // The pose an update gave, its matrix built only when the local matrix is read: a crowd
-    // that nothing draws or asks never pays for its bones' rotations.
-    void SetPendingPose(const cVector& rotation, const cVector& position);
+    // The pose an update gave, sampled from the tracks and made a matrix only when the local
+    // matrix is read: a crowd that nothing draws or asks never pays for its bones' poses. The
+    // tracks it reads stay as they were until then: every way to a track (GetTrack, FindTrack,
+    // the controls, the next update) builds the pending pose first.
+    void SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight);
     void BuildLocalMatrix() override;
+    cAnimTrack* TrackAt(int slot) const;
     // Places the children below this world matrix: a nested animated object as a skeleton of
     // its own, a bone in this tree below boneSpace (its skinned meshes collected), any other body
     // plainly.
@@ -124,8 +128,9 @@ protected:
     int32_t blendTarget = -1;
     float blendTime = 0.0f;
     float blendElapsed = 0.0f;
-    cVector pendingRotation;
-    cVector pendingPosition;
+    cAnimTrack* poseFrom = nullptr;  // the pending pose: from, faded into to by weight
+    cAnimTrack* poseTo = nullptr;
+    float poseWeight = 0.0f;
 
 private:
     void AdvanceTracks(float frameTime);

@@ -441,6 +441,40 @@ TEST_F(cBoneTest, ThePoseOfAnUpdateIsWhatEveryReaderAndPartialChangeSees)
     EXPECT_EQ(rows(child->GetBoneMatrix(), 0, 3), rows(expected, 0, 3));
 }
 
+// The pose is that of the update's time, whatever happens to its tracks before it is read.
+TEST_F(cBoneTest, ThePoseOfAnUpdateOutlivesLaterChangesToItsTracks)
+{
+    struct cCase
+    {
+        const char* what;
+        void (*change)(cBone&);
+    };
+    const cCase cases[] = {
+        {"time set through GetTrack", [](cBone& bone) { bone.GetTrack(0)->SetTime(0.75f); }},
+        {"time set through FindTrack", [](cBone& bone) { bone.FindTrack(0)->SetTime(0.75f); }},
+        {"keys cleared", [](cBone& bone) { bone.GetTrack(0)->ClearKeys(); }},
+        {"slot restarted", [](cBone& bone) { bone.SetAnimation(0); }},
+        {"fade to another slot", [](cBone& bone) { bone.PlayAnimation(1, 0.5f); }},
+        {"switch to a slot without keys, then an update",
+         [](cBone& bone) {
+             bone.SetAnimation(2);
+             bone.Update(0.25f, 0.25f);
+         }},
+    };
+    for (const cCase& c : cases)
+    {
+        cBone bone;
+        Pose(bone, 0, 0);
+        bone.GetTrack(0)->SetPositionKey(1.0f, cVector{4, 0, 0});
+        Pose(bone, 1, 9);
+        bone.GetTrack(2);
+        bone.SetAnimation(0);
+        bone.Update(0.25f, 0.25f);
+        c.change(bone);
+        EXPECT_EQ(X(bone), 1.0f) << c.what;
+    }
+}
+
 // root (no track) -> still (track without keys), walker (keyed, 1 s) -> tip (keyed, 2 s)
 class cSkeletonTest : public cBoneTest
 {
