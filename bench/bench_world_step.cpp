@@ -17,7 +17,8 @@
 // steps per second, the real-time factor (simulated over wall time; min, median and max of the
 // rounds), the cost of one bug in one step and the contacts per bug, and the hits, deaths,
 // relaunches and projectiles of the median round's timed frames, at 100, 500 and 2,000 bugs, with
-// the targets: 500 bugs at least 5x real time, the per-bug cost at 2,000 at most 1.5x that at 100.
+// the targets: 500 bugs at least 15x real time, 2,000 at least 4x, the per-bug cost at 2,000 at
+// most 1.5x that at 100.
 // "WorldStepModelless" runs a generated melee class without a model (no attack animation, so no
 // blow lands): the cost of the crowd's walk alone, as a second line. "WorldStepScan" runs those
 // model-less battles once with the bug grid shadowed by an idle one, so every search walks the
@@ -35,6 +36,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/InterleavedStart.h"
@@ -416,10 +418,14 @@ int main(int argc, char** argv)
                     figure.stepsPerSecond, figure.realTimeFactor, figure.nsPerBugStep, figure.contactsPerBug);
     }
     std::printf("(hits, deaths, relaunches: of the median round's timed frames; projectiles: mean in flight)\n");
-    if (figures.count(500) != 0)
+    // The goals of the battle at speed: 500 bugs at 15x real time, 2,000 at 4x.
+    for (const auto& [count, goal] : {std::pair{500, 15.0}, std::pair{2000, 4.0}})
     {
-        std::printf("target: 500 bugs at least 5x real time: %.2fx (%s)\n", figures[500].realTimeFactor,
-                    figures[500].realTimeFactor >= 5.0 ? "met" : "missed");
+        if (figures.count(count) != 0)
+        {
+            std::printf("target: %d bugs at least %.0fx real time: %.2fx (%s)\n", count, goal,
+                        figures[count].realTimeFactor, figures[count].realTimeFactor >= goal ? "met" : "missed");
+        }
     }
     if (figures.count(100) != 0 && figures.count(2000) != 0 && figures[100].nsPerBugStep > 0.0)
     {

@@ -1,5 +1,7 @@
 #include "engine/graphics/cAnimTrack.h"
 
+#include "engine/graphics/cAnimKeyCache.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -19,9 +21,9 @@ cVector Blend(const cAnimKey& from, const cAnimKey& to, KeyHalf half, float t)
 }
 
 // The value of the keys around index (the key at or before t) for time t.
-cVector Interpolate(const cArray<cAnimKey>& keys, int index, KeyHalf half, float t)
+cVector Interpolate(const cAnimKey* keys, int count, int index, KeyHalf half, float t)
 {
-    int last = keys.GetCount() - 1;
+    int last = count - 1;
     if (index >= last)
     {
         return keys[last].*half;
@@ -34,96 +36,28 @@ cVector Interpolate(const cArray<cAnimKey>& keys, int index, KeyHalf half, float
 }
 
 // The pose at t from scratch: the key at or before t, found by bisection.
-cVector Sample(const cArray<cAnimKey>& keys, KeyHalf half, float t)
+cVector Sample(const cAnimKey* keys, int count, KeyHalf half, float t)
 {
-    if (keys.GetCount() == 0)
+    if (count == 0)
     {
         return cVector{};
     }
-    const cAnimKey* first = keys.begin();
     const cAnimKey* after =
-        std::upper_bound(first, keys.end(), t, [](float value, const cAnimKey& key) { return value < key.time; });
-    int index = after == first ? 0 : int(after - first) - 1;
-    return Interpolate(keys, index, half, t);
+        std::upper_bound(keys, keys + count, t, [](float value, const cAnimKey& key) { return value < key.time; });
+    int index = after == keys ? 0 : int(after - keys) - 1;
+    return Interpolate(keys, count, index, half, t);
 }
 }  // namespace
 
 // ---- Keys --------------------------------------------------------------------------------
 
-int cAnimTrack::FindInsertIndex(float t) const
-{
-    int count = keys.GetCount();
-    // Files give keys in ascending time, so most keys go to the end.
-    if (count == 0 || keys[count - 1].time < t)
-    {
-        return count;
-    }
-    const cAnimKey* first = keys.begin();
-    return int(std::lower_bound(first, keys.end(), t, [](const cAnimKey& key, float value) { return key.time < value; }) -
-               first);
-}
-
-cVector cAnimTrack::SampleRotation(float t) const
-{
-    return Sample(keys, &cAnimKey::rotation, t);
-}
-
-cVector cAnimTrack::SamplePosition(float t) const
-{
-    return Sample(keys, &cAnimKey::position, t);
-}
-
-void cAnimTrack::SetRotationKey(float atTime, const cVector& rotation)
-{
-    int index = FindInsertIndex(atTime);
-    if (index < keys.GetCount() && keys[index].time == atTime)
-    {
-        keys[index].rotation = rotation;
-        ForgetPose();
-        return;
-    }
-    keys.InsertAt(index, cAnimKey{atTime, rotation, SamplePosition(atTime)});
-    FindKey();
-}
-
-void cAnimTrack::SetPositionKey(float atTime, const cVector& position)
-{
-    int index = FindInsertIndex(atTime);
-    if (index < keys.GetCount() && keys[index].time == atTime)
-    {
-        keys[index].position = position;
-        ForgetPose();
-        return;
-    }
-    keys.InsertAt(index, cAnimKey{atTime, SampleRotation(atTime), position});
-    FindKey();
-}
-
-void cAnimTrack::ClearKeys()
-{
-    keys.Free();
-    keyIndex = 0;
-    ForgetPose();
-}
-
-void cAnimTrack::SetKeys(const void* records, int count)
-{
-    keys.SetCount(std::max(count, 0));
-    if (count > 0)
-    {
-        std::memcpy(static_cast<void*>(keys.GetData()), records, size_t(count) * sizeof(cAnimKey));
-    }
-    keyIndex = 0;
-    FindKey();
-}
-
 // Mended: a key that the division brings onto its predecessor's time (tiny times halved), or
 // beyond the float range (huge ones doubled), is dropped, so the times still ascend; two keys at
 // one time divided the blend between them by zero.
-void cAnimTrack::Rescale(float timeDivisor, float positionScale)
+int RescaleKeys(cAnimKey* keys, int count, float timeDivisor, float positionScale)
 {
     int kept = 0;
-    for (int i = 0; i < keys.GetCount(); ++i)
+    for (int i = 0; i < count; ++i)
     {
         cAnimKey key = keys[i];
         key.time /= timeDivisor;
@@ -134,13 +68,119 @@ void cAnimTrack::Rescale(float timeDivisor, float positionScale)
         }
         keys[kept++] = key;
     }
-    keys.SetCount(kept);
+    return kept;
+}
+
+void cAnimTrack::OwnKeys()
+{
+    if (sharedKeys == nullptr)
+    {
+        return;
+    }
+    ownKeys.SetCount(keyCount);
+    if (keyCount > 0)
+    {
+        std::memcpy(static_cast<void*>(ownKeys.GetData()), keys, size_t(keyCount) * sizeof(cAnimKey));
+    }
+    sharedKeys.reset();
+    ViewOwnKeys();
+}
+
+int cAnimTrack::FindInsertIndex(float t) const
+{
+    // Files give keys in ascending time, so most keys go to the end.
+    if (keyCount == 0 || keys[keyCount - 1].time < t)
+    {
+        return keyCount;
+    }
+    return int(std::lower_bound(keys, keys + keyCount, t,
+                                [](const cAnimKey& key, float value) { return key.time < value; }) -
+               keys);
+}
+
+cVector cAnimTrack::SampleRotation(float t) const
+{
+    return Sample(keys, keyCount, &cAnimKey::rotation, t);
+}
+
+cVector cAnimTrack::SamplePosition(float t) const
+{
+    return Sample(keys, keyCount, &cAnimKey::position, t);
+}
+
+void cAnimTrack::SetRotationKey(float atTime, const cVector& rotation)
+{
+    OwnKeys();
+    int index = FindInsertIndex(atTime);
+    if (index < ownKeys.GetCount() && ownKeys[index].time == atTime)
+    {
+        ownKeys[index].rotation = rotation;
+        ForgetPose();
+        return;
+    }
+    ownKeys.InsertAt(index, cAnimKey{atTime, rotation, SamplePosition(atTime)});
+    ViewOwnKeys();
+    FindKey();
+}
+
+void cAnimTrack::SetPositionKey(float atTime, const cVector& position)
+{
+    OwnKeys();
+    int index = FindInsertIndex(atTime);
+    if (index < ownKeys.GetCount() && ownKeys[index].time == atTime)
+    {
+        ownKeys[index].position = position;
+        ForgetPose();
+        return;
+    }
+    ownKeys.InsertAt(index, cAnimKey{atTime, SampleRotation(atTime), position});
+    ViewOwnKeys();
+    FindKey();
+}
+
+void cAnimTrack::ClearKeys()
+{
+    sharedKeys.reset();
+    ownKeys.Free();
+    ViewOwnKeys();
+    keyIndex = 0;
+    ForgetPose();
+}
+
+void cAnimTrack::SetKeys(const void* records, int count)
+{
+    sharedKeys.reset();
+    ownKeys.SetCount(std::max(count, 0));
+    if (count > 0)
+    {
+        std::memcpy(static_cast<void*>(ownKeys.GetData()), records, size_t(count) * sizeof(cAnimKey));
+    }
+    ViewOwnKeys();
+    keyIndex = 0;
+    FindKey();
+}
+
+void cAnimTrack::ShareKeys(const std::shared_ptr<const cAnimKeyBlock>& block, int track)
+{
+    ownKeys.Free();
+    sharedKeys = block;
+    keys = block->GetKeys(track);
+    keyCount = block->GetKeyCount(track);
+    keyIndex = 0;
+    FindKey();
+}
+
+void cAnimTrack::Rescale(float timeDivisor, float positionScale)
+{
+    OwnKeys();
+    ownKeys.SetCount(RescaleKeys(ownKeys.GetData(), ownKeys.GetCount(), timeDivisor, positionScale));
+    ViewOwnKeys();
     FindKey();
 }
 
 float cAnimTrack::GetLength() const
 {
-    return keys.GetCount() > 0 ? keys[keys.GetCount() - 1].time : 0.0f;
+    return keyCount > 0 ? keys[keyCount - 1].time : 0.0f;
 }
 
 // ---- Playback ----------------------------------------------------------------------------
@@ -148,7 +188,7 @@ float cAnimTrack::GetLength() const
 void cAnimTrack::FindKey()
 {
     ForgetPose();
-    int count = keys.GetCount();
+    int count = keyCount;
     keyIndex = std::clamp(keyIndex, 0, std::max(count - 1, 0));
     for (;;)
     {
@@ -231,7 +271,7 @@ void cAnimTrack::EndForward()
 // The time has gone before the first key.
 void cAnimTrack::EndBackward()
 {
-    float first = keys.GetCount() > 0 ? keys[0].time : 0.0f;
+    float first = keyCount > 0 ? keys[0].time : 0.0f;
     float length = GetLength();
     AddLoops(1.0);
     if (loop && pingPong)
@@ -262,7 +302,7 @@ void cAnimTrack::Advance(float frameTime)
     // A step that moves no time (the fixed steps after a frame's first) keeps the key and the
     // kept pose: the key already matches the time, whatever set it.
     const float delta = speed * frameTime;
-    int last = keys.GetCount() - 1;
+    int last = keyCount - 1;
     if (!reverse)
     {
         if (delta != 0.0f)
@@ -292,9 +332,9 @@ void cAnimTrack::Advance(float frameTime)
 
 cVector cAnimTrack::GetRotation()
 {
-    if (keys.GetCount() > 0 && !rotationFresh)
+    if (keyCount > 0 && !rotationFresh)
     {
-        rotationNow = Interpolate(keys, keyIndex, &cAnimKey::rotation, time);
+        rotationNow = Interpolate(keys, keyCount, keyIndex, &cAnimKey::rotation, time);
         rotationFresh = true;
     }
     return rotationNow;
@@ -302,9 +342,9 @@ cVector cAnimTrack::GetRotation()
 
 cVector cAnimTrack::GetPosition()
 {
-    if (keys.GetCount() > 0 && !positionFresh)
+    if (keyCount > 0 && !positionFresh)
     {
-        positionNow = Interpolate(keys, keyIndex, &cAnimKey::position, time);
+        positionNow = Interpolate(keys, keyCount, keyIndex, &cAnimKey::position, time);
         positionFresh = true;
     }
     return positionNow;
@@ -312,7 +352,7 @@ cVector cAnimTrack::GetPosition()
 
 const cMatrix& cAnimTrack::GetMatrix()
 {
-    if (matrixFresh && keys.GetCount() > 0)
+    if (matrixFresh && keyCount > 0)
     {
         return matrix;
     }

@@ -7,13 +7,18 @@
 // bounce rules take the first key to lie at 0 s, as every exported animation does.
 // A track without keys has no pose of its own: its bone keeps the matrix it has, and it takes
 // part in playback as a track of length 0.
+// The keys are the track's own, or a read-only block shared with every object that loaded the
+// same compiled file (cAnimKeyCache); a change to shared keys makes the track a copy of its own.
 #include "source/base/cArray.h"
 #include "source/base/cMatrix.h"
 #include "source/base/cTracked.h"
 #include "source/base/cVector.h"
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
+
+class cAnimKeyBlock;
 
 // One key; also the record of compiled animation files, 28 bytes, little-endian floats.
 struct cAnimKey
@@ -23,6 +28,11 @@ struct cAnimKey
     cVector position;
 };
 static_assert(sizeof(cAnimKey) == 28 && std::is_trivially_copyable_v<cAnimKey>);
+
+// Every key's time divided by the divisor (positive) and its position scaled, in place; a key
+// that the division brings onto its predecessor's time, or beyond the float range, is dropped.
+// Returns the keys kept.
+int RescaleKeys(cAnimKey* keys, int count, float timeDivisor, float positionScale);
 
 class cAnimTrack
 {
@@ -42,8 +52,11 @@ public:
     // Replaces every key with count records of 28 bytes (any alignment); times must ascend (the
     // compiled reader checks them).
     void SetKeys(const void* records, int count);
-    int GetKeyCount() const { return keys.GetCount(); }
-    bool HasKeys() const { return keys.GetCount() > 0; }
+    // Replaces every key with those of one track of a shared block (already rescaled).
+    void ShareKeys(const std::shared_ptr<const cAnimKeyBlock>& block, int track);
+    bool HasSharedKeys() const { return sharedKeys != nullptr; }
+    int GetKeyCount() const { return keyCount; }
+    bool HasKeys() const { return keyCount > 0; }
     const cAnimKey& GetKey(int index) const { return keys[index]; }
     // Every key's time divided by the divisor (positive) and its position scaled.
     void Rescale(float timeDivisor, float positionScale);
@@ -80,6 +93,14 @@ private:
     // is stale from then on.
     void FindKey();
     void ForgetPose() { rotationFresh = positionFresh = matrixFresh = false; }
+    // Shared keys become the track's own copy, to be changed.
+    void OwnKeys();
+    // The view after the own keys changed.
+    void ViewOwnKeys()
+    {
+        keys = ownKeys.GetData();
+        keyCount = ownKeys.GetCount();
+    }
     // Index of the first key whose time is not below t (the count when none).
     int FindInsertIndex(float t) const;
     // The pose half at any time, without touching the playback state.
@@ -89,8 +110,10 @@ private:
     void EndForward();
     void EndBackward();
 
-    // What every step reads comes first, on the object's first cache line.
-    cArray<cAnimKey> keys;
+    // What every step reads comes first, on the object's first cache line: the keys, own or
+    // shared, as a view.
+    const cAnimKey* keys = nullptr;
+    int32_t keyCount = 0;
     float time = 0.0f;
     float speed = 1.0f;
     int32_t keyIndex = 0;
@@ -106,4 +129,6 @@ private:
     cVector rotationNow;
     cVector positionNow;
     cMatrix matrix;
+    cArray<cAnimKey> ownKeys;
+    std::shared_ptr<const cAnimKeyBlock> sharedKeys;
 };

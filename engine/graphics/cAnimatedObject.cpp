@@ -29,6 +29,14 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     {
         return;
     }
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        for (const cBone* part : parts)
+        {
+            part->PrefetchForTransform(stage);
+        }
+    }
+    SettleLocalMatrix();
     CombineTransform(localMatrix, parentWorld, worldMatrix);
     pendingSkins.SetCount(0);
     const cMatrix rootSpace;  // the object's own bone matrix stays the identity
@@ -51,6 +59,34 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     {
         CaptureBindPose();
     }
+}
+
+void cAnimatedObject::Update(float step, float frameTime)
+{
+    if (step == 0.0f && frameTime == 0.0f)
+    {
+        return;
+    }
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        for (const cBone* part : parts)
+        {
+            part->PrefetchForUpdate(stage);
+        }
+    }
+    cBone::Update(step, frameTime);
+}
+
+void cAnimatedObject::SetAnimationSpeed(int slot, float speed)
+{
+    for (int stage = 0; stage < 3; ++stage)
+    {
+        for (const cBone* part : parts)
+        {
+            part->PrefetchForSpeed(stage, slot);
+        }
+    }
+    cBone::SetAnimationSpeed(slot, speed);
 }
 
 void cAnimatedObject::LoadModel(float newScale, uint32_t colour, const cString& name)

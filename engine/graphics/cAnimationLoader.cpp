@@ -4,6 +4,7 @@
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/graphics/LoaderBytes.h"
+#include "engine/graphics/cAnimKeyCache.h"
 #include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/platform/cDiskFile.h"
@@ -279,9 +280,21 @@ void cAnimationLoader::ReadCompiled(const cFS_File* file)
                        " parts; the model has " + cString::FromInt(partCount) + ".",
                    3);
     }
+    // Every object of this model shares one block of the file's keys, divided and scaled.
+    cArray<const uint8_t*> keys;
+    cArray<int32_t> counts;
+    for (const cTrackRecord& record : records)
+    {
+        keys.Add(record.keys);
+        counts.Add(record.count);
+    }
+    std::shared_ptr<const cAnimKeyBlock> block =
+        cAnimKeyCache::Get().Find(name, partCount, timeDivisor, object.scale,
+                                  reinterpret_cast<const uint8_t*>(file->GetData()), file->GetSize(),
+                                  keys.GetData(), counts.GetData(), records.GetCount());
     for (int i = 0; i < records.GetCount(); ++i)
     {
-        object.parts[i]->GetTrack(slot)->SetKeys(records[i].keys, records[i].count);
+        object.parts[i]->GetTrack(slot)->ShareKeys(block, i);
     }
 }
 
@@ -292,7 +305,10 @@ void cAnimationLoader::PostLoad()
     for (cBone* part : object.parts)
     {
         cAnimTrack* track = part->GetTrack(slot);
-        track->Rescale(timeDivisor, object.scale);
+        if (!track->HasSharedKeys())
+        {
+            track->Rescale(timeDivisor, object.scale);  // shared keys come rescaled
+        }
         track->SetLoop(loop);
     }
 }

@@ -166,11 +166,13 @@ void cBody::Init() {}
 
 void cBody::SetPosition(const cVector& position)
 {
+    SettleLocalMatrix();
     localMatrix.SetRow(3, position);
 }
 
 void cBody::SetPositionXYZ(float x, float y, float z)
 {
+    SettleLocalMatrix();
     localMatrix.SetRow(3, cVector{x, y, z});
 }
 
@@ -399,6 +401,7 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
             __builtin_prefetch(model + 64);
         }
     }
+    SettleLocalMatrix();
     CombineTransform(localMatrix, parentWorld, worldMatrix);
     for (int i = 0; i < GetChildCount(); ++i)
     {
@@ -439,6 +442,7 @@ void cBody::SetDirection(const cVector& direction)
     const cVector up{0.0f, 0.0f, -1.0f};
     cVector xAxis = Normalized(Cross(up, facing));
     cVector zAxis = Cross(xAxis, facing);
+    SettleLocalMatrix();
     localMatrix.SetRow(0, xAxis);
     localMatrix.SetRow(1, facing);
     localMatrix.SetRow(2, zAxis);

@@ -106,15 +106,44 @@ public:
     bool IsConnectedTo(const cBody* other) const;
 
     // Placement.
-    cVector GetPosition() const { return localMatrix.GetRow(3); }
+    cVector GetPosition() const
+    {
+        SettleLocalMatrix();
+        return localMatrix.GetRow(3);
+    }
     cVector GetWorldPosition() const { return worldMatrix.GetRow(3); }
-    cVector GetDirection() const { return localMatrix.GetRow(1); }
+    cVector GetDirection() const
+    {
+        SettleLocalMatrix();
+        return localMatrix.GetRow(1);
+    }
     cVector GetWorldDirection() const { return worldMatrix.GetRow(1); }
-    cMatrix& GetLocalMatrix() { return localMatrix; }
-    const cMatrix& GetLocalMatrix() const { return localMatrix; }
+    cMatrix& GetLocalMatrix()
+    {
+        SettleLocalMatrix();
+        return localMatrix;
+    }
+    const cMatrix& GetLocalMatrix() const
+    {
+        SettleLocalMatrix();
+        return localMatrix;
+    }
     cMatrix& GetWorldMatrix() { return worldMatrix; }
     const cMatrix& GetWorldMatrix() const { return worldMatrix; }
-    void SetLocalMatrix(const cMatrix& matrix) { localMatrix = matrix; }
+    void SetLocalMatrix(const cMatrix& matrix)
+    {
+        localPending = false;
+        localMatrix = matrix;
+    }
+    // A bone leaves the matrix of its animated pose to be built when something reads it (see
+    // cBone): whatever reads or changes part of localMatrix settles it first.
+    void SettleLocalMatrix() const
+    {
+        if (localPending)
+        {
+            const_cast<cBody*>(this)->BuildLocalMatrix();  // bodies are never const objects
+        }
+    }
     // world = local x parent with the local fourth column taken as (0, 0, 0, 1), whatever it
     // holds; the rule every body and model places itself by.
     static void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world);
@@ -164,6 +193,8 @@ protected:
                    : 0u;
     }
     bool IsKnownIdleChild(const cModule* child) const;
+    // Builds the local matrix left pending and clears localPending; only a bone leaves one.
+    virtual void BuildLocalMatrix() { localPending = false; }
 
     cArray<cModel*> models;
     cMatrix localMatrix;
@@ -173,6 +204,7 @@ protected:
     bool removable = false;
     bool hidden = false;
     bool modelsIdle = false;  // with modelsIdleEpoch: see UpdateModels
+    bool localPending = false;  // localMatrix is out of date until BuildLocalMatrix
     uint32_t modelsIdleEpoch = 0;
     uint32_t idleChildren = 0;  // with the wake epoch and list version: see KnownIdleChildren
     uint32_t idleChildrenEpoch = 0;

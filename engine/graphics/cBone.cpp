@@ -53,6 +53,7 @@ cAnimTrack* cBone::GetTrack(int slot)
     {
         return nullptr;
     }
+    SettleLocalMatrix();  // the caller may change the track the pending pose reads
     while (tracks.GetCount() <= slot)
     {
         tracks.Add(nullptr);
@@ -64,19 +65,25 @@ cAnimTrack* cBone::GetTrack(int slot)
     return tracks[slot];
 }
 
-cAnimTrack* cBone::FindTrack(int slot) const
+cAnimTrack* cBone::TrackAt(int slot) const
 {
     return slot >= 0 && slot < tracks.GetCount() ? tracks[slot] : nullptr;
 }
 
+cAnimTrack* cBone::FindTrack(int slot) const
+{
+    SettleLocalMatrix();  // the caller may change the track the pending pose reads
+    return TrackAt(slot);
+}
+
 bool cBone::IsValidSlot(int slot) const
 {
-    return FindTrack(slot) != nullptr;
+    return TrackAt(slot) != nullptr;
 }
 
 bool cBone::HasKeyedTrack(int slot) const
 {
-    cAnimTrack* track = FindTrack(slot);
+    cAnimTrack* track = TrackAt(slot);
     return track != nullptr && track->HasKeys();
 }
 
@@ -90,9 +97,10 @@ bool cBone::HasAnimation(int slot) const
 void cBone::SetAnimation(int slot)
 {
     ForEachChildBone(*this, [slot](cBone& child) { child.SetAnimation(slot); });
+    SettleLocalMatrix();  // the pose of the last update, before the track restarts
     current = slot;
     blendTarget = -1;
-    if (cAnimTrack* track = FindTrack(slot))
+    if (cAnimTrack* track = TrackAt(slot))
     {
         track->Play(0.0f);
     }
@@ -101,6 +109,7 @@ void cBone::SetAnimation(int slot)
 void cBone::PlayAnimation(int slot, float newBlendTime)
 {
     ForEachChildBone(*this, [slot, newBlendTime](cBone& child) { child.PlayAnimation(slot, newBlendTime); });
+    SettleLocalMatrix();
     if (blendTarget == slot)
     {
         return;  // that cross-fade runs already
@@ -123,7 +132,7 @@ void cBone::PlayAnimation(int slot, float newBlendTime)
         blendTime = 0.0f;
     }
     blendElapsed = 0.0f;
-    if (cAnimTrack* track = FindTrack(slot))
+    if (cAnimTrack* track = TrackAt(slot))
     {
         track->Play(0.0f);
     }
@@ -132,11 +141,11 @@ void cBone::PlayAnimation(int slot, float newBlendTime)
 void cBone::StopAnimation()
 {
     ForEachChildBone(*this, [](cBone& child) { child.StopAnimation(); });
-    if (cAnimTrack* track = FindTrack(current))
+    if (cAnimTrack* track = TrackAt(current))
     {
         track->Stop();
     }
-    if (cAnimTrack* track = FindTrack(blendTarget))
+    if (cAnimTrack* track = TrackAt(blendTarget))
     {
         track->Stop();
     }
@@ -145,7 +154,7 @@ void cBone::StopAnimation()
 void cBone::SetAnimationSpeed(int slot, float speed)
 {
     ForEachChildBone(*this, [slot, speed](cBone& child) { child.SetAnimationSpeed(slot, speed); });
-    if (cAnimTrack* track = FindTrack(slot))
+    if (cAnimTrack* track = TrackAt(slot))
     {
         track->SetSpeed(speed);
     }
@@ -167,7 +176,7 @@ bool cBone::IsAnimating() const
     }
     for (int slot : {blendTarget, current})
     {
-        if (HasKeyedTrack(slot) && FindTrack(slot)->IsPlaying())
+        if (HasKeyedTrack(slot) && TrackAt(slot)->IsPlaying())
         {
             return true;
         }
@@ -180,7 +189,7 @@ int cBone::GetLoopCount() const
     int slot = GetAnimation();
     if (HasKeyedTrack(slot))
     {
-        return FindTrack(slot)->GetLoopCount();
+        return TrackAt(slot)->GetLoopCount();
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
@@ -201,7 +210,7 @@ float cBone::GetAnimationTime() const
     int slot = GetAnimation();
     if (HasKeyedTrack(slot))
     {
-        return FindTrack(slot)->GetTime();
+        return TrackAt(slot)->GetTime();
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
@@ -226,9 +235,36 @@ void cBone::SetLocalPose(const cVector& rotation, const cVector& position)
     localMatrix.SetTranslation(position);
 }
 
+void cBone::SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight)
+{
+    poseFrom = from;
+    poseTo = to;
+    poseWeight = weight;
+    localPending = true;
+}
+
+void cBone::BuildLocalMatrix()
+{
+    localPending = false;
+    if (poseTo == nullptr)
+    {
+        SetLocalPose(poseFrom->GetRotation(), poseFrom->GetPosition());
+        return;
+    }
+    SetLocalPose(Mix(poseFrom->GetRotation(), poseTo->GetRotation(), poseWeight),
+                 Mix(poseFrom->GetPosition(), poseTo->GetPosition(), poseWeight));
+}
+
 void cBone::AdvanceTracks(float frameTime)
 {
-    cAnimTrack* playing = FindTrack(current);
+    cAnimTrack* playing = TrackAt(current);
+    cAnimTrack* target = playing != nullptr ? TrackAt(blendTarget) : nullptr;
+    // A pose left pending reads tracks about to move: built first unless this update poses anew.
+    const bool poses = playing != nullptr && (playing->HasKeys() || (target != nullptr && target->HasKeys()));
+    if (!poses)
+    {
+        SettleLocalMatrix();
+    }
     if (playing == nullptr)
     {
         return;  // no valid slot: the bone keeps its local matrix
@@ -238,11 +274,10 @@ void cBone::AdvanceTracks(float frameTime)
     {
         if (playing->HasKeys())
         {
-            localMatrix = playing->GetMatrix();
+            SetPendingPose(playing, nullptr, 0.0f);
         }
         return;
     }
-    cAnimTrack* target = FindTrack(blendTarget);
     // Mended: a fade from a slot to itself advanced the same track twice per frame.
     if (target != nullptr && target != playing)
     {
@@ -253,16 +288,15 @@ void cBone::AdvanceTracks(float frameTime)
     bool targetPoses = target != nullptr && target->HasKeys();
     if (playing->HasKeys() && targetPoses)
     {
-        SetLocalPose(Mix(playing->GetRotation(), target->GetRotation(), weight),
-                     Mix(playing->GetPosition(), target->GetPosition(), weight));
+        SetPendingPose(playing, target, weight);
     }
     else if (targetPoses)
     {
-        localMatrix = target->GetMatrix();  // nothing to fade from
+        SetPendingPose(target, nullptr, 0.0f);  // nothing to fade from
     }
     else if (playing->HasKeys())
     {
-        localMatrix = playing->GetMatrix();  // nothing to fade to: hold the old pose
+        SetPendingPose(playing, nullptr, 0.0f);  // nothing to fade to: hold the old pose
     }
     if (blendElapsed >= blendTime)
     {
@@ -270,6 +304,88 @@ void cBone::AdvanceTracks(float frameTime)
         blendTarget = -1;
         blendTime = 0.0f;
         blendElapsed = 0.0f;
+    }
+}
+
+void cBone::PrefetchForUpdate(int stage) const
+{
+    const char* self = reinterpret_cast<const char*>(this);
+    switch (stage)
+    {
+    case 0:
+        __builtin_prefetch(self);
+        __builtin_prefetch(&GetChildren());
+        __builtin_prefetch(&modelsIdle);
+        __builtin_prefetch(&tracks);
+        __builtin_prefetch(&current);
+        return;
+    case 1:
+        if (current >= 0 && current < tracks.GetCount())
+        {
+            __builtin_prefetch(tracks.GetData() + current);
+        }
+        if (GetChildCount() > 0)
+        {
+            __builtin_prefetch(GetChildren().begin());
+        }
+        return;
+    default:
+        if (const cAnimTrack* track = TrackAt(current))
+        {
+            __builtin_prefetch(track);
+            __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
+        }
+        if (const cAnimTrack* track = TrackAt(blendTarget))
+        {
+            __builtin_prefetch(track);
+            __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
+        }
+        return;
+    }
+}
+
+void cBone::PrefetchForSpeed(int stage, int slot) const
+{
+    switch (stage)
+    {
+    case 0:
+        __builtin_prefetch(this);
+        __builtin_prefetch(&GetChildren());
+        __builtin_prefetch(&tracks);
+        return;
+    case 1:
+        if (slot >= 0 && slot < tracks.GetCount())
+        {
+            __builtin_prefetch(tracks.GetData() + slot);
+        }
+        if (GetChildCount() > 0)
+        {
+            __builtin_prefetch(GetChildren().begin());
+        }
+        return;
+    default:
+        if (const cAnimTrack* track = TrackAt(slot))
+        {
+            __builtin_prefetch(track);
+        }
+        return;
+    }
+}
+
+void cBone::PrefetchForTransform(int stage) const
+{
+    if (stage == 0)
+    {
+        PrefetchObject(this, sizeof(cBone));
+        return;
+    }
+    if (GetChildCount() > 0)
+    {
+        __builtin_prefetch(GetChildren().begin());
+    }
+    if (models.GetCount() > 0)
+    {
+        __builtin_prefetch(models.begin());
     }
 }
 
@@ -298,6 +414,7 @@ void cBone::CaptureBindPose()
 
 void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
+    SettleLocalMatrix();
     auto* parentBone = cBone::FromModule(GetParent());
     if (parentBone != nullptr)
     {
@@ -316,6 +433,7 @@ void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 
 void cBone::UpdateRootTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
+    SettleLocalMatrix();
     boneMatrix = localMatrix;
     cBody::UpdateTransform(parentWorld, markForDrawing);
     if (!bindCaptured)
@@ -350,6 +468,7 @@ void cBone::UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing,
 void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& parentBone, bool markForDrawing,
                                 cArray<cSkin*>& skins)
 {
+    SettleLocalMatrix();
     cMatrix::Multiply(localMatrix, parentBone, boneMatrix);
     if (dead || hidden)
     {

@@ -51,6 +51,7 @@ public:
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
 
     // Tracks by slot. GetTrack makes a missing one; null for a slot outside 0..kMaxSlots-1.
+    // Both build a pending pose first: what the caller does to the track comes after it.
     cAnimTrack* GetTrack(int slot);
     cAnimTrack* FindTrack(int slot) const;
     int GetTrackCount() const { return tracks.GetCount(); }
@@ -71,7 +72,7 @@ public:
     void PlayAnimation(int slot, float blendTime);
     // Stops the tracks of the current and target slots; the bones keep their poses.
     void StopAnimation();
-    void SetAnimationSpeed(int slot, float speed);
+    virtual void SetAnimationSpeed(int slot, float speed);
 
     // A track with keys is playing here or below.
     bool IsAnimating() const;
@@ -84,6 +85,14 @@ public:
     bool HasBindPose() const { return bindCaptured; }
     // inverseBind := rigid inverse of the bone matrix.
     void CaptureBindPose();
+
+    // Asks for what this bone's Update reads, in three stages, each reading only lines the
+    // stage before asked for: 0 the bone's own lines, 1 its track list, 2 the played tracks.
+    void PrefetchForUpdate(int stage) const;
+    // The same for SetAnimationSpeed (the slot's track) and for the transform update (the whole
+    // bone, then its child and model lists).
+    void PrefetchForSpeed(int stage, int slot) const;
+    void PrefetchForTransform(int stage) const;
 
     // For a bone at the top of a skeleton: its bone matrix is its local matrix.
     void UpdateRootTransform(const cMatrix& parentWorld, bool markForDrawing);
@@ -99,6 +108,13 @@ protected:
     // A valid slot whose track has keys: only such a track poses, loops and counts.
     bool HasKeyedTrack(int slot) const;
     void SetLocalPose(const cVector& rotation, const cVector& position);
+    // The pose an update gave, sampled from the tracks and made a matrix only when the local
+    // matrix is read: a crowd that nothing draws or asks never pays for its bones' poses. The
+    // tracks it reads stay as they were until then: every way to a track (GetTrack, FindTrack,
+    // the controls, the next update) builds the pending pose first.
+    void SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight);
+    void BuildLocalMatrix() override;
+    cAnimTrack* TrackAt(int slot) const;
     // Places the children below this world matrix: a nested animated object as a skeleton of
     // its own, a bone in this tree below boneSpace (its skinned meshes collected), any other body
     // plainly.
@@ -112,6 +128,9 @@ protected:
     int32_t blendTarget = -1;
     float blendTime = 0.0f;
     float blendElapsed = 0.0f;
+    cAnimTrack* poseFrom = nullptr;  // the pending pose: from, faded into to by weight
+    cAnimTrack* poseTo = nullptr;
+    float poseWeight = 0.0f;
 
 private:
     void AdvanceTracks(float frameTime);

@@ -392,6 +392,89 @@ TEST_F(cBoneTest, UpdateWithoutTimeChangesNothingAndWithStepOnlyPosesInPlace)
     }
 }
 
+// An update leaves the pose's matrix to be built when it is read: whatever reads it, or
+// changes part of it, sees the pose of that update, and a matrix set whole wins over it.
+TEST_F(cBoneTest, ThePoseOfAnUpdateIsWhatEveryReaderAndPartialChangeSees)
+{
+    auto posed = [](cBone& bone) {
+        bone.GetTrack(0)->SetRotationKey(0.0f, cVector{0.5f, 0.25f, 0.125f});
+        bone.GetTrack(0)->SetPositionKey(0.0f, cVector{1, 2, 3});
+        bone.SetAnimation(0);
+        bone.Update(0.01f, 0.01f);
+    };
+    cMatrix expected;
+    expected.SetRotation(0.5f, 0.25f, 0.125f);
+    expected.SetTranslation(cVector{1, 2, 3});
+    auto rows = [](const cMatrix& matrix, int first, int last) {
+        return std::vector<float>(matrix.m + 4 * first, matrix.m + 4 * (last + 1));
+    };
+
+    cBone read;
+    posed(read);
+    EXPECT_EQ(read.GetPosition(), (cVector{1, 2, 3}));
+    EXPECT_EQ(rows(read.GetLocalMatrix(), 0, 3), rows(expected, 0, 3));
+
+    cBone moved;
+    posed(moved);
+    moved.SetPositionXYZ(7, 8, 9);  // the rotation rows are the pose's, the place is the new one
+    EXPECT_EQ(rows(moved.GetLocalMatrix(), 0, 2), rows(expected, 0, 2));
+    EXPECT_EQ(moved.GetPosition(), (cVector{7, 8, 9}));
+
+    cBone turned;
+    posed(turned);
+    turned.SetDirection(cVector{0, 1, 0});
+    EXPECT_EQ(turned.GetPosition(), (cVector{1, 2, 3}));
+
+    cBone replaced;
+    posed(replaced);
+    cMatrix placed;
+    placed.SetTranslation(cVector{4, 4, 4});
+    replaced.SetLocalMatrix(placed);
+    EXPECT_EQ(rows(replaced.GetLocalMatrix(), 0, 3), rows(placed, 0, 3));
+
+    // The transform update places the bone with the pose.
+    cBone root;
+    cBone* child = QNEW cBone;
+    child->AddToParent(&root);
+    posed(*child);
+    root.UpdateTransform(cMatrix(), false);
+    EXPECT_EQ(rows(child->GetBoneMatrix(), 0, 3), rows(expected, 0, 3));
+}
+
+// The pose is that of the update's time, whatever happens to its tracks before it is read.
+TEST_F(cBoneTest, ThePoseOfAnUpdateOutlivesLaterChangesToItsTracks)
+{
+    struct cCase
+    {
+        const char* what;
+        void (*change)(cBone&);
+    };
+    const cCase cases[] = {
+        {"time set through GetTrack", [](cBone& bone) { bone.GetTrack(0)->SetTime(0.75f); }},
+        {"time set through FindTrack", [](cBone& bone) { bone.FindTrack(0)->SetTime(0.75f); }},
+        {"keys cleared", [](cBone& bone) { bone.GetTrack(0)->ClearKeys(); }},
+        {"slot restarted", [](cBone& bone) { bone.SetAnimation(0); }},
+        {"fade to another slot", [](cBone& bone) { bone.PlayAnimation(1, 0.5f); }},
+        {"switch to a slot without keys, then an update",
+         [](cBone& bone) {
+             bone.SetAnimation(2);
+             bone.Update(0.25f, 0.25f);
+         }},
+    };
+    for (const cCase& c : cases)
+    {
+        cBone bone;
+        Pose(bone, 0, 0);
+        bone.GetTrack(0)->SetPositionKey(1.0f, cVector{4, 0, 0});
+        Pose(bone, 1, 9);
+        bone.GetTrack(2);
+        bone.SetAnimation(0);
+        bone.Update(0.25f, 0.25f);
+        c.change(bone);
+        EXPECT_EQ(X(bone), 1.0f) << c.what;
+    }
+}
+
 // root (no track) -> still (track without keys), walker (keyed, 1 s) -> tip (keyed, 2 s)
 class cSkeletonTest : public cBoneTest
 {
