@@ -4,6 +4,7 @@
 #include "engine/graphics/cModelLoader.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cSkin.h"
+#include "engine/platform/cFrameParts.h"
 
 cAnimatedObject::cAnimatedObject()
 {
@@ -20,11 +21,18 @@ cAnimatedObject::~cAnimatedObject()
     pendingSkins.Free();
 }
 
+void cAnimatedObject::Update(float step, float frameTime)
+{
+    const cFrameParts::cScope timed(cFrameParts::kAnimation);
+    cBone::Update(step, frameTime);
+}
+
 // Mended: every bone of the tree is placed before any mesh is skinned. Parts placed one subtree
 // at a time skinned a mesh with the matrices of the frame before whenever one of its bones was
 // reached after it (a bone below a later sibling, or below the mesh's own part).
 void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
+    const cFrameParts::cScope timed(cFrameParts::kAnimation);
     if (dead || hidden)
     {
         return;

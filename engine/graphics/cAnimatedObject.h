@@ -26,6 +26,8 @@ public:
     // Deletes the whole tree below the object.
     ~cAnimatedObject() override;
 
+    // The bone's update of the whole tree, its time summed as animation (cFrameParts).
+    void Update(float step, float frameTime) override;
     // Places the bones of the whole tree, then skins the meshes with them, then the object's own
     // models; nothing while the object is dead or hidden.
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;

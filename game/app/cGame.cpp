@@ -12,6 +12,7 @@
 #include "engine/platform/cClock.h"
 #include "engine/platform/cDiskFile.h"
 #include "engine/platform/cDiskFolder.h"
+#include "engine/platform/cFrameParts.h"
 #include "game/app/cLoadScreen.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
@@ -424,6 +425,7 @@ void cGame::UpdateApplication(float dt)
         }
         if (world != nullptr)
         {
+            const cFrameParts::cScope timed(cFrameParts::kWorld);
             world->Update(dt, dt);
             world->UpdateTransform(cMatrix(), true);
         }
