@@ -530,11 +530,7 @@ protected:
         context.twoPlayer = battle.twoPlayer;
         Own(battle);
         EXPECT_TRUE(RunBattle(battle, kBattleSeconds)) << "the cleared world still held entities";
-        for (const cLoggedLine& line : log.Lines())
-        {
-            EXPECT_LT(line.level, 2) << line.tag << ": " << line.text;
-        }
-        log.Clear();
+        ExpectNoWarnings();
         context.unlocked[0].DeleteAll();
         context.unlocked[1].DeleteAll();
         return MemGlobalHeap().GetLiveCount();
@@ -555,7 +551,19 @@ protected:
             time.tick = battle.tick;
             context.twoPlayer = battle.twoPlayer;
             Own(battle);
-            RunBattle(battle, kWarmUpSeconds);
+            EXPECT_TRUE(RunBattle(battle, kWarmUpSeconds)) << "the cleared world still held entities";
+        }
+        context.unlocked[0].DeleteAll();
+        context.unlocked[1].DeleteAll();
+        ExpectNoWarnings();
+    }
+
+    // Nothing logged at warning level or above since the last look.
+    void ExpectNoWarnings()
+    {
+        for (const cLoggedLine& line : log.Lines())
+        {
+            EXPECT_LT(line.level, 2) << line.tag << ": " << line.text;
         }
         log.Clear();
     }
