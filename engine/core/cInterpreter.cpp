@@ -501,6 +501,12 @@ int cInterpreter::GetCommandCount() const
     return commands.GetCount();
 }
 
+int cInterpreter::GetGroupCount() const
+{
+    std::lock_guard<std::mutex> guard(registryLock);
+    return groupRegistry.GetCount();
+}
+
 // Threads and the current module
 
 cInterpreter::cThreadState& cInterpreter::GetThreadState() const

@@ -73,6 +73,8 @@ public:
     // Found, or made empty and kept.
     cGroup* GetGroup(const cString& groupName);
     int GetCommandCount() const;
+    // Groups made so far (GetGroup keeps every one it made).
+    int GetGroupCount() const;
 
     // The calling thread's current module (null before its first line).
     cModule* GetCurrentModule() const;

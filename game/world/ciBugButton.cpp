@@ -90,6 +90,12 @@ ciBugButton::~ciBugButton() = default;
 void ciBugButton::SetBugInfo(ceBugInfo* newCard)
 {
     card = newCard;
+    if (card == nullptr)
+    {
+        // Mended: an emptied slot kept the last card's picture held, so a left battle's
+        // portraits stayed loaded until the slot showed another card.
+        picture->SetTexture(nullptr);
+    }
     SetHintText(0, card != nullptr ? CardText(card, "NameText") : cString());
     MarkDirty();
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "engine/core/cFileSystem.h"
+#include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "engine/core/cTimeSource.h"
@@ -203,6 +204,7 @@ public:
         context.canAwardMedal = true;
         world = QNEW cGameWorld();
         world->Setup();
+        MeasureTheEmptyWorld();
         KeepWhatTheEngineStartedWith();
         logTarget->Clear();
     }
@@ -249,10 +251,12 @@ public:
         world->Begin();
     }
 
-    // Frames of the application's order; a frame over the limit fails as a hang.
+    // Frames of the application's order; a frame over the limit fails as a hang. Without a level
+    // the frames stop once the world holds no more than it makes itself: nothing of the input's
+    // is left to move, and nothing can come (a level's waves could, so with a level all run).
     void Frames(int count, bool withLevel)
     {
-        for (int frame = 0; frame < count; ++frame)
+        for (int frame = 0; frame < count && (withLevel || world->GetChildCount() > emptyWorldChildren); ++frame)
         {
             const auto start = std::chrono::steady_clock::now();
             if (withLevel && !world->IsPaused())
@@ -279,6 +283,8 @@ public:
     cGameWorld* world = nullptr;
 
 private:
+    static constexpr const char* kWorldGroups[] = {"Bugs", "Flowers", "Nectars", "Starts", "WayPoints", "GameGizmos"};
+
     static void CopyShipped(const std::string& folder)
     {
         ::mkdir(folder.c_str(), 0700);
@@ -288,9 +294,28 @@ private:
         }
     }
 
+    // What the world makes itself when it is built without a script: its particle holders,
+    // and whatever Begin adds.
+    void MeasureTheEmptyWorld()
+    {
+        for (const char* group : kWorldGroups)
+        {
+            interpreter->GetGroup(group);  // made now, so that checking one after an input makes nothing
+        }
+        world->Clear();
+        world->ResetFog();
+        world->CreateParticleSystems();
+        world->Begin();
+        emptyWorldChildren = world->GetChildCount();
+        world->Clear();
+        level->Reset();
+    }
+
     void KeepWhatTheEngineStartedWith()
     {
         cResourceManager& resources = *display.Renderer().GetResourceManager();
+        // What nothing holds goes first, as it goes after every input.
+        resources.PurgeUnused();
         textures = cFuzzListSnapshot(resources.GetTextures());
         materials = cFuzzListSnapshot(resources.GetMaterials());
     }
@@ -312,10 +337,22 @@ private:
             resources.RemoveTexture(static_cast<cTexture*>(texture));
         }
         QORRIN_FUZZ_CHECK(fileSystem->GetOpenFileCount() == 0, "a reader left a file open");
+        // The next input must find the engine as the first did: an empty world, no member left
+        // in the world's groups, the engine's own resources and no others.
+        QORRIN_FUZZ_CHECK(world->GetChildCount() == 0 && !world->IsBegun(), "the cleared world is not empty");
+        for (const char* group : kWorldGroups)
+        {
+            QORRIN_FUZZ_CHECK(interpreter->GetGroup(group)->GetMemberCount() == 0,
+                              std::string("the cleared world left members in ") + group);
+        }
+        QORRIN_FUZZ_CHECK(resources.GetTextures().GetCount() == textures.Count() &&
+                              resources.GetMaterials().GetCount() == materials.Count(),
+                          "an input's resources outlived it");
         logTarget->Clear();
     }
 
     cFuzzWriteWatch writes;
+    int emptyWorldChildren = 0;
     cFuzzListSnapshot textures;
     cFuzzListSnapshot materials;
 };

@@ -5,9 +5,19 @@
 // other through every folder prefix. The module tree is built anew for each
 // input, since scripts may rename, lock or delete any module in it: the root
 // "Application" with the interpreter, the file system and a few cFuzzModules
-// below it. After the run the whole tree is saved, the modules, interpreter
-// and file system are deleted, the console (made once) forgets its lines, and
-// nothing may be left in the tracked heap.
+// below it. After the run the whole tree is saved, the modules and the file
+// system are deleted, the console (made once) forgets its lines, and the
+// tracked heap must hold as many blocks as before (an input that grew it runs
+// once more and must not grow it again: the interpreter's per-thread command
+// stack grows with the deepest nesting once, and the texts it keeps of the
+// last line are replaced, not added).
+//
+// The interpreter, with the commands of every kind of module registered, is
+// made once: registering them was most of an input's time. No script reaches
+// its commands or constants, but "char" adds characters and a group joined
+// by a new name stays: an input that changed the interpreter's character,
+// text, command or group count deletes it, and the next input gets a new one
+// registered as the first was, so every input finds the same interpreter.
 //
 // "run" nests at most eight deep, but a file that runs itself twice already
 // makes 2^8 runs: inputs whose files hold more than kMaxRunLines lines that
@@ -29,7 +39,10 @@ public:
     static constexpr const char* kMarker = "\n##next##\n";
     static constexpr int kMaxRunLines = 1;
 
-    cScriptFuzz() = default;
+    cScriptFuzz() { MakeInterpreter(); }
+    ~cScriptFuzz() { delete interpreter; }
+    cScriptFuzz(const cScriptFuzz&) = delete;
+    cScriptFuzz& operator=(const cScriptFuzz&) = delete;
 
     void Run(const uint8_t* data, size_t size)
     {
@@ -100,45 +113,109 @@ private:
         return std::find(live.begin(), live.end(), module) != live.end();
     }
 
-    void RunScripts()
+    // The tree of cFuzzModules an input starts from, below a root that holds the interpreter
+    // and the file system too; the root is returned, and its "World" in world.
+    cFuzzModule* BuildTree(cFileSystem* fileSystem, cFuzzModule*& world)
     {
-        cFuzzHeapCheck heap;
-        {
-            auto* fileSystem = QNEW cFileSystem();
-            fileSystem->Init();
-            auto* interpreter = QNEW cInterpreter();
-            auto* root = QNEW cFuzzModule("Application", "APP", nullptr);
-            interpreter->SetRootModule(root);
-            interpreter->AddToParent(root);
-            fileSystem->AddToParent(root);
-            auto* renderer = QNEW cFuzzModule("Renderer", "RENDERER", root);
-            QNEW cFuzzModule("Layer", "LAYER", renderer);
-            QNEW cFuzzModule("Layer", "LAYER", renderer);
-            auto* world = QNEW cFuzzModule("World", "WORLD", root);
-            auto* bug = QNEW cFuzzModule("Bug", "BUG", world);
-            bug->AddToGroup("Units");
-
-            interpreter->RunScript("main", nullptr);
-            // A line with a context, as module code and the editor link send them.
-            if (IsLive(world))
-            {
-                interpreter->Execute(world, "lp");
-            }
-            interpreter->Execute(nullptr, "*/World/pp Position");
-            if (IsLive(root))
-            {
-                cString saved = root->Save("", true);
-                QORRIN_FUZZ_CHECK(saved.GetLength() == saved.GetStoredLength(), "saved text holds a NUL");
-            }
-
-            cFuzzModule::DeleteAll();
-            delete interpreter;
-            delete fileSystem;
-        }
-        logTarget.Clear();  // everything else was made for this input: a block left is a leak
-        heap.Check();
+        auto* root = QNEW cFuzzModule("Application", "APP", nullptr);
+        interpreter->SetRootModule(root);
+        interpreter->AddToParent(root);
+        fileSystem->AddToParent(root);
+        auto* renderer = QNEW cFuzzModule("Renderer", "RENDERER", root);
+        QNEW cFuzzModule("Layer", "LAYER", renderer);
+        QNEW cFuzzModule("Layer", "LAYER", renderer);
+        world = QNEW cFuzzModule("World", "WORLD", root);
+        auto* bug = QNEW cFuzzModule("Bug", "BUG", world);
+        bug->AddToGroup("Units");
+        return root;
     }
 
+    // The interpreter with every tag's commands registered and the "Units" group made, as the
+    // first tree makes them; what it holds then is what every input must find.
+    void MakeInterpreter()
+    {
+        interpreter = QNEW cInterpreter();
+        auto* fileSystem = QNEW cFileSystem();
+        cFuzzModule* world = nullptr;
+        BuildTree(fileSystem, world);
+        cFuzzModule::DeleteAll();
+        delete fileSystem;
+        interpreter->SetRootModule(nullptr);
+        interpreter->SetCurrentModule(nullptr);
+        const cInterpreterCounts counts = Count();
+        QORRIN_FUZZ_CHECK(!made || counts == first, "a new interpreter is not as the first was");
+        first = counts;
+        made = true;
+        logTarget.Clear();
+    }
+
+    struct cInterpreterCounts
+    {
+        int commands = 0;
+        int chars = 0;
+        int texts = 0;
+        int groups = 0;
+        bool operator==(const cInterpreterCounts&) const = default;
+    };
+    cInterpreterCounts Count() const
+    {
+        return {interpreter->GetCommandCount(), interpreter->GetCharCount(), interpreter->GetTextCount(),
+                interpreter->GetGroupCount()};
+    }
+
+    void RunScripts()
+    {
+        RunKeepingTheHeapLevel([&] {
+            if (interpreter == nullptr)
+            {
+                MakeInterpreter();
+            }
+            RunTree();
+            logTarget.Clear();  // everything else was made for this input: a block more is a leak
+        });
+        if (interpreter == nullptr)
+        {
+            MakeInterpreter();
+        }
+    }
+
+    void RunTree()
+    {
+        auto* fileSystem = QNEW cFileSystem();
+        fileSystem->Init();
+        cFuzzModule* world = nullptr;
+        cFuzzModule* root = BuildTree(fileSystem, world);
+
+        interpreter->RunScript("main", nullptr);
+        // A line with a context, as module code and the editor link send them.
+        if (IsLive(world))
+        {
+            interpreter->Execute(world, "lp");
+        }
+        interpreter->Execute(nullptr, "*/World/pp Position");
+        if (IsLive(root))
+        {
+            cString saved = root->Save("", true);
+            QORRIN_FUZZ_CHECK(saved.GetLength() == saved.GetStoredLength(), "saved text holds a NUL");
+        }
+
+        cFuzzModule::DeleteAll();
+        delete fileSystem;
+        // As a new interpreter starts: no root, and no current module (the last line's is kept).
+        interpreter->SetRootModule(nullptr);
+        interpreter->SetCurrentModule(nullptr);
+        QORRIN_FUZZ_CHECK(interpreter->GetParent() == nullptr, "the interpreter still hangs below a module");
+        // Added characters or groups would be seen by the next input: it gets a new interpreter.
+        if (!(Count() == first))
+        {
+            delete interpreter;
+            interpreter = nullptr;
+        }
+    }
+
+    cInterpreter* interpreter = nullptr;
+    cInterpreterCounts first;
+    bool made = false;
     cFuzzFolder folder;
     cFuzzLogTarget logTarget;
 };

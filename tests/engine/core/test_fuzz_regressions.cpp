@@ -8,6 +8,7 @@
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "tests/fuzz/cFileImageFuzz.h"
+#include "tests/fuzz/cScriptFuzz.h"
 #include "tests/support/cWorkFolderTest.h"
 
 namespace
@@ -39,5 +40,30 @@ TEST_F(cFileFuzzRegressionTest, ReadingNothingIntoNoBuffer)
     EXPECT_FALSE(file->Read(nullptr, 1));
     EXPECT_STREQ(file->ReadLine().GetText(), "line one");
     EXPECT_TRUE(fileSystem.Close(file));
+}
+
+// The script harness keeps its interpreter from input to input: inputs that add a character, join
+// a group of a new name, delete the root and leave the interpreter current, or nest runs, each
+// leave the next input the interpreter the first found (the harness checks it, and the heap's
+// level, after every input; a failed check aborts).
+TEST(cScriptFuzzHarnessTest, EveryInputFindsTheInterpreterTheFirstFound)
+{
+    const std::string inputs[] = {
+        "echo plain\r\n*/World/sp Speed 3\r\n",
+        "char 0041 7\r\necho after a character\r\n",
+        "*/World/Bug/group Fresh\r\n*/World/Bug/group Units\r\n",
+        "> Bug\r\ndie\r\n> Bu/t\r\necho deep\r\n",
+        "run Scripts/a\r\n" + std::string(cScriptFuzz::kMarker) + "echo nested\r\n",
+        "echo plain\r\n*/World/sp Speed 3\r\n",
+    };
+    cScriptFuzz fuzz;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const std::string& input : inputs)
+        {
+            SCOPED_TRACE(input);
+            fuzz.Run(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        }
+    }
 }
 }  // namespace

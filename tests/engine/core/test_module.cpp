@@ -414,6 +414,7 @@ TEST_F(cModuleTest, GroupsKeepInsertionOrderAndIdentity)
     cModule c;
     c.SetName("Zed");  // same name as a: joins without being renamed
 
+    const int groupsBefore = interpreter->GetGroupCount();
     cGroup* group = a.AddToGroup("Units");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(b.AddToGroup("Units"), group);
@@ -439,6 +440,8 @@ TEST_F(cModuleTest, GroupsKeepInsertionOrderAndIdentity)
     }
     EXPECT_EQ(Members(group), (std::vector<const cModule*>{&b, &c}));
     EXPECT_EQ(interpreter->GetGroup("Selected")->GetMemberCount(), 0);
+    // Each name made one group, kept empty.
+    EXPECT_EQ(interpreter->GetGroupCount(), groupsBefore + 2);
 }
 
 TEST_F(cModuleTest, ModulesOutlivingTheInterpreterFindNoFreedGroups)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/graphics/cSprite.h"
+#include "engine/graphics/cTexture.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
 #include "source/base/Color.h"
@@ -288,5 +289,23 @@ TEST_F(cBugButtonTest, HudClicksWaitForARunningWorldWithoutAPendingLoad)
         EXPECT_EQ(entry->GetMode(), kBugButtonAvailable);
         EXPECT_EQ(SlotTypes(0), std::vector<std::string>(8, "-"));
     }
+}
+
+// An emptied button lets go of its card's picture, so once the battle is left nothing holds the
+// portrait and the purge of unused resources takes it.
+TEST_F(cBugButtonTest, AnEmptiedButtonLetsGoOfItsPicture)
+{
+    Offer({{"bee", 15, 40, 2}});
+    MakePlayers();
+    players[0]->SetNectarCount(100);
+    ciBugButton* button = MakeButton(kBugButtonBuy, Card(0, "bee"));
+    Frame();
+    cTexture* portrait = button->GetPicture()->GetSubsetTexture(0, 0);
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_TRUE(portrait->IsHeld());
+    button->SetBugInfo(nullptr);
+    Frame();
+    EXPECT_EQ(button->GetPicture()->GetSubsetTexture(0, 0), nullptr);
+    EXPECT_FALSE(portrait->IsHeld());
 }
 }  // namespace
