@@ -21,12 +21,6 @@ cAnimatedObject::~cAnimatedObject()
     pendingSkins.Free();
 }
 
-void cAnimatedObject::Update(float step, float frameTime)
-{
-    const cFrameParts::cScope timed(cFrameParts::kAnimation);
-    cBone::Update(step, frameTime);
-}
-
 // Mended: every bone of the tree is placed before any mesh is skinned. Parts placed one subtree
 // at a time skinned a mesh with the matrices of the frame before whenever one of its bones was
 // reached after it (a bone below a later sibling, or below the mesh's own part).
@@ -71,6 +65,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
 
 void cAnimatedObject::Update(float step, float frameTime)
 {
+    const cFrameParts::cScope timed(cFrameParts::kAnimation);
     if (step == 0.0f && frameTime == 0.0f)
     {
         return;

@@ -26,13 +26,12 @@ public:
     // Deletes the whole tree below the object.
     ~cAnimatedObject() override;
 
-    // The bone's update of the whole tree, its time summed as animation (cFrameParts).
-    void Update(float step, float frameTime) override;
     // Places the bones of the whole tree, then skins the meshes with them, then the object's own
     // models; nothing while the object is dead or hidden.
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
     // The bone's Update, with the lines of every part asked for first: a skeleton's parts lie
     // scattered over the heap, and a crowd's update waited for them one part after another.
+    // Its time is summed as animation (cFrameParts).
     void Update(float step, float frameTime) override;
     // The same for the walk that sets a slot's speed, which bugs make every step.
     void SetAnimationSpeed(int slot, float speed) override;
