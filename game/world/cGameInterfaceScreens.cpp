@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
@@ -463,6 +464,8 @@ void cGameInterface::EmptyButton(ciBugButton* button)
 void cGameInterface::Reset()
 {
     SetScreen(kScreenIdle);
+    // Each battle draws its multirandom types from the tick of its load, as the level does.
+    random.state = cQorrin::GetTickCount();
     for (int side = 0; side < kSides; ++side)
     {
         for (ciBugButton* slot : slots[side])
