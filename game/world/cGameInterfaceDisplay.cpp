@@ -135,7 +135,7 @@ void cGameInterface::UpdateHint(float step)
         {
             hintTimer = 10.0f;
             hintText->SetText(level->GetHintText());
-            hintText->FadeColors(0xCFFFFFFF, 0xCFFFFF80, 0.2f);
+            hintText->FadeColors(0xFFFFFFFF, 0xFFFFFF80, 0.2f);
         }
         return;
     }

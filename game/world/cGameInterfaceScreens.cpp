@@ -90,7 +90,7 @@ void cGameInterface::SetScreen(int32_t state)
     case kScreenLevelTitle:
         followUpState = kScreenObjective;
         followUpDelay = 1.0f;
-        titleText->FadeColors(0xCFFFFFFF, 0x40FFFFFF, 1.0f);
+        titleText->FadeColors(0xFFFFFFFF, 0xFFFFFFFF, 1.0f);
         break;
     case kScreenObjective:
         followUpState = kScreenBattle;
@@ -99,7 +99,7 @@ void cGameInterface::SetScreen(int32_t state)
         {
             objectiveText->SetIPosition(16.0f, ObjectiveY());
         }
-        objectiveText->FadeColors(0xCFFFFFC0, 0xCFFFC080, 2.0f);
+        objectiveText->FadeColors(0xFFFFFFC0, 0xFFFFC080, 2.0f);
         break;
     case kScreenBattle:
         EnterBattle();

@@ -258,6 +258,25 @@ TEST_F(cMenuTreeTest, TheWelcomeGreetsSlotZerosPlayerByName)
     EXPECT_EQ(greeting.GetText(M::kWelcomeText)->GetText(), "Welcome back #o4#O4Bob#o0#O0!");
 }
 
+// The texts drawn straight over the 3D world or the story map stand on the dark plate; the
+// texts on panels have none.
+TEST_F(cMenuTreeTest, TextsOverTheWorldAndTheMapStandOnTheirPlates)
+{
+    MakeMenu();
+    for (M::eWidget text : {M::kWelcomeText, M::kVersusText})
+    {
+        EXPECT_EQ(menu->GetText(text)->GetPlateColor(), cText::kReadingPlate) << int(text);
+    }
+    for (M::eWidget text : {M::kBriefingText, M::kHelpPageText, M::kPopupMessage})
+    {
+        EXPECT_EQ(menu->GetText(text)->GetPlateColor(), 0u) << int(text);
+    }
+    menu->AddMapButton("x", 512.0f, 256.0f, "battle");
+    auto* label = static_cast<cText*>(menu->GetWidget(M::kMapBackground)->FindChild("ztext_x"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetPlateColor(), cText::kReadingPlate);
+}
+
 TEST_F(cMenuTreeTest, MissionButtonsSitOnTheMapScaledFrom1024WithTheirMarkAndLabel)
 {
     MakeMenu();

@@ -385,19 +385,21 @@ TEST_F(cHudDisplayTest, AHintFadesInStaysTenSecondsFadesOutOverTwoAndNeverComesT
         level.Update(6.0f);
         ASSERT_EQ(std::string(level.GetHintText().GetText()), Text(id));
     };
+    // Opaque when shown: it stands on its plate over the world.
+    constexpr int kShownAlpha = 0xFF;
     levelHint("LEVEL_GOAL");
     Frame();
     EXPECT_EQ(std::string(hint->GetText().GetText()), "Hold out");
     // Fades are linear and start in the frame after the change: a frame is 1/64 s.
     Run(0.1f);
-    EXPECT_NEAR(alpha(), 0xCF / 2, 24) << "half-way into the 0.2 s fade-in";
+    EXPECT_NEAR(alpha(), kShownAlpha / 2, 24) << "half-way into the 0.2 s fade-in";
     Run(0.1f);
     Frame();
-    EXPECT_NEAR(alpha(), 0xCF, 2);
+    EXPECT_NEAR(alpha(), kShownAlpha, 2);
     Run(9.6f);
-    EXPECT_NEAR(alpha(), 0xCF, 2) << "still shown before 10 s";
+    EXPECT_NEAR(alpha(), kShownAlpha, 2) << "still shown before 10 s";
     Run(1.1f);
-    EXPECT_NEAR(alpha(), 0xCF / 2, 12) << "half-way through the 2 s fade-out";
+    EXPECT_NEAR(alpha(), kShownAlpha / 2, 16) << "half-way through the 2 s fade-out";
     Run(1.1f);
     EXPECT_EQ(alpha(), 0);
     EXPECT_TRUE(hint->IsHidden());
@@ -412,7 +414,7 @@ TEST_F(cHudDisplayTest, AHintFadesInStaysTenSecondsFadesOutOverTwoAndNeverComesT
         Frame();
         EXPECT_EQ(std::string(hint->GetText().GetText()), Text(id));
         Run(0.25f);
-        EXPECT_NEAR(alpha(), 0xCF, 2) << id;
+        EXPECT_NEAR(alpha(), kShownAlpha, 2) << id;
         Run(12.0f);
         EXPECT_EQ(alpha(), 0) << id;
     }

@@ -49,6 +49,27 @@ TEST_F(cHudScreensTest, ANewMissionRunsIntroTitleObjectiveIntoTheBattle)
     EXPECT_EQ(hud->GetSlot(1, 0)->GetX(), 1600.0f + 72.0f) << "single play keeps side 1 off screen";
 }
 
+// The title, objective and hints come opaque on their dark plates, over whatever the world
+// shows behind them: the title's plate follows its fade in, and goes with its fade out.
+TEST_F(cHudScreensTest, TheBriefingTextsStandOpaqueOnTheirPlates)
+{
+    level.SetStringProperty("Name", "Meadow");
+    MakePlayers();
+    Start();
+    for (cText* text : {hud->GetTitleText(), hud->GetObjectiveText(), hud->GetHintTextWidget()})
+    {
+        EXPECT_EQ(text->GetPlateColor(), cText::kReadingPlate);
+    }
+    Until(cGameInterface::kScreenObjective);
+    EXPECT_EQ(hud->GetTitleText()->GetTopColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(hud->GetTitleText()->GetBottomColor(), 0xFFFFFFFFu) << "no faint foot";
+    Until(cGameInterface::kScreenBattle);
+    Run(3.5f);
+    EXPECT_EQ(hud->GetObjectiveText()->GetTopColor() >> 24, 0xFFu);
+    EXPECT_EQ(hud->GetObjectiveText()->GetBottomColor() >> 24, 0xFFu);
+    EXPECT_EQ(hud->GetTitleText()->GetTopColor() >> 24, 0u);
+}
+
 // A duel shows both players' hive bars, the other player's too whatever the level's enemy base
 // says, and its objective below the two counter bars that fill the top's both ends.
 TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBelowBothCounterBars)
