@@ -133,12 +133,14 @@ const cMenuRow kMainRows[] = {
      .x = 100.0f, .y = 1300.0f, .tint = 0xFFFFFFFF},
     {.field = M::kStoryButton, .kind = kRowButtonM, .content = "GUI_PLAYSTORY", .xW = 1.0f, .x = -400.0f,
      .y = 1300.0f, .image = "GUI/menu/menu_button_story_a"},
+    // Mended: the two-player and status captions were lifted 16 onto their plates' top edges;
+    // on these pictures they sit midway, as the others do.
     {.field = M::kTwoPlayerButton, .kind = kRowButtonM, .content = "GUI_2PLAYER", .xW = 1.0f, .x = -400.0f,
-     .y = 1300.0f, .image = "GUI/menu/menu_button_two_a", .hasOffset = true, .offsetY = -16.0f},
+     .y = 1300.0f, .image = "GUI/menu/menu_button_two_a"},
     {.field = M::kOptionsButton, .kind = kRowButtonM, .content = "GUI_OPTIONS", .xW = 1.0f, .x = -400.0f,
      .y = 1300.0f, .image = "GUI/menu/menu_button_options_a"},
     {.field = M::kStatusButton, .kind = kRowButtonM, .content = "GUI_STATS", .xW = 1.0f, .x = -400.0f,
-     .y = 1300.0f, .image = "GUI/menu/menu_button_status_a", .hasOffset = true, .offsetY = -16.0f},
+     .y = 1300.0f, .image = "GUI/menu/menu_button_status_a"},
     {.field = M::kQuitButton, .kind = kRowButtonM, .content = "GUI_QUIT", .xW = 1.0f, .x = -400.0f, .y = 1300.0f,
      .image = "GUI/menu/menu_button_quit_a", .hasOffset = true, .offsetX = -2.0f, .offsetY = -2.0f},
     {.field = M::kChangePlayerButton, .kind = kRowButtonM, .content = "GUI_CHANGEPLAYER", .x = 340.0f,

@@ -277,6 +277,26 @@ TEST_F(cMenuTreeTest, TextsOverTheWorldAndTheMapStandOnTheirPlates)
     EXPECT_EQ(label->GetPlateColor(), cText::kReadingPlate);
 }
 
+// Every main button's caption sits midway on its plate, as Play Story's does (two of them sat on
+// their plates' top edges).
+TEST_F(cMenuTreeTest, MainButtonCaptionsSitMidwayOnTheirPlates)
+{
+    MakeMenu();
+    auto middleOffset = [&](M::eWidget field)
+    {
+        cButton* button = menu->GetButton(field);
+        button->Layout();
+        const cText* caption = button->GetCaptionText();
+        return caption->GetY() + button->GetCaptionSize() / 2.0f - button->GetHeight() / 2.0f;
+    };
+    const float story = middleOffset(M::kStoryButton);
+    EXPECT_NEAR(story, 0.0f, 4.0f);
+    for (M::eWidget field : {M::kTwoPlayerButton, M::kOptionsButton, M::kStatusButton, M::kQuitButton})
+    {
+        EXPECT_NEAR(middleOffset(field), story, 2.0f) << int(field);
+    }
+}
+
 TEST_F(cMenuTreeTest, MissionButtonsSitOnTheMapScaledFrom1024WithTheirMarkAndLabel)
 {
     MakeMenu();
