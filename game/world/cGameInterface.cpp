@@ -170,6 +170,7 @@ void cGameInterface::BuildBriefing(int virtualWidth)
         playerLabels[side] = MakeText(this, "menufont_01", cString(), labelX[side], 1052.0f, 512.0f, 72.0f);
         playerLabels[side]->SetStyle(side == 0 ? cText::kAlignLeft : cText::kAlignRight, 40.0f, 40.0f, 0.0f, 0, 0,
                                      0.0f);
+        playerLabels[side]->SetPlate(cText::kReadingPlate, 8.0f);
         playerLabels[side]->SetActive(false);
     }
 }

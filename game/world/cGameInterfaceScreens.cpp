@@ -282,8 +282,9 @@ void cGameInterface::EnterBattle()
         playerLabels[1]->SetText(ProfileLabel("GUI_MOUSE", 1));
         playerLabels[0]->SetActive(true);
         playerLabels[1]->SetActive(true);
-        playerLabels[0]->FadeColors(0xFFA0FFFF, 0xFF2040FF, 2.5f);
-        playerLabels[1]->FadeColors(0xFFFFFFA0, 0xFFFF4020, 2.5f);
+        // Mended: deep blue and red feet could not be read over the meadow; lighter, on plates.
+        playerLabels[0]->FadeColors(0xFFA0FFFF, 0xFF80A0FF, 2.5f);
+        playerLabels[1]->FadeColors(0xFFFFFFA0, 0xFFFF8060, 2.5f);
         counterBars[1]->MoveTo(false, float(virtualWidth - 512), 0.0f, 1.6f, 1.0f);
     }
     for (int j = 0; j < kSlotCount; ++j)

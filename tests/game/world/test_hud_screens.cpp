@@ -86,6 +86,13 @@ TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBelowBothCounterBars)
     const cInterfaceObject* bar = hud->GetCounterBar(1);
     EXPECT_EQ(bar->GetY(), 0.0f);
     EXPECT_GE(hud->GetObjectiveText()->GetY(), bar->GetY() + 80.0f) << "below the bars";
+    // The players' labels at the foot stand on plates, in light shades of their colours.
+    const uint32_t feet[] = {0xFF80A0FF, 0xFFFF8060};
+    for (int side = 0; side < 2; ++side)
+    {
+        EXPECT_EQ(hud->GetPlayerLabel(side)->GetPlateColor(), cText::kReadingPlate);
+        EXPECT_EQ(hud->GetPlayerLabel(side)->GetBottomColor(), feet[side]);
+    }
 }
 
 TEST_F(cHudScreensTest, ASavedGameSkipsTheTitle)
