@@ -56,6 +56,29 @@ void SetTextIfChanged(cText* widget, const cString& text)
     }
 }
 
+// A counter's glyphs, and the room each has before the next icon on its bar.
+constexpr float kCounterGlyph = 40.0f;
+constexpr float kNectarRoom = 192.0f - 4.0f - 128.0f;
+constexpr float kEssenceRoom = 288.0f - 4.0f - 232.0f;
+
+// Mended: three digits ran under the next icon of the counter bar; a counter too wide for its
+// room shrinks to fit, keeping its middle line.
+void SetCounterText(cText* counter, const cString& text, float room)
+{
+    if (counter->GetText().Equals(text))
+    {
+        return;
+    }
+    counter->SetText(text);
+    counter->SetCharacterSize(kCounterGlyph, kCounterGlyph);
+    counter->SetOffset(cVector{});
+    counter->Layout();
+    const float width = counter->GetTextWidth();
+    const float size = width > room ? kCounterGlyph * room / width : kCounterGlyph;
+    counter->SetCharacterSize(size, size);
+    counter->SetOffset(cVector{0.0f, (kCounterGlyph - size) / 2.0f, 0.0f});
+}
+
 // The mission timer as m:ss, whole seconds; a restored huge value saturates instead of wrapping.
 cString TimerText(float seconds)
 {
@@ -221,8 +244,8 @@ void cGameInterface::UpdateCounters(float step)
     }
     for (int side = 0; side < kSides; ++side)
     {
-        SetTextIfChanged(nectarCounters[side], cString::FromInt(shownNectar[side]));
-        SetTextIfChanged(essenceCounters[side], cString::FromInt(shownEssence[side]));
+        SetCounterText(nectarCounters[side], cString::FromInt(shownNectar[side]), kNectarRoom);
+        SetCounterText(essenceCounters[side], cString::FromInt(shownEssence[side]), kEssenceRoom);
     }
 }
 

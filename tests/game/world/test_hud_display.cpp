@@ -112,6 +112,37 @@ TEST_F(cHudDisplayTest, ADropJumpsAtOnceOnlyUnderTheLoadingScreen)
     }
 }
 
+// A counter keeps to its room on the bar: one digit keeps its size, three shrink so that they end
+// before the next icon (the essence icon at 192, the bug icon at 288), their middle line kept.
+TEST_F(cHudDisplayTest, CountersEndBeforeTheNextIconOnTheirBar)
+{
+    EnterBattle("battle");
+    cText* nectar = hud->GetNectarCounter(0);
+    cText* essence = hud->GetEssenceCounter(0);
+    Run(0.5f);
+    nectar->Layout();
+    ASSERT_GT(nectar->GetGlyphCount(), 0);
+    EXPECT_EQ(nectar->GetCharacterHeight(), 40.0f) << "a short count keeps its size";
+    players[0]->SetNectarCount(999);
+    players[0]->AddEssence(120);
+    Settle(101.0f);
+    Run(1.0f);
+    ASSERT_EQ(nectar->GetText(), "999");
+    ASSERT_EQ(essence->GetText(), "120");
+    const struct
+    {
+        cText* counter;
+        float nextIcon;
+    } rows[] = {{nectar, 192.0f}, {essence, 288.0f}};
+    for (const auto& row : rows)
+    {
+        row.counter->Layout();
+        EXPECT_LE(row.counter->GetX() + row.counter->GetTextWidth(), row.nextIcon);
+        EXPECT_LT(row.counter->GetCharacterHeight(), 40.0f);
+        EXPECT_NEAR(row.counter->GetOffset().y + row.counter->GetCharacterHeight() / 2.0f, 20.0f, 0.01f);
+    }
+}
+
 TEST_F(cHudDisplayTest, CountersRiseToTheCapAndEssenceNeverFalls)
 {
     EnterBattle("battle");
