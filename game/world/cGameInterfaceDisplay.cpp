@@ -409,10 +409,10 @@ void cGameInterface::ShowTooltipOf(const cInterfaceObject* widget)
     tooltipTitle->FadeColors(widget->GetHintTopColor(0), widget->GetHintBottomColor(0), 0.2f);
     tooltipText->SetText(widget->GetHintText(1));
     tooltipText->FadeColors(widget->GetHintTopColor(1), widget->GetHintBottomColor(1), 0.2f);
-    tooltipBox->FadeColor(0x80000000, 0.2f);
-    // Buttons get the dark box only during the bug choice.
-    const bool choice = screenState == kScreenChoiceArriving || screenState == kScreenChoice;
-    tooltipBox->SetActive(widget != this && (widget->GetTag().Differs("BUTTON") || choice));
+    // Mended: a bug button's tooltip stood without its box (only the bug choice gave one), light
+    // text straight over the sunlit world; every tooltip now stands on the reading plate's dark.
+    tooltipBox->FadeColor(cText::kReadingPlate, 0.2f);
+    tooltipBox->SetActive(widget != this);
 }
 
 void cGameInterface::UpdateTooltip(float step)

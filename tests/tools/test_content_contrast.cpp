@@ -282,7 +282,7 @@ TEST(ContentContrast, TextsOverTheStoryMapStandOutFromTheMapBehindThem)
 }
 
 // Texts drawn straight over the 3D world (the main menu's welcome, the battle's title, objective
-// and hints, a duel's player labels) stand on their plates: readable over the world's dark, its sunlit meadow, its paths
+// and hints, a duel's player labels, the battle's tooltips) stand on their plates: readable over the world's dark, its sunlit meadow, its paths
 // and sky, and even over white.
 TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
 {
@@ -297,6 +297,7 @@ TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
         {"objective", {0xFFFFFFC0, 0xFFFFC080}},
         {"hint", {0xFFFFFFFF, 0xFFFFFF80}},
         {"duel player labels", {0xFFA0FFFF, 0xFF80A0FF, 0xFFFFFFA0, 0xFFFF8060}},
+        {"battle tooltip", {0xFFFFFFC0, 0xFFFFC080}},
     };
     for (const auto& text : texts)
     {

@@ -503,7 +503,7 @@ TEST_F(cHudTooltipTest, ItFadesInOverTheStarAndOutAway)
     Run(1.0f);
     // A finished fade lands within a step of its target (the colour blend's scale is 255/256).
     EXPECT_LE(ColorDistance(hud->GetTooltipTitle()->GetTopColor(), 0xFFFFFFC0u), 2);
-    EXPECT_LE(ColorDistance(hud->GetTooltipBox()->GetColor(), 0x80000000u), 2);
+    EXPECT_LE(ColorDistance(hud->GetTooltipBox()->GetColor(), cText::kReadingPlate), 2);
     EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
     Hover(800.0f, 600.0f);  // the HUD itself, no tooltip of its own
     Run(0.25f);
@@ -518,19 +518,20 @@ TEST_F(cHudTooltipTest, ItFadesInOverAFifthOfASecondAndOutOverThreeTenths)
     EnterBattle("battle");
     Run(2.0f);
     // Fades are linear and start in the frame after the change: a frame is 1/64 s.
+    const int kBoxAlpha = GetColorAlpha(cText::kReadingPlate);
     auto boxAlpha = [&] { return int(GetColorAlpha(hud->GetTooltipBox()->GetColor())); };
     auto titleAlpha = [&] { return int(GetColorAlpha(hud->GetTooltipTitle()->GetTopColor())); };
     Hover(104.0f, 32.0f);
     Run(0.1f);
     ASSERT_EQ(Title(), "Nectar");
-    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15) << "half-way into the fade-in";
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha / 2, 15) << "half-way into the fade-in";
     Run(0.1f);
     Frame();
-    EXPECT_NEAR(boxAlpha(), 0x80, 2);
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha, 2);
 
     Hover(800.0f, 600.0f);
     Run(0.15f);
-    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15) << "half-way through the fade-out";
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha / 2, 15) << "half-way through the fade-out";
     EXPECT_NEAR(titleAlpha(), 0xFF / 2, 30);
     Run(0.125f);
     EXPECT_EQ(Title(), "Nectar") << "a frame before the 0.3 s end";
@@ -544,11 +545,11 @@ TEST_F(cHudTooltipTest, ItFadesInOverAFifthOfASecondAndOutOverThreeTenths)
     Run(0.1f);
     ASSERT_EQ(Title(), "Nectar");
     EXPECT_NEAR(titleAlpha(), 0xFF / 2, 30);
-    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15);
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha / 2, 15);
     Run(0.1f);
     Frame();
     EXPECT_NEAR(titleAlpha(), 0xFF, 2);
-    EXPECT_NEAR(boxAlpha(), 0x80, 2);
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha, 2);
 }
 
 TEST_F(cHudTooltipTest, ADuelShowsOnlyBugButtonTooltips)
@@ -560,7 +561,8 @@ TEST_F(cHudTooltipTest, ADuelShowsOnlyBugButtonTooltips)
     EXPECT_EQ(Title(), "");
 }
 
-TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsNoDarkBox)
+// A button's tooltip in the battle stands over the world too: it gets the dark box as well.
+TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsTheDarkBoxToo)
 {
     EnterBattle("battle");
     cButton* start = hud->GetStartButton(0);
@@ -569,7 +571,7 @@ TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsNoDarkBox)
     Hover(620.0f, 620.0f);
     Frame();
     EXPECT_EQ(Title(), "Go");
-    EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+    EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
 }
 
 TEST_F(cHudTooltipTest, ThePlacementStaysOnScreen)
