@@ -56,6 +56,8 @@ void SetTextIfChanged(cText* widget, const cString& text)
     }
 }
 
+// The slots' column ends at 136: a tooltip's box starts past it.
+constexpr float kTooltipLeftmost = 168.0f;
 // A counter's glyphs, and the room each has before the next icon on its bar.
 constexpr float kCounterGlyph = 40.0f;
 constexpr float kNectarRoom = 192.0f - 4.0f - 128.0f;
@@ -448,8 +450,10 @@ void cGameInterface::PlaceTooltip()
     const float h = tooltipText->GetTextHeight();
     const cVector& mouse = world->GetMousePosition();
     const float right = float(GetVirtualWidth()) - w - (IsTwoPlayerGame() ? 152.0f : 32.0f);
-    tooltipTitle->SetIPosition(std::min(mouse.x + 48.0f, right), std::min(1088.0f - h, mouse.y));
-    tooltipText->SetIPosition(std::min(mouse.x + 48.0f, right), std::min(1136.0f - h, mouse.y + 48.0f));
-    tooltipBox->SetRect(std::min(mouse.x + 32.0f, right - 16.0f), std::min(1080.0f - h, mouse.y - 8.0f), w + 20.0f,
-                        h + 76.0f);
+    // Mended: over the left column of bug slots the box hid the hovered slot's price; the
+    // tooltip now starts past the column.
+    const float left = std::min(std::max(mouse.x + 48.0f, kTooltipLeftmost), right);
+    tooltipTitle->SetIPosition(left, std::min(1088.0f - h, mouse.y));
+    tooltipText->SetIPosition(left, std::min(1136.0f - h, mouse.y + 48.0f));
+    tooltipBox->SetRect(left - 16.0f, std::min(1080.0f - h, mouse.y - 8.0f), w + 20.0f, h + 76.0f);
 }

@@ -574,6 +574,22 @@ TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsTheDarkBoxToo)
     EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
 }
 
+// Over the left column of bug slots (16 to 136) the tooltip and its box start past the column,
+// so that the hovered button (its price among it) stays in sight.
+TEST_F(cHudTooltipTest, ATooltipOverTheSlotColumnLeavesTheColumnInSight)
+{
+    EnterBattle("battle");
+    cButton* button = hud->GetStartButton(0);
+    button->SetIPosition(16.0f, 600.0f);
+    button->SetHintText(0, "Go");
+    Hover(40.0f, 620.0f);
+    Run(0.25f);
+    ASSERT_EQ(Title(), "Go");
+    EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
+    EXPECT_GE(hud->GetTooltipBox()->GetX(), 136.0f);
+    EXPECT_FLOAT_EQ(hud->GetTooltipTitle()->GetX(), hud->GetTooltipBox()->GetX() + 16.0f);
+}
+
 TEST_F(cHudTooltipTest, ThePlacementStaysOnScreen)
 {
     EnterBattle("battle");
