@@ -2,6 +2,7 @@
 
 #include "engine/graphics/VertexFormat.h"
 #include "engine/graphics/cModel.h"
+#include "engine/graphics/cRectangle.h"
 #include "engine/gui/cFont.h"
 #include "engine/gui/cInterface.h"
 #include "source/base/Color.h"
@@ -405,6 +406,7 @@ void cText::EmitGlyph(int index, int glyph, float pen, int line, uint32_t top, u
         }
     }
 
+    textLeft = std::min(textLeft, x0);
     textWidth = std::max(textWidth, x1);
     textHeight = std::max(textHeight, float(line + 1) * characterHeight + offset.y + extra);
 }
@@ -422,6 +424,7 @@ void cText::Layout()
 
     textWidth = 0.0f;
     textHeight = 0.0f;
+    textLeft = width;
     int built = 0;
     if (font != nullptr && room > 0 && model->GetVertexData() != nullptr && model->GetSubsetIndexData(0) != nullptr)
     {
@@ -466,7 +469,46 @@ void cText::Layout()
     glyphCount = built;
     model->SetVertexCount(4 * built, false);
     model->SetSubsetIndexCount(0, 6 * built, false);
+    LayoutPlate();
     cInterfaceObject::Layout();
+}
+
+void cText::SetPlate(uint32_t argb, float margin)
+{
+    plateColor = argb;
+    plateMargin = margin;
+    if (plate == nullptr && argb != 0)
+    {
+        plate = QNEW cRectangle();
+        plate->SetMaterialByName("SYSTEM/blendedgui");
+        // Drawn before the glyphs, so it stays behind them.
+        RemoveModel(model);
+        AddModel(plate);
+        AddModel(model);
+    }
+    dirty = true;
+}
+
+void cText::LayoutPlate()
+{
+    if (plate == nullptr)
+    {
+        return;
+    }
+    const int textAlpha = std::max(GetColorAlpha(topColor), GetColorAlpha(bottomColor));
+    const int alpha = GetColorAlpha(plateColor) * textAlpha / 255;
+    if (glyphCount == 0 || alpha == 0 || !yDown)
+    {
+        plate->SetSize(0.0f, 0.0f);
+    }
+    else
+    {
+        const uint32_t colour = SetColorAlpha(alpha, plateColor);
+        plate->SetColors(colour, colour, colour, colour);
+        plate->SetSize(textWidth - textLeft + 2.0f * plateMargin, textHeight - offset.y + 2.0f * plateMargin);
+        plate->SetTranslation(textLeft - plateMargin, offset.y - plateMargin, offset.z);
+    }
+    plate->MarkForRebuild();
 }
 
 void cText::SetFacesCamera(bool on)

@@ -16,12 +16,16 @@
 
 class cFont;
 class cModel;
+class cRectangle;
 
 // Final: its idle test below knows exactly what its Update does.
 class cText final : public cInterfaceObject
 {
 public:
     enum eAlignment : int32_t { kAlignLeft = 0, kAlignCentre = 1, kAlignRight = 2 };
+    // The plate light texts over pictures and the world stand on: dark enough that a light
+    // caption reaches 4.5:1 even over white.
+    static constexpr uint32_t kReadingPlate = 0xCC000000;
 
     // Tag "TEXT", the model (one subset, position, colour and uv) added to the body, dirty.
     cText();
@@ -67,6 +71,13 @@ public:
     void SetProportional(bool on);
     // Added to every vertex; not marked dirty, shows at the next layout.
     void SetOffset(const cVector& newOffset) { offset = newOffset; }
+    // A dark plate drawn behind the glyphs, so that the text reads over any picture or
+    // world behind it: the laid-out glyphs' extent grown by margin on every side, in argb
+    // with its alpha scaled by the text's own (a fading text takes its plate along). Only
+    // for y-down texts; argb 0 takes it away.
+    void SetPlate(uint32_t argb, float margin);
+    uint32_t GetPlateColor() const { return plateColor; }
+    cRectangle* GetPlate() const { return plate; }
 
     float GetCharacterWidth() const { return characterWidth; }
     float GetCharacterHeight() const { return characterHeight; }
@@ -104,6 +115,7 @@ private:
     cLineMeasure MeasureLine(int firstGlyph, const cReader& from) const;
     // Writes quad `index`; the pen is where the glyph's visible part starts.
     void EmitGlyph(int index, int glyph, float pen, int line, uint32_t top, uint32_t bottom);
+    void LayoutPlate();
 
     cString text;
     cFont* font = nullptr;
@@ -117,6 +129,10 @@ private:
     bool proportional = true;
     bool facesCamera = false;
     cModel* model = nullptr;
+    cRectangle* plate = nullptr;
+    uint32_t plateColor = 0;
+    float plateMargin = 0.0f;
+    float textLeft = 0.0f;
     cVector offset;
     float fadeElapsed = 0.0f;
     float fadeDuration = 0.0f;

@@ -8,6 +8,28 @@
 #include "game/app/cProfile.h"
 #include "game/world/ciBugButton.h"
 
+namespace
+{
+// A panel title's glyphs (kRowTitle).
+constexpr float kTitleGlyphWidth = 48.0f;
+constexpr float kTitleGlyphHeight = 64.0f;
+
+// Mended: a title too long for its panel wrapped, and its second line lay over the first
+// profile button; it now shrinks until it fits on one line.
+void FitOnOneLine(cText* title)
+{
+    float scale = 1.0f;
+    title->SetCharacterSize(kTitleGlyphWidth, kTitleGlyphHeight);
+    title->Layout();
+    while (title->GetTextHeight() > title->GetCharacterHeight() + 0.5f && scale > 0.25f)
+    {
+        scale *= 0.9f;
+        title->SetCharacterSize(kTitleGlyphWidth * scale, kTitleGlyphHeight * scale);
+        title->Layout();
+    }
+}
+}  // namespace
+
 void cMenuInterface::SetCheckBox(eWidget box, bool checked)
 {
     cButton* button = GetButton(box);
@@ -68,6 +90,7 @@ void cMenuInterface::EnterChoosePlayerPage()
     }
     const bool twoPlayer = host != nullptr && host->IsTwoPlayer();
     GetText(kProfileTitle)->SetText(cInterpreter::GetText(twoPlayer ? "GUI_2NDPLAYER" : "GUI_CHOOSEPLAYER"));
+    FitOnOneLine(GetText(kProfileTitle));
     cProfile* first = twoPlayer ? host->GetProfile(0) : nullptr;
     for (int slot = 0; first != nullptr && slot < profileButtonCount; ++slot)
     {

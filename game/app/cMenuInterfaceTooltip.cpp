@@ -19,7 +19,15 @@ namespace
 {
 constexpr uint32_t kTitleTop = 0xCFFFFFC0;
 constexpr uint32_t kTitleBottom = 0xCFFFC080;
-constexpr uint32_t kPanelShown = 0xE0FFFFFF;
+// Mended: the description was drawn translucent on a translucent panel and read dim over the
+// map; both are now opaque.
+constexpr uint32_t kTextTop = 0xFFFFFFE0;
+constexpr uint32_t kTextBottom = 0xFFFFE0A0;
+constexpr uint32_t kPanelShown = 0xFFFFFFFF;
+// The locked word stands alone beside the pointer, on its own plate.
+constexpr uint32_t kLockedTop = 0xFFE0E0E0;
+constexpr uint32_t kLockedBottom = 0xFFB0B0B0;
+constexpr float kLockedPlateMargin = 8.0f;
 constexpr float kShowSeconds = 0.2f;
 constexpr float kHideSeconds = 0.3f;
 // The panel's width, and the pointer's distance from it.
@@ -166,7 +174,9 @@ void cMenuInterface::ShowLockedTooltip()
     {
         tooltipLook = kTooltipLocked;
         title->SetStyle(cText::kAlignLeft, 36.0f, 56.0f, 0.0f, kTitleTop, kTitleBottom, 0.0f);
-        title->FadeColors(0xCFC0C0C0, 0x8F808080, kShowSeconds);
+        // Mended: grey on the bare map the word could not be read; light grey on its plate.
+        title->SetPlate(cText::kReadingPlate, kLockedPlateMargin);
+        title->FadeColors(kLockedTop, kLockedBottom, kShowSeconds);
     }
 }
 
@@ -179,7 +189,9 @@ void cMenuInterface::ShowTooltip()
     tooltipLook = kTooltipShown;
     cText* title = GetText(kBriefingTitle);
     title->SetStyle(cText::kAlignCentre, 36.0f, 56.0f, 0.0f, kTitleTop, kTitleBottom, 0.0f);
-    GetText(kBriefingText)->FadeColors(kTitleTop, kTitleBottom, kShowSeconds);
+    // On the panel the title needs no plate of its own.
+    title->SetPlate(0, 0.0f);
+    GetText(kBriefingText)->FadeColors(kTextTop, kTextBottom, kShowSeconds);
     GetImagePanel(kBriefingPanel)->Animate(kPanelShown, kShowSeconds);
     title->FadeColors(kTitleTop, kTitleBottom, kShowSeconds);
 }

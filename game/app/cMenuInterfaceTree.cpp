@@ -81,6 +81,8 @@ struct cMenuRow
     bool inactive = false;
     // Drawn additively.
     bool additive = false;
+    // Texts over the world or the map: the dark plate behind them (0: none).
+    uint32_t plate = 0;
 };
 
 namespace
@@ -95,6 +97,8 @@ constexpr const char* kProfileButtonImage = "GUI/menu/menu_profile_button";
 constexpr const char* kCreateButton = "GUI/menu/menu_profilecreate_button";
 constexpr const char* kPauseButton = "GUI/menu/menu_pause_button";
 constexpr const char* kSliderImage = "GUI/Main/maingui_basebar_small";
+// Room around a plated text's glyphs.
+constexpr float kPlateMargin = 12.0f;
 
 // Up to the third brand panel; the partner logo follows when its textures are there.
 const cMenuRow kOpeningRows[] = {
@@ -115,7 +119,7 @@ const cMenuRow kMainRows[] = {
     {.field = M::kMapStatusButton, .kind = kRowButtonP, .content = "GUI_STATUS", .xW = 1.0f, .x = 32.0f,
      .y = 88.0f},
     {.field = M::kVersusText, .kind = kRowText, .xW = 0.25f, .widthW = 0.5f, .height = 256.0f, .glyphWidth = 64.0f,
-     .glyphHeight = 64.0f, .top = 0x00FFFFC0, .bottom = 0x00FFC080},
+     .glyphHeight = 64.0f, .top = 0x00FFFFC0, .bottom = 0x00FFC080, .plate = cText::kReadingPlate},
     {.field = M::kFader, .kind = kRowFader},
     {.field = M::kDecorationStory, .kind = kRowImage, .content = "GUI/menu/menu_button_story_b", .xW = 1.0f,
      .x = -600.0f, .y = -600.0f, .tint = 0xFFFFFFFF},
@@ -129,12 +133,14 @@ const cMenuRow kMainRows[] = {
      .x = 100.0f, .y = 1300.0f, .tint = 0xFFFFFFFF},
     {.field = M::kStoryButton, .kind = kRowButtonM, .content = "GUI_PLAYSTORY", .xW = 1.0f, .x = -400.0f,
      .y = 1300.0f, .image = "GUI/menu/menu_button_story_a"},
+    // Mended: the two-player and status captions were lifted 16 onto their plates' top edges;
+    // on these pictures they sit midway, as the others do.
     {.field = M::kTwoPlayerButton, .kind = kRowButtonM, .content = "GUI_2PLAYER", .xW = 1.0f, .x = -400.0f,
-     .y = 1300.0f, .image = "GUI/menu/menu_button_two_a", .hasOffset = true, .offsetY = -16.0f},
+     .y = 1300.0f, .image = "GUI/menu/menu_button_two_a"},
     {.field = M::kOptionsButton, .kind = kRowButtonM, .content = "GUI_OPTIONS", .xW = 1.0f, .x = -400.0f,
      .y = 1300.0f, .image = "GUI/menu/menu_button_options_a"},
     {.field = M::kStatusButton, .kind = kRowButtonM, .content = "GUI_STATS", .xW = 1.0f, .x = -400.0f,
-     .y = 1300.0f, .image = "GUI/menu/menu_button_status_a", .hasOffset = true, .offsetY = -16.0f},
+     .y = 1300.0f, .image = "GUI/menu/menu_button_status_a"},
     {.field = M::kQuitButton, .kind = kRowButtonM, .content = "GUI_QUIT", .xW = 1.0f, .x = -400.0f, .y = 1300.0f,
      .image = "GUI/menu/menu_button_quit_a", .hasOffset = true, .offsetX = -2.0f, .offsetY = -2.0f},
     {.field = M::kChangePlayerButton, .kind = kRowButtonM, .content = "GUI_CHANGEPLAYER", .x = 340.0f,
@@ -142,7 +148,7 @@ const cMenuRow kMainRows[] = {
     {.field = M::kInfoText, .kind = kRowText, .width = 1024.0f, .height = 512.0f, .alignment = cText::kAlignLeft},
     {.field = M::kWelcomeText, .kind = kRowText, .x = 32.0f, .y = 1300.0f, .width = 1024.0f, .height = 64.0f,
      .font = "menufont_02", .glyphWidth = 72.0f, .glyphHeight = 86.0f, .spacing = -0.02f, .top = 0xFFFFFFC0,
-     .bottom = 0xFFFF8040},
+     .bottom = 0xFFFF8040, .plate = cText::kReadingPlate},
     {.field = M::kGameLogo, .kind = kRowImage, .content = "GUI/menu/logo_01", .x = 112.0f, .y = 1200.0f,
      .tint = 0xFFFFFFFF},
 
@@ -357,6 +363,10 @@ void cMenuInterface::BuildRow(const cMenuRow& row)
     case kRowText:
         made = MakeText(row.font, TextOf(row), row.glyphWidth, row.glyphHeight, row.spacing, row.lineSpacing,
                         row.alignment, row.top, row.bottom);
+        if (row.plate != 0)
+        {
+            static_cast<cText*>(made)->SetPlate(row.plate, kPlateMargin);
+        }
         break;
     case kRowTitle:
         made = MakeText("menufont_01", TextOf(row), 48.0f, 64.0f, 0.0f, 0.0f, cText::kAlignCentre, kTitleTop,

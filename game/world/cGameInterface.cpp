@@ -170,6 +170,7 @@ void cGameInterface::BuildBriefing(int virtualWidth)
         playerLabels[side] = MakeText(this, "menufont_01", cString(), labelX[side], 1052.0f, 512.0f, 72.0f);
         playerLabels[side]->SetStyle(side == 0 ? cText::kAlignLeft : cText::kAlignRight, 40.0f, 40.0f, 0.0f, 0, 0,
                                      0.0f);
+        playerLabels[side]->SetPlate(cText::kReadingPlate, 8.0f);
         playerLabels[side]->SetActive(false);
     }
 }
@@ -245,6 +246,12 @@ void cGameInterface::BuildTexts(int virtualWidth)
     cursorImage->SetFrame(0xC0FFFFFF);
     titleText = MakeText(this, "menufont_01", cString(), 0.0f, 288.0f, fullWidth, 256.0f);
     titleText->SetStyle(cText::kAlignCentre, 96.0f, 128.0f, 0.0f, 0x00FFFFFF, 0x00FFFFFF, 0.0f);
+    // Mended: the briefing, hints and result were translucent light texts straight over the
+    // sunlit world; each now stands opaque on its dark plate.
+    for (cText* overWorld : {objectiveText, hintText, resultText, titleText})
+    {
+        overWorld->SetPlate(cText::kReadingPlate, 16.0f);
+    }
 
     medalNameText = MakeText(this, "menufont_01", "Ace", 0.0f, 384.0f, fullWidth, 256.0f);
     medalNameText->SetStyle(cText::kAlignCentre, 96.0f, 96.0f, 0.0f, 0xC0804020, 0xC0804020, 0.0f);

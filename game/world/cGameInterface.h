@@ -38,7 +38,8 @@ public:
     static constexpr int kPickCount = 24;
     // Pick-list entries the choice grid shows (4 columns, the start button in the 20th cell).
     static constexpr int kPickShown = 19;
-    // Draws a multirandom fill may take before it gives up.
+    // Types a multirandom side draws beside its ant, and the draws it may take before it gives up.
+    static constexpr int kRandomDraws = 7;
     static constexpr int kMaxRandomDraws = 10000;
 
     // Screen states (HudScreenState).
@@ -178,7 +179,7 @@ private:
     void FillSlots();
     void FillSide(int side);
     void FillSavedSlots();
-    void FillMultirandom();
+    void FillMultirandom(int side);
     void FillChoice(int side);
     void KeepSelectionMarks();
     void SetKeyLabels();

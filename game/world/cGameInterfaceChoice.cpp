@@ -146,10 +146,7 @@ void cGameInterface::FillSide(int side)
     }
     if (LevelType().Equals("multirandom"))
     {
-        if (side == 1)
-        {
-            FillMultirandom();
-        }
+        FillMultirandom(side);
         return;
     }
     FillChoice(side);
@@ -179,37 +176,36 @@ void cGameInterface::FillSavedSlots()
     }
 }
 
-void cGameInterface::FillMultirandom()
+// Mended: both sides once got the seven types drawn for side 0, the same cards in the same
+// order, though the mission says each side's types are drawn at random; each side now draws
+// its own from its own cards, one after the other from the HUD's random state.
+void cGameInterface::FillMultirandom(int side)
 {
-    cePlayer* players[kSides] = {GetPlayer(0), GetPlayer(1)};
-    for (int side = 0; side < kSides; ++side)
+    cePlayer* player = GetPlayer(side);
+    for (ciBugButton* slot : slots[side])
     {
-        for (ciBugButton* slot : slots[side])
+        EmptyButton(slot);
+    }
+    const int count = player->GetCardCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (IsAnt(player->GetCard(i)))
         {
-            EmptyButton(slot);
+            AddToSlots(player->GetCard(i), side);
         }
     }
-    for (int side = 0; side < kSides; ++side)
-    {
-        for (int i = 0; i < players[side]->GetCardCount(); ++i)
-        {
-            if (IsAnt(players[side]->GetCard(i)))
-            {
-                AddToSlots(players[side]->GetCard(i), side);
-            }
-        }
-    }
-    const int count = players[0]->GetCardCount();
-    // The cursor starts past the end and keeps its place from draw to draw.
-    int cursor = count;
+    // The cursor starts just before the first card (a first step lands on it) and keeps its
+    // place from draw to draw.
+    int cursor = -1;
     int drawn = 0;
-    for (int draws = 0; drawn < 7; ++draws)
+    for (int draws = 0; drawn < kRandomDraws; ++draws)
     {
         // Mended: too few distinct types would have drawn for ever.
         if (draws == kMaxRandomDraws)
         {
-            Log("Cannot fill the bug slots of HUD '" + GetName() + "'. Only " + cString::FromInt(drawn, 1) +
-                    " of 7 types could be drawn.",
+            Log("Cannot fill the bug slots of side " + cString::FromInt(side, 1) + " of HUD '" + GetName() +
+                    "'. Only " + cString::FromInt(drawn, 1) + " of " + cString::FromInt(kRandomDraws, 1) +
+                    " types could be drawn.",
                 3);
             return;
         }
@@ -218,13 +214,10 @@ void cGameInterface::FillMultirandom()
         {
             continue;
         }
-        for (int s = 0; s < steps; ++s)
-        {
-            cursor = cursor + 1 >= count ? 0 : cursor + 1;
-        }
-        ceBugInfo* card = players[0]->GetCard(cursor);
+        cursor = (cursor + steps) % count;
+        ceBugInfo* card = player->GetCard(cursor);
         bool held = false;
-        for (ciBugButton* slot : slots[0])
+        for (ciBugButton* slot : slots[side])
         {
             held = held || SameType(slot->GetBugInfo(), card);
         }
@@ -232,14 +225,7 @@ void cGameInterface::FillMultirandom()
         {
             continue;
         }
-        AddToSlots(card, 0);
-        for (int i = 0; i < players[1]->GetCardCount(); ++i)
-        {
-            if (SameType(players[1]->GetCard(i), card))
-            {
-                AddToSlots(players[1]->GetCard(i), 1);
-            }
-        }
+        AddToSlots(card, side);
         ++drawn;
     }
 }

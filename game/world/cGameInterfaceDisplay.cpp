@@ -56,6 +56,31 @@ void SetTextIfChanged(cText* widget, const cString& text)
     }
 }
 
+// The slots' column ends at 136: a tooltip's box starts past it.
+constexpr float kTooltipLeftmost = 168.0f;
+// A counter's glyphs, and the room each has before the next icon on its bar.
+constexpr float kCounterGlyph = 40.0f;
+constexpr float kNectarRoom = 192.0f - 4.0f - 128.0f;
+constexpr float kEssenceRoom = 288.0f - 4.0f - 232.0f;
+
+// Mended: three digits ran under the next icon of the counter bar; a counter too wide for its
+// room shrinks to fit, keeping its middle line.
+void SetCounterText(cText* counter, const cString& text, float room)
+{
+    if (counter->GetText().Equals(text))
+    {
+        return;
+    }
+    counter->SetText(text);
+    counter->SetCharacterSize(kCounterGlyph, kCounterGlyph);
+    counter->SetOffset(cVector{});
+    counter->Layout();
+    const float width = counter->GetTextWidth();
+    const float size = width > room ? kCounterGlyph * room / width : kCounterGlyph;
+    counter->SetCharacterSize(size, size);
+    counter->SetOffset(cVector{0.0f, (kCounterGlyph - size) / 2.0f, 0.0f});
+}
+
 // The mission timer as m:ss, whole seconds; a restored huge value saturates instead of wrapping.
 cString TimerText(float seconds)
 {
@@ -135,7 +160,7 @@ void cGameInterface::UpdateHint(float step)
         {
             hintTimer = 10.0f;
             hintText->SetText(level->GetHintText());
-            hintText->FadeColors(0xCFFFFFFF, 0xCFFFFF80, 0.2f);
+            hintText->FadeColors(0xFFFFFFFF, 0xFFFFFF80, 0.2f);
         }
         return;
     }
@@ -221,8 +246,8 @@ void cGameInterface::UpdateCounters(float step)
     }
     for (int side = 0; side < kSides; ++side)
     {
-        SetTextIfChanged(nectarCounters[side], cString::FromInt(shownNectar[side]));
-        SetTextIfChanged(essenceCounters[side], cString::FromInt(shownEssence[side]));
+        SetCounterText(nectarCounters[side], cString::FromInt(shownNectar[side]), kNectarRoom);
+        SetCounterText(essenceCounters[side], cString::FromInt(shownEssence[side]), kEssenceRoom);
     }
 }
 
@@ -386,10 +411,10 @@ void cGameInterface::ShowTooltipOf(const cInterfaceObject* widget)
     tooltipTitle->FadeColors(widget->GetHintTopColor(0), widget->GetHintBottomColor(0), 0.2f);
     tooltipText->SetText(widget->GetHintText(1));
     tooltipText->FadeColors(widget->GetHintTopColor(1), widget->GetHintBottomColor(1), 0.2f);
-    tooltipBox->FadeColor(0x80000000, 0.2f);
-    // Buttons get the dark box only during the bug choice.
-    const bool choice = screenState == kScreenChoiceArriving || screenState == kScreenChoice;
-    tooltipBox->SetActive(widget != this && (widget->GetTag().Differs("BUTTON") || choice));
+    // Mended: a bug button's tooltip stood without its box (only the bug choice gave one), light
+    // text straight over the sunlit world; every tooltip now stands on the reading plate's dark.
+    tooltipBox->FadeColor(cText::kReadingPlate, 0.2f);
+    tooltipBox->SetActive(widget != this);
 }
 
 void cGameInterface::UpdateTooltip(float step)
@@ -425,8 +450,10 @@ void cGameInterface::PlaceTooltip()
     const float h = tooltipText->GetTextHeight();
     const cVector& mouse = world->GetMousePosition();
     const float right = float(GetVirtualWidth()) - w - (IsTwoPlayerGame() ? 152.0f : 32.0f);
-    tooltipTitle->SetIPosition(std::min(mouse.x + 48.0f, right), std::min(1088.0f - h, mouse.y));
-    tooltipText->SetIPosition(std::min(mouse.x + 48.0f, right), std::min(1136.0f - h, mouse.y + 48.0f));
-    tooltipBox->SetRect(std::min(mouse.x + 32.0f, right - 16.0f), std::min(1080.0f - h, mouse.y - 8.0f), w + 20.0f,
-                        h + 76.0f);
+    // Mended: over the left column of bug slots the box hid the hovered slot's price; the
+    // tooltip now starts past the column.
+    const float left = std::min(std::max(mouse.x + 48.0f, kTooltipLeftmost), right);
+    tooltipTitle->SetIPosition(left, std::min(1088.0f - h, mouse.y));
+    tooltipText->SetIPosition(left, std::min(1136.0f - h, mouse.y + 48.0f));
+    tooltipBox->SetRect(left - 16.0f, std::min(1080.0f - h, mouse.y - 8.0f), w + 20.0f, h + 76.0f);
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/cInterpreter.h"
+#include "engine/core/cQorrin.h"
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
@@ -89,7 +90,7 @@ void cGameInterface::SetScreen(int32_t state)
     case kScreenLevelTitle:
         followUpState = kScreenObjective;
         followUpDelay = 1.0f;
-        titleText->FadeColors(0xCFFFFFFF, 0x40FFFFFF, 1.0f);
+        titleText->FadeColors(0xFFFFFFFF, 0xFFFFFFFF, 1.0f);
         break;
     case kScreenObjective:
         followUpState = kScreenBattle;
@@ -98,7 +99,7 @@ void cGameInterface::SetScreen(int32_t state)
         {
             objectiveText->SetIPosition(16.0f, ObjectiveY());
         }
-        objectiveText->FadeColors(0xCFFFFFC0, 0xCFFFC080, 2.0f);
+        objectiveText->FadeColors(0xFFFFFFC0, 0xFFFFC080, 2.0f);
         break;
     case kScreenBattle:
         EnterBattle();
@@ -281,8 +282,9 @@ void cGameInterface::EnterBattle()
         playerLabels[1]->SetText(ProfileLabel("GUI_MOUSE", 1));
         playerLabels[0]->SetActive(true);
         playerLabels[1]->SetActive(true);
-        playerLabels[0]->FadeColors(0xFFA0FFFF, 0xFF2040FF, 2.5f);
-        playerLabels[1]->FadeColors(0xFFFFFFA0, 0xFFFF4020, 2.5f);
+        // Mended: deep blue and red feet could not be read over the meadow; lighter, on plates.
+        playerLabels[0]->FadeColors(0xFFA0FFFF, 0xFF80A0FF, 2.5f);
+        playerLabels[1]->FadeColors(0xFFFFFFA0, 0xFFFF8060, 2.5f);
         counterBars[1]->MoveTo(false, float(virtualWidth - 512), 0.0f, 1.6f, 1.0f);
     }
     for (int j = 0; j < kSlotCount; ++j)
@@ -463,6 +465,8 @@ void cGameInterface::EmptyButton(ciBugButton* button)
 void cGameInterface::Reset()
 {
     SetScreen(kScreenIdle);
+    // Each battle draws its multirandom types from the tick of its load, as the level does.
+    random.state = cQorrin::GetTickCount();
     for (int side = 0; side < kSides; ++side)
     {
         for (ciBugButton* slot : slots[side])

@@ -2,8 +2,11 @@
 // each caption's colour, over what lies behind it (the button's and the
 // panel's textures with the tints the game gives them, over a dark and a
 // sunlit backdrop for what shines through), reaches a contrast ratio of at
-// least 4.5:1 by the relative luminance of sRGB. And the legal line at the
-// foot of the main menu ends before the exit picture on the narrowest screen.
+// least 4.5:1 by the relative luminance of sRGB. The texts drawn over the
+// story map reach it against the baked map's own pixels wherever the map
+// puts them, and those over the 3D world against its light and dark colours
+// up to white. And the legal line at the foot of the main menu ends before the
+// exit picture on the narrowest screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/cText.h"
 #include "tests/tools/BakedTexture.h"
 #include "tools/contentbake/cArtKit.h"
 #include "tools/contentbake/cTextureBaker.h"
@@ -167,4 +171,145 @@ TEST(ContentContrast, TheLegalLineEndsBeforeTheExitPicture)
     std::string legal = "\xA9 2026 Tovrel Games. All rights reserved.";
     const float width = fonts.titleFont.Measure(legal, 48.0f, 40.0f / 48.0f) + 0.03f * 40.0f * float(legal.size());
     EXPECT_LT(800.0f + width / 2.0f, 1600.0f - 338.0f);
+}
+
+namespace
+{
+// A text over the story map: what lies between it and the map (a uniform plate when the
+// texture is null), the rectangle it takes, and its colours.
+struct cMapText
+{
+    const char* what;
+    std::vector<cLayer> layers;  // bottom first, positions relative to the text's rectangle
+    float width;
+    float height;
+    std::vector<uint32_t> colours;
+};
+
+// The mean colour behind the text with its rectangle's corner at (left, top) of the map,
+// sampled every `step` pixels.
+cColorF BehindOnMap(const cMapText& text, const std::vector<cCanvas>& pictures, const cCanvas& map, int left,
+                    int top, int step)
+{
+    cColorF sum;
+    int count = 0;
+    for (int y = 0; y < int(text.height); y += step)
+    {
+        for (int x = 0; x < int(text.width); x += step)
+        {
+            cColorF colour = map.At(left + x, top + y);
+            colour.a = 1.0f;
+            for (size_t i = 0; i < text.layers.size(); ++i)
+            {
+                const cLayer& layer = text.layers[i];
+                const cColorF tint = ColorOf(layer.tint);
+                const cColorF texel = layer.texture != nullptr
+                                          ? pictures[i].Sample(layer.x + float(x) + 0.5f, layer.y + float(y) + 0.5f)
+                                          : cColorF{1.0f, 1.0f, 1.0f, 1.0f};
+                colour = Over(colour, cColorF{texel.r * tint.r, texel.g * tint.g, texel.b * tint.b, texel.a * tint.a});
+            }
+            sum.r += colour.r;
+            sum.g += colour.g;
+            sum.b += colour.b;
+            ++count;
+        }
+    }
+    return cColorF{sum.r / float(count), sum.g / float(count), sum.b / float(count), 1.0f};
+}
+
+// The worst ratio of a colour over the map's pixels for every place the text can take.
+float WorstOverMap(const cMapText& text, const std::vector<cCanvas>& pictures, const cCanvas& map, uint32_t colour,
+                   int& worstX, int& worstY)
+{
+    float worst = 1e9f;
+    const int step = 32;
+    for (int top = 0; top + int(text.height) <= map.GetHeight(); top += step)
+    {
+        for (int left = 0; left + int(text.width) <= map.GetWidth(); left += step)
+        {
+            const cColorF behind = BehindOnMap(text, pictures, map, left, top, 8);
+            const float ratio = ContrastRatio(Over(behind, ColorOf(colour)), behind);
+            if (ratio < worst)
+            {
+                worst = ratio;
+                worstX = left;
+                worstY = top;
+            }
+        }
+    }
+    return worst;
+}
+}  // namespace
+
+// The story map's banner and mission labels stand on their plates, the mission's briefing on
+// its panel; each is checked against the baked map's pixels at every place over the map (the
+// map scrolls under the banner and the briefing follows the pointer).
+TEST(ContentContrast, TextsOverTheStoryMapStandOutFromTheMapBehindThem)
+{
+    const cCanvas map = BakedTexture::Load(kData, "GUI/map/map_bg_hires");
+    ASSERT_GT(map.GetWidth(), 1);
+    const cMapText texts[] = {
+        // Three lines of 64 on the top banner; "#Cy" makes the first line yellow.
+        {"map banner", {{nullptr, cText::kReadingPlate, 0, 0}}, 800, 192, {0xFFFFFFC0, 0xFFFFC080, 0xFFFFFF00}},
+        // "Start here!", "New mission!", "New challenge!" under a mission button.
+        {"mission label", {{nullptr, cText::kReadingPlate, 0, 0}}, 256, 48, {0xFFFFFFFF, 0xFFFFCF00, 0xFF80CFFF}},
+        // "Locked" beside the pointer over a locked mission, the panel invisible.
+        {"locked word", {{nullptr, cText::kReadingPlate, 0, 0}}, 160, 56, {0xFFE0E0E0, 0xFFB0B0B0}},
+        // The description at (40, 96) of the briefing panel, shown opaque.
+        {"mission briefing",
+         {{"GUI/menu/menu_briefing_panel", 0xFFFFFFFF, 40, 96}},
+         432,
+         240,
+         {0xFFFFFFE0, 0xFFFFE0A0}},
+    };
+    for (const cMapText& text : texts)
+    {
+        SCOPED_TRACE(text.what);
+        std::vector<cCanvas> pictures;
+        for (const cLayer& layer : text.layers)
+        {
+            pictures.push_back(layer.texture != nullptr ? BakedTexture::Load(kData, layer.texture) : cCanvas(1, 1));
+        }
+        for (uint32_t colour : text.colours)
+        {
+            int x = 0;
+            int y = 0;
+            const float ratio = WorstOverMap(text, pictures, map, colour, x, y);
+            EXPECT_GE(ratio, 4.5f) << std::hex << "text 0x" << colour << std::dec << " at (" << x << ", " << y
+                                   << ") of the map";
+        }
+    }
+}
+
+// Texts drawn straight over the 3D world (the main menu's welcome, the battle's title, objective
+// and hints, a duel's player labels, the battle's tooltips) stand on their plates: readable over the world's dark, its sunlit meadow, its paths
+// and sky, and even over white.
+TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
+{
+    const uint32_t worldColours[] = {0xFF000000, 0xFF6A9E45, 0xFFC8A064, 0xFF78B4E6, 0xFFFFFFFF};
+    const struct
+    {
+        const char* what;
+        std::vector<uint32_t> colours;
+    } texts[] = {
+        {"welcome", {0xFFFFFFC0, 0xFFFF8040}},
+        {"battle title", {0xFFFFFFFF}},
+        {"objective", {0xFFFFFFC0, 0xFFFFC080}},
+        {"hint", {0xFFFFFFFF, 0xFFFFFF80}},
+        {"duel player labels", {0xFFA0FFFF, 0xFF80A0FF, 0xFFFFFFA0, 0xFFFF8060}},
+        {"battle tooltip", {0xFFFFFFC0, 0xFFFFC080}},
+    };
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE(text.what);
+        for (uint32_t world : worldColours)
+        {
+            const cColorF behind = Over(ColorOf(world), ColorOf(cText::kReadingPlate));
+            for (uint32_t colour : text.colours)
+            {
+                EXPECT_GE(ContrastRatio(Over(behind, ColorOf(colour)), behind), 4.5f)
+                    << std::hex << "text 0x" << colour << " over 0x" << world;
+            }
+        }
+    }
 }

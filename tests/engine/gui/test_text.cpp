@@ -12,6 +12,7 @@
 
 #include "engine/core/cFileSystem.h"
 #include "engine/graphics/cBody.h"
+#include "engine/graphics/cRectangle.h"
 #include "engine/gui/cFont.h"
 #include "engine/gui/cText.h"
 #include "source/base/Color.h"
@@ -285,6 +286,36 @@ TEST_F(cTextTest, FadeShowsTheTextAndHidesItWhenBothColoursEndTransparent)
     text->FadeColors(0x00FFFFFF, 0x00FFFFFF, 0.0f);
     EXPECT_TRUE(text->IsHidden());
     EXPECT_EQ(text->GetTopColor(), 0x00FFFFFFu);
+}
+
+// The plate lies behind the glyphs (drawn first), spans their laid-out extent grown by the margin
+// on every side (a centred line included), fades with the text, and vanishes with no glyphs.
+TEST_F(cTextTest, APlateBacksTheLaidOutGlyphsAndFadesWithThem)
+{
+    cText* text = MakeText("abcd efgh ij");
+    text->SetAlignment(cText::kAlignCentre);
+    text->SetPlate(0xC0000000, 4.0f);
+    text->Layout();
+    cRectangle* plate = text->GetPlate();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_EQ(text->GetModelCount(), 2);
+    EXPECT_EQ(static_cast<const cBody*>(text)->GetModel(0), plate) << "drawn before the glyphs";
+    // Lines "abcd" at 18..82, "efgh" likewise, "ij" at 34..66: three lines of 24.
+    EXPECT_FLOAT_EQ(plate->GetWidth(), 64.0f + 8.0f);
+    EXPECT_FLOAT_EQ(plate->GetHeight(), 72.0f + 8.0f);
+    EXPECT_EQ(plate->GetCornerColor(0), 0xC0000000u);
+    EXPECT_EQ(plate->GetCornerColor(3), 0xC0000000u);
+
+    text->SetColors(0x80FFFFFF, 0x40FFFFFF);
+    text->Layout();
+    EXPECT_EQ(plate->GetCornerColor(0) >> 24, 0xC0u * 0x80u / 0xFFu) << "scaled by the text's alpha";
+
+    text->SetText("");
+    text->Layout();
+    EXPECT_FLOAT_EQ(plate->GetWidth(), 0.0f);
+
+    // A text without a plate keeps its one model.
+    EXPECT_EQ(MakeText("plain")->GetModelCount(), 1);
 }
 
 // Counts its updates: it runs only while the text above it is shown.

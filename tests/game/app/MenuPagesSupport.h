@@ -119,7 +119,7 @@ private:
             {"GUI_OK", "OK"},
             {"GUI_EXISTS", "Taken"},
             {"GUI_CHOOSEPLAYER", "Who plays?"},
-            {"GUI_2NDPLAYER", "Second player?"},
+            {"GUI_2NDPLAYER", "Second player: who is playing?"},
             {"GUI_DELETEPROFILE", "Delete player"},
             {"GUI_DELETESURE", "Delete"},
             {"GUI_ABORT", "Abort"},

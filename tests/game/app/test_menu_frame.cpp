@@ -266,8 +266,9 @@ TEST_F(cMenuTooltipTest, AMedalShowsItsHintAndFadesInOnce)
     EXPECT_EQ(Text(M::kBriefingText), "Fast win");
     EXPECT_EQ(menu->GetText(M::kBriefingTitle)->GetAlignment(), int(cText::kAlignCentre));
     Run(0.25f);
-    ExpectColorNear(Panel()->GetColor(), 0xE0FFFFFF);
-    ExpectColorNear(menu->GetText(M::kBriefingText)->GetTopColor(), 0xCFFFFFC0);
+    // Opaque, panel and text: over the map a translucent description read dim.
+    ExpectColorNear(Panel()->GetColor(), 0xFFFFFFFF);
+    ExpectColorNear(menu->GetText(M::kBriefingText)->GetTopColor(), 0xFFFFFFE0);
     EXPECT_FALSE(Panel()->IsFading()) << "a fade of 0.2 s, not one restarted every frame";
 }
 
@@ -294,7 +295,7 @@ TEST_F(cMenuTooltipTest, AnOwnedTypeShowsItsHintAndALockedOneOnlyTheWordBesideTh
     EXPECT_EQ(Text(M::kBriefingText), "Carries nectar");
 
     battle.mouse = cVector{1500.0f, 900.0f, 0.0f};
-    Hover("wasp", "Wasp", "Stings");
+    cInterfaceObject* wasp = Hover("wasp", "Wasp", "Stings");
     EXPECT_EQ(Text(M::kBriefingTitle), "Locked");
     EXPECT_EQ(Text(M::kBriefingText), " ");
     EXPECT_EQ(menu->GetText(M::kBriefingTitle)->GetAlignment(), int(cText::kAlignLeft));
@@ -305,8 +306,15 @@ TEST_F(cMenuTooltipTest, AnOwnedTypeShowsItsHintAndALockedOneOnlyTheWordBesideTh
     EXPECT_FALSE(Panel()->IsFading());
     EXPECT_FALSE(menu->GetText(M::kBriefingText)->IsFading());
     Run(0.25f);
-    ExpectColorNear(menu->GetText(M::kBriefingTitle)->GetTopColor(), 0xCFC0C0C0);
-    ExpectColorNear(menu->GetText(M::kBriefingTitle)->GetBottomColor(), 0x8F808080);
+    // Light grey on its own plate, the panel being invisible; a shown tooltip drops the plate.
+    ExpectColorNear(menu->GetText(M::kBriefingTitle)->GetTopColor(), 0xFFE0E0E0);
+    ExpectColorNear(menu->GetText(M::kBriefingTitle)->GetBottomColor(), 0xFFB0B0B0);
+    EXPECT_EQ(menu->GetText(M::kBriefingTitle)->GetPlateColor(), cText::kReadingPlate);
+    // Back to the owned type beneath it.
+    wasp->SetMouseTransparent(true);
+    Mouse(121, 121);
+    EXPECT_EQ(Text(M::kBriefingTitle), "Ant");
+    EXPECT_EQ(menu->GetText(M::kBriefingTitle)->GetPlateColor(), 0u);
 }
 
 TEST_F(cMenuTooltipTest, OnTheReplayQuestionOrWithoutAPlayerTheTextsStay)

@@ -96,7 +96,7 @@ TEST_F(cMenuProfilePagesTest, TheSecondPlayerCannotTakeNorDeleteTheFirstPlayersP
     menu->AddMapButton("level_01", 512.0f, 256.0f, "battle");
     menu->GetMapButtons()[0]->SetActive(true);
     menu->SetPage(M::kChoosePlayerPage);
-    EXPECT_EQ(Text(M::kProfileTitle), "Second player?");
+    EXPECT_EQ(Text(M::kProfileTitle), "Second player: who is playing?");
     EXPECT_FALSE(menu->GetProfileButton(0)->IsEnabled());
     EXPECT_FALSE(menu->GetDeleteButton(0)->IsEnabled()) << "it would still take the second player's click";
     EXPECT_TRUE(menu->GetProfileButton(1)->IsEnabled());
@@ -113,6 +113,35 @@ TEST_F(cMenuProfilePagesTest, TheSecondPlayerCannotTakeNorDeleteTheFirstPlayersP
     {
         EXPECT_TRUE(menu->GetProfileButton(slot)->IsEnabled()) << slot;
         EXPECT_TRUE(menu->GetDeleteButton(slot)->IsEnabled()) << slot;
+    }
+}
+
+// The panel's title stays on one line: the second player's longer question shrinks to fit
+// instead of wrapping onto the first profile button; the short one keeps its size.
+TEST_F(cMenuProfilePagesTest, ThePanelTitleFitsOnOneLine)
+{
+    TwoProfiles();
+    host.slots[0] = ann;
+    for (bool twoPlayer : {true, false})
+    {
+        SCOPED_TRACE(twoPlayer);
+        // The main menu ends the two-player mode: the second player's page comes straight.
+        if (!twoPlayer)
+        {
+            menu->SetPage(M::kMainPage);
+        }
+        host.twoPlayer = twoPlayer;
+        menu->SetPage(M::kChoosePlayerPage);
+        cText* title = menu->GetText(M::kProfileTitle);
+        EXPECT_EQ(Text(M::kProfileTitle), twoPlayer ? "Second player: who is playing?" : "Who plays?");
+        title->Layout();
+        ASSERT_GT(title->GetGlyphCount(), 0);
+        EXPECT_LE(title->GetTextHeight(), title->GetCharacterHeight() + 0.5f) << "one line";
+        EXPECT_LE(title->GetTextWidth(), title->GetWidth());
+        if (!twoPlayer)
+        {
+            EXPECT_EQ(title->GetCharacterHeight(), 64.0f) << "a title that fits keeps its size";
+        }
     }
 }
 

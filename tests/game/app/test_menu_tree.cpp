@@ -258,6 +258,45 @@ TEST_F(cMenuTreeTest, TheWelcomeGreetsSlotZerosPlayerByName)
     EXPECT_EQ(greeting.GetText(M::kWelcomeText)->GetText(), "Welcome back #o4#O4Bob#o0#O0!");
 }
 
+// The texts drawn straight over the 3D world or the story map stand on the dark plate; the
+// texts on panels have none.
+TEST_F(cMenuTreeTest, TextsOverTheWorldAndTheMapStandOnTheirPlates)
+{
+    MakeMenu();
+    for (M::eWidget text : {M::kWelcomeText, M::kVersusText})
+    {
+        EXPECT_EQ(menu->GetText(text)->GetPlateColor(), cText::kReadingPlate) << int(text);
+    }
+    for (M::eWidget text : {M::kBriefingText, M::kHelpPageText, M::kPopupMessage})
+    {
+        EXPECT_EQ(menu->GetText(text)->GetPlateColor(), 0u) << int(text);
+    }
+    menu->AddMapButton("x", 512.0f, 256.0f, "battle");
+    auto* label = static_cast<cText*>(menu->GetWidget(M::kMapBackground)->FindChild("ztext_x"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetPlateColor(), cText::kReadingPlate);
+}
+
+// Every main button's caption sits midway on its plate, as Play Story's does (two of them sat on
+// their plates' top edges).
+TEST_F(cMenuTreeTest, MainButtonCaptionsSitMidwayOnTheirPlates)
+{
+    MakeMenu();
+    auto middleOffset = [&](M::eWidget field)
+    {
+        cButton* button = menu->GetButton(field);
+        button->Layout();
+        const cText* caption = button->GetCaptionText();
+        return caption->GetY() + button->GetCaptionSize() / 2.0f - button->GetHeight() / 2.0f;
+    };
+    const float story = middleOffset(M::kStoryButton);
+    EXPECT_NEAR(story, 0.0f, 4.0f);
+    for (M::eWidget field : {M::kTwoPlayerButton, M::kOptionsButton, M::kStatusButton, M::kQuitButton})
+    {
+        EXPECT_NEAR(middleOffset(field), story, 2.0f) << int(field);
+    }
+}
+
 TEST_F(cMenuTreeTest, MissionButtonsSitOnTheMapScaledFrom1024WithTheirMarkAndLabel)
 {
     MakeMenu();

@@ -112,6 +112,37 @@ TEST_F(cHudDisplayTest, ADropJumpsAtOnceOnlyUnderTheLoadingScreen)
     }
 }
 
+// A counter keeps to its room on the bar: one digit keeps its size, three shrink so that they end
+// before the next icon (the essence icon at 192, the bug icon at 288), their middle line kept.
+TEST_F(cHudDisplayTest, CountersEndBeforeTheNextIconOnTheirBar)
+{
+    EnterBattle("battle");
+    cText* nectar = hud->GetNectarCounter(0);
+    cText* essence = hud->GetEssenceCounter(0);
+    Run(0.5f);
+    nectar->Layout();
+    ASSERT_GT(nectar->GetGlyphCount(), 0);
+    EXPECT_EQ(nectar->GetCharacterHeight(), 40.0f) << "a short count keeps its size";
+    players[0]->SetNectarCount(999);
+    players[0]->AddEssence(120);
+    Settle(101.0f);
+    Run(1.0f);
+    ASSERT_EQ(nectar->GetText(), "999");
+    ASSERT_EQ(essence->GetText(), "120");
+    const struct
+    {
+        cText* counter;
+        float nextIcon;
+    } rows[] = {{nectar, 192.0f}, {essence, 288.0f}};
+    for (const auto& row : rows)
+    {
+        row.counter->Layout();
+        EXPECT_LE(row.counter->GetX() + row.counter->GetTextWidth(), row.nextIcon);
+        EXPECT_LT(row.counter->GetCharacterHeight(), 40.0f);
+        EXPECT_NEAR(row.counter->GetOffset().y + row.counter->GetCharacterHeight() / 2.0f, 20.0f, 0.01f);
+    }
+}
+
 TEST_F(cHudDisplayTest, CountersRiseToTheCapAndEssenceNeverFalls)
 {
     EnterBattle("battle");
@@ -385,19 +416,21 @@ TEST_F(cHudDisplayTest, AHintFadesInStaysTenSecondsFadesOutOverTwoAndNeverComesT
         level.Update(6.0f);
         ASSERT_EQ(std::string(level.GetHintText().GetText()), Text(id));
     };
+    // Opaque when shown: it stands on its plate over the world.
+    constexpr int kShownAlpha = 0xFF;
     levelHint("LEVEL_GOAL");
     Frame();
     EXPECT_EQ(std::string(hint->GetText().GetText()), "Hold out");
     // Fades are linear and start in the frame after the change: a frame is 1/64 s.
     Run(0.1f);
-    EXPECT_NEAR(alpha(), 0xCF / 2, 24) << "half-way into the 0.2 s fade-in";
+    EXPECT_NEAR(alpha(), kShownAlpha / 2, 24) << "half-way into the 0.2 s fade-in";
     Run(0.1f);
     Frame();
-    EXPECT_NEAR(alpha(), 0xCF, 2);
+    EXPECT_NEAR(alpha(), kShownAlpha, 2);
     Run(9.6f);
-    EXPECT_NEAR(alpha(), 0xCF, 2) << "still shown before 10 s";
+    EXPECT_NEAR(alpha(), kShownAlpha, 2) << "still shown before 10 s";
     Run(1.1f);
-    EXPECT_NEAR(alpha(), 0xCF / 2, 12) << "half-way through the 2 s fade-out";
+    EXPECT_NEAR(alpha(), kShownAlpha / 2, 16) << "half-way through the 2 s fade-out";
     Run(1.1f);
     EXPECT_EQ(alpha(), 0);
     EXPECT_TRUE(hint->IsHidden());
@@ -412,7 +445,7 @@ TEST_F(cHudDisplayTest, AHintFadesInStaysTenSecondsFadesOutOverTwoAndNeverComesT
         Frame();
         EXPECT_EQ(std::string(hint->GetText().GetText()), Text(id));
         Run(0.25f);
-        EXPECT_NEAR(alpha(), 0xCF, 2) << id;
+        EXPECT_NEAR(alpha(), kShownAlpha, 2) << id;
         Run(12.0f);
         EXPECT_EQ(alpha(), 0) << id;
     }
@@ -470,7 +503,7 @@ TEST_F(cHudTooltipTest, ItFadesInOverTheStarAndOutAway)
     Run(1.0f);
     // A finished fade lands within a step of its target (the colour blend's scale is 255/256).
     EXPECT_LE(ColorDistance(hud->GetTooltipTitle()->GetTopColor(), 0xFFFFFFC0u), 2);
-    EXPECT_LE(ColorDistance(hud->GetTooltipBox()->GetColor(), 0x80000000u), 2);
+    EXPECT_LE(ColorDistance(hud->GetTooltipBox()->GetColor(), cText::kReadingPlate), 2);
     EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
     Hover(800.0f, 600.0f);  // the HUD itself, no tooltip of its own
     Run(0.25f);
@@ -485,19 +518,20 @@ TEST_F(cHudTooltipTest, ItFadesInOverAFifthOfASecondAndOutOverThreeTenths)
     EnterBattle("battle");
     Run(2.0f);
     // Fades are linear and start in the frame after the change: a frame is 1/64 s.
+    const int kBoxAlpha = GetColorAlpha(cText::kReadingPlate);
     auto boxAlpha = [&] { return int(GetColorAlpha(hud->GetTooltipBox()->GetColor())); };
     auto titleAlpha = [&] { return int(GetColorAlpha(hud->GetTooltipTitle()->GetTopColor())); };
     Hover(104.0f, 32.0f);
     Run(0.1f);
     ASSERT_EQ(Title(), "Nectar");
-    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15) << "half-way into the fade-in";
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha / 2, 15) << "half-way into the fade-in";
     Run(0.1f);
     Frame();
-    EXPECT_NEAR(boxAlpha(), 0x80, 2);
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha, 2);
 
     Hover(800.0f, 600.0f);
     Run(0.15f);
-    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15) << "half-way through the fade-out";
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha / 2, 15) << "half-way through the fade-out";
     EXPECT_NEAR(titleAlpha(), 0xFF / 2, 30);
     Run(0.125f);
     EXPECT_EQ(Title(), "Nectar") << "a frame before the 0.3 s end";
@@ -511,11 +545,11 @@ TEST_F(cHudTooltipTest, ItFadesInOverAFifthOfASecondAndOutOverThreeTenths)
     Run(0.1f);
     ASSERT_EQ(Title(), "Nectar");
     EXPECT_NEAR(titleAlpha(), 0xFF / 2, 30);
-    EXPECT_NEAR(boxAlpha(), 0x80 / 2, 15);
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha / 2, 15);
     Run(0.1f);
     Frame();
     EXPECT_NEAR(titleAlpha(), 0xFF, 2);
-    EXPECT_NEAR(boxAlpha(), 0x80, 2);
+    EXPECT_NEAR(boxAlpha(), kBoxAlpha, 2);
 }
 
 TEST_F(cHudTooltipTest, ADuelShowsOnlyBugButtonTooltips)
@@ -527,7 +561,8 @@ TEST_F(cHudTooltipTest, ADuelShowsOnlyBugButtonTooltips)
     EXPECT_EQ(Title(), "");
 }
 
-TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsNoDarkBox)
+// A button's tooltip in the battle stands over the world too: it gets the dark box as well.
+TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsTheDarkBoxToo)
 {
     EnterBattle("battle");
     cButton* start = hud->GetStartButton(0);
@@ -536,7 +571,23 @@ TEST_F(cHudTooltipTest, AButtonOutsideTheChoiceGetsNoDarkBox)
     Hover(620.0f, 620.0f);
     Frame();
     EXPECT_EQ(Title(), "Go");
-    EXPECT_FALSE(hud->GetTooltipBox()->IsActive());
+    EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
+}
+
+// Over the left column of bug slots (16 to 136) the tooltip and its box start past the column,
+// so that the hovered button (its price among it) stays in sight.
+TEST_F(cHudTooltipTest, ATooltipOverTheSlotColumnLeavesTheColumnInSight)
+{
+    EnterBattle("battle");
+    cButton* button = hud->GetStartButton(0);
+    button->SetIPosition(16.0f, 600.0f);
+    button->SetHintText(0, "Go");
+    Hover(40.0f, 620.0f);
+    Run(0.25f);
+    ASSERT_EQ(Title(), "Go");
+    EXPECT_TRUE(hud->GetTooltipBox()->IsActive());
+    EXPECT_GE(hud->GetTooltipBox()->GetX(), 136.0f);
+    EXPECT_FLOAT_EQ(hud->GetTooltipTitle()->GetX(), hud->GetTooltipBox()->GetX() + 16.0f);
 }
 
 TEST_F(cHudTooltipTest, ThePlacementStaysOnScreen)

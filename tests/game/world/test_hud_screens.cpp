@@ -49,6 +49,27 @@ TEST_F(cHudScreensTest, ANewMissionRunsIntroTitleObjectiveIntoTheBattle)
     EXPECT_EQ(hud->GetSlot(1, 0)->GetX(), 1600.0f + 72.0f) << "single play keeps side 1 off screen";
 }
 
+// The title, objective and hints come opaque on their dark plates, over whatever the world
+// shows behind them: the title's plate follows its fade in, and goes with its fade out.
+TEST_F(cHudScreensTest, TheBriefingTextsStandOpaqueOnTheirPlates)
+{
+    level.SetStringProperty("Name", "Meadow");
+    MakePlayers();
+    Start();
+    for (cText* text : {hud->GetTitleText(), hud->GetObjectiveText(), hud->GetHintTextWidget()})
+    {
+        EXPECT_EQ(text->GetPlateColor(), cText::kReadingPlate);
+    }
+    Until(cGameInterface::kScreenObjective);
+    EXPECT_EQ(hud->GetTitleText()->GetTopColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(hud->GetTitleText()->GetBottomColor(), 0xFFFFFFFFu) << "no faint foot";
+    Until(cGameInterface::kScreenBattle);
+    Run(3.5f);
+    EXPECT_EQ(hud->GetObjectiveText()->GetTopColor() >> 24, 0xFFu);
+    EXPECT_EQ(hud->GetObjectiveText()->GetBottomColor() >> 24, 0xFFu);
+    EXPECT_EQ(hud->GetTitleText()->GetTopColor() >> 24, 0u);
+}
+
 // A duel shows both players' hive bars, the other player's too whatever the level's enemy base
 // says, and its objective below the two counter bars that fill the top's both ends.
 TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBelowBothCounterBars)
@@ -65,6 +86,13 @@ TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBelowBothCounterBars)
     const cInterfaceObject* bar = hud->GetCounterBar(1);
     EXPECT_EQ(bar->GetY(), 0.0f);
     EXPECT_GE(hud->GetObjectiveText()->GetY(), bar->GetY() + 80.0f) << "below the bars";
+    // The players' labels at the foot stand on plates, in light shades of their colours.
+    const uint32_t feet[] = {0xFF80A0FF, 0xFFFF8060};
+    for (int side = 0; side < 2; ++side)
+    {
+        EXPECT_EQ(hud->GetPlayerLabel(side)->GetPlateColor(), cText::kReadingPlate);
+        EXPECT_EQ(hud->GetPlayerLabel(side)->GetBottomColor(), feet[side]);
+    }
 }
 
 TEST_F(cHudScreensTest, ASavedGameSkipsTheTitle)
