@@ -43,9 +43,10 @@ class ceWayPoint;
 class ceBug : public ceActive, public cWorker
 {
 public:
-    // Behaviour states (the number is what "Save_BugState" stores); other values idle.
+    // Behaviour states (the number is what "Save_BugState" stores); other values idle too.
     enum eBugState : int32_t
     {
+        bs_idle = 0,
         bs_spawned = 1,
         bs_decide = 3,
         bs_move = 4,
@@ -601,7 +602,7 @@ private:
     bool flying = false;
     bool canFly = false;
     bool canGather = false;
-    int32_t bugState = 0;
+    int32_t bugState = bs_idle;
     float waypointPercent = 0.0f;
     ceWayPoint* currentWaypoint = nullptr;
     float currentHealth = 0.0f;
@@ -659,7 +660,7 @@ private:
 
     // --- Beyond the record ---
     // The state the state step moves to, stored after it.
-    int32_t nextState = 0;
+    int32_t nextState = bs_idle;
     // What the frame update last gave the ring, glow and flash sprites (NaN, -1: nothing yet).
     // A frame that changes neither a size nor a visibility leaves the sprite alone: in a large
     // crowd each sprite written is a miss every frame.

@@ -293,7 +293,7 @@ void ceBug::StepMelee(float dt)
 {
     (void)dt;
     hadConflict = true;
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     ringTimer = 5.0f;
     if (!charging && !flying)
     {
@@ -362,7 +362,7 @@ void ceBug::StepMelee(float dt)
 void ceBug::StepRanged(float dt)
 {
     hadConflict = true;
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     SetTargetSpeed(0.0f);
     ceBug* t = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
     if (t == nullptr)

@@ -75,7 +75,7 @@ void ceBug::StepSpecial(float dt)
 {
     (void)dt;
     hadConflict = true;
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     switch (kind)
     {
     case eBugKind::kCaterpillar:

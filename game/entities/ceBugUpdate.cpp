@@ -513,7 +513,7 @@ void ceBug::RunStateStep(float dt)
         StepJumping(dt);
         break;
     default:
-        // 0, 2, 10 and above 13 have no step.
+        // bs_idle, 2, 10 and above 13 have no step.
         break;
     }
     bugState = nextState;

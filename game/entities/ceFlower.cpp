@@ -30,7 +30,7 @@ constexpr cFlowerLook kLooks[] = {
 
 const cFlowerLook* FindLook(int32_t type)
 {
-    return type >= 1 && type <= 3 ? &kLooks[type - 1] : nullptr;
+    return type >= ceFlower::kFlowerA && type <= ceFlower::kCactus ? &kLooks[type - ceFlower::kFlowerA] : nullptr;
 }
 
 // The pose the plant rests in: this far into its bloom.
@@ -185,7 +185,7 @@ void ceFlower::UpdateGrowth(float frameTime)
         const cGroup* nectars = interpreter != nullptr ? interpreter->GetGroup("Nectars") : nullptr;
         const int count = nectars != nullptr ? nectars->GetMemberCount() : 0;
         // A held drop that is not taken keeps the timer rising: the bloom follows its pick-up.
-        if (nectar == nullptr || (flowerType != 2 && count < kNectarLimit))
+        if (nectar == nullptr || (flowerType != kFlowerB && count < kNectarLimit))
         {
             Bloom();
         }
