@@ -575,7 +575,7 @@ bool cGame::IsLoadPending() const
 
 bool cGame::IsMenuLevel() const
 {
-    return level != nullptr && currentState.load() != kStateLoading && level->GetStringProperty("Type") == "menu";
+    return level != nullptr && currentState.load() != kStateLoading && level->GetType() == eLevelType::kMenu;
 }
 
 bool cGame::IsLevelMenuMode() const
@@ -593,9 +593,9 @@ bool cGame::CanAwardMedal() const
     return !twoPlayer && currentState.load() == kStateWorldRunning && !IsMenuLevel();
 }
 
-cString cGame::GetLevelType() const
+eLevelType cGame::GetLevelType() const
 {
-    return level != nullptr && level->HasStringProperty("Type") ? level->GetStringProperty("Type") : cString();
+    return level != nullptr ? level->GetType() : eLevelType::kNone;
 }
 
 cString cGame::GetLevelObjectiveHint() const

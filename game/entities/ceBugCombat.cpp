@@ -607,7 +607,7 @@ void ceBug::LeaveEssence()
 {
     const cGameContext* context = cGameContext::Get();
     if (world == nullptr || side != 1 || !(hiveDamage > 0.0f) ||
-        (context != nullptr && (context->IsTwoPlayer() || context->GetLevelType() == "menu")))
+        (context != nullptr && (context->IsTwoPlayer() || context->GetLevelType() == eLevelType::kMenu)))
     {
         return;
     }

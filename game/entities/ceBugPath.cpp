@@ -296,7 +296,7 @@ void ceBug::WarnOfEnemyHive()
 {
     const cGameContext* context = LoadedLevelContext();
     if (canGather || context == nullptr || !(side == 1 || context->IsTwoPlayer()) ||
-        context->GetLevelType() == "rescue")
+        context->GetLevelType() == eLevelType::kRescue)
     {
         return;
     }
@@ -319,7 +319,7 @@ bool ceBug::ReachEnemyEnd()
         return false;
     }
     const int32_t victim = side == 1 ? 0 : 1;
-    const bool menuLevel = context != nullptr && context->GetLevelType() == "menu";
+    const bool menuLevel = context != nullptr && context->GetLevelType() == eLevelType::kMenu;
     if (world != nullptr && !menuLevel && world->GetHudState() == cBattleHost::kHudBattle)
     {
         if (world->HasPlayer(victim))

@@ -29,7 +29,7 @@ constexpr float kSinkSpeed = 10.0f;
 bool IsRescueLevel()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->GetLevelType() == "rescue";
+    return context != nullptr && context->GetLevelType() == eLevelType::kRescue;
 }
 
 // The other bug lies ahead along the facing.

@@ -39,7 +39,7 @@ constexpr float kRestPose = 1.0f;
 bool IsRescueLevel()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->GetLevelModule() != nullptr && context->GetLevelType() == "rescue";
+    return context != nullptr && context->GetLevelModule() != nullptr && context->GetLevelType() == eLevelType::kRescue;
 }
 
 float DrawApplicationRandom(float lo, float hi)
@@ -174,7 +174,7 @@ void ceFlower::UpdateGrowth(float frameTime)
 {
     const cGameContext* context = cGameContext::Get();
     if (context == nullptr || context->GetLevelModule() == nullptr || context->IsLevelMenuMode() ||
-        context->GetLevelType() == "rescue")
+        context->GetLevelType() == eLevelType::kRescue)
     {
         return;
     }

@@ -273,10 +273,10 @@ cModule* cGameInterface::Level()
     return context != nullptr ? context->GetLevelModule() : nullptr;
 }
 
-cString cGameInterface::LevelType()
+eLevelType cGameInterface::LevelType()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr ? context->GetLevelType() : cString();
+    return context != nullptr ? context->GetLevelType() : eLevelType::kNone;
 }
 
 cePlayer* cGameInterface::GetPlayer(int side) const
@@ -372,7 +372,7 @@ void cGameInterface::ShowVictory(const cString& reason)
     won = true;
     cModule* level = Level();
     cePlayer* player = GetPlayer(0);
-    if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f && LevelType().Differs("rescue"))
+    if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f && LevelType() != eLevelType::kRescue)
     {
         AwardMedal(2);
     }

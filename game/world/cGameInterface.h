@@ -17,6 +17,7 @@
 
 #include "engine/gui/cEventHandler.h"
 #include "engine/gui/cInterfaceObject.h"
+#include "game/entities/LevelType.h"
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
 
@@ -191,7 +192,7 @@ private:
     float EnemyBaseCounter() const;
     static cModule* Level();
     // The current level's "Type", empty without a level.
-    static cString LevelType();
+    static eLevelType LevelType();
 
     // Displayed values (read by the per-frame display).
     int32_t shownEssence[kSides] = {};

@@ -69,10 +69,10 @@ cString LevelText(cModule* level, const char* property)
     return level->HasStringProperty(property) ? cInterpreter::GetText(level->GetStringProperty(property)) : cString();
 }
 
-bool IsTimedType(const cString& type)
+bool IsTimedType(eLevelType type)
 {
-    return type.Equals("defense") || type.Equals("rescue") || type.Equals("multibattle") ||
-           type.Equals("multirandom");
+    return type == eLevelType::kDefense || type == eLevelType::kRescue || type == eLevelType::kMultiBattle ||
+           type == eLevelType::kMultiRandom;
 }
 }  // namespace
 
@@ -151,10 +151,10 @@ void cGameInterface::UpdateHint(float step)
 void cGameInterface::UpdateObjective()
 {
     cModule* level = Level();
-    const cString type = LevelType();
+    const eLevelType type = LevelType();
     const cString objective = LevelText(level, "Objective");
     const float t = level->GetProperty("DefenseTime");
-    if (type.Equals("challenge"))
+    if (type == eLevelType::kChallenge)
     {
         SetTextIfChanged(objectiveText, objective + "\n" + TimerText(t));
         return;
@@ -165,7 +165,7 @@ void cGameInterface::UpdateObjective()
         return;
     }
     const bool plain = t >= 31.0f || (t < 10.0f && TruncateToInt(4.0f * t) % 2 != 0);
-    const char* colour = plain ? "\n" : (type.Equals("defense") ? "\n#Cg" : "\n#Cr");
+    const char* colour = plain ? "\n" : (type == eLevelType::kDefense ? "\n#Cg" : "\n#Cr");
     SetTextIfChanged(objectiveText, objective + colour + TimerText(t));
 }
 

@@ -78,7 +78,7 @@ void cGameWorld::AwardLaunchMedal(const cString& bugClass)
     const cGameContext* context = cGameContext::Get();
     cModule* level = context != nullptr ? context->GetLevelModule() : nullptr;
     if (context == nullptr || context->IsTwoPlayer() || hud->GetScreenState() != cGameInterface::kScreenBattle ||
-        level == nullptr || level->GetStringProperty("Type") == "menu")
+        level == nullptr || context->GetLevelType() == eLevelType::kMenu)
     {
         return;
     }

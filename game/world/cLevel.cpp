@@ -277,6 +277,9 @@ void cLevel::CommitProperty(cProperty& property)
     case kPropertySaveCurrentEnemyHP:
         enemyBase = property.GetValue(0);
         break;
+    case kPropertyType:
+        type = LevelTypeFromText(property.GetText());
+        break;
     default:
         if (property.GetId() < kPropertyWorld || property.GetId() > kLastProperty)
         {

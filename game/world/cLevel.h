@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/cModule.h"
+#include "game/entities/LevelType.h"
 #include "game/world/cLightSetting.h"
 #include "game/world/cWaveSetup.h"
 #include "source/base/cRandom.h"
@@ -178,6 +179,8 @@ public:
     const cString& GetHintText() const { return hintText; }
     float GetEnemyBase() const { return enemyBase; }
     void SetEnemyBase(float value) { enemyBase = value; }
+    // The "Type" as read when its text was last set.
+    eLevelType GetType() const { return type; }
     bool IsMenuMode() const { return menuMode; }
     void SetMenuMode(bool on) { menuMode = on; }
     bool IsBattleStarted() const { return battleStarted; }
@@ -275,6 +278,7 @@ private:
     int32_t scriptState = kScriptStart;
     float hintFrequency = kDefaultHintFrequency;
     bool menuMode = false;
+    eLevelType type = eLevelType::kNone;
     bool battleStarted = false;
     bool savedGame = false;
     float creditsTimer = 0.0f;

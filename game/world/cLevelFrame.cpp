@@ -9,13 +9,6 @@
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
 
-namespace
-{
-constexpr const char* kChallenge = "challenge";
-constexpr const char* kMenu = "menu";
-constexpr const char* kGather = "gather";
-}  // namespace
-
 void cLevel::Update(float dt)
 {
     if (ambientPending.exchange(false))
@@ -28,7 +21,7 @@ void cLevel::Update(float dt)
     {
         return;
     }
-    if (GetStringProperty("Type") == kMenu)
+    if (type == eLevelType::kMenu)
     {
         StepMenuBattle(dt);
     }
@@ -43,7 +36,7 @@ void cLevel::Update(float dt)
     {
         return;
     }
-    if (!battleStarted && GetStringProperty("Type") != kMenu)
+    if (!battleStarted && type != eLevelType::kMenu)
     {
         // From here on a save keeps the mission; the menu opens its save-and-quit button.
         Log("Battle begins.", 0);
@@ -63,7 +56,7 @@ void cLevel::Update(float dt)
 void cLevel::StepMissionTimer(float dt)
 {
     // A challenge counts up, silently.
-    if (GetStringProperty("Type") == kChallenge)
+    if (type == eLevelType::kChallenge)
     {
         missionTimer += dt;
         return;
@@ -86,9 +79,8 @@ void cLevel::StepMissionTimer(float dt)
 void cLevel::StepFieldFullHint()
 {
     cGameWorld* world = FindWorld();
-    const cString type = GetStringProperty("Type");
     // A gathering mission wants a field of gatherers; two players see no level hints.
-    if (world == nullptr || type == kGather || type == kMenu || world->GetPlayer(1) != nullptr)
+    if (world == nullptr || type == eLevelType::kGather || type == eLevelType::kMenu || world->GetPlayer(1) != nullptr)
     {
         return;
     }
