@@ -6,6 +6,7 @@
 
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJob.h"
+#include "engine/core/NameLookups.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/gui/cFader.h"
 #include "engine/gui/cInterface.h"
@@ -558,8 +559,7 @@ cModule* cGame::GetLevelModule() const
 
 bool cGame::IsLevelReversed() const
 {
-    // "IsReversed" comes with the level's properties; a level without it is not reversed.
-    return level != nullptr && level->HasProperty("IsReversed") && level->GetProperty("IsReversed") != 0.0f;
+    return level != nullptr && level->IsReversed();
 }
 
 bool cGame::IsLevelSavedGame() const
@@ -585,6 +585,7 @@ bool cGame::IsLevelMenuMode() const
 
 ceBugInfo* cGame::FindBugInfo(const cString& name) const
 {
+    NameLookups::Count(eNameLookup::kClass, name);
     return static_cast<ceBugInfo*>(bugInfos.Find(name));
 }
 

@@ -22,8 +22,10 @@
 #include <limits>
 #include <span>
 
+#include "engine/core/cTextHandle.h"
 #include "engine/core/cWorker.h"
 #include "engine/graphics/cpeSimplePointEmitter.h"
+#include "game/entities/GameSound.h"
 #include "game/entities/ceActive.h"
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
@@ -429,7 +431,8 @@ private:
     // The direction from the current to the next waypoint, else the facing.
     cVector GetHeading() const;
     // The property's sound at the volume, pitch drawn from AttackPitch .. 1.4 x AttackPitch.
-    void PlayAttackSound(const char* property, float volume);
+    // The class's kAttackSfx or kAttackBSfx sound, at a pitch drawn from AttackPitch.
+    void PlayAttackSound(eProperty sound, float volume);
     // true when the slot is already playing; else it starts (blend 0.5, AttackSpeed).
     bool StartAttackAnimation(int slot);
     // The attack animation went past the frame in this step.
@@ -651,6 +654,14 @@ private:
     cSprite* shadowSprite = nullptr;
     cText* floatingText = nullptr;  // child bodies
     cText* warningText = nullptr;
+    // The gatherer's word on turning home with nectar, resolved again when the language changes.
+    cTextHandle yummieText{cString("GUI_YUMMIE")};
+    // The attack sounds' own properties, found once at construction, and their sounds.
+    cProperty* attackSfxProperty = nullptr;
+    cProperty* attackBSfxProperty = nullptr;
+    cProperty* attackPitchProperty = nullptr;
+    cGameSoundHandle attackSound;
+    cGameSoundHandle attackBSound;
     cSprite* warningMarker = nullptr;
     float animBaseSpeed = 0.0f;
     float animRatio = 1.0f;

@@ -1,6 +1,7 @@
 #include "game/entities/ceFlower.h"
 
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "engine/graphics/cAnimatedObject.h"
@@ -181,8 +182,8 @@ void ceFlower::UpdateGrowth(float frameTime)
     growthTimer += frameTime;
     if (growthTimer > interval)
     {
-        cInterpreter* interpreter = cInterpreter::Get();
-        const cGroup* nectars = interpreter != nullptr ? interpreter->GetGroup("Nectars") : nullptr;
+        static cGroupHandle nectarGroup("Nectars");
+        const cGroup* nectars = nectarGroup.Get();
         const int count = nectars != nullptr ? nectars->GetMemberCount() : 0;
         // A held drop that is not taken keeps the timer rising: the bloom follows its pick-up.
         if (nectar == nullptr || (flowerType != kFlowerB && count < kNectarLimit))

@@ -13,6 +13,7 @@
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/ciBugButton.h"
+#include "game/world/cLevel.h"
 #include "source/base/FloatMath.h"
 #include "source/base/cVector.h"
 
@@ -273,6 +274,21 @@ cModule* cGameInterface::Level()
     return context != nullptr ? context->GetLevelModule() : nullptr;
 }
 
+cLevel* cGameInterface::CurrentLevel()
+{
+    return dynamic_cast<cLevel*>(Level());
+}
+
+float cGameInterface::LevelDefenseTime(cModule* level)
+{
+    // The level's "DefenseTime" reads its live mission timer.
+    if (auto* own = dynamic_cast<cLevel*>(level))
+    {
+        return own->GetMissionTimer();
+    }
+    return level->GetProperty("DefenseTime");
+}
+
 eLevelType cGameInterface::LevelType()
 {
     const cGameContext* context = cGameContext::Get();
@@ -314,6 +330,10 @@ float cGameInterface::EnemyBaseCounter() const
 {
     // The level reads its live counter back through "Save_CurrentEnemyHP".
     cModule* level = Level();
+    if (auto* own = dynamic_cast<cLevel*>(level))
+    {
+        return own->GetEnemyBase();
+    }
     if (level == nullptr || !level->HasProperty("Save_CurrentEnemyHP"))
     {
         return 25.0f;

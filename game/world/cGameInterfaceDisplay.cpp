@@ -95,8 +95,15 @@ void cGameInterface::UpdateDisplayBefore(float step)
     UpdateHint(step);
     if (screenState != kScreenIdle && screenState != kScreenResultDone && screenState != kScreenResultShown)
     {
-        cModule* level = Level();
-        SetTextIfChanged(titleText, LevelText(level, "NameText"));
+        if (cLevel* level = CurrentLevel())
+        {
+            levelNameText.SetId(level->GetNameTextId());
+            SetTextIfChanged(titleText, levelNameText.Get());
+        }
+        else
+        {
+            SetTextIfChanged(titleText, LevelText(Level(), "NameText"));
+        }
         titleText->SetIPosition(0.0f, 288.0f);
     }
     UpdateObjective();
@@ -152,8 +159,13 @@ void cGameInterface::UpdateObjective()
 {
     cModule* level = Level();
     const eLevelType type = LevelType();
-    const cString objective = LevelText(level, "Objective");
-    const float t = level->GetProperty("DefenseTime");
+    cLevel* own = CurrentLevel();
+    if (own != nullptr)
+    {
+        levelObjectiveText.SetId(own->GetObjectiveId());
+    }
+    const cString& objective = own != nullptr ? levelObjectiveText.Get() : LevelText(level, "Objective");
+    const float t = LevelDefenseTime(level);
     if (type == eLevelType::kChallenge)
     {
         SetTextIfChanged(objectiveText, objective + "\n" + TimerText(t));
@@ -190,12 +202,12 @@ void cGameInterface::UpdateCounters(float step)
             {
                 continue;
             }
-            const int32_t nectar = TruncateToInt(player->GetProperty("NectarCount"));
+            const int32_t nectar = player->GetNectarCount();
             if (shownNectar[side] < nectar && shownNectar[side] < kCounterCap)
             {
                 ++shownNectar[side];
                 nectarPulse[side] = 48.0f;
-                GameSound::PlayMenu("sfx/nectarcount_03", 0.7f);
+                GameSound::PlayMenu(nectarTick, 0.7f);
             }
             else if (nectar < shownNectar[side])
             {
@@ -207,15 +219,15 @@ void cGameInterface::UpdateCounters(float step)
                 }
                 else
                 {
-                    GameSound::PlayWorld("sfx/nectarcount_03", 0.6f, 0.0f, 0.5f);
+                    GameSound::PlayWorld(nectarTick, 0.6f, 0.0f, 0.5f);
                 }
             }
-            const int32_t essence = TruncateToInt(player->GetProperty("EssenceCount"));
+            const int32_t essence = player->GetEssenceCount();
             if (shownEssence[side] < essence && shownEssence[side] < kCounterCap)
             {
                 ++shownEssence[side];
                 essencePulse[side] = 48.0f;
-                GameSound::PlayMenu("sfx/essencecount_01", 0.7f);
+                GameSound::PlayMenu(essenceTick, 0.7f);
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
 
 namespace
 {
@@ -202,10 +203,11 @@ void cGameInterface::JudgeMission()
 void cGameInterface::JudgeSinglePlay(cePlayer* player0)
 {
     cModule* level = Level();
+    cLevel* own = CurrentLevel();
     const eLevelType type = LevelType();
     if (type == eLevelType::kGather)
     {
-        if (float(player0->GetNectarCount()) >= level->GetProperty("GoalNectar"))
+        if (float(player0->GetNectarCount()) >= (own != nullptr ? own->GetGoalNectar() : level->GetProperty("GoalNectar")))
         {
             ShowVictory(cInterpreter::GetText("GUI_MISSIONCOMPLETE"));
         }
@@ -219,14 +221,14 @@ void cGameInterface::JudgeSinglePlay(cePlayer* player0)
     }
     else if (type == eLevelType::kDefense)
     {
-        if (level->GetProperty("DefenseTime") <= 0.0f || EnemyBaseCounter() <= 0.0f)
+        if (LevelDefenseTime(level) <= 0.0f || EnemyBaseCounter() <= 0.0f)
         {
             ShowVictory(cInterpreter::GetText("GUI_SURVIVED"));
         }
     }
     else if (type == eLevelType::kRescue)
     {
-        if (level->GetProperty("DefenseTime") <= 0.0f)
+        if (LevelDefenseTime(level) <= 0.0f)
         {
             ShowDefeat(cInterpreter::GetText("GUI_TIMEUP"));
         }
@@ -257,7 +259,7 @@ void cGameInterface::JudgeDuel(cePlayer* player0, cePlayer* player1)
     {
         ShowVictory(DuelWinner(0));
     }
-    if (Level()->GetProperty("DefenseTime") > 0.0f)
+    if (LevelDefenseTime(Level()) > 0.0f)
     {
         return;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "engine/core/cSoundChannel.h"
@@ -231,8 +232,8 @@ void cGameWorld::UpdateBodies(float step, float realTime)
     }
     const bool wasInPass = inPass;
     inPass = true;
-    cInterpreter* interpreter = cInterpreter::Get();
-    bugGrid.BeginPass(interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr);
+    static cGroupHandle bugs("Bugs");
+    bugGrid.BeginPass(bugs.Get());
     for (int i = 0; i < count; i++)
     {
         PrefetchAhead(snapshot, i);
@@ -257,7 +258,8 @@ void cGameWorld::UpdateArrows()
         return;
     }
     const bool twoPlayer = IsTwoPlayerPlay();
-    cGroup* arrows = interpreter->GetGroup("GameGizmos");
+    static cGroupHandle arrowGroup("GameGizmos");
+    cGroup* arrows = arrowGroup.Get();
     for (int i = 0; i < arrows->GetMemberCount(); i++)
     {
         cModule* member = arrows->GetMember(i);
@@ -445,7 +447,8 @@ void cGameWorld::AlignParticleBillboards(const cMatrix& view)
     {
         return;
     }
-    cGroup* holders = interpreter->GetGroup("ParticleHolders");
+    static cGroupHandle holderGroup("ParticleHolders");
+    cGroup* holders = holderGroup.Get();
     for (int i = 0; i < holders->GetMemberCount(); i++)
     {
         cModule* member = holders->GetMember(i);

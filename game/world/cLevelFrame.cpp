@@ -1,6 +1,7 @@
 // The level's frame: the light's blend, then, while the HUD shows the running
 // battle, the mission clock, the hints, the waves and the script machine.
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/ceBug.h"
@@ -85,7 +86,8 @@ void cLevel::StepFieldFullHint()
         return;
     }
     bool full = world->GetBugCount(0) >= kEnemyBugCap;
-    cGroup* bugs = cInterpreter::Get() != nullptr ? cInterpreter::Get()->GetGroup("Bugs") : nullptr;
+    static cGroupHandle bugGroup("Bugs");
+    cGroup* bugs = bugGroup.Get();
     if (full && bugs != nullptr)
     {
         for (cModule* member : bugs->GetMembers())
