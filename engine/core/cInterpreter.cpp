@@ -10,6 +10,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cQorrin.h"
+#include "engine/core/NameLookups.h"
 #include "source/base/FloatMath.h"
 
 // What one thread is doing in the interpreter. Remembered modules are kept here,
@@ -485,6 +486,7 @@ int cInterpreter::GetConstant(const cModule* module, const cString& text) const
 
 cGroup* cInterpreter::GetGroup(const cString& groupName)
 {
+    NameLookups::Count(eNameLookup::kGroup, groupName);
     std::lock_guard<std::mutex> guard(registryLock);
     auto* group = static_cast<cGroup*>(groupRegistry.Find(groupName));
     if (group == nullptr)
@@ -1143,6 +1145,7 @@ void cInterpreter::LoadLanguage()
         chars.DeleteAll();
         missingTexts.DeleteAll();
     }
+    textSerial.fetch_add(1, std::memory_order_release);
     RunScript(base + "_chars", this);
     if (file != nullptr && file->Exists())
     {
@@ -1186,6 +1189,7 @@ void cInterpreter::ParseLanguageFile(const char* data, int size)
                 std::lock_guard<std::mutex> guard(registryLock);
                 texts.Add(entry);
             }
+            textSerial.fetch_add(1, std::memory_order_release);
             pendingId = nullptr;
         }
         position = end;
@@ -1199,6 +1203,7 @@ cString cInterpreter::GetText(const cString& textId)
     {
         return cString();
     }
+    NameLookups::Count(eNameLookup::kText, textId);
     {
         std::lock_guard<std::mutex> guard(self->registryLock);
         if (auto* entry = static_cast<const cTextData*>(self->texts.Find(textId)))

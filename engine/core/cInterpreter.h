@@ -56,6 +56,12 @@ public:
     ~cInterpreter() override;
 
     static cInterpreter* Get() { return instance; }
+    // Unique to this interpreter in the program's life: a handle resolved under another one
+    // resolves again, also when a new interpreter takes a freed one's address.
+    uint64_t GetSerial() const { return serial; }
+    // Moves whenever the text table changes (a language loads): a text resolved under an older
+    // value is resolved again.
+    uint64_t GetTextSerial() const { return textSerial.load(std::memory_order_acquire); }
 
     // Registration. The prototype's first word is the command name, the rest its defaults.
     void AddCommand(const cModule* module, int id, const cString& prototype);
@@ -152,6 +158,7 @@ private:
     // Counts additions to the commands and constants; a thread's remembered lookups
     // hold while it is unchanged (entries are never removed before the interpreter goes).
     std::atomic<uint64_t> generation{1};
+    std::atomic<uint64_t> textSerial{1};
 
     // Per-thread states, made on a thread's first call and deleted with the interpreter.
     mutable cArray<cThreadState*> threadStates;

@@ -5,6 +5,7 @@
 #include "engine/core/cConsole.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "engine/core/NameLookups.h"
 
 namespace
 {
@@ -250,6 +251,7 @@ void cModule::RegisterStringProperty(const cString& propertyName, int id, const 
 
 cProperty* cModule::FindProperty(const cString& propertyName) const
 {
+    NameLookups::Count(eNameLookup::kProperty, propertyName);
     return static_cast<cProperty*>(properties.Find(propertyName));
 }
 
@@ -373,6 +375,7 @@ void cModule::RemoveFromGroup(const cString& groupName)
 
 cGroup* cModule::IsInGroup(const cString& groupName) const
 {
+    NameLookups::Count(eNameLookup::kGroup, groupName);
     return static_cast<cGroup*>(groups.Find(groupName));
 }
 

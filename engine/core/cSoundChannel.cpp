@@ -168,6 +168,11 @@ int32_t cSoundChannel::GetPlayCursor() const
 
 void cSoundChannel::Play(const cString& name, float volume, float newPan, float newPitch, bool newLoop)
 {
+    Play(manager.LoadSound(name), volume, newPan, newPitch, newLoop);
+}
+
+void cSoundChannel::Play(cSoundData* sound, float volume, float newPan, float newPitch, bool newLoop)
+{
     if (busy)
     {
         Stop();
@@ -176,7 +181,7 @@ void cSoundChannel::Play(const cString& name, float volume, float newPan, float 
     {
         StopStream();
     }
-    soundData = manager.LoadSound(name);
+    soundData = sound;
     loop = newLoop;
     void* data = nullptr;
     int32_t locked = 0;

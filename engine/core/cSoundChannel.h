@@ -41,6 +41,8 @@ public:
     // Effects. Play loads the sound through the manager (cached by name) and
     // starts it; without the sound the channel stays idle.
     void Play(const cString& name, float volume, float pan, float pitch, bool loop);
+    // The same with the sound already loaded (null: the channel stays idle).
+    void Play(cSoundData* sound, float volume, float pan, float pitch, bool loop);
     // Silent at once, stopped, back at position 0, idle.
     void Stop();
     bool IsIdle() const { return !busy; }

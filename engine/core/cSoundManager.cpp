@@ -1,13 +1,21 @@
 #include "engine/core/cSoundManager.h"
 
+#include <atomic>
+
 #include "engine/core/cConsole.h"
 #include "engine/core/cSoundChannel.h"
 #include "engine/core/cSoundData.h"
+#include "engine/core/NameLookups.h"
 #include "engine/platform/cSoundDevice.h"
 
 cSoundManager* cSoundManager::instance = nullptr;
 
-cSoundManager::cSoundManager()
+namespace
+{
+std::atomic<uint64_t> nextManagerSerial{1};
+}
+
+cSoundManager::cSoundManager() : serial(nextManagerSerial.fetch_add(1))
 {
     instance = this;
     ownDevice = new cSoundDevice;
@@ -21,7 +29,7 @@ cSoundManager::cSoundManager()
     Init();
 }
 
-cSoundManager::cSoundManager(cSoundDevice& device) : device(&device)
+cSoundManager::cSoundManager(cSoundDevice& device) : serial(nextManagerSerial.fetch_add(1)), device(&device)
 {
     instance = this;
     Init();
@@ -128,6 +136,7 @@ cSoundChannel* cSoundManager::GetFreeChannel() const
 
 cSoundData* cSoundManager::LoadSound(const cString& name)
 {
+    NameLookups::Count(eNameLookup::kSound, name);
     if (noDevice)
     {
         return nullptr;
@@ -150,6 +159,16 @@ cSoundChannel* cSoundManager::PlaySound(const cString& name, float volume, float
     if (channel != nullptr)
     {
         channel->Play(name, volume, pan, pitch, loop);
+    }
+    return channel;
+}
+
+cSoundChannel* cSoundManager::PlaySound(cSoundData* sound, float volume, float pan, float pitch, bool loop)
+{
+    cSoundChannel* channel = GetFreeChannel();
+    if (channel != nullptr)
+    {
+        channel->Play(sound, volume, pan, pitch, loop);
     }
     return channel;
 }

@@ -66,6 +66,10 @@ public:
     // On the first free effect channel; the channel, even when the sound did
     // not load (it then stays idle); null when none is free.
     cSoundChannel* PlaySound(const cString& name, float volume, float pan, float pitch, bool loop);
+    // The same with a sound LoadSound gave (null: the channel stays idle).
+    cSoundChannel* PlaySound(cSoundData* sound, float volume, float pan, float pitch, bool loop);
+    // Unique to this manager in the program's life: sounds it loaded are its own.
+    uint64_t GetSerial() const { return serial; }
     // The music channel's PlayMusic.
     void PlayMusic(const cString& name, float volume, int mode, float fadeTime, int32_t startOffset);
 
@@ -73,6 +77,7 @@ public:
     void Update(float dt);
 
 private:
+    uint64_t serial = 0;
     void Init();
 
     cSoundDevice* ownDevice = nullptr;  // made by the default constructor

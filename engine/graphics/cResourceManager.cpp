@@ -5,6 +5,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
+#include "engine/core/NameLookups.h"
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cModel.h"
 #include "engine/graphics/cLayer.h"
@@ -219,6 +220,7 @@ bool cResourceManager::Refile(cModule* resource, cSearchableList& registry, cons
 
 cTexture* cResourceManager::GetTexture(const cString& textureName, bool load)
 {
+    NameLookups::Count(eNameLookup::kTexture, textureName);
     {
         cGuard guard(GetMutex());
         auto* texture = static_cast<cTexture*>(textures.Find(textureName));

@@ -8,6 +8,7 @@
 // tests record the calls through a fake. Main thread only.
 #include <cstdint>
 
+#include "game/entities/LevelType.h"
 #include "source/base/cString.h"
 #include "source/base/cVector.h"
 
@@ -59,6 +60,8 @@ public:
     // 0 or empty without a level.
     virtual float GetLevelNumber(const cString& property) const = 0;
     virtual cString GetLevelString(const cString& property) const = 0;
+    // The current level's "Type" as the level read it; kNone without a level.
+    virtual eLevelType GetLevelType() const = 0;
     // The HUD's serial of the battle shown (raised when a battle starts); 0 without a HUD.
     virtual int32_t GetBattleSerial() const = 0;
 };

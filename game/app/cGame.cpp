@@ -6,6 +6,7 @@
 
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJob.h"
+#include "engine/core/NameLookups.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/gui/cFader.h"
 #include "engine/gui/cInterface.h"
@@ -560,8 +561,7 @@ cModule* cGame::GetLevelModule() const
 
 bool cGame::IsLevelReversed() const
 {
-    // "IsReversed" comes with the level's properties; a level without it is not reversed.
-    return level != nullptr && level->HasProperty("IsReversed") && level->GetProperty("IsReversed") != 0.0f;
+    return level != nullptr && level->IsReversed();
 }
 
 bool cGame::IsLevelSavedGame() const
@@ -577,7 +577,7 @@ bool cGame::IsLoadPending() const
 
 bool cGame::IsMenuLevel() const
 {
-    return level != nullptr && currentState.load() != kStateLoading && level->GetStringProperty("Type") == "menu";
+    return level != nullptr && currentState.load() != kStateLoading && level->GetType() == eLevelType::kMenu;
 }
 
 bool cGame::IsLevelMenuMode() const
@@ -587,6 +587,7 @@ bool cGame::IsLevelMenuMode() const
 
 ceBugInfo* cGame::FindBugInfo(const cString& name) const
 {
+    NameLookups::Count(eNameLookup::kClass, name);
     return static_cast<ceBugInfo*>(bugInfos.Find(name));
 }
 
@@ -595,9 +596,9 @@ bool cGame::CanAwardMedal() const
     return !twoPlayer && currentState.load() == kStateWorldRunning && !IsMenuLevel();
 }
 
-cString cGame::GetLevelType() const
+eLevelType cGame::GetLevelType() const
 {
-    return level != nullptr && level->HasStringProperty("Type") ? level->GetStringProperty("Type") : cString();
+    return level != nullptr ? level->GetType() : eLevelType::kNone;
 }
 
 cString cGame::GetLevelObjectiveHint() const

@@ -198,7 +198,7 @@ public:
     bool IsLevelMenuMode() const override;
     ceBugInfo* FindBugInfo(const cString& name) const override;
     bool CanAwardMedal() const override;
-    cString GetLevelType() const override;
+    eLevelType GetLevelType() const override;
     cString GetLevelObjectiveHint() const override;
     bool IsCreditsRunning() const override;
     void DamageEnemyBase(float amount) override;

@@ -223,7 +223,7 @@ void cGame::LoadLevelFromCommand(const cString& name)
     // Mended: a level typed in the console on the main menu ran under the whole menu, which
     // and Escape did not pause it.
     if (menu == nullptr || levels.Find(name) == nullptr || level == nullptr || level->GetLevelName() != name ||
-        GetLevelType() == "menu")
+        GetLevelType() == eLevelType::kMenu)
     {
         return;
     }

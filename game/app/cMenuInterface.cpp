@@ -16,18 +16,21 @@ namespace
 
 struct cMissionImage
 {
-    const char* type;
+    eLevelType type;
     const char* image;
 };
 
 const cMissionImage kMissionImages[] = {
-    {"gather", "GUI/map/map_button_gather"},   {"battle", "GUI/map/map_button_battle"},
-    {"defense", "GUI/map/map_button_defense"}, {"rescue", "GUI/map/map_button_rescue"},
-    {"multibattle", "GUI/map/map_button_battle"}, {"multirandom", "GUI/map/map_button_random"},
-    {"challenge", "GUI/map/map_button_challenge"},
+    {eLevelType::kGather, "GUI/map/map_button_gather"},
+    {eLevelType::kBattle, "GUI/map/map_button_battle"},
+    {eLevelType::kDefense, "GUI/map/map_button_defense"},
+    {eLevelType::kRescue, "GUI/map/map_button_rescue"},
+    {eLevelType::kMultiBattle, "GUI/map/map_button_battle"},
+    {eLevelType::kMultiRandom, "GUI/map/map_button_random"},
+    {eLevelType::kChallenge, "GUI/map/map_button_challenge"},
 };
 
-const char* MissionImage(const cString& type)
+const char* MissionImage(eLevelType type)
 {
     for (const cMissionImage& entry : kMissionImages)
     {
@@ -99,14 +102,13 @@ void cMenuInterface::AddMapButton(cLevel* level)
     {
         return;
     }
-    const cString type = level->HasStringProperty("Type") ? level->GetStringProperty("Type") : cString();
-    AddMapButton(level->GetName(), level->GetProperty("MapX"), level->GetProperty("MapY"), type);
+    AddMapButton(level->GetName(), level->GetProperty("MapX"), level->GetProperty("MapY"), level->GetType());
 }
 
-void cMenuInterface::AddMapButton(const cString& levelName, float mapX, float mapY, const cString& missionType)
+void cMenuInterface::AddMapButton(const cString& levelName, float mapX, float mapY, eLevelType missionType)
 {
     // The menu-background battle is no mission.
-    if (missionType == "menu")
+    if (missionType == eLevelType::kMenu)
     {
         return;
     }

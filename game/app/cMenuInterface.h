@@ -21,6 +21,7 @@
 
 #include "engine/gui/cEventHandler.h"
 #include "engine/gui/cInterfaceObject.h"
+#include "game/entities/LevelType.h"
 #include "source/base/cArray.h"
 #include "source/base/cString.h"
 
@@ -197,7 +198,7 @@ public:
     // A mission button on the story map (a child of the map background named as the level),
     // its completed mark "xcomp_" + name and its label "ztext_" + name; type "menu" gets
     // nothing, an unknown type a button without an image.
-    void AddMapButton(const cString& levelName, float mapX, float mapY, const cString& missionType);
+    void AddMapButton(const cString& levelName, float mapX, float mapY, eLevelType missionType);
     // The same from a level's name, "MapX", "MapY" and "Type".
     void AddMapButton(cLevel* level);
     // A button for the profile, or with null the new-player button, in the next slot of the

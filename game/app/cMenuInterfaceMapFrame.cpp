@@ -13,6 +13,7 @@
 #include "game/app/cProfile.h"
 #include "game/entities/cGameContext.h"
 #include "game/world/cGameInterface.h"
+#include "game/world/cLevel.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ constexpr int32_t kVersusNames = 100;
 // A mission's type: its image in one- and two-player mode (none: not shown in that mode).
 struct cMissionType
 {
-    const char* name;
+    eLevelType level;
     const char* onePlayerImage;
     const char* twoPlayerImage;
 };
@@ -56,14 +57,14 @@ enum eMissionType : int32_t
     kFirstTwoPlayerMission = 6,
 };
 constexpr cMissionType kMissionTypes[] = {
-    {"", nullptr, nullptr},
-    {"gather", "GUI/map/map_button_gather", nullptr},
-    {"battle", "GUI/map/map_button_battle", nullptr},
-    {"defense", "GUI/map/map_button_defense", nullptr},
-    {"rescue", "GUI/map/map_button_rescue", nullptr},
-    {"challenge", "GUI/map/map_button_challenge", nullptr},
-    {"multibattle", nullptr, "GUI/map/map_button_battle"},
-    {"multirandom", nullptr, "GUI/map/map_button_random"},
+    {eLevelType::kOther, nullptr, nullptr},
+    {eLevelType::kGather, "GUI/map/map_button_gather", nullptr},
+    {eLevelType::kBattle, "GUI/map/map_button_battle", nullptr},
+    {eLevelType::kDefense, "GUI/map/map_button_defense", nullptr},
+    {eLevelType::kRescue, "GUI/map/map_button_rescue", nullptr},
+    {eLevelType::kChallenge, "GUI/map/map_button_challenge", nullptr},
+    {eLevelType::kMultiBattle, nullptr, "GUI/map/map_button_battle"},
+    {eLevelType::kMultiRandom, nullptr, "GUI/map/map_button_random"},
 };
 constexpr const char* kLockedImage = "GUI/Map/map_button_empty";
 constexpr const char* kCompletedImage = "GUI/map/map_completed";
@@ -71,11 +72,11 @@ constexpr const char* kMarkerImage = "GUI/gizmos/warning_01";
 constexpr uint32_t kChallengeBlue = 0x80CFFF;
 constexpr uint32_t kMissionYellow = 0xFFCF00;
 
-int32_t MissionTypeOf(const cString& type)
+int32_t MissionTypeOf(eLevelType type)
 {
     for (int32_t i = 1; i < int32_t(std::size(kMissionTypes)); ++i)
     {
-        if (type.Equals(kMissionTypes[i].name))
+        if (type == kMissionTypes[i].level)
         {
             return i;
         }
@@ -272,12 +273,12 @@ void cMenuInterface::FindMapMissions()
     {
         cButton* button = mapButtons[i];
         const cInterfaceObject* map = widgets[kMapBackground];
-        cModule* level = host != nullptr ? static_cast<cModule*>(host->GetLevels().Find(button->GetName())) : nullptr;
+        auto* level = host != nullptr ? static_cast<cLevel*>(host->GetLevels().Find(button->GetName())) : nullptr;
         cMapMission mission{};
         mission.button = button;
         mission.mark = dynamic_cast<ciImagePanel*>(map->FindChild(cString("xcomp_") + button->GetName()));
         mission.label = dynamic_cast<cText*>(map->FindChild(cString("ztext_") + button->GetName()));
-        mission.type = level != nullptr ? MissionTypeOf(level->GetStringProperty("Type")) : kOtherMission;
+        mission.type = level != nullptr ? MissionTypeOf(level->GetType()) : kOtherMission;
         mission.tooltip = -1;
         mission.labelText = -1;
         mapMissions.Add(mission);

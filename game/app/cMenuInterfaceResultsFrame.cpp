@@ -241,7 +241,7 @@ void cMenuInterface::RecordBattle()
     }
     recordedSerial = serial;
     CountWonMedals();
-    const bool challenge = battle->GetLevelString("Type") == "challenge";
+    const bool challenge = battle->GetLevelType() == eLevelType::kChallenge;
     AddToProperty(profile, "TotalEssence", float(battle->GetEssence(0)));
     if (battle->IsMissionWon())
     {
@@ -250,7 +250,7 @@ void cMenuInterface::RecordBattle()
             AddToProperty(profile, "TotalWins", 1.0f);
         }
         profile->CompleteLevel(battle->GetCurrentLevelName(), true);
-        if (battle->GetLevelString("Type") == "rescue")
+        if (battle->GetLevelType() == eLevelType::kRescue)
         {
             const cString rescued = battle->GetLevelString("RescueBug");
             for (ciBugButton* button : rosterButtons)

@@ -78,16 +78,17 @@ cString cMenuInterface::BuildStatusLines(cProfile* profile) const
         {
             continue;
         }
-        const cString type = level->GetStringProperty("Type");
-        if (type == "gather" || type == "battle" || type == "defense" || type == "rescue")
+        const eLevelType type = level->GetType();
+        if (type == eLevelType::kGather || type == eLevelType::kBattle || type == eLevelType::kDefense ||
+            type == eLevelType::kRescue)
         {
             story++;
         }
-        else if (type == "challenge")
+        else if (type == eLevelType::kChallenge)
         {
             challenges++;
         }
-        else if (type == "multibattle" || type == "multirandom")
+        else if (type == eLevelType::kMultiBattle || type == eLevelType::kMultiRandom)
         {
             twoPlayer++;
         }
@@ -120,7 +121,7 @@ void cMenuInterface::BuildResultsTexts(cProfile* profile, cString& left, cString
     }
     cText* leftColumn = GetText(kLeftColumn);
     cText* rightColumn = GetText(kRightColumn);
-    const bool challenge = battle->GetLevelString("Type") == "challenge";
+    const bool challenge = battle->GetLevelType() == eLevelType::kChallenge;
     cProfile* second = host->GetProfile(1);
     const bool twoPlayer = host->IsTwoPlayer();
     const bool bothPlayers =

@@ -135,7 +135,7 @@ void cMenuInterface::ShowMissionTooltip(cInterfaceObject* hovered)
         if (auto* level = static_cast<cLevel*>(host->GetLevels().Find(name)))
         {
             cString text = cInterpreter::GetText(level->GetStringProperty("Description"));
-            if (level->GetStringProperty("Type") == "challenge")
+            if (level->GetType() == eLevelType::kChallenge)
             {
                 text += HighScoreRows(name);
             }

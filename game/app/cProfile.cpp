@@ -271,7 +271,7 @@ void cProfile::CompleteLevel(const cString& name, bool unlockPass)
     // The current level decides, not the name given.
     auto* game = dynamic_cast<cGame*>(cQorrin::Get());
     cLevel* current = game != nullptr ? game->GetLevel() : nullptr;
-    if (current != nullptr && current->GetStringProperty("Type") == "rescue")
+    if (current != nullptr && current->GetType() == eLevelType::kRescue)
     {
         UnlockBug(current->GetStringProperty("RescueBug"));
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/cConsole.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/graphics/cLayer.h"
 #include "game/editor/cEditor.h"
 #include "game/editor/cEditorObject.h"
@@ -340,8 +341,11 @@ void cEditor::Update(float time)
 
 void cEditor::UpdateMarkerVisibility(cEditorObject* marker)
 {
+    // Every marker, every frame: the groups are held, not looked up by name.
+    static cGroupHandle helpers("Helpers");
+    static cGroupHandle nulls("Nulls");
     cBody* entity = marker->GetEntity();
-    const bool helper = entity->IsInGroup("Helpers") != nullptr;
+    const bool helper = helpers.IsJoinedBy(*entity);
     if (helper)
     {
         entity->SetHidden(!IsViewOn(kViewHelpers));
@@ -352,7 +356,7 @@ void cEditor::UpdateMarkerVisibility(cEditorObject* marker)
     {
         markerShown = IsViewOn(kViewHelperObjects);
     }
-    else if (markerShown && entity->IsInGroup("Nulls") != nullptr)
+    else if (markerShown && nulls.IsJoinedBy(*entity))
     {
         markerShown = IsViewOn(kViewNulls);
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/cGroupHandle.h"
 #include "engine/gui/cRadialPoly.h"
 #include "source/base/cMatrix.h"
 
@@ -108,11 +109,14 @@ cEditorObject::cLook cEditorObject::LookOfEntity() const
     {
         return {0xC000C0, 4.0f, 0.1f, 0};
     }
-    if (entity->IsInGroup("Helpers") != nullptr)
+    // Asked at every change of the marker's state: the groups are held, not looked up by name.
+    static cGroupHandle helpers("Helpers");
+    static cGroupHandle nulls("Nulls");
+    if (helpers.IsJoinedBy(*entity))
     {
         return {0x0000FF, 2.5f, 1.0f, 4};
     }
-    if (entity->IsInGroup("Nulls") != nullptr)
+    if (nulls.IsJoinedBy(*entity))
     {
         return {0xFF8000, 3.0f, 0.5f, 3};
     }

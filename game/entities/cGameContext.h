@@ -9,6 +9,7 @@
 // world load on the job thread may read the level and the flags.
 #include <cstdint>
 
+#include "game/entities/LevelType.h"
 #include "game/entities/cInstalled.h"
 
 #include "source/base/cSearchableList.h"
@@ -60,8 +61,8 @@ public:
 
     // The current level's values and calls the battle rules use; without a level
     // the texts are empty, the flags false and the calls do nothing.
-    // Its "Type" ("gather", "battle", "defense", "rescue", "challenge", "menu").
-    virtual cString GetLevelType() const = 0;
+    // Its "Type" as the level read it (kNone without a level).
+    virtual eLevelType GetLevelType() const = 0;
     // Its "ObjectiveHint" text id.
     virtual cString GetLevelObjectiveHint() const = 0;
     // The credits sequence runs.

@@ -134,7 +134,7 @@ void ceActive::CommitProperty(cProperty& property)
 
 void ceActive::Update(float step, float frameTime)
 {
-    if (activeMode == 0 && step != 0.0f)
+    if (activeMode == kModeSteered && step != 0.0f)
     {
         Steer(step);
     }

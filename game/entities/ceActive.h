@@ -21,6 +21,13 @@ public:
     // A facing's z is held within this before normalising.
     static constexpr float kClimbLimit = 0.25f;
 
+    // The ActiveMode values: 0 steers; any other leaves a plain rigid sphere under forces.
+    enum eActiveMode : int32_t
+    {
+        kModeSteered = 0,
+        kModeFree = 1,
+    };
+
     ceActive();
 
     void ExecuteCommand(const cCommand& command) override;
@@ -55,7 +62,7 @@ private:
     void Steer(float step);
     void LimitSpeed();
 
-    int32_t activeMode = 0;
+    int32_t activeMode = kModeSteered;
     cVector targetDirection{0.0f, 1.0f, 0.0f};
     float directionFactor = 20.0f;
     float targetSpeed = 0.0f;

@@ -190,6 +190,9 @@ void ceBug::RegisterProperties()
             RegisterProperty(row.name, row.id, row.defaultValue, row.priority);
         }
     }
+    attackSfxProperty = FindProperty("AttackSfx");
+    attackBSfxProperty = FindProperty("AttackBSfx");
+    attackPitchProperty = FindProperty("AttackPitch");
 }
 
 void ceBug::RegisterCommands()
@@ -660,6 +663,8 @@ void ceBug::Init()
     AddToGroup("Bugs");
     bugList = interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr;
     waypointList = interpreter != nullptr ? interpreter->GetGroup("WayPoints") : nullptr;
+    // Resolved when the bug comes, not when it first turns home in the middle of a battle.
+    yummieText.Get();
     world = cBattleHost::Get();
     AttachEmitters();
     bugState = bs_spawned;

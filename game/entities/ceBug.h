@@ -22,8 +22,10 @@
 #include <limits>
 #include <span>
 
+#include "engine/core/cTextHandle.h"
 #include "engine/core/cWorker.h"
 #include "engine/graphics/cpeSimplePointEmitter.h"
+#include "game/entities/GameSound.h"
 #include "game/entities/ceActive.h"
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
@@ -43,9 +45,10 @@ class ceWayPoint;
 class ceBug : public ceActive, public cWorker
 {
 public:
-    // Behaviour states (the number is what "Save_BugState" stores); other values idle.
+    // Behaviour states (the number is what "Save_BugState" stores); other values idle too.
     enum eBugState : int32_t
     {
+        bs_idle = 0,
         bs_spawned = 1,
         bs_decide = 3,
         bs_move = 4,
@@ -428,7 +431,8 @@ private:
     // The direction from the current to the next waypoint, else the facing.
     cVector GetHeading() const;
     // The property's sound at the volume, pitch drawn from AttackPitch .. 1.4 x AttackPitch.
-    void PlayAttackSound(const char* property, float volume);
+    // The class's kAttackSfx or kAttackBSfx sound, at a pitch drawn from AttackPitch.
+    void PlayAttackSound(eProperty sound, float volume);
     // true when the slot is already playing; else it starts (blend 0.5, AttackSpeed).
     bool StartAttackAnimation(int slot);
     // The attack animation went past the frame in this step.
@@ -601,7 +605,7 @@ private:
     bool flying = false;
     bool canFly = false;
     bool canGather = false;
-    int32_t bugState = 0;
+    int32_t bugState = bs_idle;
     float waypointPercent = 0.0f;
     ceWayPoint* currentWaypoint = nullptr;
     float currentHealth = 0.0f;
@@ -650,6 +654,14 @@ private:
     cSprite* shadowSprite = nullptr;
     cText* floatingText = nullptr;  // child bodies
     cText* warningText = nullptr;
+    // The gatherer's word on turning home with nectar, resolved again when the language changes.
+    cTextHandle yummieText{cString("GUI_YUMMIE")};
+    // The attack sounds' own properties, found once at construction, and their sounds.
+    cProperty* attackSfxProperty = nullptr;
+    cProperty* attackBSfxProperty = nullptr;
+    cProperty* attackPitchProperty = nullptr;
+    cGameSoundHandle attackSound;
+    cGameSoundHandle attackBSound;
     cSprite* warningMarker = nullptr;
     float animBaseSpeed = 0.0f;
     float animRatio = 1.0f;
@@ -659,7 +671,7 @@ private:
 
     // --- Beyond the record ---
     // The state the state step moves to, stored after it.
-    int32_t nextState = 0;
+    int32_t nextState = bs_idle;
     // What the frame update last gave the ring, glow and flash sprites (NaN, -1: nothing yet).
     // A frame that changes neither a size nor a visibility leaves the sprite alone: in a large
     // crowd each sprite written is a miss every frame.

@@ -48,7 +48,7 @@ void ceBug::StepCaptive(float dt)
             }
         }
     }
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     SetTargetSpeed(0.0f);
 }
 

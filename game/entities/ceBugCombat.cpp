@@ -256,15 +256,17 @@ void ceBug::TakeDamage(float damage, float freeze, float poison, ceBug* poisoned
     }
 }
 
-void ceBug::PlayAttackSound(const char* property, float volume)
+void ceBug::PlayAttackSound(eProperty sound, float volume)
 {
-    const cString name = GetStringProperty(property);
-    if (name.IsEmpty())
+    const cProperty* property = sound == kAttackBSfx ? attackBSfxProperty : attackSfxProperty;
+    if (property == nullptr || property->GetText().IsEmpty())
     {
         return;
     }
-    const float pitch = GetProperty("AttackPitch");
-    GameSound::PlayWorld(name, volume, GetSoundPan(), random.Range(pitch, 1.4f * pitch));
+    cGameSoundHandle& handle = sound == kAttackBSfx ? attackBSound : attackSound;
+    handle.SetName(property->GetText());
+    const float pitch = attackPitchProperty != nullptr ? attackPitchProperty->GetValue(0) : 0.0f;
+    GameSound::PlayWorld(handle, volume, GetSoundPan(), random.Range(pitch, 1.4f * pitch));
 }
 
 bool ceBug::StartAttackAnimation(int slot)
@@ -293,7 +295,7 @@ void ceBug::StepMelee(float dt)
 {
     (void)dt;
     hadConflict = true;
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     ringTimer = 5.0f;
     if (!charging && !flying)
     {
@@ -315,7 +317,7 @@ void ceBug::StepMelee(float dt)
         charging = false;
         t->AddAcceleration(velocity);
         nextState = bs_move;
-        PlayAttackSound("AttackSfx", 0.8f);
+        PlayAttackSound(kAttackSfx, 0.8f);
     }
     else
     {
@@ -339,7 +341,7 @@ void ceBug::StepMelee(float dt)
         {
             continue;
         }
-        PlayAttackSound("AttackSfx", 0.6f);
+        PlayAttackSound(kAttackSfx, 0.6f);
         t->TakeDamage(meleeDamage, 0.0f, 0.0f, nullptr);
         if (t->GetHealthRatio() <= 0.0f)
         {
@@ -362,7 +364,7 @@ void ceBug::StepMelee(float dt)
 void ceBug::StepRanged(float dt)
 {
     hadConflict = true;
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     SetTargetSpeed(0.0f);
     ceBug* t = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance);
     if (t == nullptr)
@@ -403,7 +405,7 @@ void ceBug::StepRanged(float dt)
             if (CrossedHitFrame(h))
             {
                 LaunchShot(*t);
-                PlayAttackSound("AttackSfx", 0.6f);
+                PlayAttackSound(kAttackSfx, 0.6f);
             }
         }
     }
@@ -427,7 +429,7 @@ void ceBug::Spray(float dt)
     const float second = attackHitFrame[1];
     if (CrossedHitFrame(first))
     {
-        PlayAttackSound("AttackSfx", 0.6f);
+        PlayAttackSound(kAttackSfx, 0.6f);
     }
     const float time = model->GetAnimationTime();
     if (!(time > first && time < second))
@@ -607,7 +609,7 @@ void ceBug::LeaveEssence()
 {
     const cGameContext* context = cGameContext::Get();
     if (world == nullptr || side != 1 || !(hiveDamage > 0.0f) ||
-        (context != nullptr && (context->IsTwoPlayer() || context->GetLevelType() == "menu")))
+        (context != nullptr && (context->IsTwoPlayer() || context->GetLevelType() == eLevelType::kMenu)))
     {
         return;
     }
@@ -732,6 +734,6 @@ void ceBug::LaunchWebVolley(ceBug& target)
         web->SetTrailColor(0x04FFFFFF);
         web->SetBurstColor(0x60008000);
     }
-    PlayAttackSound("AttackBSfx", 0.6f);
+    PlayAttackSound(kAttackBSfx, 0.6f);
     reloadTimer = reload;
 }

@@ -18,6 +18,12 @@ ceBugInfo::ceBugInfo()
     RegisterProperty("Price", kPrice, 0.0f, 0);
     RegisterProperty("ReloadTime", kReloadTime, 10.0f, 0);
     RegisterProperty("Priority", kPriority, 0.0f, 0);
+    price = FindProperty("Price");
+    buttonImage = FindProperty("ButtonImage");
+    nameText = FindProperty("NameText");
+    statText = FindProperty("StatText");
+    descText = FindProperty("DescText");
+    reloadTime = FindProperty("ReloadTime");
 }
 
 void ceBugInfo::UpdateProperty(cProperty& property)
@@ -102,8 +108,7 @@ void ceBugInfo::Load(const cString& name)
 
 float ceBugInfo::GetReloadTime() const
 {
-    cProperty* property = FindProperty("ReloadTime");
-    return property != nullptr ? property->GetValue(0) : 0.0f;
+    return reloadTime->GetValue(0);
 }
 
 void ceBugInfo::StartReload()

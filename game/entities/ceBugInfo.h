@@ -49,7 +49,21 @@ public:
     void SetReloadTimer(float seconds);
     float GetReloadTime() const;
 
+    // The card's own values for per-frame readers, through its properties found once at
+    // construction (a script's "sp" changes what they read).
+    float GetPrice() const { return price->GetValue(0); }
+    const cString& GetButtonImage() const { return buttonImage->GetText(); }
+    const cString& GetNameTextId() const { return nameText->GetText(); }
+    const cString& GetStatTextId() const { return statText->GetText(); }
+    const cString& GetDescTextId() const { return descText->GetText(); }
+
 private:
+    cProperty* price = nullptr;
+    cProperty* buttonImage = nullptr;
+    cProperty* nameText = nullptr;
+    cProperty* statText = nullptr;
+    cProperty* descText = nullptr;
+    cProperty* reloadTime = nullptr;
     cString typeName;
     float reloadTimer = 0.0f;
 };

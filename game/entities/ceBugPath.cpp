@@ -6,6 +6,7 @@
 #include "game/entities/ceBug.h"
 
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/gui/cText.h"
@@ -52,11 +53,11 @@ const cGameContext* LoadedLevelContext()
     return context != nullptr && context->GetLevelModule() != nullptr ? context : nullptr;
 }
 
-cGroup* FindGroup(const char* name)
-{
-    cInterpreter* interpreter = cInterpreter::Get();
-    return interpreter != nullptr ? interpreter->GetGroup(name) : nullptr;
-}
+// The groups the searches walk, each looked up once per interpreter rather than every step.
+cGroupHandle wayPointGroup("WayPoints");
+cGroupHandle nectarGroup("Nectars");
+cGroupHandle startGroup("Starts");
+cGroupHandle flowerGroup("Flowers");
 
 cVector NormalizedOrZero(const cVector& v)
 {
@@ -128,7 +129,7 @@ ceWayPoint* ceBug::GetOnwardLink(const ceWayPoint* waypoint, int index) const
 
 int ceBug::GetWalkLimit() const
 {
-    const cGroup* waypoints = waypointList != nullptr ? waypointList : FindGroup("WayPoints");
+    const cGroup* waypoints = waypointList != nullptr ? waypointList : wayPointGroup.Get();
     return (waypoints != nullptr ? waypoints->GetMemberCount() : 0) + 1;
 }
 
@@ -214,7 +215,7 @@ float ceBug::ScoreWaypoint(const ceWayPoint* waypoint, int depth) const
             }
         }
     }
-    if (const cGroup* nectars = FindGroup("Nectars"))
+    if (const cGroup* nectars = nectarGroup.Get())
     {
         const float worth = !canGather ? kPathNectarScore : (carriedNectar == nullptr ? kGathererNectarScore : 0.0f);
         for (cModule* member : nectars->GetMembers())
@@ -296,7 +297,7 @@ void ceBug::WarnOfEnemyHive()
 {
     const cGameContext* context = LoadedLevelContext();
     if (canGather || context == nullptr || !(side == 1 || context->IsTwoPlayer()) ||
-        context->GetLevelType() == "rescue")
+        context->GetLevelType() == eLevelType::kRescue)
     {
         return;
     }
@@ -319,7 +320,7 @@ bool ceBug::ReachEnemyEnd()
         return false;
     }
     const int32_t victim = side == 1 ? 0 : 1;
-    const bool menuLevel = context != nullptr && context->GetLevelType() == "menu";
+    const bool menuLevel = context != nullptr && context->GetLevelType() == eLevelType::kMenu;
     if (world != nullptr && !menuLevel && world->GetHudState() == cBattleHost::kHudBattle)
     {
         if (world->HasPlayer(victim))
@@ -591,13 +592,13 @@ void ceBug::PickUpNectar(ceNectar* nectar)
     returning = true;
     if (textDuration == 0.0f)
     {
-        ShowText(cInterpreter::GetText("GUI_YUMMIE"), 4.0f, 0.0f, 0.0f);
+        ShowText(yummieText.Get(), 4.0f, 0.0f, 0.0f);
     }
 }
 
 void ceBug::FlyHomeFromGate()
 {
-    const cGroup* starts = FindGroup("Starts");
+    const cGroup* starts = startGroup.Get();
     if (starts == nullptr)
     {
         return;
@@ -651,7 +652,7 @@ void ceBug::CarryNectar(float ratio)
 
 void ceBug::HeadForNearestFlowerNectar()
 {
-    const cGroup* flowers = FindGroup("Flowers");
+    const cGroup* flowers = flowerGroup.Get();
     if (!canGather || returning || flowers == nullptr)
     {
         return;

@@ -75,7 +75,7 @@ void ceBug::StepSpecial(float dt)
 {
     (void)dt;
     hadConflict = true;
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     switch (kind)
     {
     case eBugKind::kCaterpillar:
@@ -114,7 +114,7 @@ void ceBug::StepSpikeVolley()
             continue;
         }
         FireSpike(slot, volley->shot);
-        PlayAttackSound("AttackBSfx", 0.6f);
+        PlayAttackSound(kAttackBSfx, 0.6f);
         reloadTimer = reload;
     }
     if (model->GetLoopCount() != 0)
@@ -159,7 +159,7 @@ void ceBug::StepWaspHeroShot()
         if (heldSpikes[0] != nullptr)
         {
             FireSpike(0, air ? kWaspAirShot : kWaspGroundShot);
-            PlayAttackSound("AttackBSfx", 0.6f);
+            PlayAttackSound(kAttackBSfx, 0.6f);
         }
         // The reload restarts even when the slot was empty.
         reloadTimer = reload;
@@ -182,7 +182,7 @@ void ceBug::StepToxicBomb()
         if (heldSpikes[0] != nullptr)
         {
             FireSpike(0, kToxicBomb);
-            PlayAttackSound("AttackBSfx", 0.6f);
+            PlayAttackSound(kAttackBSfx, 0.6f);
         }
         reloadTimer = reload;
     }
@@ -241,5 +241,5 @@ void ceBug::DropBomb(ceBug& target)
     bomb->Release();
     bomb->SetBurstColor(kBomberBurst);
     reloadTimer = reload;
-    PlayAttackSound("AttackSfx", 0.6f);
+    PlayAttackSound(kAttackSfx, 0.6f);
 }

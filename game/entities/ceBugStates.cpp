@@ -29,7 +29,7 @@ constexpr float kSinkSpeed = 10.0f;
 bool IsRescueLevel()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->GetLevelType() == "rescue";
+    return context != nullptr && context->GetLevelType() == eLevelType::kRescue;
 }
 
 // The other bug lies ahead along the facing.
@@ -47,7 +47,7 @@ bool BothWater(const ceWayPoint* from, const ceWayPoint* to)
 void ceBug::StepSpawned(float dt)
 {
     (void)dt;
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     if (wait == 0.0f)
     {
         nextState = bs_move;
@@ -72,7 +72,7 @@ void ceBug::StepDecideFlying(float dt)
 {
     (void)dt;
     // It hovers and bobs (the flight forces) without steering.
-    SetActiveMode(1);
+    SetActiveMode(kModeFree);
     SetTargetSpeed(0.0f);
     SetWalkAnimationSpeed();
     if (wait != 0.0f || world == nullptr)
@@ -106,7 +106,7 @@ void ceBug::StepDecideGround(float dt)
     {
         wait = FindTarget(meleeDamage, rangedDamage, rangedRange, airDistance) != nullptr ? 0.0f : 0.1f;
     }
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     SetTargetSpeed(0.0f);
     if (wait != 0.0f)
     {
@@ -159,7 +159,7 @@ void ceBug::StepDecideGround(float dt)
 
 void ceBug::StepMove(float dt)
 {
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     if (kind == eBugKind::kTick && textTime == 0.0f && !returning)
     {
         returning = true;
@@ -420,11 +420,11 @@ void ceBug::StepDying(float dt)
     if (flying)
     {
         // It falls under gravity and the flight forces' extra pull.
-        SetActiveMode(1);
+        SetActiveMode(kModeFree);
     }
     else
     {
-        SetActiveMode(0);
+        SetActiveMode(kModeSteered);
         SetTargetSpeed(0.0f);
     }
     // The health ring stays up while it dies.
@@ -458,7 +458,7 @@ void ceBug::StepDying(float dt)
 
 void ceBug::StepDead(float dt)
 {
-    SetActiveMode(0);
+    SetActiveMode(kModeSteered);
     SetTargetSpeed(0.0f);
     if (wait != 0.0f)
     {

@@ -86,7 +86,7 @@ bool HasLevel()
 bool IsMenuType()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->GetLevelType() == "menu";
+    return context != nullptr && context->GetLevelType() == eLevelType::kMenu;
 }
 
 // The marker and the text's top in the warning colour with alpha, the text's bottom in the
@@ -513,7 +513,7 @@ void ceBug::RunStateStep(float dt)
         StepJumping(dt);
         break;
     default:
-        // 0, 2, 10 and above 13 have no step.
+        // bs_idle, 2, 10 and above 13 have no step.
         break;
     }
     bugState = nextState;

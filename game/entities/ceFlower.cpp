@@ -1,6 +1,7 @@
 #include "game/entities/ceFlower.h"
 
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "engine/graphics/cAnimatedObject.h"
@@ -30,7 +31,7 @@ constexpr cFlowerLook kLooks[] = {
 
 const cFlowerLook* FindLook(int32_t type)
 {
-    return type >= 1 && type <= 3 ? &kLooks[type - 1] : nullptr;
+    return type >= ceFlower::kFlowerA && type <= ceFlower::kCactus ? &kLooks[type - ceFlower::kFlowerA] : nullptr;
 }
 
 // The pose the plant rests in: this far into its bloom.
@@ -39,7 +40,7 @@ constexpr float kRestPose = 1.0f;
 bool IsRescueLevel()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr && context->GetLevelModule() != nullptr && context->GetLevelType() == "rescue";
+    return context != nullptr && context->GetLevelModule() != nullptr && context->GetLevelType() == eLevelType::kRescue;
 }
 
 float DrawApplicationRandom(float lo, float hi)
@@ -174,18 +175,18 @@ void ceFlower::UpdateGrowth(float frameTime)
 {
     const cGameContext* context = cGameContext::Get();
     if (context == nullptr || context->GetLevelModule() == nullptr || context->IsLevelMenuMode() ||
-        context->GetLevelType() == "rescue")
+        context->GetLevelType() == eLevelType::kRescue)
     {
         return;
     }
     growthTimer += frameTime;
     if (growthTimer > interval)
     {
-        cInterpreter* interpreter = cInterpreter::Get();
-        const cGroup* nectars = interpreter != nullptr ? interpreter->GetGroup("Nectars") : nullptr;
+        static cGroupHandle nectarGroup("Nectars");
+        const cGroup* nectars = nectarGroup.Get();
         const int count = nectars != nullptr ? nectars->GetMemberCount() : 0;
         // A held drop that is not taken keeps the timer rising: the bloom follows its pick-up.
-        if (nectar == nullptr || (flowerType != 2 && count < kNectarLimit))
+        if (nectar == nullptr || (flowerType != kFlowerB && count < kNectarLimit))
         {
             Bloom();
         }

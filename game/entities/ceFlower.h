@@ -19,6 +19,13 @@ public:
     static constexpr int kFlowerType = 23;
     // A flower that still holds its drop grows a second one only while fewer exist.
     static constexpr int kNectarLimit = 40;
+    // The FlowerType values with a look; any other shows nothing and never blooms.
+    enum eFlowerKind : int32_t
+    {
+        kFlowerA = 1,
+        kFlowerB = 2,
+        kCactus = 3,
+    };
 
     ceFlower();
 

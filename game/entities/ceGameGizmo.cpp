@@ -13,7 +13,7 @@ struct cGizmoLook
     bool labelShown;
 };
 
-// Indexed by state; states outside 1-4 look like 0.
+// Indexed by state; states outside kArrowHighlighted-kArrowWaiting look like kArrowReady.
 constexpr cGizmoLook kLooks[] = {
     {{0xC0C0C0FF, 0xC0FFC0C0}, 50.0f, true},
     {{0xFFE0E0FF, 0xFFFFE0E0}, 80.0f, true},
@@ -21,7 +21,6 @@ constexpr cGizmoLook kLooks[] = {
     {{0xC0C02020, 0xC0C02020}, 30.0f, false},
     {{0xC0202020, 0xC0202020}, 30.0f, false},
 };
-constexpr int32_t kSwitchedOff = 2;
 }
 
 ceGameGizmo::ceGameGizmo()
@@ -98,14 +97,14 @@ void ceGameGizmo::SetState(int32_t newState)
 {
     state = newState;
     SetCollidable(true);
-    const cGizmoLook& look = kLooks[newState >= 1 && newState <= 4 ? newState : 0];
+    const cGizmoLook& look = kLooks[newState >= kArrowHighlighted && newState <= kArrowWaiting ? newState : kArrowReady];
     SetSpriteColor(look.colors[GetGateSide()]);
     targetSize = look.targetSize;
     if (label != nullptr)
     {
         label->SetHidden(!look.labelShown);
     }
-    if (newState == kSwitchedOff)
+    if (newState == kArrowSwitchedOff)
     {
         SetCollidable(false);
     }
@@ -130,7 +129,7 @@ void ceGameGizmo::AttachToStart(ceStart* newGate)
     cVector d = Normalized(gate->GetPosition() - reference->GetPosition());
     SetDirection(d);
     SetPosition(reference->GetPosition() - d * 5.0f + cVector{0.0f, 0.0f, -10.0f});
-    SetSpriteColor(kLooks[0].colors[GetGateSide()]);
+    SetSpriteColor(kLooks[kArrowReady].colors[GetGateSide()]);
 }
 
 void ceGameGizmo::Update(float step, float frameTime)

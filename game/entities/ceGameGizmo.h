@@ -32,6 +32,16 @@ public:
     cBody* Spawn(const cString& spawnName) override;
     void ForgetEntity(const cBody* gone) override;
 
+    // The arrow's looks; any other state looks like kArrowReady.
+    enum eArrowState : int32_t
+    {
+        kArrowReady = 0,
+        kArrowHighlighted = 1,
+        kArrowSwitchedOff = 2,
+        kArrowBurning = 3,
+        kArrowWaiting = 4,
+    };
+
     void SetState(int32_t newState);
     // Places the arrow beyond the gate's reference point, facing the gate, tinted by its side.
     // A gate without connections is stored but leaves the arrow where it is.
@@ -53,6 +63,6 @@ private:
     ceStart* gate = nullptr;
     float size = 0.0f;
     float targetSize = 0.0f;
-    int32_t state = 0;
+    int32_t state = kArrowReady;
     cText* label = nullptr;
 };

@@ -152,8 +152,7 @@ void cePlayer::AwardNectarMedal()
     {
         return;
     }
-    cModule* level = context->GetLevelModule();
-    if (level != nullptr && level->HasStringProperty("Type") && level->GetStringProperty("Type") == "menu")
+    if (context->GetLevelType() == eLevelType::kMenu)
     {
         return;
     }

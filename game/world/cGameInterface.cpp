@@ -13,6 +13,7 @@
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/ciBugButton.h"
+#include "game/world/cLevel.h"
 #include "source/base/FloatMath.h"
 #include "source/base/cVector.h"
 
@@ -287,14 +288,30 @@ bool cGameInterface::IsStoryMission()
     {
         return false;
     }
-    const cString type = LevelType();
-    return type.Equals("gather") || type.Equals("battle") || type.Equals("defense") || type.Equals("rescue");
+    const eLevelType type = LevelType();
+    return type == eLevelType::kGather || type == eLevelType::kBattle || type == eLevelType::kDefense ||
+           type == eLevelType::kRescue;
 }
 
-cString cGameInterface::LevelType()
+cLevel* cGameInterface::CurrentLevel()
+{
+    return dynamic_cast<cLevel*>(Level());
+}
+
+float cGameInterface::LevelDefenseTime(cModule* level)
+{
+    // The level's "DefenseTime" reads its live mission timer.
+    if (auto* own = dynamic_cast<cLevel*>(level))
+    {
+        return own->GetMissionTimer();
+    }
+    return level->GetProperty("DefenseTime");
+}
+
+eLevelType cGameInterface::LevelType()
 {
     const cGameContext* context = cGameContext::Get();
-    return context != nullptr ? context->GetLevelType() : cString();
+    return context != nullptr ? context->GetLevelType() : eLevelType::kNone;
 }
 
 cePlayer* cGameInterface::GetPlayer(int side) const
@@ -332,6 +349,10 @@ float cGameInterface::EnemyBaseCounter() const
 {
     // The level reads its live counter back through "Save_CurrentEnemyHP".
     cModule* level = Level();
+    if (auto* own = dynamic_cast<cLevel*>(level))
+    {
+        return own->GetEnemyBase();
+    }
     if (level == nullptr || !level->HasProperty("Save_CurrentEnemyHP"))
     {
         return 25.0f;
@@ -390,7 +411,7 @@ void cGameInterface::ShowVictory(const cString& reason)
     won = true;
     cModule* level = Level();
     cePlayer* player = GetPlayer(0);
-    if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f && LevelType().Differs("rescue"))
+    if (player != nullptr && level != nullptr && player->GetHiveHealthRatio() >= 1.0f && LevelType() != eLevelType::kRescue)
     {
         AwardMedal(2);
     }

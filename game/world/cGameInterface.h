@@ -15,13 +15,17 @@
 // load pending, since suspended widgets are still hit by the mouse.
 #include <cstdint>
 
+#include "engine/core/cTextHandle.h"
 #include "engine/gui/cEventHandler.h"
 #include "engine/gui/cInterfaceObject.h"
+#include "game/entities/GameSound.h"
+#include "game/entities/LevelType.h"
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
 
 class cButton;
 class cGameWorld;
+class cLevel;
 class cModule;
 class cText;
 class ceBugInfo;
@@ -196,8 +200,12 @@ private:
     cString ProfileLabel(const char* textId, int slot) const;
     float EnemyBaseCounter() const;
     static cModule* Level();
+    // The same as the level class; null for a plain module standing in for one.
+    static cLevel* CurrentLevel();
+    // A level value the frame reads: the level's own field, or the property of a plain module.
+    static float LevelDefenseTime(cModule* level);
     // The current level's "Type", empty without a level.
-    static cString LevelType();
+    static eLevelType LevelType();
     // One player in a mission of the story's kinds (no challenge, duel or menu).
     static bool IsStoryMission();
 
@@ -253,6 +261,12 @@ private:
     cText* resultText = nullptr;
     ciImagePanel* cursorImage = nullptr;
     cText* titleText = nullptr;
+    // The level's name and objective as shown, resolved when their ids or the language change.
+    cTextHandle levelNameText;
+    cTextHandle levelObjectiveText;
+    // The counters' ticks, played many times a second while they count.
+    cGameSoundHandle nectarTick{"sfx/nectarcount_03"};
+    cGameSoundHandle essenceTick{"sfx/essencecount_01"};
     cText* medalNameText = nullptr;
     cText* medalCauseText = nullptr;
     ciImagePanel* medalImage = nullptr;

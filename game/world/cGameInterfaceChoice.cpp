@@ -144,7 +144,7 @@ void cGameInterface::FillSide(int side)
     {
         return;
     }
-    if (LevelType().Equals("multirandom"))
+    if (LevelType() == eLevelType::kMultiRandom)
     {
         FillMultirandom(side);
         return;

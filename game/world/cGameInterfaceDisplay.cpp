@@ -94,10 +94,10 @@ cString LevelText(cModule* level, const char* property)
     return level->HasStringProperty(property) ? cInterpreter::GetText(level->GetStringProperty(property)) : cString();
 }
 
-bool IsTimedType(const cString& type)
+bool IsTimedType(eLevelType type)
 {
-    return type.Equals("defense") || type.Equals("rescue") || type.Equals("multibattle") ||
-           type.Equals("multirandom");
+    return type == eLevelType::kDefense || type == eLevelType::kRescue || type == eLevelType::kMultiBattle ||
+           type == eLevelType::kMultiRandom;
 }
 }  // namespace
 
@@ -120,8 +120,15 @@ void cGameInterface::UpdateDisplayBefore(float step)
     UpdateHint(step);
     if (screenState != kScreenIdle && screenState != kScreenResultDone && screenState != kScreenResultShown)
     {
-        cModule* level = Level();
-        SetTextIfChanged(titleText, LevelText(level, "NameText"));
+        if (cLevel* level = CurrentLevel())
+        {
+            levelNameText.SetId(level->GetNameTextId());
+            SetTextIfChanged(titleText, levelNameText.Get());
+        }
+        else
+        {
+            SetTextIfChanged(titleText, LevelText(Level(), "NameText"));
+        }
         titleText->SetIPosition(0.0f, 288.0f);
     }
     UpdateObjective();
@@ -176,10 +183,15 @@ void cGameInterface::UpdateHint(float step)
 void cGameInterface::UpdateObjective()
 {
     cModule* level = Level();
-    const cString type = LevelType();
-    const cString objective = LevelText(level, "Objective");
-    const float t = level->GetProperty("DefenseTime");
-    if (type.Equals("challenge"))
+    const eLevelType type = LevelType();
+    cLevel* own = CurrentLevel();
+    if (own != nullptr)
+    {
+        levelObjectiveText.SetId(own->GetObjectiveId());
+    }
+    const cString& objective = own != nullptr ? levelObjectiveText.Get() : LevelText(level, "Objective");
+    const float t = LevelDefenseTime(level);
+    if (type == eLevelType::kChallenge)
     {
         SetTextIfChanged(objectiveText, objective + "\n" + TimerText(t));
         return;
@@ -190,7 +202,7 @@ void cGameInterface::UpdateObjective()
         return;
     }
     const bool plain = t >= 31.0f || (t < 10.0f && TruncateToInt(4.0f * t) % 2 != 0);
-    const char* colour = plain ? "\n" : (type.Equals("defense") ? "\n#Cg" : "\n#Cr");
+    const char* colour = plain ? "\n" : (type == eLevelType::kDefense ? "\n#Cg" : "\n#Cr");
     SetTextIfChanged(objectiveText, objective + colour + TimerText(t));
 }
 
@@ -215,12 +227,12 @@ void cGameInterface::UpdateCounters(float step)
             {
                 continue;
             }
-            const int32_t nectar = TruncateToInt(player->GetProperty("NectarCount"));
+            const int32_t nectar = player->GetNectarCount();
             if (shownNectar[side] < nectar && shownNectar[side] < kCounterCap)
             {
                 ++shownNectar[side];
                 nectarPulse[side] = 48.0f;
-                GameSound::PlayMenu("sfx/nectarcount_03", 0.7f);
+                GameSound::PlayMenu(nectarTick, 0.7f);
             }
             else if (nectar < shownNectar[side])
             {
@@ -232,15 +244,15 @@ void cGameInterface::UpdateCounters(float step)
                 }
                 else
                 {
-                    GameSound::PlayWorld("sfx/nectarcount_03", 0.6f, 0.0f, 0.5f);
+                    GameSound::PlayWorld(nectarTick, 0.6f, 0.0f, 0.5f);
                 }
             }
-            const int32_t essence = TruncateToInt(player->GetProperty("EssenceCount"));
+            const int32_t essence = player->GetEssenceCount();
             if (shownEssence[side] < essence && shownEssence[side] < kCounterCap)
             {
                 ++shownEssence[side];
                 essencePulse[side] = 48.0f;
-                GameSound::PlayMenu("sfx/essencecount_01", 0.7f);
+                GameSound::PlayMenu(essenceTick, 0.7f);
             }
         }
     }

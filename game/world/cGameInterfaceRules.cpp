@@ -11,6 +11,7 @@
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
+#include "game/world/cLevel.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ bool cGameInterface::CanAwardMedal(int32_t medal) const
     {
         return false;
     }
-    return Level() != nullptr && LevelType().Differs("menu");
+    return Level() != nullptr && LevelType() != eLevelType::kMenu;
 }
 
 int32_t cGameInterface::GetMedalSaveState(int32_t medal) const
@@ -202,31 +203,32 @@ void cGameInterface::JudgeMission()
 void cGameInterface::JudgeSinglePlay(cePlayer* player0)
 {
     cModule* level = Level();
-    const cString type = LevelType();
-    if (type.Equals("gather"))
+    cLevel* own = CurrentLevel();
+    const eLevelType type = LevelType();
+    if (type == eLevelType::kGather)
     {
-        if (float(player0->GetNectarCount()) >= level->GetProperty("GoalNectar"))
+        if (float(player0->GetNectarCount()) >= (own != nullptr ? own->GetGoalNectar() : level->GetProperty("GoalNectar")))
         {
             ShowVictory(cInterpreter::GetText("GUI_MISSIONCOMPLETE"));
         }
     }
-    else if (type.Equals("battle"))
+    else if (type == eLevelType::kBattle)
     {
         if (EnemyBaseCounter() <= 0.0f)
         {
             ShowVictory(cInterpreter::GetText("GUI_ENEMYDESTROYED"));
         }
     }
-    else if (type.Equals("defense"))
+    else if (type == eLevelType::kDefense)
     {
-        if (level->GetProperty("DefenseTime") <= 0.0f || EnemyBaseCounter() <= 0.0f)
+        if (LevelDefenseTime(level) <= 0.0f || EnemyBaseCounter() <= 0.0f)
         {
             ShowVictory(cInterpreter::GetText("GUI_SURVIVED"));
         }
     }
-    else if (type.Equals("rescue"))
+    else if (type == eLevelType::kRescue)
     {
-        if (level->GetProperty("DefenseTime") <= 0.0f)
+        if (LevelDefenseTime(level) <= 0.0f)
         {
             ShowDefeat(cInterpreter::GetText("GUI_TIMEUP"));
         }
@@ -257,7 +259,7 @@ void cGameInterface::JudgeDuel(cePlayer* player0, cePlayer* player1)
     {
         ShowVictory(DuelWinner(0));
     }
-    if (Level()->GetProperty("DefenseTime") > 0.0f)
+    if (LevelDefenseTime(Level()) > 0.0f)
     {
         return;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "engine/graphics/cLayer.h"
@@ -474,7 +475,9 @@ cBody* cGameWorld::SpawnEntity(const cString& name, const cString& classTag)
     {
         lights.Add(&static_cast<ceLight*>(entity)->GetLight());
     }
-    if (space != nullptr && entity->IsInGroup("PhysicsEntities") != nullptr)
+    // A physics entity joined "PhysicsEntities" in its Init.
+    static cGroupHandle physicsEntities("PhysicsEntities");
+    if (space != nullptr && physicsEntities.IsJoinedBy(*entity))
     {
         if (auto* physics = dynamic_cast<cPhysicsEntity*>(entity))
         {
@@ -685,8 +688,8 @@ ceStart* cGameWorld::FindStart(int32_t side, int32_t index) const
     // below finds; none, or a (side, index) two gates share, takes the walk in child order.
     ceStart* single = nullptr;
     int matches = 0;
-    cInterpreter* interpreter = cInterpreter::Get();
-    const cGroup* starts = interpreter != nullptr ? interpreter->GetGroup("Starts") : nullptr;
+    static cGroupHandle startGroup("Starts");
+    const cGroup* starts = startGroup.Get();
     for (int i = 0; starts != nullptr && i < starts->GetMemberCount() && matches < 2; i++)
     {
         cModule* member = starts->GetMember(i);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/core/cTextHandle.h"
 #include "engine/graphics/cBody.h"
 #include "engine/graphics/cpeField.h"
 #include "engine/gui/cEventHandler.h"
@@ -339,6 +340,11 @@ private:
     int32_t liveBugs[2] = {0, 0};
     cVector mousePosition;
     cBody* hoveredEntity = nullptr;
+    // The hovered bug's type name as the tooltip shows it: its card is found when the class
+    // under the pointer changes, its text again when the language changes.
+    cString tooltipClass;
+    bool tooltipHasCard = false;
+    cTextHandle tooltipName;
     cpeField windFields[kWindFieldCount];
     cEntityWatcher* watcher = nullptr;
     // Inside a pass over the children: removal only kills.

@@ -1,6 +1,7 @@
 // What the battle world does with bugs: launching them from the gates, the medal for the tenth
 // gatherer, their tooltip, the followed bug's floating text and the live counts per side.
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "game/entities/ContentNames.h"
 #include "game/entities/GameSound.h"
@@ -78,7 +79,7 @@ void cGameWorld::AwardLaunchMedal(const cString& bugClass)
     const cGameContext* context = cGameContext::Get();
     cModule* level = context != nullptr ? context->GetLevelModule() : nullptr;
     if (context == nullptr || context->IsTwoPlayer() || hud->GetScreenState() != cGameInterface::kScreenBattle ||
-        level == nullptr || level->GetStringProperty("Type") == "menu")
+        level == nullptr || context->GetLevelType() == eLevelType::kMenu)
     {
         return;
     }
@@ -118,15 +119,19 @@ void cGameWorld::ShowBugTooltip(ceBug* bug)
     {
         hud->SetHintColors(0, hud->GetHintTopColor(0), kEnemyBottom);
     }
-    const cGameContext* context = cGameContext::Get();
-    ceBugInfo* card = context != nullptr ? context->FindBugInfo(bug->GetClassName()) : nullptr;
-    if (card == nullptr)
+    if (!tooltipHasCard || bug->GetClassName() != tooltipClass)
+    {
+        const cGameContext* context = cGameContext::Get();
+        ceBugInfo* card = context != nullptr ? context->FindBugInfo(bug->GetClassName()) : nullptr;
+        tooltipClass = bug->GetClassName();
+        tooltipHasCard = card != nullptr;
+        tooltipName.SetId(card != nullptr ? card->GetNameTextId() : cString());
+    }
+    if (!tooltipHasCard)
     {
         return;
     }
-    cInterpreter* interpreter = cInterpreter::Get();
-    const cString nameId = card->GetStringProperty("NameText");
-    cString title = interpreter != nullptr ? interpreter->GetText(nameId) : nameId;
+    cString title = cInterpreter::Get() != nullptr ? tooltipName.Get() : tooltipName.GetId();
     // The float ratio widened before the scaling: 29 of 100 shows 28, as it always has.
     const int percent = int(double(bug->GetHealthRatio()) * 100.0);
     title += "\n";
@@ -149,7 +154,8 @@ void cGameWorld::CountBugs()
     {
         return;
     }
-    cGroup* bugs = interpreter->GetGroup("Bugs");
+    static cGroupHandle bugGroup("Bugs");
+    cGroup* bugs = bugGroup.Get();
     for (int i = 0; i < bugs->GetMemberCount(); i++)
     {
         cModule* member = bugs->GetMember(i);

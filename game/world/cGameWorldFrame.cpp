@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
 #include "engine/core/cSoundChannel.h"
@@ -47,21 +48,21 @@ ceStart* GateOfArrow(cBody* entity)
     return static_cast<ceGameGizmo*>(entity)->GetGate();
 }
 
-// A chosen type's arrow shows its gate's condition: burning 3, waiting 4, else ready unless
-// it is under the mouse.
+// A chosen type's arrow shows its gate's condition: burning, waiting, else ready unless it is
+// highlighted under the mouse.
 void ShowGateCondition(ceGameGizmo& arrow, const ceStart& gate, bool keepHighlight)
 {
     if (gate.IsBurning())
     {
-        arrow.SetState(3);
+        arrow.SetState(ceGameGizmo::kArrowBurning);
     }
     else if (gate.IsWaiting())
     {
-        arrow.SetState(4);
+        arrow.SetState(ceGameGizmo::kArrowWaiting);
     }
-    else if (!(keepHighlight && arrow.GetState() == 1))
+    else if (!(keepHighlight && arrow.GetState() == ceGameGizmo::kArrowHighlighted))
     {
-        arrow.SetState(0);
+        arrow.SetState(ceGameGizmo::kArrowReady);
     }
 }
 
@@ -231,8 +232,8 @@ void cGameWorld::UpdateBodies(float step, float realTime)
     }
     const bool wasInPass = inPass;
     inPass = true;
-    cInterpreter* interpreter = cInterpreter::Get();
-    bugGrid.BeginPass(interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr);
+    static cGroupHandle bugs("Bugs");
+    bugGrid.BeginPass(bugs.Get());
     for (int i = 0; i < count; i++)
     {
         PrefetchAhead(snapshot, i);
@@ -257,7 +258,8 @@ void cGameWorld::UpdateArrows()
         return;
     }
     const bool twoPlayer = IsTwoPlayerPlay();
-    cGroup* arrows = interpreter->GetGroup("GameGizmos");
+    static cGroupHandle arrowGroup("GameGizmos");
+    cGroup* arrows = arrowGroup.Get();
     for (int i = 0; i < arrows->GetMemberCount(); i++)
     {
         cModule* member = arrows->GetMember(i);
@@ -289,11 +291,11 @@ void cGameWorld::UpdateArrows()
             }
             else
             {
-                arrow->SetState(2);
+                arrow->SetState(ceGameGizmo::kArrowSwitchedOff);
             }
             continue;
         }
-        arrow->SetState(2);
+        arrow->SetState(ceGameGizmo::kArrowSwitchedOff);
         cLevel* level = CurrentLevel();
         if (level != nullptr && level->GetEnemyBase() <= 0.0f && !gate->IsBurning())
         {
@@ -350,26 +352,26 @@ void cGameWorld::ShowArrowTooltip(ceGameGizmo* arrow, ceStart* gate)
     const bool ownGate = twoPlayer ? gate->GetSideID() != 0 : gate->GetSideID() == 0;
     if (!ownGate)
     {
-        arrow->SetState(2);
+        arrow->SetState(ceGameGizmo::kArrowSwitchedOff);
         return;
     }
     cInterpreter* interpreter = cInterpreter::Get();
     auto text = [interpreter](const char* id) { return interpreter != nullptr ? interpreter->GetText(id) : cString(id); };
     if (gate->IsWaiting())
     {
-        arrow->SetState(4);
+        arrow->SetState(ceGameGizmo::kArrowWaiting);
         hud->SetHintText(0, text("GUI_WAIT"));
         hud->SetHintColors(0, kWaitTop, kWaitBottom);
     }
     else if (gate->IsBurning())
     {
-        arrow->SetState(3);
+        arrow->SetState(ceGameGizmo::kArrowBurning);
         hud->SetHintText(0, text("GUI_BURNING"));
         hud->SetHintColors(0, kBurnTop, kBurnBottom);
     }
     else
     {
-        arrow->SetState(1);
+        arrow->SetState(ceGameGizmo::kArrowHighlighted);
         hud->SetHintText(0, text("GUI_STARTHERE"));
     }
 }
@@ -445,7 +447,8 @@ void cGameWorld::AlignParticleBillboards(const cMatrix& view)
     {
         return;
     }
-    cGroup* holders = interpreter->GetGroup("ParticleHolders");
+    static cGroupHandle holderGroup("ParticleHolders");
+    cGroup* holders = holderGroup.Get();
     for (int i = 0; i < holders->GetMemberCount(); i++)
     {
         cModule* member = holders->GetMember(i);

@@ -74,6 +74,10 @@ void cLevel::RegisterLevelProperties()
     RegisterStringProperty("LoseText", kPropertyLoseText, "", 0);
     RegisterStringProperty("Music", kPropertyMusic, "", 0);
     RegisterStringProperty("OriginalName", kPropertyOriginalName, "", 0);
+    nameTextProperty = FindProperty("NameText");
+    objectiveProperty = FindProperty("Objective");
+    goalNectarProperty = FindProperty("GoalNectar");
+    enemyBaseSizeProperty = FindProperty("EnemyBaseSize");
     const char* const numbers[] = {
         "Save_CurrentEnemyHP",      "Save_PlayerNectar",         "Save_PlayerEssence", "Save_PlayerHP",
         "Save_TotalGatheredNectar", "Save_TotalBattlesWon",      "Save_AirBattlesWon", "Save_Bombed",
@@ -277,6 +281,12 @@ void cLevel::CommitProperty(cProperty& property)
     case kPropertySaveCurrentEnemyHP:
         enemyBase = property.GetValue(0);
         break;
+    case kPropertyType:
+        type = LevelTypeFromText(property.GetText());
+        break;
+    case kPropertyIsReversed:
+        reversed = property.GetValue(0) != 0.0f;
+        break;
     default:
         if (property.GetId() < kPropertyWorld || property.GetId() > kLastProperty)
         {
@@ -360,16 +370,16 @@ void cLevel::DamageEnemyBase(float amount)
 
 float cLevel::GetEnemyBaseRatio()
 {
-    if (GetProperty("EnemyBaseSize") == 0.0f)
+    if (GetEnemyBaseSize() == 0.0f)
     {
         return -1.0f;
     }
     return enemyBase / kFullBase;
 }
 
-bool cLevel::IsReversed()
+bool cLevel::IsReversed() const
 {
-    return GetProperty("IsReversed") != 0.0f;
+    return reversed;
 }
 
 void cLevel::NotifyInteraction()

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/cModule.h"
+#include "game/entities/LevelType.h"
 #include "game/world/cLightSetting.h"
 #include "game/world/cWaveSetup.h"
 #include "source/base/cRandom.h"
@@ -153,7 +154,8 @@ public:
     void DamageEnemyBase(float amount);
     // The enemy hive bar: -1 without one (EnemyBaseSize 0), else counter / 10.
     float GetEnemyBaseRatio();
-    bool IsReversed();
+    // "IsReversed" as last set: every sound's pan and every gate asks, each frame.
+    bool IsReversed() const;
     // A player launched a bug: ends a launch wait.
     virtual void NotifyInteraction();
     // --- Saving and start objects (cLevelSave.cpp) ---
@@ -178,6 +180,14 @@ public:
     const cString& GetHintText() const { return hintText; }
     float GetEnemyBase() const { return enemyBase; }
     void SetEnemyBase(float value) { enemyBase = value; }
+    // Stored values the HUD reads every frame, through the level's own properties found once
+    // when they were registered.
+    const cString& GetNameTextId() const { return nameTextProperty->GetText(); }
+    const cString& GetObjectiveId() const { return objectiveProperty->GetText(); }
+    float GetGoalNectar() const { return goalNectarProperty->GetValue(0); }
+    float GetEnemyBaseSize() const { return enemyBaseSizeProperty->GetValue(0); }
+    // The "Type" as read when its text was last set.
+    eLevelType GetType() const { return type; }
     bool IsMenuMode() const { return menuMode; }
     void SetMenuMode(bool on) { menuMode = on; }
     bool IsBattleStarted() const { return battleStarted; }
@@ -275,6 +285,12 @@ private:
     int32_t scriptState = kScriptStart;
     float hintFrequency = kDefaultHintFrequency;
     bool menuMode = false;
+    eLevelType type = eLevelType::kNone;
+    bool reversed = false;
+    cProperty* nameTextProperty = nullptr;
+    cProperty* objectiveProperty = nullptr;
+    cProperty* goalNectarProperty = nullptr;
+    cProperty* enemyBaseSizeProperty = nullptr;
     bool battleStarted = false;
     bool savedGame = false;
     float creditsTimer = 0.0f;

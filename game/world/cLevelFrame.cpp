@@ -1,6 +1,7 @@
 // The level's frame: the light's blend, then, while the HUD shows the running
 // battle, the mission clock, the hints, the waves and the script machine.
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "game/entities/GameSound.h"
 #include "game/entities/ceBug.h"
@@ -8,13 +9,6 @@
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
-
-namespace
-{
-constexpr const char* kChallenge = "challenge";
-constexpr const char* kMenu = "menu";
-constexpr const char* kGather = "gather";
-}  // namespace
 
 void cLevel::Update(float dt)
 {
@@ -28,7 +22,7 @@ void cLevel::Update(float dt)
     {
         return;
     }
-    if (GetStringProperty("Type") == kMenu)
+    if (type == eLevelType::kMenu)
     {
         StepMenuBattle(dt);
     }
@@ -43,7 +37,7 @@ void cLevel::Update(float dt)
     {
         return;
     }
-    if (!battleStarted && GetStringProperty("Type") != kMenu)
+    if (!battleStarted && type != eLevelType::kMenu)
     {
         // From here on a save keeps the mission; the menu opens its save-and-quit button.
         Log("Battle begins.", 0);
@@ -63,7 +57,7 @@ void cLevel::Update(float dt)
 void cLevel::StepMissionTimer(float dt)
 {
     // A challenge counts up, silently.
-    if (GetStringProperty("Type") == kChallenge)
+    if (type == eLevelType::kChallenge)
     {
         missionTimer += dt;
         return;
@@ -86,14 +80,14 @@ void cLevel::StepMissionTimer(float dt)
 void cLevel::StepFieldFullHint()
 {
     cGameWorld* world = FindWorld();
-    const cString type = GetStringProperty("Type");
     // A gathering mission wants a field of gatherers; two players see no level hints.
-    if (world == nullptr || type == kGather || type == kMenu || world->GetPlayer(1) != nullptr)
+    if (world == nullptr || type == eLevelType::kGather || type == eLevelType::kMenu || world->GetPlayer(1) != nullptr)
     {
         return;
     }
     bool full = world->GetBugCount(0) >= kEnemyBugCap;
-    cGroup* bugs = cInterpreter::Get() != nullptr ? cInterpreter::Get()->GetGroup("Bugs") : nullptr;
+    static cGroupHandle bugGroup("Bugs");
+    cGroup* bugs = bugGroup.Get();
     if (full && bugs != nullptr)
     {
         for (cModule* member : bugs->GetMembers())

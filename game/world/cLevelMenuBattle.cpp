@@ -1,6 +1,7 @@
 // The endless skirmish behind the main menu: every 20 seconds each side gets one random bug
 // of the types the first player owns, as long as the battlefield is not crowded.
 #include "engine/core/cGroup.h"
+#include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
 #include "game/entities/ContentNames.h"
 #include "game/entities/cGameContext.h"
@@ -54,8 +55,8 @@ void cLevel::StepMenuBattle(float dt)
     {
         return;
     }
-    cInterpreter* interpreter = cInterpreter::Get();
-    cGroup* bugs = interpreter != nullptr ? interpreter->GetGroup("Bugs") : nullptr;
+    static cGroupHandle bugGroup("Bugs");
+    cGroup* bugs = bugGroup.Get();
     if (bugs != nullptr && bugs->GetMemberCount() < kMenuBugCap)
     {
         // Both picks see the same count: the first launch is not counted yet.

@@ -170,7 +170,7 @@ void cLevel::PlaceStartObjects()
     {
         return;
     }
-    if (GetStringProperty("Type") == "rescue")
+    if (type == eLevelType::kRescue)
     {
         PlaceRescueObjects(*world);
     }

@@ -126,7 +126,7 @@ void ciBugButton::Update(float step, float frameTime)
 
 bool ciBugButton::IsAffordable(int32_t nectar, int32_t bugs) const
 {
-    return bugs < kMaxBugs && card->IsReady() && float(nectar) >= card->GetProperty("Price");
+    return bugs < kMaxBugs && card->IsReady() && float(nectar) >= card->GetPrice();
 }
 
 void ciBugButton::Layout()
@@ -191,10 +191,22 @@ void ciBugButton::LayoutEmpty()
 
 void ciBugButton::ShowPicture(float pictureWidth, float pictureHeight, uint32_t color)
 {
-    picture->SetSize(pictureWidth, pictureHeight);
+    // The sprite is built again only when its look changes, not every frame.
+    if (picture->GetWidth() != pictureWidth || picture->GetHeight() != pictureHeight)
+    {
+        picture->SetSize(pictureWidth, pictureHeight);
+    }
     picture->SetTranslation(width / 2.0f - 1.0f, height / 2.0f - 1.0f, 0.0f);
     picture->SetColor(color);
-    picture->MarkForRebuild();
+}
+
+void ciBugButton::ShowCardImage()
+{
+    if (card->GetButtonImage() != pictureImage)
+    {
+        pictureImage = card->GetButtonImage();
+        picture->SetTextureByName(pictureImage, 0);
+    }
 }
 
 void ciBugButton::SetBarShown(bool on)
@@ -207,7 +219,7 @@ void ciBugButton::SetBarShown(bool on)
 void ciBugButton::LayoutDisabled(int32_t nectar, int32_t bugs)
 {
     keyLabel->SetActive(false);
-    picture->SetTextureByName(card->GetStringProperty("ButtonImage"), 0);
+    ShowCardImage();
     // Mended: a card without a reload time, or a restored time beyond it, keeps the picture
     // between half and full size instead of a size that is no number or negative.
     float progress = card->GetReloadProgress();
@@ -220,7 +232,7 @@ void ciBugButton::LayoutDisabled(int32_t nectar, int32_t bugs)
         progress = 1.0f;
     }
     const float scale = 0.5f * progress + 0.5f;
-    priceText->SetText(cString::FromInt(TruncateToInt(card->GetProperty("Price")), 1));
+    priceText->SetText(cString::FromInt(TruncateToInt(card->GetPrice()), 1));
     bar->SetFrame(0x80000000);
     enabled = false;
     SetBarShown(true);
@@ -233,17 +245,17 @@ void ciBugButton::LayoutDisabled(int32_t nectar, int32_t bugs)
     if (bugs >= kMaxBugs)
     {
         shade = kTooManyOrPoor;
-        tooltip = cInterpreter::GetText("TOOLTIP_TOOMANYBUGS");
+        tooltip = tooManyBugsText.Get();
     }
     else if (!card->IsReady())
     {
         shade = kReloading;
-        tooltip = cInterpreter::GetText("TOOLTIP_WAITRELOAD");
+        tooltip = waitReloadText.Get();
     }
-    else if (card->GetProperty("Price") > float(nectar))
+    else if (card->GetPrice() > float(nectar))
     {
         shade = kTooManyOrPoor;
-        tooltip = cInterpreter::GetText("TOOLTIP_NEEDMORENECTAR");
+        tooltip = moreNectarText.Get();
     }
     SetHintText(0, tooltip);
     priceText->SetStyle(cText::kAlignCentre, 48.0f, 34.0f, -0.05f, shade.priceTop, shade.priceBottom, 0.0f);
@@ -253,16 +265,25 @@ void ciBugButton::LayoutDisabled(int32_t nectar, int32_t bugs)
 
 void ciBugButton::LayoutEnabled()
 {
-    SetHintText(0, CardText(card, "NameText"));
+    nameText.SetId(card->GetNameTextId());
+    statText.SetId(card->GetStatTextId());
+    SetHintText(0, nameText.Get());
     SetHintColors(0, kLightTop, kLightBottom);
     const bool described = mode == kBugButtonNew || mode == kBugButtonReveal || mode == kBugButtonHeroOffer;
-    SetHintText(1, described ? CardText(card, "DescText") + "\n\n#Ca" + CardText(card, "StatText")
-                             : CardText(card, "StatText"));
+    if (described)
+    {
+        descText.SetId(card->GetDescTextId());
+        SetHintText(1, descText.Get() + "\n\n#Ca" + statText.Get());
+    }
+    else
+    {
+        SetHintText(1, statText.Get());
+    }
     SetHintColors(1, kLightTop, kLightBottom);
 
     keyLabel->SetActive(true);
-    picture->SetTextureByName(card->GetStringProperty("ButtonImage"), 0);
-    priceText->SetText(cString::FromInt(TruncateToInt(card->GetProperty("Price")), 1));
+    ShowCardImage();
+    priceText->SetText(cString::FromInt(TruncateToInt(card->GetPrice()), 1));
     priceText->SetStyle(cText::kAlignCentre, 48.0f, 34.0f, -0.05f, kLightTop, kLightBottom, 0.0f);
 
     const int pictureAlpha = TruncateToInt(255.0f * revealProgress);

@@ -9,6 +9,7 @@
 // the HUD empties the buttons of a player before the player's cards go. Main thread only.
 #include <cstdint>
 
+#include "engine/core/cTextHandle.h"
 #include "engine/gui/cButton.h"
 #include "source/base/cString.h"
 
@@ -84,6 +85,8 @@ private:
     void LayoutDisabled(int32_t nectar, int32_t bugs);
     void LayoutEnabled();
     void ShowPicture(float pictureWidth, float pictureHeight, uint32_t color);
+    // The card's picture, looked up by name only when the card names another one.
+    void ShowCardImage();
     void SetBarShown(bool on);
     bool IsAffordable(int32_t nectar, int32_t bugs) const;
     void ClickAction();
@@ -99,4 +102,12 @@ private:
     ciImagePanel* nectarIcon = nullptr;
     cText* priceText = nullptr;
     cText* keyLabel = nullptr;
+    // What the layout shows every frame, resolved when the card, its ids or the language change.
+    cString pictureImage;
+    cTextHandle nameText;
+    cTextHandle statText;
+    cTextHandle descText;
+    cTextHandle tooManyBugsText{cString("TOOLTIP_TOOMANYBUGS")};
+    cTextHandle waitReloadText{cString("TOOLTIP_WAITRELOAD")};
+    cTextHandle moreNectarText{cString("TOOLTIP_NEEDMORENECTAR")};
 };

@@ -39,7 +39,7 @@ public:
         return static_cast<ceBugInfo*>(bugInfos.Find(name));
     }
     bool CanAwardMedal() const override { return canAwardMedal; }
-    cString GetLevelType() const override { return levelType; }
+    eLevelType GetLevelType() const override { return LevelTypeFromText(levelType); }
     cString GetLevelObjectiveHint() const override { return objectiveHint; }
     bool IsCreditsRunning() const override { return creditsRunning; }
     void DamageEnemyBase(float amount) override { enemyBaseDamage += amount; }

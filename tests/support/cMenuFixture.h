@@ -259,6 +259,7 @@ public:
         auto found = levelStrings.find(property.GetText());
         return levelLoaded && found != levelStrings.end() ? cString(found->second.c_str()) : cString();
     }
+    eLevelType GetLevelType() const override { return LevelTypeFromText(GetLevelString("Type")); }
     int32_t GetBattleSerial() const override { return battleSerial; }
     // A player's statistics (essence and nectar are the fields above).
     struct cPlayerStats

@@ -165,7 +165,7 @@ std::vector<std::string> CampaignMissions()
 class cCampaignContext : public cFakeGameContext
 {
 public:
-    cString GetLevelType() const override { return Level()->GetStringProperty("Type"); }
+    eLevelType GetLevelType() const override { return Level()->GetType(); }
     cString GetLevelObjectiveHint() const override { return Level()->GetStringProperty("ObjectiveHint"); }
     bool IsCreditsRunning() const override { return Level()->IsCreditsRunning(); }
     void DamageEnemyBase(float amount) override { Level()->DamageEnemyBase(amount); }

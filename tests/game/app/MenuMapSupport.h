@@ -129,7 +129,8 @@ protected:
         float x = 100.0f;
         for (const auto& [name, type] : missions)
         {
-            menu->AddMapButton(name.c_str(), x * 1024.0f / 1200.0f, 300.0f * 1024.0f / 1200.0f, type.c_str());
+            menu->AddMapButton(name.c_str(), x * 1024.0f / 1200.0f, 300.0f * 1024.0f / 1200.0f,
+                               LevelTypeFromText(type.c_str()));
             x += 200.0f;
         }
     }

@@ -426,13 +426,14 @@ TEST_F(cGameStateTest, MenuLevelAndMedalRuleFollowTheLevelTypeStateAndPlayers)
     }
 }
 
-// The level values the battle rules read, with and without a level.
+// The level values the battle rules read, with and without a level; the type follows every
+// change of the level's "Type" text.
 TEST_F(cGameStateTest, LevelTypeAndHintComeFromTheCurrentLevelAndAreEmptyWithoutOne)
 {
     cGame game;
     StartGame(game);
     const cGameContext& context = game;
-    EXPECT_EQ(context.GetLevelType(), "");
+    EXPECT_EQ(context.GetLevelType(), eLevelType::kNone);
     EXPECT_EQ(context.GetLevelObjectiveHint(), "");
     EXPECT_FALSE(context.IsCreditsRunning());
 
@@ -440,8 +441,24 @@ TEST_F(cGameStateTest, LevelTypeAndHintComeFromTheCurrentLevelAndAreEmptyWithout
     level->SetStringProperty("Type", "rescue");
     level->SetStringProperty("ObjectiveHint", "HINT_RESCUE");
     game.AdoptLevel(level);
-    EXPECT_EQ(context.GetLevelType(), "rescue");
+    EXPECT_EQ(context.GetLevelType(), eLevelType::kRescue);
     EXPECT_EQ(context.GetLevelObjectiveHint(), "HINT_RESCUE");
+    const struct
+    {
+        const char* text;
+        eLevelType type;
+    } renames[] = {
+        {"menu", eLevelType::kMenu},           {"multirandom", eLevelType::kMultiRandom},
+        {"Rescue", eLevelType::kOther},        {"picnic", eLevelType::kOther},
+        {"", eLevelType::kNone},               {"challenge", eLevelType::kChallenge},
+    };
+    for (const auto& rename : renames)
+    {
+        level->SetStringProperty("Type", rename.text);
+        EXPECT_EQ(context.GetLevelType(), rename.type) << rename.text;
+        EXPECT_EQ(level->GetStringProperty("Type"), rename.text);
+    }
+    level->SetStringProperty("Type", "rescue");
 
     // Menu mode is the level's own flag, whatever its type.
     EXPECT_FALSE(context.IsLevelMenuMode());

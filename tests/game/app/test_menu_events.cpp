@@ -318,7 +318,7 @@ protected:
     {
         for (const char* name : {"level_a", "level_b", "level_c"})
         {
-            menu->AddMapButton(name, 100.0f, 100.0f, "battle");
+            menu->AddMapButton(name, 100.0f, 100.0f, eLevelType::kBattle);
         }
         for (const char* name : {"level_a", "level_b"})
         {

@@ -341,7 +341,7 @@ protected:
         level.SetStringProperty("Description", "LEVEL_DESC");
         level.SetStringProperty("Type", "challenge");
         host.levels.Add(&level);
-        menu->AddMapButton("challenge_pond", 512.0f, 256.0f, "challenge");
+        menu->AddMapButton("challenge_pond", 512.0f, 256.0f, eLevelType::kChallenge);
         cButton* mission = menu->GetMapButtons()[0];
         mission->SetActive(true);
         mission->SetSize(64.0f, 64.0f);

@@ -379,7 +379,7 @@ TEST_F(cStoryMapTest, AMissionClickStartsItOrAsksFirstWhenItIsCompleted)
     first->UnlockLevel("pond");
     first->CompleteLevel("pond", false);
     MakeMapMenu();
-    menu->AddMapButton("ghost", 10.0f, 10.0f, "gather");
+    menu->AddMapButton("ghost", 10.0f, 10.0f, eLevelType::kGather);
     OpenMap();
     host.Take();
 
@@ -456,7 +456,7 @@ TEST_F(cStoryMapTest, TheReplayQuestionNamesAKnownMissionAndClosesTheMap)
 
     // A name no level has keeps the general title.
     menu->SetPage(M::kMapPage);
-    menu->AddMapButton("ghost", 10.0f, 10.0f, "gather");
+    menu->AddMapButton("ghost", 10.0f, 10.0f, eLevelType::kGather);
     menu->OnMapClick(Mission("ghost"));
     menu->SetPage(M::kReplayQuestionPage);
     EXPECT_EQ(menu->GetText(M::kPopupTitle)->GetText(), "Start mission");

@@ -93,7 +93,7 @@ TEST_F(cMenuProfilePagesTest, TheSecondPlayerCannotTakeNorDeleteTheFirstPlayersP
     TwoProfiles();
     host.slots[0] = ann;
     host.twoPlayer = true;
-    menu->AddMapButton("level_01", 512.0f, 256.0f, "battle");
+    menu->AddMapButton("level_01", 512.0f, 256.0f, eLevelType::kBattle);
     menu->GetMapButtons()[0]->SetActive(true);
     menu->SetPage(M::kChoosePlayerPage);
     EXPECT_EQ(Text(M::kProfileTitle), "Second player: who is playing?");

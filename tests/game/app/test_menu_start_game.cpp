@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/NameLookups.h"
 #include "engine/graphics/cLayer.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/graphics/cTexture.h"
@@ -304,3 +305,33 @@ TEST_F(cMenuStartGameTest, AWonFirstMissionEndsOnTheResultsPage)
     }
 }
 }  // namespace
+
+// Steady frames use the handles they resolved when things loaded: over a second of a main menu at
+// rest (its background battle running) and of the first mission under way, no text, texture,
+// property, sound, group or class is looked up by name.
+TEST_F(cMenuStartGameTest, AMainMenuAtRestLooksUpNoNames)
+{
+    ASSERT_TRUE(linked);
+    cGame game;
+    ASSERT_TRUE(StartAtMainMenu(game));
+    TickFor(game, 4000);
+    {
+        cNameLookupRecorder recorder;
+        const uint64_t before = NameLookups::Total();
+        TickFor(game, 1000);
+        EXPECT_EQ(NameLookups::Total() - before, 0u) << "the main menu looked up:\n" << recorder.Describe();
+    }
+}
+
+TEST_F(cMenuStartGameTest, ASettledFirstMissionLooksUpNoNames)
+{
+    ASSERT_TRUE(linked);
+    cGame game;
+    ASSERT_TRUE(StartFirstMission(game));
+    SendStarterBugs(game);
+    TickFor(game, 5000);
+    cNameLookupRecorder recorder;
+    const uint64_t before = NameLookups::Total();
+    TickFor(game, 1000);
+    EXPECT_EQ(NameLookups::Total() - before, 0u) << "the battle looked up:\n" << recorder.Describe();
+}

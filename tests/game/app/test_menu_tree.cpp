@@ -301,12 +301,12 @@ TEST_F(cMenuTreeTest, MissionButtonsSitOnTheMapScaledFrom1024WithTheirMarkAndLab
 {
     MakeMenu();
     cInterfaceObject* map = menu->GetWidget(M::kMapBackground);
-    menu->AddMapButton("mainmenu_01", 10.0f, 10.0f, "menu");
+    menu->AddMapButton("mainmenu_01", 10.0f, 10.0f, eLevelType::kMenu);
     EXPECT_EQ(map->GetChildCount(), 0) << "the menu-background level is no mission";
 
-    menu->AddMapButton("x", 512.0f, 256.0f, "battle");
-    menu->AddMapButton("g", 0.0f, 0.0f, "gather");
-    menu->AddMapButton("odd", 0.0f, 0.0f, "picnic");
+    menu->AddMapButton("x", 512.0f, 256.0f, eLevelType::kBattle);
+    menu->AddMapButton("g", 0.0f, 0.0f, eLevelType::kGather);
+    menu->AddMapButton("odd", 0.0f, 0.0f, LevelTypeFromText("picnic"));
     ASSERT_EQ(menu->GetMapButtons().GetCount(), 3);
     cButton* button = menu->GetMapButtons()[0];
     EXPECT_EQ(button->GetName(), "x");

@@ -58,7 +58,7 @@ protected:
     ceBug* MakeIdleBug(const std::string& bugClass, int32_t side, std::initializer_list<std::string> lines = {})
     {
         ceBug* bug = MakeBug(bugClass, side, lines);
-        bug->SetBugState(0);
+        bug->SetBugState(ceBug::bs_idle);
         return bug;
     }
 

@@ -94,7 +94,7 @@ protected:
         ceBug* bug = battle.SpawnBug(bugClass);
         bug->SetSide(side);
         bug->SetBugClass(bugClass.c_str(), false);
-        bug->SetBugState(0);
+        bug->SetBugState(ceBug::bs_idle);
         bug->SetPosition(at);
         bug->SetDirection(cVector{0.0f, 1.0f, 0.0f});
         bug->SetFlying(bug->CanFly());

@@ -277,7 +277,7 @@ std::vector<std::string> RunHeroChain(eChain variant)
     {
         ceBug* friendly = battle.host.LaunchBug("ant", 0, 0, false, true);
         friendly->SetPosition(cVector{-200.0f - 30.0f * float(i), -300.0f, 0.0f});
-        friendly->SetBugState(0);
+        friendly->SetBugState(ceBug::bs_idle);
     }
 
     ceBug* wasp = battle.host.LaunchBug("wasphero_tick", 1, 1, false, false);

@@ -227,7 +227,7 @@ TEST_F(ceBugTickTest, AWaspHeroTickCarriesATickFromTheGateOfLaneOne)
     EXPECT_EQ(tick->GetRideHost(), hero);
     EXPECT_FALSE(tick->IsCollidable());
     // Held still, the hero carries the tick on its part "Tick".
-    hero->SetBugState(0);
+    hero->SetBugState(ceBug::bs_idle);
     Frames(2, kEighth);
     ExpectNear(tick->GetPosition(), PartPosition(*hero, "Tick"), 0.5f);
     // It is nobody's target and takes no damage.
@@ -254,7 +254,7 @@ TEST_F(ceBugTickTest, AJumpArcsOneHundredUpAtItsMiddleAndLandsOnTheNewHost)
     EXPECT_EQ(tick->GetWarningColor(), 0x00C0A0B0u);
     // Hold the new host still so the straight line is known: 2.5 s in, 100 above it.
     const cVector start = tick->GetPosition();
-    next->SetBugState(0);
+    next->SetBugState(ceBug::bs_idle);
     for (int i = 0; i < 20; i++)
     {
         battle.Frame(kEighth);

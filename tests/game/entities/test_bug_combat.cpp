@@ -41,7 +41,7 @@ protected:
         ceBug* bug = battle.SpawnBug(bugClass);
         bug->SetSide(side);
         bug->SetBugClass(bugClass.c_str(), false);
-        bug->SetBugState(0);
+        bug->SetBugState(ceBug::bs_idle);
         return bug;
     }
 
@@ -164,7 +164,7 @@ TEST_F(ceBugCombatTest, FindTargetTakesTheNearestReadyEnemyAndTiesGoToTheFirst)
     // Nor is the unready bug hurt.
     unready->TakeDamage(50, 0, 0, nullptr);
     EXPECT_FALSE(unready->IsAttackable());
-    EXPECT_EQ(unready->GetBugState(), 1);
+    EXPECT_EQ(unready->GetBugState(), ceBug::bs_spawned);
 }
 
 TEST_F(ceBugCombatTest, StrongestGroundEnemyIsTheHealthiestWalkerInRange)

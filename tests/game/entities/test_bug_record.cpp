@@ -269,7 +269,7 @@ TEST_F(ceBugRecordTest, AReloadedBugKeepsItsPathItsHostItsSideAndItsState)
     EXPECT_TRUE(reloaded->IsReturning());
     EXPECT_TRUE(reloaded->IsFollowPathOn());
     EXPECT_EQ(reloaded->GetCurrentHealth(), 42.5f);
-    EXPECT_EQ(reloaded->GetBugState(), 12);
+    EXPECT_EQ(reloaded->GetBugState(), ceBug::bs_riding);
     EXPECT_EQ(reloaded->GetWait(), 1.25f);
     EXPECT_EQ(reloaded->GetKills(), 3);
     EXPECT_EQ(reloaded->GetWaypointPercent(), 0.4f);
@@ -359,14 +359,14 @@ TEST_F(ceBugRecordTest, HostileLinesAreContained)
 
     ceBug* bug = SavedBug("ant");
     Run(bug, {"sp Save_BugState 4.9", "sp Save_Kills 2.99", "sp Save_PlayerID 7"});
-    EXPECT_EQ(bug->GetBugState(), 4);
+    EXPECT_EQ(bug->GetBugState(), ceBug::bs_move);
     EXPECT_EQ(bug->GetKills(), 2);
     EXPECT_EQ(bug->GetSide(), 1);
     Run(bug, {"sp Save_BugState 1e30", "sp Save_Kills -1e30"});
     EXPECT_EQ(bug->GetBugState(), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(bug->GetKills(), std::numeric_limits<int32_t>::min());
     Run(bug, {"sp Save_BugState nan"});
-    EXPECT_EQ(bug->GetBugState(), 0);
+    EXPECT_EQ(bug->GetBugState(), ceBug::bs_idle);
     Run(bug, {"Save_SetWaypoints WayPointA null"});
     EXPECT_NE(bug->GetCurrentWaypoint(), nullptr);
 }

@@ -168,7 +168,7 @@ TEST_F(ceBugSpecialTest, AClassWithoutTheSpikePartHoldsItThreeAboveItself)
     battle.WriteData("Scripts/Bugs/wasphero.qsc", {"sp Mass 1", "sp Model bugbody"});
     ceBug* hero = battle.SpawnBug("hero");
     hero->SetBugClass("wasphero", false);
-    hero->SetBugState(0);
+    hero->SetBugState(ceBug::bs_idle);
     hero->SetPosition(cVector{10.0f, 20.0f, 0.0f});
     hero->SetReloadTimer(0.0f);
     battle.Frame(kEighth);
@@ -185,7 +185,7 @@ TEST_F(ceBugSpecialTest, ACaterpillarCarriesNoSpikesForItsReloadAfterAVolleyThen
     ASSERT_GT(volley, 0);
     EXPECT_EQ(battle.sounds.Count("sfx/throw"), 4);
     EXPECT_FLOAT_EQ(caterpillar->GetReloadTimer(), 10.0f);
-    caterpillar->SetBugState(0);
+    caterpillar->SetBugState(ceBug::bs_idle);
     int empty = 0;
     while (HeldCount(*caterpillar) == 0 && empty < 200)
     {

@@ -46,7 +46,7 @@ TEST_F(ceBugStatesTest, ASpawnedBugStandsFacingAheadUntilItsWaitRunsOutThenMoves
         {
             battle.Frame(kEighth);
             EXPECT_EQ(bug->GetBugState(), ceBug::bs_spawned);
-            EXPECT_EQ(bug->GetActiveMode(), 0);
+            EXPECT_EQ(bug->GetActiveMode(), ceActive::kModeSteered);
             EXPECT_EQ(bug->GetTargetDirection(), (cVector{1.0f, 0.0f, 0.0f}));
         }
         battle.Frame(kEighth);
@@ -64,7 +64,7 @@ TEST_F(ceBugStatesTest, AHoveringFlyerPicksAnotherDestinationInTheMiddleOfTheFie
     bug->SetWait(0.5f);
     battle.Frame(kEighth);
     EXPECT_EQ(bug->GetBugState(), ceBug::bs_decide);
-    EXPECT_EQ(bug->GetActiveMode(), 1);
+    EXPECT_EQ(bug->GetActiveMode(), ceActive::kModeFree);
     EXPECT_EQ(bug->GetTargetSpeed(), 0.0f);
 
     // The generator was seeded with the tick count at the class load; y is drawn before x.
@@ -232,7 +232,7 @@ TEST_F(ceBugStatesTest, ADyingFlyerFallsToTheGroundAndAWalkerPlaysItsDeathOnceBe
         frames++;
         if (flyer->GetBugState() == ceBug::bs_dying)
         {
-            ASSERT_EQ(flyer->GetActiveMode(), 1);
+            ASSERT_EQ(flyer->GetActiveMode(), ceActive::kModeFree);
             ASSERT_EQ(flyer->GetRingTimer(), 5.0f);
             ASSERT_EQ(flyer->GetHoleSmokeEmitter().GetRate(), 10.0f);
         }
@@ -251,7 +251,7 @@ TEST_F(ceBugStatesTest, ADyingFlyerFallsToTheGroundAndAWalkerPlaysItsDeathOnceBe
     Frames(6, 0.05f);
     EXPECT_EQ(walker->GetBugState(), ceBug::bs_dying);
     EXPECT_EQ(walker->GetModel()->GetAnimation(), ceBug::kSlotHurt);
-    EXPECT_EQ(walker->GetActiveMode(), 0);
+    EXPECT_EQ(walker->GetActiveMode(), ceActive::kModeSteered);
     EXPECT_EQ(walker->GetHoleSmokeEmitter().GetRate(), 3.0f);
     battle.Frame(0.05f);
     EXPECT_EQ(walker->GetBugState(), ceBug::bs_dead);

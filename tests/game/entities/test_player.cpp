@@ -109,9 +109,7 @@ TEST_F(cPlayerTest, TheNectarMedalIsOnlyWonInASinglePlayerBattle)
     for (const cMedalCase& testCase : cases)
     {
         SCOPED_TRACE(testCase.what);
-        cModule level;
-        level.RegisterStringProperty("Type", 6, testCase.levelType, 0);
-        context.level = &level;
+        context.levelType = testCase.levelType;
         context.twoPlayer = testCase.twoPlayer;
         context.canAwardMedal = testCase.applicationAllows;
         host.hudState = testCase.hudState;
@@ -119,7 +117,6 @@ TEST_F(cPlayerTest, TheNectarMedalIsOnlyWonInASinglePlayerBattle)
         cePlayer player;
         player.AddCollectedNectar(200);
         EXPECT_TRUE(host.medalsSet.empty());
-        context.level = nullptr;
     }
 }
 

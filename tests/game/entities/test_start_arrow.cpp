@@ -97,7 +97,7 @@ TEST_F(cArrowTest, ASideOneArrowGrowsTowardsFiftyAndAShrinkFollowsTheRemainingDi
 {
     gate.SetProperty("SideID", 1.0f);
     arrow.AttachToStart(&gate);
-    arrow.SetState(0);
+    arrow.SetState(ceGameGizmo::kArrowReady);
     EXPECT_EQ(arrow.GetSprite()->GetColor(), 0xC0FFC0C0u);
     cFixedStepDriver driver;
     driver.Run(arrow, 5.0f);
@@ -107,9 +107,9 @@ TEST_F(cArrowTest, ASideOneArrowGrowsTowardsFiftyAndAShrinkFollowsTheRemainingDi
     // The physics update with no mass and no velocity leaves it where the gate put it.
     ExpectNear(arrow.GetPosition(), {-5.0f, 0.0f, -10.0f});
 
-    arrow.SetState(1);
+    arrow.SetState(ceGameGizmo::kArrowHighlighted);
     driver.Run(arrow, 5.0f);
-    arrow.SetState(3);
+    arrow.SetState(ceGameGizmo::kArrowBurning);
     // 80 towards 30: the gap shrinks by 4 x frame time of itself each frame.
     driver.Frame(arrow, 0.01f);
     EXPECT_NEAR(arrow.GetSize(), 80.0f - 50.0f * 0.04f, 0.01f);
@@ -123,7 +123,7 @@ TEST_F(cArrowTest, ASideOneArrowGrowsTowardsFiftyAndAShrinkFollowsTheRemainingDi
 
 TEST_F(cArrowTest, ALongFrameOvershootsAndKeepsTheOvershootAsTarget)
 {
-    arrow.SetState(0);
+    arrow.SetState(ceGameGizmo::kArrowReady);
     arrow.Update(0.0f, 0.5f);
     EXPECT_EQ(arrow.GetSize(), 100.0f);
     EXPECT_EQ(arrow.GetTargetSize(), 100.0f);
@@ -168,14 +168,14 @@ TEST_F(cArrowTest, AnArrowWithoutAGateTakesSideZerosLookAndForgetsAGateThatGoes)
 {
     ceGameGizmo orphan;
     orphan.Init();
-    orphan.SetState(1);
+    orphan.SetState(ceGameGizmo::kArrowHighlighted);
     EXPECT_EQ(orphan.GetSprite()->GetColor(), 0xFFE0E0FFu);
 
     auto* doomed = QNEW ceStart();
     doomed->SetProperty("SideID", 1.0f);
     doomed->Connect(&path, false);
     arrow.AttachToStart(doomed);
-    arrow.SetState(0);
+    arrow.SetState(ceGameGizmo::kArrowReady);
     EXPECT_EQ(arrow.GetSprite()->GetColor(), 0xC0FFC0C0u);
     arrow.ForgetEntity(&path);
     EXPECT_EQ(arrow.GetGate(), doomed);
@@ -183,11 +183,11 @@ TEST_F(cArrowTest, AnArrowWithoutAGateTakesSideZerosLookAndForgetsAGateThatGoes)
     EXPECT_EQ(arrow.GetGate(), nullptr);
     delete doomed;
     // Everything after is safe and looks like side 0.
-    arrow.SetState(1);
+    arrow.SetState(ceGameGizmo::kArrowHighlighted);
     EXPECT_EQ(arrow.GetSprite()->GetColor(), 0xFFE0E0FFu);
     arrow.Update(0.01f, 0.01f);
     arrow.AttachToStart(nullptr);
-    arrow.SetState(0);
+    arrow.SetState(ceGameGizmo::kArrowReady);
     EXPECT_EQ(arrow.GetSprite()->GetColor(), 0xC0C0C0FFu);
 }
 

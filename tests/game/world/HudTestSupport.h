@@ -275,19 +275,21 @@ protected:
     cePlayer* players[2] = {nullptr, nullptr};  // the world's
     std::map<int, std::vector<ceBug*>> bugs;    // spawned by SetLiveBugs, by side
 
-private:
-    static std::string Number(float value) { return FormatNumber(value); }
-
-    void WriteTexture(const std::string& name, uint32_t usedWidth, uint32_t usedHeight)
-    {
-        WriteBytes("Data/Textures/" + name + ".qtx", QtxBytes(4, 4, usedWidth, usedHeight));
-    }
+    // A file of those bytes in the scratch folder, its folders made.
     void WriteBytes(const std::string& relativePath, const std::vector<uint8_t>& bytes)
     {
         std::filesystem::path path(folder / relativePath);
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+
+private:
+    static std::string Number(float value) { return FormatNumber(value); }
+
+    void WriteTexture(const std::string& name, uint32_t usedWidth, uint32_t usedHeight)
+    {
+        WriteBytes("Data/Textures/" + name + ".qtx", QtxBytes(4, 4, usedWidth, usedHeight));
     }
     // The HUD's textures at the used sizes the content bake gives them.
     void WriteTextures()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/graphics/cSprite.h"
 #include "engine/graphics/cTexture.h"
@@ -307,5 +308,42 @@ TEST_F(cBugButtonTest, AnEmptiedButtonLetsGoOfItsPicture)
     Frame();
     EXPECT_EQ(button->GetPicture()->GetSubsetTexture(0, 0), nullptr);
     EXPECT_FALSE(portrait->IsHeld());
+}
+}  // namespace
+
+namespace
+{
+// The button keeps its texts and picture from frame to frame; a new language, a card that names
+// other texts and a card with another picture each show at the next frame.
+TEST_F(cBugButtonTest, TheButtonFollowsANewLanguageAndTheCardsNewTextsAndPicture)
+{
+    Offer({{"bee", 15, 40, 2}, {"wasp", 15, 40, 1}});
+    MakePlayers();
+    ceBugInfo* card = Card(0, "bee");
+    ciBugButton* button = MakeButton(kBugButtonBuy, card);
+    players[0]->SetNectarCount(100);
+    card->SetReloadTimer(0.0f);
+    Frame();
+    ASSERT_TRUE(button->IsEnabled());
+    EXPECT_EQ(button->GetHintText(0), "Bee");
+    EXPECT_EQ(button->GetHintText(1), "Bee stats");
+    cTexture* beePicture = button->GetPicture()->GetSubsetTexture(0, 0);
+    ASSERT_NE(beePicture, nullptr);
+    EXPECT_EQ(beePicture->GetName(), "GUI/bugs/bee");
+
+    const std::string german("NAME_bee\0Biene\0STAT_bee\0Flink\0NAME_wasp\0Wespe\0", 46);
+    WriteBytes("Data/Scripts/lang0.qln", std::vector<uint8_t>(german.begin(), german.end()));
+    interpreter->LoadLanguage();
+    Frame();
+    EXPECT_EQ(button->GetHintText(0), "Biene");
+    EXPECT_EQ(button->GetHintText(1), "Flink");
+
+    card->SetStringProperty("NameText", "NAME_wasp");
+    card->SetStringProperty("ButtonImage", "GUI/bugs/wasp");
+    Frame();
+    EXPECT_EQ(button->GetHintText(0), "Wespe");
+    cTexture* waspPicture = button->GetPicture()->GetSubsetTexture(0, 0);
+    ASSERT_NE(waspPicture, nullptr);
+    EXPECT_EQ(waspPicture->GetName(), "GUI/bugs/wasp");
 }
 }  // namespace

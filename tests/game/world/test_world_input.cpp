@@ -204,6 +204,7 @@ TEST_F(cWorldInputTest, TheGathererMedalNeverComesInTwoPlayerPlayOrBehindTheMenu
         world->Clear();
         context.twoPlayer = testCase.twoPlayer;
         level.SetStringProperty("Type", testCase.type);
+        context.levelType = testCase.type;
         AddGate("Start_0", 0, 0);
         world->Begin();
         world->GetHUD()->SetScreen(cGameInterface::kScreenBattle);

@@ -104,7 +104,7 @@ TEST_F(cWorldTooltipTest, AnOwnArrowShowsItsGatesConditionToAPlayerWithAChoice)
     arrow->SetPosition(kCentre);
     // Without a choice the arrows are off and not pickable.
     Frames(3);
-    EXPECT_EQ(arrow->GetState(), 2);
+    EXPECT_EQ(arrow->GetState(), ceGameGizmo::kArrowSwitchedOff);
 
     ceBugInfo card;
     world->GetPlayer(0)->SetSelectedCard(&card);
@@ -115,14 +115,14 @@ TEST_F(cWorldTooltipTest, AnOwnArrowShowsItsGatesConditionToAPlayerWithAChoice)
         int32_t state;
         const char* title;
     } cases[] = {
-        {"free", [] {}, 1, "Start here"},
-        {"waiting", [this] { gate->Launch(); }, 4, "Please wait"},
+        {"free", [] {}, ceGameGizmo::kArrowHighlighted, "Start here"},
+        {"waiting", [this] { gate->Launch(); }, ceGameGizmo::kArrowWaiting, "Please wait"},
         {"burning",
          [this] {
              gate->Update(0.0f, 2.5f);  // the launch wait runs out
              gate->SetBurning();
          },
-         3, "Burning"},
+         ceGameGizmo::kArrowBurning, "Burning"},
     };
     for (const auto& testCase : cases)
     {
