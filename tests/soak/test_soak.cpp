@@ -154,7 +154,7 @@ std::vector<cBattle> SoakBattles()
 class cSoakContext : public cFakeGameContext
 {
 public:
-    cString GetLevelType() const override { return Level()->GetStringProperty("Type"); }
+    eLevelType GetLevelType() const override { return Level()->GetType(); }
     cString GetLevelObjectiveHint() const override { return Level()->GetStringProperty("ObjectiveHint"); }
     bool IsCreditsRunning() const override { return Level()->IsCreditsRunning(); }
     void DamageEnemyBase(float amount) override { Level()->DamageEnemyBase(amount); }

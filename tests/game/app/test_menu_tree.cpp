@@ -271,7 +271,7 @@ TEST_F(cMenuTreeTest, TextsOverTheWorldAndTheMapStandOnTheirPlates)
     {
         EXPECT_EQ(menu->GetText(text)->GetPlateColor(), 0u) << int(text);
     }
-    menu->AddMapButton("x", 512.0f, 256.0f, "battle");
+    menu->AddMapButton("x", 512.0f, 256.0f, eLevelType::kBattle);
     auto* label = static_cast<cText*>(menu->GetWidget(M::kMapBackground)->FindChild("ztext_x"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetPlateColor(), cText::kReadingPlate);
