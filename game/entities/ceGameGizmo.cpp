@@ -66,7 +66,7 @@ void ceGameGizmo::Init()
 
 void ceGameGizmo::ForgetEntity(const cBody* gone)
 {
-    if (gone == gate)
+    if (gate.Is(gone))
     {
         gate = nullptr;
     }

@@ -526,17 +526,11 @@ void cGameWorld::DespawnEntity(const cString& name)
 
 void cGameWorld::ForgetEverywhere(std::span<cBody* const> doomed)
 {
-    // One pass over the children for the whole batch: every child hears of each doomed entity
-    // before any is deleted, and a frame's deaths cost one walk of the crowd, not one each.
-    for (int i = 0; i < GetChildCount(); i++)
+    // Each doomed entity tells only the entities that hold a reference to it (cBodyRef.h), the
+    // doomed ones too, before any is deleted: a death costs what names it, not the crowd.
+    for (cBody* entity : doomed)
     {
-        if (cBody* child = cBody::FromModule(GetChild(i)))
-        {
-            for (cBody* entity : doomed)
-            {
-                child->ForgetEntity(entity);
-            }
-        }
+        entity->TellReferrers();
     }
     for (cBody* entity : doomed)
     {

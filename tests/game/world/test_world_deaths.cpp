@@ -1,6 +1,7 @@
-// A frame's deaths leave as one batch: before any of them is deleted every child hears of each
-// (the doomed ones too, while all are alive), then they leave the physics space, the child
-// list and their groups, whatever order they died in, the survivors keeping their order.
+// A frame's deaths leave as one batch: before any of them is deleted every entity that refers to
+// one of them hears of it (the doomed ones too, while all are alive), and no other does; then
+// they leave the physics space, the child list and their groups, whatever order they died in,
+// the survivors keeping their order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +15,7 @@
 
 namespace
 {
-// A colliding sphere that points at another entity and writes down every entity it hears of,
+// A colliding sphere that refers to another entity and writes down every entity it hears of,
 // by the name read from it then: a deleted one would be read after its end.
 class ceWatcher : public ceBall
 {
@@ -34,14 +35,14 @@ public:
     void ForgetEntity(const cBody* gone) override
     {
         heard.push_back(gone->GetName().GetText());
-        if (watched == gone)
+        if (watched.Is(gone))
         {
             watched = nullptr;
         }
         ceBall::ForgetEntity(gone);
     }
 
-    cBody* watched = nullptr;
+    cBodyRef<cBody> watched{this};
     std::vector<std::string> heard;
 };
 
@@ -100,16 +101,16 @@ TEST_F(cWorldDeathsTest, AFramesDeathsLeaveAsOneBatchInAnyOrderLeavingNothingTha
         }
         world->Update(0.01f, 0.01f);
 
-        std::vector<std::string> sortedNames = names;
-        std::sort(sortedNames.begin(), sortedNames.end());
         for (ceWatcher* survivor : survivors)
         {
             SCOPED_TRACE(survivor->GetName().GetText());
-            // Each death heard once, in the order the children list found them.
-            EXPECT_EQ(survivor->heard, sortedNames);
-            const bool watchedDied = survivor->watched == nullptr;
+            // The death of the one it watched heard once, and no other.
             const int next = (std::find(watchers.begin(), watchers.end(), survivor) - watchers.begin() + 1) % 10;
-            EXPECT_EQ(watchedDied, std::find(c.dying.begin(), c.dying.end(), next) != c.dying.end());
+            const bool watchedDied = std::find(c.dying.begin(), c.dying.end(), next) != c.dying.end();
+            const std::vector<std::string> expected =
+                watchedDied ? std::vector<std::string>{cString::Format("w%d", next).GetText()} : std::vector<std::string>{};
+            EXPECT_EQ(survivor->heard, expected);
+            EXPECT_EQ(survivor->watched == nullptr, watchedDied);
         }
         for (const std::string& name : names)
         {
