@@ -629,19 +629,46 @@ void cGameWorld::RemoveAllEntities()
 {
     bool wasClearing = clearing;
     clearing = true;
+    // Everything goes, so no entity forgets another (a reference still naming a deleted one is
+    // cleared by that deletion); only what outlives the clear forgets each one: the world's own
+    // fields, the HUD and the watcher. Linear in the children, where a forget pass for each
+    // child cost their square.
+    std::vector<cBody*> leaving;
+    std::vector<cPhysicsEntity*> leavingSpace;
+    for (int i = 0; i < GetChildCount(); i++)
+    {
+        if (cBody* body = cBody::FromModule(GetChild(i)))
+        {
+            leaving.push_back(body);
+            if (space != nullptr)
+            {
+                if (auto* physics = dynamic_cast<cPhysicsEntity*>(body); physics != nullptr && space->Contains(physics))
+                {
+                    leavingSpace.push_back(physics);
+                }
+            }
+        }
+    }
+    for (cBody* body : leaving)
+    {
+        ForgetInWorld(body);
+        if (body->GetTag() == "LIGHT")
+        {
+            lights.RemoveValue(&static_cast<ceLight*>(body)->GetLight());
+        }
+    }
+    if (space != nullptr)
+    {
+        space->RemoveEntities(leavingSpace);
+    }
+    // The last first, as the list gives them.
     while (GetChildCount() > 0)
     {
         cModule* last = GetChild(GetChildCount() - 1);
-        if (cBody* body = cBody::FromModule(last))
-        {
-            DeleteEntity(body);
-        }
-        else
-        {
-            RemoveChild(last);
-            delete last;
-        }
+        RemoveChild(last);
+        delete last;
     }
+    entityListChanged = true;
     clearing = wasClearing;
 }
 

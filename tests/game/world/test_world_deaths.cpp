@@ -34,6 +34,7 @@ public:
     }
     void ForgetEntity(const cBody* gone) override
     {
+        forgets++;
         heard.push_back(gone->GetName().GetText());
         if (watched.Is(gone))
         {
@@ -44,6 +45,15 @@ public:
 
     cBodyRef<cBody> watched{this};
     std::vector<std::string> heard;
+    static inline int forgets = 0;  // every watcher's ForgetEntity calls
+};
+
+// What outlives a clear (the editor): notes each entity it is told of, by name.
+class cNamesHeard : public cGameWorld::cEntityWatcher
+{
+public:
+    void ForgetEntity(const cBody* gone) override { names.push_back(gone->GetName().GetText()); }
+    std::vector<std::string> names;
 };
 
 class cWorldDeathsTest : public cWorldTest
@@ -135,5 +145,33 @@ TEST_F(cWorldDeathsTest, AFramesDeathsLeaveAsOneBatchInAnyOrderLeavingNothingTha
         world->Update(0.02f, 0.02f);
         EXPECT_GT(space->GetEntityCount(), 0);
     }
+}
+
+TEST_F(cWorldDeathsTest, AClearTellsWhatOutlivesItOfEachEntityAndNoEntityOfAnother)
+{
+    cNamesHeard outliving;
+    world->SetWatcher(&outliving);
+    std::vector<ceWatcher*> watchers;
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i)
+    {
+        watchers.push_back(static_cast<ceWatcher*>(world->SpawnEntity(cString::Format("w%d", i), "WATCHER")));
+        names.push_back(watchers.back()->GetName().GetText());
+    }
+    // Each watches the next one round, and would hear of every other in a forget pass.
+    for (ceWatcher* watcher : watchers)
+    {
+        watcher->watched = watchers[size_t(std::find(watchers.begin(), watchers.end(), watcher) - watchers.begin() + 1) % 10];
+    }
+    world->Update(0.01f, 0.01f);
+    ceWatcher::forgets = 0;
+
+    world->Clear();
+
+    EXPECT_EQ(world->GetChildCount(), 0);
+    EXPECT_EQ(ceWatcher::forgets, 0);
+    std::sort(outliving.names.begin(), outliving.names.end());
+    EXPECT_EQ(outliving.names, names);
+    world->SetWatcher(nullptr);
 }
 }  // namespace
