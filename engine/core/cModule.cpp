@@ -189,6 +189,7 @@ void cModule::RemoveChild(cModule* child)
     {
         child->parent = nullptr;
     }
+    OnChildRemoved(child);
 }
 
 void cModule::SortChildren()

@@ -508,12 +508,17 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 
 void cBody::Kill()
 {
-    if (!dead)
+    const bool first = !dead;
+    if (first)
     {
         Wake();
     }
     dead = true;
     active = false;
+    if (cBody* owner = first ? FromModule(GetParent()) : nullptr)
+    {
+        owner->OnChildKilled(this);
+    }
 }
 
 cBody* cBody::Spawn(const cString& spawnName)

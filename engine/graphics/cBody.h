@@ -52,8 +52,12 @@ public:
     // step: the simulation step physics integrates with; frameTime: the frame's real time.
     virtual void Update(float step, float frameTime);
     virtual void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing);
-    // Dead and inactive; the owner removes the body once it is removable.
+    // Dead and inactive; the owner removes the body once it is removable. The first kill tells
+    // the parent body (OnChildKilled).
     virtual void Kill();
+    // A child body was killed (it is dead already), once for each child: an owner that sweeps
+    // its dead children keeps them so, instead of walking every child. The base does nothing.
+    virtual void OnChildKilled(cBody* child) { (void)child; }
     // A new body of the same class with that name; the base logs and returns null.
     virtual cBody* Spawn(const cString& spawnName);
     // Turns the body to face the direction (zero: (0, 1, 0)), keeping its position.

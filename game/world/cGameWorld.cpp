@@ -1,5 +1,6 @@
 #include "game/world/cGameWorld.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 #include <vector>
@@ -470,6 +471,11 @@ cBody* cGameWorld::SpawnEntity(const cString& name, const cString& classTag)
     }
     entity->Init();
     entity->AddToParent(this);
+    // Killed before it joined: the next sweep takes it all the same.
+    if (entity->IsDead())
+    {
+        killedChildren.Add(entity);
+    }
     if (entity->GetTag() == "LIGHT")
     {
         lights.Add(&static_cast<ceLight*>(entity)->GetLight());
@@ -672,10 +678,41 @@ void cGameWorld::RemoveAllEntities()
     clearing = wasClearing;
 }
 
-void cGameWorld::RemoveKilledEntities()
+void cGameWorld::OnChildKilled(cBody* child)
 {
-    // Collected first: two killed neighbours go in the same frame.
-    cArray<cBody*> killed;
+    killedChildren.Add(child);
+}
+
+void cGameWorld::OnChildRemoved(cModule* child)
+{
+    killedChildren.Remove(child);
+}
+
+void cGameWorld::CollectKilled(cArray<cBody*>& killed)
+{
+    // In the child list's order, as a walk of the children found them: the batch is forgotten,
+    // leaves the space and is deleted in that order.
+    std::vector<std::pair<int, cBody*>> placed;
+    for (cModule* child : killedChildren)
+    {
+        const int index = GetChildren().FindIndex(child->GetName());
+        if (index < 0 || index >= GetChildCount() || GetChild(index) != child)
+        {
+            // Renamed behind the list's back, so out of its order: the walk finds them all.
+            placed.clear();
+            break;
+        }
+        placed.emplace_back(index, static_cast<cBody*>(child));
+    }
+    if (placed.size() == size_t(killedChildren.GetCount()))
+    {
+        std::sort(placed.begin(), placed.end());
+        for (const auto& [index, child] : placed)
+        {
+            killed.Add(child);
+        }
+        return;
+    }
     for (int i = 0; i < GetChildCount(); i++)
     {
         cBody* child = cBody::FromModule(GetChild(i));
@@ -684,6 +721,19 @@ void cGameWorld::RemoveKilledEntities()
             killed.Add(child);
         }
     }
+}
+
+void cGameWorld::RemoveKilledEntities()
+{
+    if (killedChildren.GetCount() == 0)
+    {
+        return;
+    }
+    // Taken first: what dies during the sweep goes at the next one, and two killed neighbours
+    // go in the same frame.
+    cArray<cBody*> killed;
+    CollectKilled(killed);
+    killedChildren.Clear();
     bool wasClearing = clearing;
     clearing = true;
     if (killed.GetCount() > 0)

@@ -28,6 +28,7 @@
 #include "game/entities/cClassLoadInbox.h"
 #include "game/entities/cFixedStep.h"
 #include "source/base/cArray.h"
+#include "source/base/cOrderedSet.h"
 #include "source/base/cRandom.h"
 #include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
@@ -235,6 +236,10 @@ public:
     // the benchmark of deaths.
     void RemoveKilledEntities();
 
+protected:
+    void OnChildKilled(cBody* child) override;
+    void OnChildRemoved(cModule* child) override;
+
 private:
     void RegisterWorldCommands();
     void RegisterWorldProperties();
@@ -246,6 +251,8 @@ private:
     // The same for a batch: each one's referrers forget it, one removal from the physics space.
     void DeleteEntities(std::span<cBody* const> doomed);
     void ForgetEverywhere(std::span<cBody* const> doomed);
+    // The killed children for the sweep, in the child list's order.
+    void CollectKilled(cArray<cBody*>& killed);
     // The world's own fields, the HUD and the watcher.
     void ForgetInWorld(cBody* entity);
     bool IsCoreEntity(const cBody* entity) const;
@@ -346,6 +353,9 @@ private:
     bool inPass = false;
     // Clear takes the core entities that removal otherwise refuses.
     bool clearing = false;
+    // The children killed since the last sweep, in the order they died: the sweep walks these,
+    // not the crowd. A child that leaves the list leaves this too.
+    cOrderedSet<cModule> killedChildren;
     // For the battle's cost per bug.
     // Where the bugs are during the bodies pass: their searches ask it.
     cBugGrid bugGrid;

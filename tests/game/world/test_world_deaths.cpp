@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     {
         ceBall::Init();
         AddToGroup("Watchers");
+        if (killedInInit)
+        {
+            Kill();
+        }
     }
     void ForgetEntity(const cBody* gone) override
     {
@@ -46,6 +51,7 @@ public:
     cBodyRef<cBody> watched{this};
     std::vector<std::string> heard;
     static inline int forgets = 0;  // every watcher's ForgetEntity calls
+    static inline bool killedInInit = false;
 };
 
 // What outlives a clear (the editor): notes each entity it is told of, by name.
@@ -173,5 +179,61 @@ TEST_F(cWorldDeathsTest, AClearTellsWhatOutlivesItOfEachEntityAndNoEntityOfAnoth
     std::sort(outliving.names.begin(), outliving.names.end());
     EXPECT_EQ(outliving.names, names);
     world->SetWatcher(nullptr);
+}
+
+TEST_F(cWorldDeathsTest, TheSweepTakesEveryChildKilledSinceTheLastOneHoweverItDiedAndNothingThatLeft)
+{
+    struct cCase
+    {
+        const char* name;
+        std::function<void(cGameWorld&, ceWatcher*&)> kill;  // may take the doomed one away (null)
+        bool swept;
+    };
+    const cCase cases[] = {
+        {"killed", [](cGameWorld&, ceWatcher*& w) { w->Kill(); }, true},
+        {"killed twice", [](cGameWorld&, ceWatcher*& w) { w->Kill(); w->Kill(); }, true},
+        {"killed, then renamed", [](cGameWorld&, ceWatcher*& w) { w->Kill(); w->SetName("zzz"); }, true},
+        {"killed in its Init", [](cGameWorld& world, ceWatcher*& w) {
+             ceWatcher::killedInInit = true;
+             w = static_cast<ceWatcher*>(world.SpawnEntity("early", "WATCHER"));
+             ceWatcher::killedInInit = false;
+         }, true},
+        {"killed, then taken out of the world", [](cGameWorld& world, ceWatcher*& w) {
+             w->Kill();
+             world.RemoveChild(w);
+             delete w;
+             w = nullptr;
+         }, false},
+        {"killed, then deleted", [](cGameWorld&, ceWatcher*& w) {
+             w->Kill();
+             delete w;
+             w = nullptr;
+         }, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world->Clear();
+        std::vector<ceWatcher*> watchers;
+        for (int i = 0; i < 5; ++i)
+        {
+            watchers.push_back(static_cast<ceWatcher*>(world->SpawnEntity(cString::Format("w%d", i), "WATCHER")));
+        }
+        ceWatcher* doomed = watchers[2];
+        c.kill(*world, doomed);
+        const int before = world->GetChildCount();
+        world->RemoveKilledEntities();
+        EXPECT_EQ(world->GetChildCount(), before - (c.swept ? 1 : 0));
+        for (ceWatcher* watcher : watchers)
+        {
+            if (watcher != watchers[2])
+            {
+                EXPECT_EQ(watcher->GetParent(), world);
+            }
+        }
+        // Nothing is left for the next sweep.
+        world->RemoveKilledEntities();
+        EXPECT_EQ(world->GetChildCount(), before - (c.swept ? 1 : 0));
+    }
 }
 }  // namespace
