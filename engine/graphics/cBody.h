@@ -63,7 +63,8 @@ public:
     // Turns the body to face the direction (zero: (0, 1, 0)), keeping its position.
     virtual void SetDirection(const cVector& direction);
     // Drops every reference this body holds to one that is about to be deleted; the owner calls
-    // it on every body before it deletes one. The base holds none.
+    // it on each body that registered a reference to that one (TellReferrers) before it deletes
+    // it, so every such field is a cBodyRef. The base holds none.
     virtual void ForgetEntity(const cBody* gone) { (void)gone; }
     // Every holder of a registered reference to this body forgets it (ForgetEntity), once for
     // each holder, before the owner deletes it. A holder that still names it after is logged
