@@ -1,16 +1,17 @@
-// Deaths in a battle crowd, headless: the world of bench_world_step (lanes of gates and waypoints,
-// bugs of a generated melee class launched through cGameWorld::LaunchBug and spread along their
-// lanes, one lane for every 25 bugs) at 250 and 2,000 bugs. Each iteration kills a few seeded
-// live bugs (untimed), times in wall time the frame's sweep that deletes them,
-// cGameWorld::RemoveKilledEntities (the forget pass over the children, the world's fields, the
-// HUD and editor, the physics space's batch removal, the child list, the groups and the
+// Deaths in a battle crowd, headless: the lanes map of bench/BattleLanes.h (gates and waypoints,
+// one lane for every 25 bugs), bugs of a generated melee class launched through
+// cGameWorld::LaunchBug and spread along their lanes, at 250, 1,000 and 2,000 bugs. Each
+// iteration kills a few seeded live bugs (untimed), times in wall time the frame's sweep that
+// deletes them, cGameWorld::RemoveKilledEntities (the referrers' forgetting, the world's fields,
+// the HUD and editor, the physics space's batch removal, the child list, the groups and the
 // bugs' own deletion), then, untimed, launches as many again and runs one frame of 1/60 s, so
 // the crowd keeps its size and the next frame closes the holes the deaths left in the space's
 // and the groups' lists (one pass each, however many died). Two death rates: 4 deaths a frame
-// at both sizes, and one death a frame for every 50 bugs (5 at 250, 40 at 2,000), as a battle's
-// deaths grow with its crowd. The sizes' rounds run five times each, shuffled together in one
+// at every size, and one death a frame for every 50 bugs (5 at 250, 40 at 2,000), as a battle's
+// deaths grow with its crowd. Each size's rounds run five times, shuffled together in one
 // process. The table gives the wall time of one death (sweep time over deaths) as min / median /
-// max of the rounds, and the ratio of the medians, 2,000 over 250: flat is 1.
+// max of the rounds, and the ratio of the medians, 2,000 over 250: flat is 1. The machine's load
+// (uptime's averages) is printed before and after, as the figures move with it.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BattleLanes.h"
 #include "bench/InterleavedStart.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
@@ -39,13 +41,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 30;
 constexpr int kIterations = 200;
 constexpr int kRounds = 5;
-constexpr int kBugsPerLane = 25;
 constexpr int kSmall = 250;
 constexpr int kLarge = 2000;
+const int kCounts[] = {kSmall, 1000, kLarge};
 constexpr const char* kClass = "benchmelee";
-constexpr float kLaneSpacing = 150.0f;
-constexpr float kLaneLength = 1200.0f;
-constexpr float kLaneHalfWidth = 60.0f;
 
 // A scratch working folder with the generated melee class; removed at the end.
 class cScratchData
@@ -79,41 +78,6 @@ private:
     std::string folder;
     bool ready = false;
 };
-
-int LaneCount(int count)
-{
-    return std::max(1, count / kBugsPerLane);
-}
-
-float LaneX(int lane, int lanes)
-{
-    return kLaneSpacing * (float(lane) - float(lanes - 1) / 2.0f);
-}
-
-void BuildMap(cGameWorld& world, int lanes)
-{
-    for (int lane = 0; lane < lanes; lane++)
-    {
-        const float x = LaneX(lane, lanes);
-        cBody* previous = nullptr;
-        for (int point = 0; point < 5; point++)
-        {
-            const bool gate = point == 0 || point == 4;
-            cBody* body = world.SpawnEntity(cString::Format("lane%d_%d", lane, point), gate ? "START" : "WAYPOINT");
-            if (gate)
-            {
-                body->SetProperty("SideID", point == 0 ? 0.0f : 1.0f);
-                body->SetProperty("Index", float(lane));
-            }
-            body->SetPosition(cVector{x, -kLaneLength / 2.0f + kLaneLength / 4.0f * float(point), 0.0f});
-            if (previous != nullptr)
-            {
-                previous->Connect(body, true);
-            }
-            previous = body;
-        }
-    }
-}
 
 void Refill(cGameWorld& world, int count, int& lane, cRandom& random)
 {
@@ -249,6 +213,19 @@ cSpread Spread(std::vector<cRound> list)
     spread.median = list[list.size() / 2].nsPerDeath;
     return spread;
 }
+
+// The load averages of the last 1, 5 and 15 minutes, as uptime prints them.
+std::string LoadLine()
+{
+    double load[3] = {0.0, 0.0, 0.0};
+    if (::getloadavg(load, 3) != 3)
+    {
+        return "load average: unknown";
+    }
+    char line[96];
+    std::snprintf(line, sizeof(line), "load average: %.2f, %.2f, %.2f", load[0], load[1], load[2]);
+    return line;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -260,15 +237,14 @@ int main(int argc, char** argv)
     struct cRate
     {
         const char* name;
-        int small;
-        int large;
+        int fixed;  // deaths a frame at every size; 0: one for every 50 bugs
     };
-    const cRate rates[] = {{"fixed", 4, 4}, {"crowd", kSmall / 50, kLarge / 50}};
+    const cRate rates[] = {{"fixed", 4}, {"crowd", 0}};
     for (const cRate& rate : rates)
     {
-        for (int count : {kSmall, kLarge})
+        for (int count : kCounts)
         {
-            const int deaths = count == kSmall ? rate.small : rate.large;
+            const int deaths = rate.fixed > 0 ? rate.fixed : count / 50;
             const std::string name = std::string("Deaths/") + rate.name + "/" + std::to_string(count);
             benchmark::RegisterBenchmark(name.c_str(), [count, deaths](benchmark::State& state) {
                 Deaths(state, count, deaths);
@@ -279,20 +255,36 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMicrosecond);
         }
     }
+    const std::string loadBefore = LoadLine();
+    const auto start = std::chrono::steady_clock::now();
     cDeathsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    std::printf("\nwall time of one death (ns), min / median / max of %d rounds\n", kRounds);
-    std::printf("%8s | %30s | %30s | %8s\n", "deaths", "250 bugs", "2,000 bugs", "ratio");
+    std::printf("\nwall time of one death (ns), min / median / max of %d interleaved rounds\n", kRounds);
+    std::printf("%8s |", "deaths");
+    for (int count : kCounts)
+    {
+        std::printf(" %29d bugs |", count);
+    }
+    std::printf(" %11s\n", "2,000 / 250");
     for (const cRate& rate : rates)
     {
-        const cSpread small = Spread(rounds[std::string("Deaths/") + rate.name + "/" + std::to_string(kSmall)]);
-        const cSpread large = Spread(rounds[std::string("Deaths/") + rate.name + "/" + std::to_string(kLarge)]);
-        const double ratio = small.median > 0.0 ? large.median / small.median : 0.0;
-        std::printf("%8s | %9.0f %9.0f %9.0f  | %9.0f %9.0f %9.0f  | %8.2f\n", rate.name, small.min, small.median,
-                    small.max, large.min, large.median, large.max, ratio);
+        std::printf("%8s |", rate.name);
+        double smallMedian = 0.0;
+        double largeMedian = 0.0;
+        for (int count : kCounts)
+        {
+            const cSpread spread = Spread(rounds[std::string("Deaths/") + rate.name + "/" + std::to_string(count)]);
+            std::printf(" %9.0f %9.0f %9.0f      |", spread.min, spread.median, spread.max);
+            smallMedian = count == kSmall ? spread.median : smallMedian;
+            largeMedian = count == kLarge ? spread.median : largeMedian;
+        }
+        std::printf(" %11.2f\n", smallMedian > 0.0 ? largeMedian / smallMedian : 0.0);
     }
-    std::printf("(fixed: 4 deaths a frame at both sizes; crowd: one a frame for every 50 bugs)\n");
+    std::printf("(fixed: 4 deaths a frame at every size; crowd: one a frame for every 50 bugs)\n");
+    std::printf("wall time of the run: %.1f s; before it %s; after it %s\n", wall, loadBefore.c_str(),
+                LoadLine().c_str());
     return 0;
 }

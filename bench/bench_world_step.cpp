@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BattleLanes.h"
 #include "bench/InterleavedStart.h"
 #include "bench/cCounterReporter.h"
 #include "engine/core/cFileSystem.h"
@@ -61,8 +62,6 @@ constexpr int kWarmUpFrames = 60;
 // round does the same number of bug-steps.
 constexpr int kTimedFrames = 240;
 constexpr int kRounds = 5;
-// Bugs per lane: 4 lanes at 100 bugs, 80 at 2,000.
-constexpr int kBugsPerLane = 25;
 const int kCounts[] = {100, 500, 2000};
 constexpr const char* kClass = "benchmelee";
 
@@ -127,51 +126,9 @@ private:
     bool ready = false;
 };
 
-// The gates of side 0 at y = -600 and of side 1 at y = 600, one lane every 150 units, each
-// joined to the other side's gate of its lane through three waypoints.
-constexpr float kLaneSpacing = 150.0f;
-constexpr float kLaneLength = 1200.0f;
-constexpr float kLaneHalfWidth = 60.0f;
-
 int TimedFrames(int count)
 {
     return kTimedFrames * kCounts[std::size(kCounts) - 1] / count;
-}
-
-int LaneCount(int count)
-{
-    return std::max(1, count / kBugsPerLane);
-}
-
-float LaneX(int lane, int lanes)
-{
-    return kLaneSpacing * (float(lane) - float(lanes - 1) / 2.0f);
-}
-
-void BuildMap(cGameWorld& world, int lanes)
-{
-    for (int lane = 0; lane < lanes; lane++)
-    {
-        const float x = LaneX(lane, lanes);
-        cBody* previous = nullptr;
-        for (int point = 0; point < 5; point++)
-        {
-            const bool gate = point == 0 || point == 4;
-            const cString name = cString::Format("lane%d_%d", lane, point);
-            cBody* body = world.SpawnEntity(name, gate ? "START" : "WAYPOINT");
-            if (gate)
-            {
-                body->SetProperty("SideID", point == 0 ? 0.0f : 1.0f);
-                body->SetProperty("Index", float(lane));
-            }
-            body->SetPosition(cVector{x, -kLaneLength / 2.0f + kLaneLength / 4.0f * float(point), 0.0f});
-            if (previous != nullptr)
-            {
-                previous->Connect(body, true);
-            }
-            previous = body;
-        }
-    }
 }
 
 struct cFigures

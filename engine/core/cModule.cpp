@@ -190,6 +190,7 @@ void cModule::RemoveChild(cModule* child)
     {
         child->parent = nullptr;
     }
+    OnChildRemoved(child);
 }
 
 void cModule::SortChildren()

@@ -143,6 +143,9 @@ public:
 
 protected:
     void SetTag(const cString& newTag);
+    // A child left this module's list (RemoveChild, RemoveChildrenIf, the child's deletion):
+    // an owner that keeps children in lists of its own drops it there. The base does nothing.
+    virtual void OnChildRemoved(cModule* child) { (void)child; }
     // The numeric property line "sp" "name" v0 v1 ... or the string line, without line end.
     static void AppendPropertyLine(cString& out, const cProperty& property);
 
@@ -175,6 +178,7 @@ void cModule::RemoveChildrenIf(tPick pick)
         {
             child->parent = nullptr;
         }
+        OnChildRemoved(child);
         return true;
     });
 }

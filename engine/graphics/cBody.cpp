@@ -47,12 +47,101 @@ cBody::cBody()
 
 cBody::~cBody()
 {
+    DropReferrers();
     DisconnectAll();
     DisconnectAllIncoming();
     DeleteChildren();
     connectedTo.Free();
     connectedFrom.Free();
     models.Free();
+}
+
+void cBodyLink::Attach(cBody* target, void* typedTarget)
+{
+    if (target == body)
+    {
+        return;
+    }
+    Detach();
+    if (target == nullptr)
+    {
+        return;
+    }
+    body = target;
+    typed = typedTarget;
+    next = target->referrers;
+    if (next != nullptr)
+    {
+        next->previous = this;
+    }
+    target->referrers = this;
+}
+
+void cBodyLink::Detach()
+{
+    if (body == nullptr)
+    {
+        return;
+    }
+    if (previous != nullptr)
+    {
+        previous->next = next;
+    }
+    else
+    {
+        body->referrers = next;
+    }
+    if (next != nullptr)
+    {
+        next->previous = previous;
+    }
+    body = nullptr;
+    typed = nullptr;
+    previous = nullptr;
+    next = nullptr;
+}
+
+void cBody::TellReferrers()
+{
+    while (referrers != nullptr)
+    {
+        cBodyLink* first = referrers;
+        cBody* holder = first->holder;
+        holder->ForgetEntity(this);
+        if (referrers != first)
+        {
+            continue;
+        }
+        // The holder kept it: cleared here, with every other reference of that holder to it.
+        holder->Log("Cannot keep a reference to '" + GetName() + "' that is about to be deleted. Reference cleared.", 3);
+        for (cBodyLink* link = referrers; link != nullptr;)
+        {
+            cBodyLink* following = link->next;
+            if (link->holder == holder)
+            {
+                link->Detach();
+            }
+            link = following;
+        }
+    }
+}
+
+int cBody::CountReferrers() const
+{
+    int count = 0;
+    for (const cBodyLink* link = referrers; link != nullptr; link = link->next)
+    {
+        count++;
+    }
+    return count;
+}
+
+void cBody::DropReferrers()
+{
+    while (referrers != nullptr)
+    {
+        referrers->Detach();
+    }
 }
 
 void cBody::RegisterCommands()
@@ -422,12 +511,17 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 
 void cBody::Kill()
 {
-    if (!dead)
+    const bool first = !dead;
+    if (first)
     {
         Wake();
     }
     dead = true;
     active = false;
+    if (cBody* owner = first ? FromModule(GetParent()) : nullptr)
+    {
+        owner->OnChildKilled(this);
+    }
 }
 
 cBody* cBody::Spawn(const cString& spawnName)

@@ -6,8 +6,10 @@
 // graphs). Layers drive their top-level bodies each frame with Update and UpdateTransform,
 // both recursive. World entities, bones, animated objects, widgets and the battle world are
 // bodies; Spawn is the class factory by which the world clones its prototypes.
-// Deleting a body unlinks it from every body that referred to it.
+// Deleting a body unlinks it from every body that referred to it, by connection or by a
+// registered reference (cBodyRef.h), which its owner asks to forget it first (TellReferrers).
 #include "engine/core/cModule.h"
+#include "engine/graphics/cBodyRef.h"
 #include "source/base/cArray.h"
 #include "source/base/cMatrix.h"
 #include "source/base/cVector.h"
@@ -50,15 +52,27 @@ public:
     // step: the simulation step physics integrates with; frameTime: the frame's real time.
     virtual void Update(float step, float frameTime);
     virtual void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing);
-    // Dead and inactive; the owner removes the body once it is removable.
+    // Dead and inactive; the owner removes the body once it is removable. The first kill tells
+    // the parent body (OnChildKilled).
     virtual void Kill();
+    // A child body was killed (it is dead already), once for each child: an owner that sweeps
+    // its dead children keeps them so, instead of walking every child. The base does nothing.
+    virtual void OnChildKilled(cBody* child) { (void)child; }
     // A new body of the same class with that name; the base logs and returns null.
     virtual cBody* Spawn(const cString& spawnName);
     // Turns the body to face the direction (zero: (0, 1, 0)), keeping its position.
     virtual void SetDirection(const cVector& direction);
     // Drops every reference this body holds to one that is about to be deleted; the owner calls
-    // it on every body before it deletes one. The base holds none.
+    // it on each body that registered a reference to that one (TellReferrers) before it deletes
+    // it, so every such field is a cBodyRef. The base holds none.
     virtual void ForgetEntity(const cBody* gone) { (void)gone; }
+    // Every holder of a registered reference to this body forgets it (ForgetEntity), once for
+    // each holder, before the owner deletes it. A holder that still names it after is logged
+    // and its references are cleared, so nothing dangles. Costs what refers to this body.
+    void TellReferrers();
+    bool HasReferrers() const { return referrers != nullptr; }
+    // The registered references naming this body (one holder may hold several).
+    int CountReferrers() const;
     // Asks for the lines this body's Update reads first (its own fields and its child list's
     // storage) without waiting for them: a walk over a crowd calls it a few bodies ahead of
     // their turn. Reads only this body's own fields. A class whose Update reads far into its
@@ -221,6 +235,11 @@ private:
     // The lines of a body (or, never read, of another module) that those walks read.
     inline void PrefetchBodyLines(const cModule* module, bool transform) const;
     static bool RemoveBody(cArray<cBody*>& list, cBody* body);
+    // Clears every reference still naming this body, telling no holder.
+    void DropReferrers();
+
+    friend class cBodyLink;
+    cBodyLink* referrers = nullptr;  // the newest first
 
     static inline std::atomic<uint32_t> wakeEpoch{0};
 };

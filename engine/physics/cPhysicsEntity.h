@@ -56,8 +56,9 @@ public:
     // Drops the contacts naming gone.
     void ForgetEntity(const cBody* gone) override;
     // True where ForgetEntity does nothing but drop the contacts naming the entity (no pointers
-    // of its own to clear): the space then forgets a whole removal batch in one pass over the
-    // contacts instead of one call per removed entity. Off unless a class says so.
+    // of its own to clear, or only registered references, whose targets tell it themselves):
+    // the space then forgets a whole removal batch in one pass over the contacts instead of one
+    // call per removed entity. Off unless a class says so.
     virtual bool ForgetsOnlyContacts() const { return false; }
 
     // The base logs that it is not implemented; shapes override it.

@@ -674,15 +674,15 @@ void ceBug::Init()
 
 void ceBug::ForgetEntity(const cBody* gone)
 {
-    if (currentWaypoint == gone)
+    if (currentWaypoint.Is(gone))
     {
         currentWaypoint = nullptr;
     }
-    if (nextWaypoint == gone)
+    if (nextWaypoint.Is(gone))
     {
         nextWaypoint = nullptr;
     }
-    if (rideHost == gone)
+    if (rideHost.Is(gone))
     {
         // A riding or jumping tick still owes the chain its next host.
         if (bugState == bs_riding || bugState == bs_jumping)
@@ -691,19 +691,17 @@ void ceBug::ForgetEntity(const cBody* gone)
         }
         rideHost = nullptr;
     }
-    if (poisoner == gone)
+    if (poisoner.Is(gone))
     {
         poisoner = nullptr;
     }
-    // The nectar and projectile classes are only declared here: compared by address, which
-    // holds while each derives from cBody alone.
-    if (static_cast<const void*>(carriedNectar) == static_cast<const void*>(gone))
+    if (carriedNectar.Is(gone))
     {
         carriedNectar = nullptr;
     }
-    for (ceProjectile*& spike : heldSpikes)
+    for (cBodyRef<ceProjectile>& spike : heldSpikes)
     {
-        if (static_cast<const void*>(spike) == static_cast<const void*>(gone))
+        if (spike.Is(gone))
         {
             spike = nullptr;
         }

@@ -318,8 +318,8 @@ public:
     }
     ceWayPoint* GetNextWaypoint() const { return nextWaypoint; }
     // The launcher's placement at a gate: current := waypoint, next none, percent 0.
-    void SetCurrentWaypoint(ceWayPoint* waypoint) { currentWaypoint = waypoint; }
-    void SetNextWaypoint(ceWayPoint* waypoint) { nextWaypoint = waypoint; }
+    void SetCurrentWaypoint(ceWayPoint* waypoint);
+    void SetNextWaypoint(ceWayPoint* waypoint);
     ceBug* GetRideHost() const { return rideHost; }
     void SetRideHost(ceBug* host) { rideHost = host; }
     ceBug* GetPoisoner() const { return poisoner; }
@@ -607,7 +607,7 @@ private:
     bool canGather = false;
     int32_t bugState = bs_idle;
     float waypointPercent = 0.0f;
-    ceWayPoint* currentWaypoint = nullptr;
+    cBodyRef<ceWayPoint> currentWaypoint{this};
     float currentHealth = 0.0f;
     float wait = 0.0f;
     float internalTimer = 0.0f;
@@ -636,14 +636,18 @@ private:
     cVector jumpStart{0.0f, 0.0f, 0.0f};
     float flyTime = 0.0f;
     float flyCurrentTime = 0.0f;
-    ceNectar* carriedNectar = nullptr;
-    ceWayPoint* nextWaypoint = nullptr;
+    // The references to other entities register with them (cBodyRef.h): a death tells only
+    // the bugs that name the dying entity.
+    cBodyRef<ceNectar> carriedNectar{this};
+    cBodyRef<ceWayPoint> nextWaypoint{this};
     cGroup* bugList = nullptr;
     cGroup* waypointList = nullptr;  // "WayPoints", found once: every walk's limit is its count
     cBattleHost* world = nullptr;
-    ceProjectile* heldSpikes[kHeldSpikes] = {};
-    ceBug* poisoner = nullptr;
-    ceBug* rideHost = nullptr;
+    cBodyRef<ceProjectile> heldSpikes[kHeldSpikes] = {cBodyRef<ceProjectile>(this), cBodyRef<ceProjectile>(this),
+                                                      cBodyRef<ceProjectile>(this), cBodyRef<ceProjectile>(this),
+                                                      cBodyRef<ceProjectile>(this)};
+    cBodyRef<ceBug> poisoner{this};
+    cBodyRef<ceBug> rideHost{this};
     cpeSimplePointEmitter trailEmitter;
     cpeSimplePointEmitter poisonCloudEmitter;
     float scaleFactor = 1.0f;

@@ -133,6 +133,16 @@ int ceBug::GetWalkLimit() const
     return (waypoints != nullptr ? waypoints->GetMemberCount() : 0) + 1;
 }
 
+void ceBug::SetCurrentWaypoint(ceWayPoint* waypoint)
+{
+    currentWaypoint = waypoint;
+}
+
+void ceBug::SetNextWaypoint(ceWayPoint* waypoint)
+{
+    nextWaypoint = waypoint;
+}
+
 void ceBug::ArriveAtWaypoint()
 {
     currentWaypoint = nextWaypoint;
@@ -335,7 +345,7 @@ bool ceBug::ReachEnemyEnd()
     // Only a gate burns and counts hits: a plain dead end is not one.
     if (world != nullptr && currentWaypoint->GetTag() == "START")
     {
-        auto* gate = static_cast<ceStart*>(currentWaypoint);
+        auto* gate = static_cast<ceStart*>(currentWaypoint.Get());
         world->BurnGate(*gate);
         if (side == 0 && world->CountGateHit(*gate) >= 3)
         {

@@ -202,7 +202,7 @@ void ceBug::KillHeldSpikes()
 {
     // Mended: a carrier removed without dying (the credits, a tick's host gone home, the editor)
     // left its spikes held in the air for ever.
-    for (ceProjectile*& spike : heldSpikes)
+    for (cBodyRef<ceProjectile>& spike : heldSpikes)
     {
         if (spike != nullptr)
         {

@@ -96,7 +96,7 @@ cBody* ceFlower::Spawn(const cString& spawnName)
 
 void ceFlower::ForgetEntity(const cBody* gone)
 {
-    if (nectar == gone)
+    if (nectar.Is(gone))
     {
         nectar = nullptr;
     }

@@ -64,7 +64,7 @@ private:
     int32_t flowerType = 0;
     float growthTimer = 0.0f;
     float interval = 30.0f;
-    ceNectar* nectar = nullptr;
+    cBodyRef<ceNectar> nectar{this};  // registered with the drop (cBodyRef.h)
     cBone* nectarBone = nullptr;
     float previousAnimationTime = 0.0f;
 };

@@ -65,7 +65,7 @@ void ceGameGizmo::Init()
 
 void ceGameGizmo::ForgetEntity(const cBody* gone)
 {
-    if (gone == gate)
+    if (gate.Is(gone))
     {
         gate = nullptr;
     }

@@ -60,7 +60,7 @@ private:
     void SetSpriteColor(uint32_t color);
 
     cSprite* sprite = nullptr;
-    ceStart* gate = nullptr;
+    cBodyRef<ceStart> gate{this};  // registered with the gate (cBodyRef.h)
     float size = 0.0f;
     float targetSize = 0.0f;
     int32_t state = kArrowReady;

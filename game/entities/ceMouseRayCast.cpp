@@ -147,7 +147,7 @@ cPhysicsEntity* ceMouseRayCast::OtherSide(const cContact& contact) const
 // Mended: the hit goes with the contacts; it outlived its entity, even with a null layer.
 void ceMouseRayCast::ForgetEntity(const cBody* gone)
 {
-    if (hit != nullptr && static_cast<const cBody*>(hit) == gone)
+    if (hit.Is(gone))
     {
         hit = nullptr;
     }

@@ -57,6 +57,6 @@ private:
 
     cLayer* layer = nullptr;
     cVector screenPosition;
-    cPhysicsEntity* hit = nullptr;
+    cBodyRef<cPhysicsEntity> hit{this};  // registered with the entity hit (cBodyRef.h)
     cArray<cGroup*> pickGroups;  // identity; the interpreter keeps one group per name
 };

@@ -79,17 +79,22 @@ void ceNectar::SetPosition(const cVector& position)
     cpSphere::SetPosition(position);
 }
 
+void ceNectar::SetWaypoint(ceWayPoint* at)
+{
+    waypoint = at;
+}
+
 void ceNectar::ForgetEntity(const cBody* gone)
 {
-    if (flower == gone)
+    if (flower.Is(gone))
     {
         flower = nullptr;
     }
-    if (carrier == gone)
+    if (carrier.Is(gone))
     {
         carrier = nullptr;
     }
-    if (waypoint == gone)
+    if (waypoint.Is(gone))
     {
         waypoint = nullptr;
     }

@@ -33,6 +33,8 @@ public:
     cBody* Spawn(const cString& spawnName) override;
     // Drops the links to the flower, carrier or waypoint that is about to go.
     void ForgetEntity(const cBody* gone) override;
+    // Its references are registered, so the space need only drop its contacts.
+    bool ForgetsOnlyContacts() const override { return true; }
 
     // Grows on that flower from now (the previous flower, if any, loses it).
     void SetFlower(ceFlower* newFlower);
@@ -44,7 +46,7 @@ public:
     void JumpToPath();
 
     ceWayPoint* GetWaypoint() const { return waypoint; }
-    void SetWaypoint(ceWayPoint* at) { waypoint = at; }
+    void SetWaypoint(ceWayPoint* at);
     ceFlower* GetFlower() const { return flower; }
     ceBug* GetCarrier() const { return carrier; }
     float GetSize() const { return size; }
@@ -76,7 +78,8 @@ private:
     float jumpDuration = 0.0f;
     float jumpElapsed = 0.0f;
     cRandom random;
-    ceFlower* flower = nullptr;
-    ceBug* carrier = nullptr;
-    ceWayPoint* waypoint = nullptr;
+    // Registered with the entities they name (cBodyRef.h), which tell the drop when they go.
+    cBodyRef<ceFlower> flower{this};
+    cBodyRef<ceBug> carrier{this};
+    cBodyRef<ceWayPoint> waypoint{this};
 };

@@ -106,11 +106,11 @@ void ceProjectile::Init()
 void ceProjectile::ForgetEntity(const cBody* gone)
 {
     // Each on its own: the owner may be the target of nothing, the target may outlive the owner.
-    if (static_cast<const cBody*>(target) == gone)
+    if (target.Is(gone))
     {
         target = nullptr;
     }
-    if (static_cast<const cBody*>(owner) == gone)
+    if (owner.Is(gone))
     {
         owner = nullptr;
     }

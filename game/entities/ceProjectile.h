@@ -48,6 +48,8 @@ public:
     void Update(float step, float frameTime) override;
     cBody* Spawn(const cString& spawnName) override;
     void ForgetEntity(const cBody* gone) override;
+    // Its references are registered, so the space need only drop its contacts.
+    bool ForgetsOnlyContacts() const override { return true; }
 
     // target may be null; owner is the launching bug.
     void Launch(ceBug* target, ceBug* owner, float speed, const cString& hitSound, int32_t kind, float lifetime,
@@ -108,8 +110,9 @@ private:
     cVector launchPoint{0.0f, 0.0f, 0.0f};
     cVector destination{0.0f, 0.0f, 0.0f};
     cVector aimOffset{0.0f, 0.0f, 0.0f};
-    ceBug* target = nullptr;
-    ceBug* owner = nullptr;
+    // Registered with the bugs they name (cBodyRef.h): a bug's death tells its projectiles.
+    cBodyRef<ceBug> target{this};
+    cBodyRef<ceBug> owner{this};
     float speed = 0.0f;
     float lifetime = 0.0f;
     float damage = 0.0f;

@@ -1,5 +1,6 @@
 #include "game/world/cGameWorld.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 #include <vector>
@@ -471,6 +472,11 @@ cBody* cGameWorld::SpawnEntity(const cString& name, const cString& classTag)
     }
     entity->Init();
     entity->AddToParent(this);
+    // Killed before it joined: the next sweep takes it all the same.
+    if (entity->IsDead())
+    {
+        killedChildren.Add(entity);
+    }
     if (entity->GetTag() == "LIGHT")
     {
         lights.Add(&static_cast<ceLight*>(entity)->GetLight());
@@ -529,17 +535,11 @@ void cGameWorld::DespawnEntity(const cString& name)
 
 void cGameWorld::ForgetEverywhere(std::span<cBody* const> doomed)
 {
-    // One pass over the children for the whole batch: every child hears of each doomed entity
-    // before any is deleted, and a frame's deaths cost one walk of the crowd, not one each.
-    for (int i = 0; i < GetChildCount(); i++)
+    // Each doomed entity tells only the entities that hold a reference to it (cBodyRef.h), the
+    // doomed ones too, before any is deleted: a death costs what names it, not the crowd.
+    for (cBody* entity : doomed)
     {
-        if (cBody* child = cBody::FromModule(GetChild(i)))
-        {
-            for (cBody* entity : doomed)
-            {
-                child->ForgetEntity(entity);
-            }
-        }
+        entity->TellReferrers();
     }
     for (cBody* entity : doomed)
     {
@@ -638,26 +638,84 @@ void cGameWorld::RemoveAllEntities()
 {
     bool wasClearing = clearing;
     clearing = true;
+    // Everything goes, so no entity forgets another (a reference still naming a deleted one is
+    // cleared by that deletion); only what outlives the clear forgets each one: the world's own
+    // fields, the HUD and the watcher. Linear in the children, where a forget pass for each
+    // child cost their square.
+    std::vector<cBody*> leaving;
+    std::vector<cPhysicsEntity*> leavingSpace;
+    for (int i = 0; i < GetChildCount(); i++)
+    {
+        if (cBody* body = cBody::FromModule(GetChild(i)))
+        {
+            leaving.push_back(body);
+            if (space != nullptr)
+            {
+                if (auto* physics = dynamic_cast<cPhysicsEntity*>(body); physics != nullptr && space->Contains(physics))
+                {
+                    leavingSpace.push_back(physics);
+                }
+            }
+        }
+    }
+    for (cBody* body : leaving)
+    {
+        ForgetInWorld(body);
+        if (body->GetTag() == "LIGHT")
+        {
+            lights.RemoveValue(&static_cast<ceLight*>(body)->GetLight());
+        }
+    }
+    if (space != nullptr)
+    {
+        space->RemoveEntities(leavingSpace);
+    }
+    // The last first, as the list gives them.
     while (GetChildCount() > 0)
     {
         cModule* last = GetChild(GetChildCount() - 1);
-        if (cBody* body = cBody::FromModule(last))
-        {
-            DeleteEntity(body);
-        }
-        else
-        {
-            RemoveChild(last);
-            delete last;
-        }
+        RemoveChild(last);
+        delete last;
     }
+    entityListChanged = true;
     clearing = wasClearing;
 }
 
-void cGameWorld::RemoveKilledEntities()
+void cGameWorld::OnChildKilled(cBody* child)
 {
-    // Collected first: two killed neighbours go in the same frame.
-    cArray<cBody*> killed;
+    killedChildren.Add(child);
+}
+
+void cGameWorld::OnChildRemoved(cModule* child)
+{
+    killedChildren.Remove(child);
+}
+
+void cGameWorld::CollectKilled(cArray<cBody*>& killed)
+{
+    // In the child list's order, as a walk of the children found them: the batch is forgotten,
+    // leaves the space and is deleted in that order.
+    std::vector<std::pair<int, cBody*>> placed;
+    for (cModule* child : killedChildren)
+    {
+        const int index = GetChildren().FindIndex(child->GetName());
+        if (index < 0 || index >= GetChildCount() || GetChild(index) != child)
+        {
+            // Renamed behind the list's back, so out of its order: the walk finds them all.
+            placed.clear();
+            break;
+        }
+        placed.emplace_back(index, static_cast<cBody*>(child));
+    }
+    if (placed.size() == size_t(killedChildren.GetCount()))
+    {
+        std::sort(placed.begin(), placed.end());
+        for (const auto& [index, child] : placed)
+        {
+            killed.Add(child);
+        }
+        return;
+    }
     for (int i = 0; i < GetChildCount(); i++)
     {
         cBody* child = cBody::FromModule(GetChild(i));
@@ -666,6 +724,19 @@ void cGameWorld::RemoveKilledEntities()
             killed.Add(child);
         }
     }
+}
+
+void cGameWorld::RemoveKilledEntities()
+{
+    if (killedChildren.GetCount() == 0)
+    {
+        return;
+    }
+    // Taken first: what dies during the sweep goes at the next one, and two killed neighbours
+    // go in the same frame.
+    cArray<cBody*> killed;
+    CollectKilled(killed);
+    killedChildren.Clear();
     bool wasClearing = clearing;
     clearing = true;
     if (killed.GetCount() > 0)

@@ -11,8 +11,9 @@
 // to OnEvent, which launches the players' bugs (LaunchBug).
 //
 // Removal never leaves a dangling reference: during a pass RemoveEntity only kills; before an
-// entity is deleted every child, the world's own fields, the physics space, the HUD and the
-// watcher (the editor) forget it. The camera, the flash lights, the players and the ray cast
+// entity is deleted every entity holding a registered reference to it (cBodyRef.h), the world's
+// own fields, the physics space, the HUD and the watcher (the editor) forget it, so a death
+// costs what refers to it, not the crowd; a clear forgets only what outlives it. The camera, the flash lights, the players and the ray cast
 // of a begun world are refused; Clear takes them. Everything runs on the main thread except
 // a load's Setup, Clear, SpawnEntity and Begin on the job thread while the world is not shown.
 #include <atomic>
@@ -28,6 +29,7 @@
 #include "game/entities/cClassLoadInbox.h"
 #include "game/entities/cFixedStep.h"
 #include "source/base/cArray.h"
+#include "source/base/cOrderedSet.h"
 #include "source/base/cRandom.h"
 #include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
@@ -62,9 +64,9 @@ public:
     };
 
     static constexpr int kLayerPriority = 128;
-    // The entities a world takes: a shipped world holds a few hundred, and every removal asks
-    // all of them to forget the one that goes, so a world file of a hundred thousand would
-    // make every clear take minutes. Spawns beyond it are refused, the first one logged.
+    // The entities a world takes: a shipped world holds a few hundred; a world file of a
+    // hundred thousand is refused beyond this. Spawns beyond it are refused, the first one
+    // logged.
     static constexpr int kMaxEntities = 10000;
     static constexpr int kWindFieldCount = 5;
     static constexpr float kMenuFlyHeight = 60.0f;
@@ -235,6 +237,10 @@ public:
     // the benchmark of deaths.
     void RemoveKilledEntities();
 
+protected:
+    void OnChildKilled(cBody* child) override;
+    void OnChildRemoved(cModule* child) override;
+
 private:
     void RegisterWorldCommands();
     void RegisterWorldProperties();
@@ -243,9 +249,11 @@ private:
     static cLevel* CurrentLevel();
     // The registry's removal without the pass and core-entity rules.
     void DeleteEntity(cBody* entity);
-    // The same for a batch: one forget pass, one removal from the physics space.
+    // The same for a batch: each one's referrers forget it, one removal from the physics space.
     void DeleteEntities(std::span<cBody* const> doomed);
     void ForgetEverywhere(std::span<cBody* const> doomed);
+    // The killed children for the sweep, in the child list's order.
+    void CollectKilled(cArray<cBody*>& killed);
     // The world's own fields, the HUD and the watcher.
     void ForgetInWorld(cBody* entity);
     bool IsCoreEntity(const cBody* entity) const;
@@ -351,6 +359,9 @@ private:
     bool inPass = false;
     // Clear takes the core entities that removal otherwise refuses.
     bool clearing = false;
+    // The children killed since the last sweep, in the order they died: the sweep walks these,
+    // not the crowd. A child that leaves the list leaves this too.
+    cOrderedSet<cModule> killedChildren;
     // For the battle's cost per bug.
     // Where the bugs are during the bodies pass: their searches ask it.
     cBugGrid bugGrid;

@@ -81,7 +81,8 @@ public:
     void AddParticleSystem(const std::string& name, cParticleSystem* system) { particleSystems[name] = system; }
 
     // --- The world's frame pieces ---
-    // Every killed child: all entities forget it, it leaves the space, and it is deleted.
+    // Every killed child: the entities that refer to it forget it (as the world's removal
+    // does), it leaves the space, and it is deleted.
     int RemoveKilled()
     {
         std::vector<cBody*> killed;
@@ -101,13 +102,7 @@ public:
     }
     void RemoveEntity(cBody* gone)
     {
-        for (int i = 0; i < world.GetChildCount(); i++)
-        {
-            if (cBody* child = cBody::FromModule(world.GetChild(i)); child != nullptr && child != gone)
-            {
-                child->ForgetEntity(gone);
-            }
-        }
+        gone->TellReferrers();
         if (followedBug == gone)
         {
             followedBug = nullptr;

@@ -18,7 +18,8 @@ struct cCall
     float realTime;
 };
 
-// Records its updates and what it was told to forget; kills a victim on its first update.
+// Records its updates and what it was told to forget; kills a victim on its first update and
+// may keep a reference to another entity.
 class cRecorder : public cBody
 {
 public:
@@ -44,11 +45,16 @@ public:
         {
             victim = nullptr;
         }
+        if (watched.Is(gone))
+        {
+            watched = nullptr;
+        }
         forgotten.push_back(gone);
     }
 
     std::vector<cCall>& calls;
     cBody* victim = nullptr;
+    cBodyRef<cBody> watched{this};
     std::vector<const cBody*> forgotten;
 };
 
@@ -83,12 +89,15 @@ TEST_F(cBattleFixtureTest, AFrameHandsEachLivingChildEveryPairAndPausedFramesOne
     EXPECT_EQ(calls[0].realTime, 0.0f);
 }
 
-TEST_F(cBattleFixtureTest, AKilledChildStopsAtOnceAndGoesAtTheNextFrameAfterEveryoneForgotIt)
+TEST_F(cBattleFixtureTest, AKilledChildStopsAtOnceAndGoesAtTheNextFrameAfterItsReferrersForgotIt)
 {
     cRecorder* killer = Spawn("a");
     cRecorder* victim = Spawn("b");
     cRecorder* bystander = Spawn("c");
+    cRecorder* witness = Spawn("d");
     killer->victim = victim;
+    killer->watched = victim;
+    witness->watched = victim;
     battle.Frame(0.02f);
     // "b" is killed during the first step: it gets no update at all.
     for (const cCall& call : calls)
@@ -98,8 +107,12 @@ TEST_F(cBattleFixtureTest, AKilledChildStopsAtOnceAndGoesAtTheNextFrameAfterEver
     EXPECT_EQ(battle.host.FindEntity("b"), victim);
     battle.Frame(0.01f);
     EXPECT_EQ(battle.host.FindEntity("b"), nullptr);
-    EXPECT_EQ(bystander->forgotten, (std::vector<const cBody*>{victim}));
+    // Told once each, those that refer to it; the bystander names it nowhere and hears nothing.
+    EXPECT_TRUE(bystander->forgotten.empty());
     EXPECT_EQ(killer->forgotten, (std::vector<const cBody*>{victim}));
+    EXPECT_EQ(witness->forgotten, (std::vector<const cBody*>{victim}));
+    EXPECT_EQ(killer->watched, nullptr);
+    EXPECT_EQ(witness->watched, nullptr);
 }
 
 TEST_F(cBattleFixtureTest, ThePathBuilderMakesGatesAndWaypointsInTheirGroupsLinkedInOrder)

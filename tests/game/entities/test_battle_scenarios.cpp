@@ -99,7 +99,8 @@ private:
 };
 
 // Remembers when each projectile was released and forgets it when the world deletes it, so a
-// battle can tell whether one outlived its lifetime. A child of the world, like the entities.
+// battle can tell whether one outlived its lifetime. A child of the world, like the entities,
+// with a registered reference to each projectile it remembers, so the world tells it.
 class cProjectileWatch : public cBody
 {
 public:
@@ -115,7 +116,7 @@ public:
             auto* projectile = static_cast<ceProjectile*>(child);
             if (!projectile->IsHeld() && released.find(projectile) == released.end())
             {
-                released[projectile] = {now, projectile->GetLifetime()};
+                released.try_emplace(projectile, this, projectile, now, projectile->GetLifetime());
                 count++;
             }
         }
@@ -132,6 +133,12 @@ public:
 
     struct cReleased
     {
+        cReleased(cBody* holder, ceProjectile* projectile, float releasedAt, float life)
+            : reference(holder), at(releasedAt), lifetime(life)
+        {
+            reference = projectile;
+        }
+        cBodyRef<ceProjectile> reference;
         float at;
         float lifetime;
     };

@@ -1,9 +1,11 @@
-// A frame's deaths leave as one batch: before any of them is deleted every child hears of each
-// (the doomed ones too, while all are alive), then they leave the physics space, the child
-// list and their groups, whatever order they died in, the survivors keeping their order.
+// A frame's deaths leave as one batch: before any of them is deleted every entity that refers to
+// one of them hears of it (the doomed ones too, while all are alive), and no other does; then
+// they leave the physics space, the child list and their groups, whatever order they died in,
+// the survivors keeping their order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@
 
 namespace
 {
-// A colliding sphere that points at another entity and writes down every entity it hears of,
+// A colliding sphere that refers to another entity and writes down every entity it hears of,
 // by the name read from it then: a deleted one would be read after its end.
 class ceWatcher : public ceBall
 {
@@ -30,19 +32,34 @@ public:
     {
         ceBall::Init();
         AddToGroup("Watchers");
+        if (killedInInit)
+        {
+            Kill();
+        }
     }
     void ForgetEntity(const cBody* gone) override
     {
+        forgets++;
         heard.push_back(gone->GetName().GetText());
-        if (watched == gone)
+        if (watched.Is(gone))
         {
             watched = nullptr;
         }
         ceBall::ForgetEntity(gone);
     }
 
-    cBody* watched = nullptr;
+    cBodyRef<cBody> watched{this};
     std::vector<std::string> heard;
+    static inline int forgets = 0;  // every watcher's ForgetEntity calls
+    static inline bool killedInInit = false;
+};
+
+// What outlives a clear (the editor): notes each entity it is told of, by name.
+class cNamesHeard : public cGameWorld::cEntityWatcher
+{
+public:
+    void ForgetEntity(const cBody* gone) override { names.push_back(gone->GetName().GetText()); }
+    std::vector<std::string> names;
 };
 
 class cWorldDeathsTest : public cWorldTest
@@ -100,16 +117,16 @@ TEST_F(cWorldDeathsTest, AFramesDeathsLeaveAsOneBatchInAnyOrderLeavingNothingTha
         }
         world->Update(0.01f, 0.01f);
 
-        std::vector<std::string> sortedNames = names;
-        std::sort(sortedNames.begin(), sortedNames.end());
         for (ceWatcher* survivor : survivors)
         {
             SCOPED_TRACE(survivor->GetName().GetText());
-            // Each death heard once, in the order the children list found them.
-            EXPECT_EQ(survivor->heard, sortedNames);
-            const bool watchedDied = survivor->watched == nullptr;
+            // The death of the one it watched heard once, and no other.
             const int next = (std::find(watchers.begin(), watchers.end(), survivor) - watchers.begin() + 1) % 10;
-            EXPECT_EQ(watchedDied, std::find(c.dying.begin(), c.dying.end(), next) != c.dying.end());
+            const bool watchedDied = std::find(c.dying.begin(), c.dying.end(), next) != c.dying.end();
+            const std::vector<std::string> expected =
+                watchedDied ? std::vector<std::string>{cString::Format("w%d", next).GetText()} : std::vector<std::string>{};
+            EXPECT_EQ(survivor->heard, expected);
+            EXPECT_EQ(survivor->watched == nullptr, watchedDied);
         }
         for (const std::string& name : names)
         {
@@ -133,6 +150,90 @@ TEST_F(cWorldDeathsTest, AFramesDeathsLeaveAsOneBatchInAnyOrderLeavingNothingTha
         // And the battle goes on with them.
         world->Update(0.02f, 0.02f);
         EXPECT_GT(space->GetEntityCount(), 0);
+    }
+}
+
+TEST_F(cWorldDeathsTest, AClearTellsWhatOutlivesItOfEachEntityAndNoEntityOfAnother)
+{
+    cNamesHeard outliving;
+    world->SetWatcher(&outliving);
+    std::vector<ceWatcher*> watchers;
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i)
+    {
+        watchers.push_back(static_cast<ceWatcher*>(world->SpawnEntity(cString::Format("w%d", i), "WATCHER")));
+        names.push_back(watchers.back()->GetName().GetText());
+    }
+    // Each watches the next one round, and would hear of every other in a forget pass.
+    for (ceWatcher* watcher : watchers)
+    {
+        watcher->watched = watchers[size_t(std::find(watchers.begin(), watchers.end(), watcher) - watchers.begin() + 1) % 10];
+    }
+    world->Update(0.01f, 0.01f);
+    ceWatcher::forgets = 0;
+
+    world->Clear();
+
+    EXPECT_EQ(world->GetChildCount(), 0);
+    EXPECT_EQ(ceWatcher::forgets, 0);
+    std::sort(outliving.names.begin(), outliving.names.end());
+    EXPECT_EQ(outliving.names, names);
+    world->SetWatcher(nullptr);
+}
+
+TEST_F(cWorldDeathsTest, TheSweepTakesEveryChildKilledSinceTheLastOneHoweverItDiedAndNothingThatLeft)
+{
+    struct cCase
+    {
+        const char* name;
+        std::function<void(cGameWorld&, ceWatcher*&)> kill;  // may take the doomed one away (null)
+        bool swept;
+    };
+    const cCase cases[] = {
+        {"killed", [](cGameWorld&, ceWatcher*& w) { w->Kill(); }, true},
+        {"killed twice", [](cGameWorld&, ceWatcher*& w) { w->Kill(); w->Kill(); }, true},
+        {"killed, then renamed", [](cGameWorld&, ceWatcher*& w) { w->Kill(); w->SetName("zzz"); }, true},
+        {"killed in its Init", [](cGameWorld& world, ceWatcher*& w) {
+             ceWatcher::killedInInit = true;
+             w = static_cast<ceWatcher*>(world.SpawnEntity("early", "WATCHER"));
+             ceWatcher::killedInInit = false;
+         }, true},
+        {"killed, then taken out of the world", [](cGameWorld& world, ceWatcher*& w) {
+             w->Kill();
+             world.RemoveChild(w);
+             delete w;
+             w = nullptr;
+         }, false},
+        {"killed, then deleted", [](cGameWorld&, ceWatcher*& w) {
+             w->Kill();
+             delete w;
+             w = nullptr;
+         }, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world->Clear();
+        std::vector<ceWatcher*> watchers;
+        for (int i = 0; i < 5; ++i)
+        {
+            watchers.push_back(static_cast<ceWatcher*>(world->SpawnEntity(cString::Format("w%d", i), "WATCHER")));
+        }
+        ceWatcher* doomed = watchers[2];
+        c.kill(*world, doomed);
+        const int before = world->GetChildCount();
+        world->RemoveKilledEntities();
+        EXPECT_EQ(world->GetChildCount(), before - (c.swept ? 1 : 0));
+        for (ceWatcher* watcher : watchers)
+        {
+            if (watcher != watchers[2])
+            {
+                EXPECT_EQ(watcher->GetParent(), world);
+            }
+        }
+        // Nothing is left for the next sweep.
+        world->RemoveKilledEntities();
+        EXPECT_EQ(world->GetChildCount(), before - (c.swept ? 1 : 0));
     }
 }
 }  // namespace
