@@ -22,7 +22,10 @@ void cLevel::Update(float dt)
     {
         ApplyLight();
     }
-    StepLight(dt);
+    if (!resuming)
+    {
+        StepLight(dt);
+    }
     cGameWorld* world = FindWorld();
     if (world == nullptr || world->GetHUD() == nullptr)
     {
@@ -49,6 +52,11 @@ void cLevel::Update(float dt)
         Log("Battle begins.", 0);
     }
     battleStarted = true;
+    if (resuming)
+    {
+        resuming = false;
+        StepLight(dt);
+    }
     // The clock stands while the camera follows a labelled bug.
     if (!hud->IsSlidOut())
     {
