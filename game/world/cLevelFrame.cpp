@@ -46,7 +46,8 @@ void cLevel::Update(float dt)
     {
         return;
     }
-    if (!battleStarted && GetStringProperty("Type") != kMenu)
+    // A continued battle begins again when its intro is over.
+    if ((!battleStarted || resuming) && GetStringProperty("Type") != kMenu)
     {
         // From here on a save keeps the mission; the menu opens its save-and-quit button.
         Log("Battle begins.", 0);
