@@ -3,10 +3,15 @@
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cModel.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
+// How far from 1 a unit vector's squared length lies after its rounding to a file and back.
+constexpr float kUnitRounding = 4.0f * FLT_EPSILON;
+
 enum eCommand
 {
     kConnectTo = 0,
@@ -218,7 +223,18 @@ void cBody::CommitProperty(cProperty& property)
     }
     if (id == kDirection)
     {
-        SetDirection(property.GetVector());
+        // Mended: a saved direction is already of unit length, and normalising it again moved
+        // it by a rounding step, so a continued body turned otherwise than the saved one.
+        const cVector direction = property.GetVector();
+        const float lengthSquared = Dot(direction, direction);
+        if (std::fabs(lengthSquared - 1.0f) <= kUnitRounding)
+        {
+            SetFacing(direction);
+        }
+        else
+        {
+            SetDirection(direction);
+        }
         return;
     }
     if (id >= kFirstMaterial && id <= kLastMaterial)
@@ -532,7 +548,11 @@ cBody* cBody::Spawn(const cString& spawnName)
 
 void cBody::SetDirection(const cVector& direction)
 {
-    cVector facing = direction.IsZero() ? cVector{0.0f, 1.0f, 0.0f} : Normalized(direction);
+    SetFacing(direction.IsZero() ? cVector{0.0f, 1.0f, 0.0f} : Normalized(direction));
+}
+
+void cBody::SetFacing(const cVector& facing)
+{
     const cVector up{0.0f, 0.0f, -1.0f};
     cVector xAxis = Normalized(Cross(up, facing));
     cVector zAxis = Cross(xAxis, facing);

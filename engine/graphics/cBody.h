@@ -62,6 +62,8 @@ public:
     virtual cBody* Spawn(const cString& spawnName);
     // Turns the body to face the direction (zero: (0, 1, 0)), keeping its position.
     virtual void SetDirection(const cVector& direction);
+    // The rows for a facing that is of unit length already.
+    void SetFacing(const cVector& facing);
     // Drops every reference this body holds to one that is about to be deleted; the owner calls
     // it on each body that registered a reference to that one (TellReferrers) before it deletes
     // it, so every such field is a cBodyRef. The base holds none.

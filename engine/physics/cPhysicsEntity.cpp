@@ -88,11 +88,15 @@ void cPhysicsEntity::CommitProperty(cProperty& property)
 {
     switch (property.GetId())
     {
+    // Mended: the velocity the next update moves by is the momentum's over the mass, as the last
+    // update left it; without it a body read from a file stood still for its first step.
     case kMass:
         SetMass(property.GetValue(0));
+        velocity = VelocityOf(linearMomentum);
         return;
     case kLinearMomentum:
         linearMomentum = property.GetVector();
+        velocity = VelocityOf(linearMomentum);
         return;
     case kAngularMomentum:
         angularMomentum = property.GetVector();
@@ -182,16 +186,18 @@ void cPhysicsEntity::Update(float step, float frameTime)
         angularMomentum = cVector{};
     }
 
+    velocity = VelocityOf(linearMomentum);
+    cBody::Update(step, frameTime);
+}
+
+cVector cPhysicsEntity::VelocityOf(const cVector& momentum) const
+{
     if (mass == 0.0f)
     {
-        velocity = cVector{};
+        return cVector{};
     }
-    else
-    {
-        float reciprocal = float(1.0 / double(mass));
-        velocity = ToFloat(ToDouble(linearMomentum) * double(reciprocal));
-    }
-    cBody::Update(step, frameTime);
+    float reciprocal = float(1.0 / double(mass));
+    return ToFloat(ToDouble(momentum) * double(reciprocal));
 }
 
 void cPhysicsEntity::Kill()

@@ -88,6 +88,8 @@ public:
     void ApplyImpulse(const cVector& j, const cVector& worldPoint);
     void ApplyImpulseAtOffset(const cVector& j, const cVector& offset);
     void SetMass(float m);
+    // What Update moves the body by for that momentum at this mass.
+    cVector VelocityOf(const cVector& momentum) const;
     float GetMass() const { return mass; }
     void SetLinearDamping(float k) { linearDamping = k; }
     void SetAngularDamping(float k) { angularDamping = k; }

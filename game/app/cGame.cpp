@@ -420,7 +420,9 @@ void cGame::UpdateApplication(float dt)
         {
             editor->Update(dt);
         }
-        if (level != nullptr && world != nullptr && !world->IsPaused())
+        // Mended: while a load is pending the level already holds the next mission, and its
+        // clock and script ran against the world the cover was about to replace.
+        if (level != nullptr && world != nullptr && !world->IsPaused() && !IsLoadPending())
         {
             level->Update(dt);
         }

@@ -32,6 +32,7 @@ const cPrototype kCommands[] = {
     {ceBug::kSetBugClass, "SetBugClass ant"},
     {ceBug::kSaveSetWaypoints, "Save_SetWaypoints null null"},
     {ceBug::kSaveRideOn, "Save_RideOn null"},
+    {ceBug::kSaveRandom, "Save_Random 0"},
     {0, "ConnectTo entity"},
     {1, "DisconnectFrom entity"},
 };
@@ -236,6 +237,9 @@ void ceBug::ExecuteCommand(const cCommand& command)
         return;
     case kSaveRideOn:
         SetRideHostFromSave(command.GetArg(0).GetText());
+        return;
+    case kSaveRandom:
+        random.state = command.GetArg(0).GetUnsigned();
         return;
     default:
         ceActive::ExecuteCommand(command);
@@ -848,6 +852,9 @@ cString ceBug::Save(const cString& indent, bool recursive)
     out += indent + "SetBugClass " + className + "\r\n";
     out += indent + "Save_SetWaypoints " + NameOrNull(currentWaypoint) + NameOrNull(nextWaypoint) + "\r\n";
     out += indent + "Save_RideOn " + NameOrNull(rideHost) + "\r\n";
+    // Mended: a continued bug drew other numbers than the saved one would have. (Hexadecimal;
+    // an old save without the line keeps the state the bug was made with.)
+    out += indent + "Save_Random " + cString::Format("%08x", random.state) + "\r\n";
     out += ceActive::Save(indent, recursive);
     return out;
 }

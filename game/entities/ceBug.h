@@ -153,6 +153,7 @@ public:
         kSetBugClass = 2,
         kSaveSetWaypoints = 3,
         kSaveRideOn = 4,
+        kSaveRandom = 5,
     };
 
     // Animation slots.
@@ -247,6 +248,7 @@ public:
     const cString& GetClassName() const { return className; }
     eBugKind GetKind() const { return kind; }
     bool IsReady() const { return ready.load(std::memory_order_acquire); }
+    uint32_t GetRandomState() const { return random.state; }
     int32_t GetSide() const { return side; }
     bool TravelsReversed() const { return travelsReversed; }
     int32_t GetBugState() const { return bugState; }

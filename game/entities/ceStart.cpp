@@ -1,10 +1,21 @@
 #include "game/entities/ceStart.h"
 
+#include "engine/core/cCommand.h"
+#include "engine/core/cInterpreter.h"
 #include "game/entities/cGameContext.h"
 #include "source/base/FloatMath.h"
 
 namespace
 {
+using cPrototype = cInterpreter::cPrototype;
+
+// The gate's row, then cBody's own two ids, so cBody::ExecuteCommand runs those.
+const cPrototype kCommands[] = {
+    {ceStart::kSaveGate, "Save_Gate 0 0 0"},
+    {0, "ConnectTo entity"},
+    {1, "DisconnectFrom entity"},
+};
+
 constexpr float kGlowRate = 50.0f;
 constexpr float kSmokeRate = 50.0f;
 constexpr int kSmokeBurst = 100;
@@ -61,6 +72,58 @@ void ceStart::Init()
 {
     AddToGroup("Starts");
     ceWayPoint::Init();
+}
+
+void ceStart::RegisterCommands()
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter == nullptr || interpreter->HasCommands(GetTag()))
+    {
+        return;
+    }
+    interpreter->AddCommands(this, kCommands);
+}
+
+void ceStart::ExecuteCommand(const cCommand& command)
+{
+    if (command.GetId() == kSaveGate)
+    {
+        RestoreTimers(command.GetArg(0).GetFloat(), command.GetArg(1).GetFloat(),
+                      TruncateToInt(command.GetArg(2).GetFloat()));
+        return;
+    }
+    ceWayPoint::ExecuteCommand(command);
+}
+
+cString ceStart::Save(const cString& indent, bool recursive)
+{
+    cString out = ceWayPoint::Save(indent, recursive);
+    // Mended: a gate's glow, smoke and count were lost at a continue, so a burning gate took
+    // the player's launches again at once.
+    if (IsSaveable() && (launchWait != 0.0f || burning != 0.0f || hitCount != 0))
+    {
+        out += indent + "Save_Gate " + cString::FromFloat(launchWait, 1, 10) + " " +
+               cString::FromFloat(burning, 1, 10) + " " + cString::FromInt(hitCount, 1) + "\r\n";
+    }
+    return out;
+}
+
+void ceStart::RestoreTimers(float wait, float burn, int32_t hits)
+{
+    launchWait = wait;
+    burning = burn;
+    hitCount = hits;
+    cVector point;
+    cVector direction;
+    // The effects aim along the first link, which the gate's own lines have made by now.
+    if (!GetEffectAim(point, direction))
+    {
+        return;
+    }
+    glowEmitter.SetPosition(point, kEffectSpread, cpeSimplePointEmitter::kSpreadSphere);
+    glowEmitter.SetVelocity(direction * 30.0f - cVector{0.0f, 0.0f, 8.0f}, 25.0f, cpeSimplePointEmitter::kSpreadSphere);
+    smokeEmitter.SetPosition(point, kEffectSpread, cpeSimplePointEmitter::kSpreadSphere);
+    smokeEmitter.SetVelocity(direction * 35.0f - cVector{0.0f, 0.0f, 4.0f}, 5.0f, cpeSimplePointEmitter::kSpreadSphere);
 }
 
 cBody* ceStart::Spawn(const cString& spawnName)

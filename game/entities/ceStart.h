@@ -17,6 +17,8 @@ public:
     static constexpr int kIndex = 25;
     static constexpr float kLaunchWait = 2.0f;
     static constexpr float kBurning = 10.0f;
+    // "Save_Gate", a saved game's running timers; the body's two commands keep ids 0 and 1.
+    static constexpr int kSaveGate = 2;
 
     // Tag "START", side 0, lane 0, free.
     ceStart();
@@ -29,6 +31,10 @@ public:
     void Init() override;
     void Update(float step, float frameTime) override;
     cBody* Spawn(const cString& spawnName) override;
+    void ExecuteCommand(const cCommand& command) override;
+    // The waypoint's lines, then "Save_Gate" while a timer runs (so an edited world, whose gates
+    // stand, is written as before).
+    cString Save(const cString& indent, bool recursive) override;
 
     // A bug leaves the gate: glow, and wait two seconds.
     void Launch();
@@ -48,6 +54,9 @@ public:
     void AddHit() { hitCount++; }
 
 private:
+    void RegisterCommands();
+    // A saved game's gate goes on glowing, smoking and counting as it stood.
+    void RestoreTimers(float wait, float burn, int32_t hits);
     // The effect point and the unit direction towards the first link; false without a link.
     bool GetEffectAim(cVector& point, cVector& direction) const;
 

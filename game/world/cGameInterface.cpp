@@ -345,6 +345,14 @@ void cGameInterface::SetWorldPaused(bool on)
     }
 }
 
+void cGameInterface::SetWorldHeld(bool on)
+{
+    if (world != nullptr)
+    {
+        world->SetHeld(on);
+    }
+}
+
 float cGameInterface::EnemyBaseCounter() const
 {
     // The level reads its live counter back through "Save_CurrentEnemyHP".

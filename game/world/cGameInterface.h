@@ -197,6 +197,7 @@ private:
     static bool IsInputLive();
     bool IsPaused() const;
     void SetWorldPaused(bool on);
+    void SetWorldHeld(bool on);
     cString ProfileLabel(const char* textId, int slot) const;
     float EnemyBaseCounter() const;
     static cModule* Level();

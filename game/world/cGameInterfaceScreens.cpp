@@ -211,6 +211,9 @@ void cGameInterface::EnterIntro()
     }
     if (IsSavedGame())
     {
+        // Mended: a continued battle ran its bugs through the intro while the level's clock
+        // stood; it stands still with the clock until the battle goes on.
+        SetWorldHeld(true);
         followUpState = kScreenObjective;
         cModule* level = Level();
         for (int i = 0; level != nullptr && level->HasProperty("Save_MedalState") && i < kMedalCount; ++i)
@@ -307,6 +310,7 @@ void cGameInterface::EnterBattle()
     ShowHivePanels(4.0f);
     objectiveText->MoveTo(false, 16.0f, ObjectiveY(), 1.0f, 2.0f);
     SetWorldPaused(false);
+    SetWorldHeld(false);
 }
 
 void cGameInterface::EnterChoiceArriving()

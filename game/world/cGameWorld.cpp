@@ -408,6 +408,7 @@ void cGameWorld::Clear()
         Log("Warning! Some world object were not cleared!", 0);
     }
     paused = false;
+    held = false;
     saveQuitHidden = false;
     entityCapLogged = false;
 }

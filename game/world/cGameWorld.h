@@ -172,6 +172,10 @@ public:
     cpeField& GetWindField(int index) { return windFields[index]; }
     bool IsPaused() const { return paused; }
     void SetPaused(bool on) { paused = on; }
+    // A continued battle stands still through its intro, as its level's clock does; unlike a
+    // pause the HUD's screens go on meanwhile.
+    bool IsHeld() const { return held; }
+    void SetHeld(bool on) { held = on; }
     // Set by the editor module; the application's screen switches then take 0.01 s.
     bool IsEditorMode() const { return editorMode; }
     void SetEditorMode(bool on) { editorMode = on; }
@@ -319,6 +323,7 @@ private:
     std::atomic<bool> updating{false};
     bool begun = false;
     bool paused = false;
+    bool held = false;
     bool editorMode = false;
     bool entityListChanged = false;
     float cameraYaw = 0.0f;

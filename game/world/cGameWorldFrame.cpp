@@ -134,7 +134,7 @@ void cGameWorld::Update(float step, float frameTime)
     {
         classLoads.Drain();
     }
-    const bool frozen = paused || editorMode;
+    const bool frozen = paused || held || editorMode;
     // Mended: the camera follows the mouse while paused, so it gets the real time then.
     const float cameraTime = paused && !editorMode ? frameTime : step;
     float dt = step;
@@ -169,7 +169,9 @@ void cGameWorld::Update(float step, float frameTime)
         UpdateCamera(!(cameraTime <= cFixedStep::kLongestFrame) ? 0.0f : cameraTime);
     }
     lastFrameTime = dt;
-    if (running)
+    // A held battle's entities are not even refreshed: a frozen refresh still resolves contacts
+    // and lets bugs decide, which a battle that never stood does not.
+    if (running && !held)
     {
         fixedStep.Run(frameTime, frozen, [this, frozen](float fixed, float realTime) {
             if (fixed > 0.0f)
@@ -187,6 +189,9 @@ void cGameWorld::Update(float step, float frameTime)
                 UpdateBodies(0.0f, realTime);
             }
         });
+    }
+    if (running)
+    {
         UpdateAmbient(dt);
         AlignParticleBillboards(GetWorldMatrix());
         UpdateView();

@@ -25,6 +25,9 @@ constexpr cInterpreter::cPrototype kLevelCommands[] = {
     {cLevel::kSetHintFreq, "sethintfreq 20"},
     {cLevel::kMenuMode, "menumode 1"},
     {cLevel::kSetLight, "setlight 0 ff000000 80808080 ffffffff 1 60 0 30 0"},
+    {cLevel::kSaveWaveTimers, "Save_WaveTimers 0 0 0 0"},
+    {cLevel::kSaveRandom, "Save_Random 0"},
+    {cLevel::kSaveHint, "Save_Hint 0 null"},
 };
 
 constexpr const char* kNoName = "null";
@@ -158,6 +161,23 @@ void cLevel::ExecuteCommand(const cCommand& command)
     case kSetLight:
         SetLight(command);
         break;
+    case kSaveWaveTimers:
+        if (cWaveSetup* wave = WaveForSetup(command.GetArg(0), "restore"))
+        {
+            wave->RestoreTimers(command.GetArg(1).GetFloat(), command.GetArg(2).GetFloat(),
+                                command.GetArg(3).GetFloat() != 0.0f);
+        }
+        break;
+    case kSaveRandom:
+        random.state = command.GetArg(0).GetUnsigned();
+        break;
+    case kSaveHint:
+        hintTimer = command.GetArg(0).GetFloat();
+    {
+        const cString& shown = command.GetArg(1).GetText();
+        hintText = shown == kNoName ? cString() : cInterpreter::GetText(shown);
+        break;
+    }
     default:
         cModule::ExecuteCommand(command);
         break;
@@ -275,7 +295,9 @@ void cLevel::CommitProperty(cProperty& property)
     switch (property.GetId())
     {
     case kPropertyDefenseTime:
-        missionTimer = property.GetValue(0) + 0.5f;
+        // Mended: a saved game's value is the running clock itself; the half second a level's
+        // own script gets made a continued clock run longer at every save.
+        missionTimer = property.GetValue(0) + (savedGame ? 0.0f : 0.5f);
         break;
     case kPropertyEnemyBaseSize:
     case kPropertySaveCurrentEnemyHP:
@@ -316,6 +338,7 @@ void cLevel::Reset()
     transitionDuration = 0.0f;
     transitionElapsed = 0.0f;
     savedGame = false;
+    resuming = false;
 }
 
 void cLevel::Load(const cString& name, bool asSavedGame)
@@ -350,7 +373,15 @@ void cLevel::Load(const cString& name, bool asSavedGame)
     {
         SetProperty("IsReversed", DrawPercent() < 50 ? 1.0f : 0.0f);
     }
-    battleStarted = false;
+    // Mended: a continued battle was started when it was saved, so a save or a quit during
+    // its intro keeps it instead of clearing the profile's saved game; and its script goes
+    // on where it stood, without the start's step.
+    battleStarted = asSavedGame;
+    resuming = asSavedGame;
+    if (asSavedGame && scriptState == kScriptStart)
+    {
+        scriptState = kScriptRunning;
+    }
 }
 
 void cLevel::DamageEnemyBase(float amount)

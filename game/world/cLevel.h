@@ -108,7 +108,12 @@ public:
         kRemoveHint = 11,
         kSetHintFreq = 12,
         kMenuMode = 13,
-        kSetLight = 14
+        kSetLight = 14,
+        // A saved game's own lines: a wave's running timers, the random state (hexadecimal).
+        kSaveWaveTimers = 15,
+        kSaveRandom = 16,
+        // The hint on display (its id, or null) and the time until the next.
+        kSaveHint = 17
     };
 
     // What the script machine does each battle frame.
@@ -293,6 +298,8 @@ private:
     cProperty* enemyBaseSizeProperty = nullptr;
     bool battleStarted = false;
     bool savedGame = false;
+    // A continued mission stands, light and all, until its HUD shows the battle again.
+    bool resuming = false;
     float creditsTimer = 0.0f;
     // The end of the credits was crossed with an earlier event in one frame: it comes next frame.
     bool creditsEndPending = false;

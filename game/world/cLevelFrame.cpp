@@ -16,7 +16,10 @@ void cLevel::Update(float dt)
     {
         ApplyLight();
     }
-    StepLight(dt);
+    if (!resuming)
+    {
+        StepLight(dt);
+    }
     cGameWorld* world = FindWorld();
     if (world == nullptr || world->GetHUD() == nullptr)
     {
@@ -37,12 +40,18 @@ void cLevel::Update(float dt)
     {
         return;
     }
-    if (!battleStarted && type != eLevelType::kMenu)
+    // A continued battle begins again when its intro is over.
+    if ((!battleStarted || resuming) && type != eLevelType::kMenu)
     {
         // From here on a save keeps the mission; the menu opens its save-and-quit button.
         Log("Battle begins.", 0);
     }
     battleStarted = true;
+    if (resuming)
+    {
+        resuming = false;
+        StepLight(dt);
+    }
     // The clock stands while the camera follows a labelled bug.
     if (!hud->IsSlidOut())
     {

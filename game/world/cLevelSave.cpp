@@ -32,6 +32,12 @@ cString Number(float value)
     return cString::FromFloat(value, 1, 2);
 }
 
+// As property lines write a float: enough decimals to read back the same value.
+cString Exact(float value)
+{
+    return cString::FromFloat(value, 1, 10);
+}
+
 cString Hex(uint32_t value)
 {
     return cString::Format("%x", value);
@@ -63,22 +69,25 @@ cString cLevel::Save(const cString& indent, bool recursive)
         blending ? cLightSetting::Blend(currentLight, targetLight, transitionElapsed / transitionDuration)
                  : currentLight;
     out += LightText(0.0f, shown) + kLineEnd;
+    // Mended: the running blend and wait were queued as script lines, which a continued
+    // level ran a step each later; written as commands they are running again at its load.
+    // (Old saves with the queued lines still read.)
     if (blending)
     {
-        out += ScriptLine(LightText(transitionDuration - transitionElapsed, targetLight));
+        out += LightText(transitionDuration - transitionElapsed, targetLight) + kLineEnd;
     }
     // Mended: a positive wait below half a hundredth would be written as 0 and never end.
     const float wait = waitValue > 0.0f ? std::fmax(waitValue, kSmallestWait) : waitValue;
     switch (scriptState)
     {
     case kScriptTimedWait:
-        out += ScriptLine("wait " + Number(wait));
+        out += "wait " + Number(wait) + kLineEnd;
         break;
     case kScriptNectarWait:
-        out += ScriptLine("waituntilnectar " + Number(waitValue));
+        out += "waituntilnectar " + Number(waitValue) + kLineEnd;
         break;
     case kScriptLaunchWait:
-        out += ScriptLine("waituntilinteraction");
+        out += cString("waituntilinteraction") + kLineEnd;
         break;
     default:
         break;
@@ -117,6 +126,26 @@ cString cLevel::Save(const cString& indent, bool recursive)
         out += "setflow " + cString::FromInt(i, 1) + " " + Number(wave.GetInterval()) + " " +
                Number(wave.GetActiveTime()) + " " + Number(wave.GetPauseTime()) + kLineEnd;
     }
+    // Mended: a continued wave restarted (and spawned at once) and the level drew other
+    // numbers than the saved battle would have; both go on as they stood. Old saves, without
+    // these lines, restart their waves as before.
+    for (int i = 0; i < waveCount; ++i)
+    {
+        const cWaveSetup& wave = waves[i];
+        out += "Save_WaveTimers " + cString::FromInt(i, 1) + " " + Exact(wave.GetSpawnTimer()) + " " +
+               Exact(wave.GetPhaseTimer()) + " " + (wave.IsResting() ? "1" : "0") + kLineEnd;
+    }
+    out += "Save_Random " + cString::Format("%08x", random.state) + kLineEnd;
+    // The hint on display is known only by its text: its id is the listed one that reads so.
+    cString shownHint = "null";
+    for (cSearchable* hint : hints)
+    {
+        if (!hintText.IsEmpty() && cInterpreter::GetText(hint->GetName()) == hintText)
+        {
+            shownHint = hint->GetName();
+        }
+    }
+    out += "Save_Hint " + Exact(hintTimer) + " " + Quoted(shownHint) + kLineEnd;
     FillSaveValues();
     out += cModule::Save(indent, recursive);
     return out;
@@ -148,7 +177,10 @@ void cLevel::FillSaveValues()
     {
         return;
     }
-    for (int slot = 0; slot < cGameInterface::kSlotCount; ++slot)
+    // Mended: a continued battle's slots are filled from these values once its intro is over;
+    // saved before that, they were written as empty slots.
+    const bool slotsRead = !savedGame || hud->AreSlotsBuilt();
+    for (int slot = 0; slotsRead && slot < cGameInterface::kSlotCount; ++slot)
     {
         ceBugInfo* card = hud->GetSlotCard(slot);
         const cString number = cString::FromInt(slot, 1);

@@ -16,6 +16,13 @@ public:
     // Switches the wave on (or off with interval 0) and restarts it: the next
     // active frame spawns, then the wave rests for the pause time.
     void SetFlow(float newInterval, float newActiveTime, float newPauseTime);
+    // A saved game's wave goes on where it stood (after its SetFlow).
+    void RestoreTimers(float spawn, float phase, bool rest)
+    {
+        spawnTimer = spawn;
+        phaseTimer = phase;
+        resting = rest;
+    }
     // Entries, lanes, timers and flags back to a new wave's.
     void Clear();
 

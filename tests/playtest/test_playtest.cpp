@@ -459,8 +459,8 @@ TEST_F(cPlaytest, ASavedMissionContinuesWhereItWasLeft)
         }
     }
     // The clock's pending wait goes on from where it stood, it does not start again.
-    const std::string wait = LinesStarting(level, {"Script \"wait"});
-    const std::string waitAgain = LinesStarting(levelAgain, {"Script \"wait"});
+    const std::string wait = LinesStarting(level, {"wait "});
+    const std::string waitAgain = LinesStarting(levelAgain, {"wait "});
     ASSERT_FALSE(wait.empty()) << level;
     ASSERT_FALSE(waitAgain.empty()) << levelAgain;
     const float left = std::stof(wait.substr(wait.find("wait") + 5));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -469,6 +470,32 @@ TEST_F(cBodyTest, PositionAndDirectionPropertiesGoThroughTheVirtuals)
     EXPECT_EQ(body.GetProperty("Position", 2), 9.0f);
     EXPECT_NEAR(body.GetProperty("Direction", 0), 1.0f, 1e-6f);
     EXPECT_TRUE(log.Texts().empty());
+}
+
+// Mended: a direction read back from a file was normalised again, which moved it by a rounding
+// step; a turn that is of unit length already is taken as it stands.
+TEST_F(cBodyTest, ASavedDirectionReadsBackToTheSameRows)
+{
+    const cVector turns[] = {{0.2686783373f, -0.9632299542f, 0.0000241339f},
+                             {-0.0547635f, -0.998499f, 0.0f},
+                             {0.3f, 0.4f, 0.1f},
+                             {-5.0f, 2.0f, 0.5f}};
+    for (const cVector& turn : turns)
+    {
+        cBody original;
+        original.SetDirection(turn);
+        cBody copy;
+        const cVector saved = original.GetDirection();
+        char line[160];
+        std::snprintf(line, sizeof line, "sp Direction %.10f %.10f %.10f", double(saved.x), double(saved.y),
+                      double(saved.z));
+        copy.Execute(line);
+        for (int row = 0; row < 3; ++row)
+        {
+            EXPECT_EQ(copy.GetLocalMatrix().GetRow(row), original.GetLocalMatrix().GetRow(row))
+                << line << " row " << row;
+        }
+    }
 }
 
 TEST_F(cBodyTest, ConnectBothWaysAddsOnlyTheMissingDirection)

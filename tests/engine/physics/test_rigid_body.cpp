@@ -124,6 +124,37 @@ TEST_F(cRigidBodyTest, MomentumPropertiesReadAndWriteTheFields)
     EXPECT_TRUE(log.Texts().empty());
 }
 
+// Mended: a body rebuilt from its saved property lines stood still for its first update (its
+// velocity came only from the next update's momentum), so it fell a step behind the original.
+TEST_F(cRigidBodyTest, ABodyReadBackFromItsPropertyLinesMovesOnAsTheOriginal)
+{
+    cpSphere original;
+    original.SetName("Ball");
+    original.SetMass(2.0f);
+    original.SetLinearDamping(3.0f);
+    original.AddForce(cVector{120.0f, -40.0f, 7.0f});
+    original.Update(0.01f, 0.0f);
+    original.Update(0.01f, 0.0f);
+
+    cpSphere copy;
+    copy.SetName("Ball");
+    copy.SetLinearDamping(3.0f);
+    const std::string text = original.Save("", false).GetText();
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = text.find("\r\n", start);
+        copy.Execute(text.substr(start, end - start).c_str());
+        start = end + 2;
+    }
+    for (int step = 0; step < 3; ++step)
+    {
+        original.Update(0.01f, 0.0f);
+        copy.Update(0.01f, 0.0f);
+        EXPECT_EQ(copy.GetPosition(), original.GetPosition()) << "step " << step;
+        EXPECT_EQ(copy.GetLinearMomentum(), original.GetLinearMomentum()) << "step " << step;
+    }
+}
+
 TEST_F(cRigidBodyTest, NonRotatingBodyDropsAngularMomentumAndKeepsItsTurn)
 {
     cpSphere sphere;

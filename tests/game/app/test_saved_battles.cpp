@@ -1,11 +1,11 @@
 // Saved games of real battles read back the same: a started game on the shipped content (its
 // Data folders linked into the scratch folder) plays a mission of each kind through the level
 // and the world as the application runs them, the player's bugs launched at its gates in turn,
-// then saves the game at a moment of the battle (early, and later with fights, projectiles and
-// hurt bugs on the field). The battle runs one more frame and is saved again; then the first
-// save is continued, runs its first frame and is saved: the two pairs of files must be equal
-// byte for byte. Whatever a save leaves out, or a continue reads back otherwise, is a field of
-// the battle that a player who saved would lose.
+// then saves the game at a moment of the battle. The battle runs one more frame and is saved
+// again; then the first save is continued. Saved during its intro it writes the first save's
+// files; saved after its first battle frame, the battle's second ones, byte for byte. Whatever
+// a save leaves out, or a continue reads back otherwise, is a field of the battle that a player
+// who saved would lose.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -111,9 +111,16 @@ protected:
         return {ReadTextFile(UserFolder() + "/profile0_level.qsc"), ReadTextFile(UserFolder() + "/profile0_world.qsc")};
     }
 
+    // Plays to the moment, saves, continues and compares (the test's body).
+    void ContinueAsSaved();
+
     cGame game;
     int launches = 0;
     int nextGate = 0;
+};
+
+class cSavedMidFightTest : public cSavedBattleTest
+{
 };
 
 // The lines of the second text that differ from the first's at the same place, at most a few.
@@ -148,20 +155,15 @@ std::string Differences(const std::string& first, const std::string& second)
     return out;
 }
 
-// The saved game, continued, runs its first frame as the battle it was saved from runs its next
-// one: saved after that frame, both write the same files.
-//
-// Not yet true, so not yet run: a continued mission's script clock runs during the cover before
-// its world loads (a wait 0.67 s shorter, a defense clock off by as much), its HUD slots stay
-// empty until the briefing has played again (Save_Bug0-7 saved as "null"), its bugs coast on
-// their momentum without their own update until their class scripts are in (timers a step
-// behind, momentum and positions apart), and bug names are made unique anew (ant10 sorts
-// before ant2 in one file and after ant9 in the other).
-TEST_P(cSavedBattleTest, DISABLED_AContinuedBattleGoesOnAsTheSavedOneDid)
+// The saved game, continued, stands through its intro as it was saved, and then runs its first
+// frame as the battle it was saved from runs its next one: saved then, both write the same files.
+void cSavedBattleTest::ContinueAsSaved()
 {
     const cMoment moment = GetParam();
     StartMission(moment.level);
     Play(moment.battleMs);
+    // Still undecided: a decided battle is not saved.
+    ASSERT_EQ(game.GetWorld()->GetHUD()->GetScreenState(), cGameInterface::kScreenBattle);
     const std::vector<std::string> saved = SaveAndRead();
     ASSERT_FALSE(saved[0].empty());
     ASSERT_FALSE(saved[1].empty());
@@ -173,18 +175,56 @@ TEST_P(cSavedBattleTest, DISABLED_AContinuedBattleGoesOnAsTheSavedOneDid)
     game.ContinueSavedGame();
     ASSERT_TRUE(TickUntil([&] { return Running(); }));
     ASSERT_TRUE(game.GetLevel()->IsSavedGame());
+    // Through its intro the continued battle stands as it was saved: saved then, it writes the
+    // same files (not a profile without its saved game, nor empty slots).
+    cGameInterface* hud = game.GetWorld()->GetHUD();
+    ASSERT_NE(hud->GetScreenState(), cGameInterface::kScreenBattle);
+    const std::vector<std::string> inIntro = SaveAndRead();
+    EXPECT_TRUE(inIntro[0] == saved[0]) << "the level's file:\n" << Differences(saved[0], inIntro[0]);
+    EXPECT_TRUE(inIntro[1] == saved[1]) << "the world's file:\n" << Differences(saved[1], inIntro[1]);
+    EXPECT_TRUE(game.GetProfile(0)->IsMissionInProgress());
+    // Its first battle frame is the saved battle's next one.
+    int ticks = 0;
+    ASSERT_TRUE(TickUntil([&] { return hud->GetScreenState() == cGameInterface::kScreenBattle || ++ticks > 1000; }));
+    ASSERT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
+    Tick(game, kStepMs);
     const std::vector<std::string> continued = SaveAndRead();
     EXPECT_TRUE(continued[0] == uninterrupted[0]) << "the level's file:\n" << Differences(uninterrupted[0], continued[0]);
     EXPECT_TRUE(continued[1] == uninterrupted[1]) << "the world's file:\n" << Differences(uninterrupted[1], continued[1]);
 }
 
-// One mission of each kind, early in its battle and again with the fight under way.
+TEST_P(cSavedBattleTest, AContinuedBattleGoesOnAsTheSavedOneDid)
+{
+    ContinueAsSaved();
+}
+
+// Not yet true, so not yet run: with fights and flights under way a continued battle still
+// parts from the saved one in its first frame. The models' animation state is not saved, so a
+// deciding bug starts its idle animation anew and draws its speed from the bug's own numbers
+// (which then lead it elsewhere), and bugs that overlap are pushed apart otherwise in that step.
+TEST_P(cSavedMidFightTest, DISABLED_AContinuedFightGoesOnAsTheSavedOneDid)
+{
+    ContinueAsSaved();
+}
+
+std::string MomentName(const ::testing::TestParamInfo<cMoment>& info)
+{
+    return std::string(info.param.level) + "_" + std::to_string(info.param.battleMs) + "ms";
+}
+
+// The missions that go on as they were saved, early in their battles.
 INSTANTIATE_TEST_SUITE_P(Missions, cSavedBattleTest,
-                         ::testing::Values(cMoment{"level_01", 3000}, cMoment{"level_01", 40000},
-                                           cMoment{"level_02", 30000}, cMoment{"level_03", 30000},
-                                           cMoment{"level_04", 30000}, cMoment{"challenge_01", 30000},
-                                           cMoment{"finale_01", 40000}),
-                         [](const ::testing::TestParamInfo<cMoment>& info) {
-                             return std::string(info.param.level) + "_" + std::to_string(info.param.battleMs) + "ms";
-                         });
+                         ::testing::Values(cMoment{"level_01", 3000}, cMoment{"challenge_01", 3000},
+                                           cMoment{"finale_01", 3000}),
+                         MomentName);
+
+// The moments that still part: a gathering, a defense and a rescue early on (gatherers, guards
+// and waves at their gates), and every kind with the fight under way.
+INSTANTIATE_TEST_SUITE_P(Missions, cSavedMidFightTest,
+                         ::testing::Values(cMoment{"level_02", 3000}, cMoment{"level_03", 3000},
+                                           cMoment{"level_04", 3000},
+                                           cMoment{"level_01", 25000}, cMoment{"level_02", 20000},
+                                           cMoment{"level_03", 30000}, cMoment{"level_04", 30000},
+                                           cMoment{"challenge_01", 30000}, cMoment{"finale_01", 25000}),
+                         MomentName);
 }  // namespace

@@ -224,14 +224,15 @@ TEST_F(ceBugRecordTest, SavedTextIsTheClassTheWaypointsTheHostThenTheBodyInPrior
     ceBug* bug = SavedBug("ant");
     const std::string saved = bug->Save("\t", false).GetText();
     std::vector<std::string> lines = SplitLines(saved);
-    ASSERT_GE(lines.size(), 6u);
+    ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[0], "\tSetBugClass ant");
     EXPECT_EQ(lines[1], "\tSave_SetWaypoints null null ");
     EXPECT_EQ(lines[2], "\tSave_RideOn null ");
+    EXPECT_EQ(lines[3], "\tSave_Random " + std::string(cString::Format("%08x", bug->GetRandomState()).GetText()));
     // The side first, then the scale, then the model: the model loads with the right tint and size.
-    EXPECT_EQ(lines[3], "\tsp \"Save_PlayerID\" 0.0000000000");
-    EXPECT_EQ(lines[4], "\tsp \"ScaleFactor\" 1.0000000000");
-    EXPECT_EQ(lines[5], "\tsp \"Model\" \"\"");
+    EXPECT_EQ(lines[4], "\tsp \"Save_PlayerID\" 0.0000000000");
+    EXPECT_EQ(lines[5], "\tsp \"ScaleFactor\" 1.0000000000");
+    EXPECT_EQ(lines[6], "\tsp \"Model\" \"\"");
     EXPECT_NE(IndexOfLineStarting(lines, "\tsp \"Save_BugState\" 1.0"), -1) << saved;
     EXPECT_EQ(IndexOfLineStarting(lines, "\t>"), -1) << "the model and texts are not saved: " << saved;
 }
@@ -252,6 +253,7 @@ TEST_F(ceBugRecordTest, AReloadedBugKeepsItsPathItsHostItsSideAndItsState)
     Run(bug, {"sp Save_CurrentHealth 42.5", "sp Save_BugState 12", "sp Save_Wait 1.25", "sp Save_Kills 3",
               "sp Save_WaypointPercent 0.4", "sp Save_TargetPosition 1 2 -3", "sp Speed 17", "sp AttackHitFrame 0.2 0.6",
               "sp Save_FlyTime 5"});
+    Run(bug, {"Save_Random 89abcdef"});
     const std::string saved = bug->Save("", false).GetText();
     battle.host.RemoveEntity(bug);
 
@@ -278,6 +280,8 @@ TEST_F(ceBugRecordTest, AReloadedBugKeepsItsPathItsHostItsSideAndItsState)
     EXPECT_EQ(reloaded->GetAttackHitFrame(1), 0.6f);
     EXPECT_EQ(reloaded->GetAttackHitFrame(2), 0.0f);
     EXPECT_EQ(reloaded->GetFlyTime(), 5.0f);
+    // Mended: a continued bug drew other numbers than the saved one.
+    EXPECT_EQ(reloaded->GetRandomState(), 0x89abcdefu);
     EXPECT_TRUE(reloaded->IsConnectedTo(to));
     // Reading back is writing the same text again.
     EXPECT_EQ(std::string(reloaded->Save("", false).GetText()), saved);

@@ -156,6 +156,40 @@ TEST_F(cGateTest, TheTimersCountTheFrameOnceHoweverManyStepsItHas)
     EXPECT_NEAR(gate.GetLaunchWait(), 1.45f, 1e-5f);
 }
 
+// Mended: a gate's glow, smoke and hit count were lost in a saved game, so a burning gate took
+// the player's launches again at once after a continue.
+TEST_F(cGateTest, ASavedGateGoesOnWaitingAndBurningAndAnIdleOneWritesNothingMore)
+{
+    const std::string idle = gate.Save("", false).GetText();
+    EXPECT_EQ(idle.find("Save_Gate"), std::string::npos);
+
+    gate.Launch();
+    gate.SetBurning();
+    gate.AddHit();
+    driver.Frame(gate, 0.37f);
+    const std::string text = gate.Save("", false).GetText();
+    ASSERT_NE(text.find("Save_Gate"), std::string::npos);
+
+    ceStart copy;
+    copy.SetName("start_a");
+    copy.Connect(&next, false);
+    for (size_t start = 0; start < text.size();)
+    {
+        const size_t end = text.find("\r\n", start);
+        copy.Execute(text.substr(start, end - start).c_str());
+        start = end + 2;
+    }
+    EXPECT_EQ(copy.GetLaunchWait(), gate.GetLaunchWait());
+    EXPECT_EQ(copy.GetBurningTime(), gate.GetBurningTime());
+    EXPECT_EQ(copy.GetHitCount(), 1);
+    EXPECT_TRUE(copy.IsBurning());
+    ExpectNear(copy.GetSmokeEmitter().GetEmitVelocity(), gate.GetSmokeEmitter().GetEmitVelocity());
+    driver.Frame(gate, 0.01f);
+    driver.Frame(copy, 0.01f);
+    EXPECT_EQ(copy.GetGlowEmitter().GetRate(), gate.GetGlowEmitter().GetRate());
+    EXPECT_EQ(copy.GetSmokeEmitter().GetRate(), gate.GetSmokeEmitter().GetRate());
+}
+
 TEST_F(cGateTest, BurningSmokesForTenSecondsAndTheHitCountLastsWhileItBurns)
 {
     cpsDynamic smoke;

@@ -85,14 +85,15 @@ TEST_F(cLevelSaveTest, ALightBlendSavedPartWayRestartsFromTheShownLightWithTheTi
                   shown.ambientColor, shown.lightColor, double(shown.intensity), double(shown.angleX),
                   double(shown.angleY), double(shown.angleZ), double(shown.fogStart));
     EXPECT_EQ(lines[0], expected);
-    EXPECT_EQ(lines[1], "Script \"setlight 6.00 ff102030 ff404040 ffc0a080 2.00 10.00 20.00 30.00 5.00\"");
+    EXPECT_EQ(lines[1], "setlight 6.00 ff102030 ff404040 ffc0a080 2.00 10.00 20.00 30.00 5.00");
 
+    // Blending again at the load itself, not a script step later.
     cLevel fresh;
     Reload(fresh, level.Save("", false));
     EXPECT_EQ(fresh.GetCurrentLight().fogColor, shown.fogColor);
     EXPECT_EQ(fresh.GetCurrentLight().lightColor, shown.lightColor);
-    Run(fresh, 3, 0.01f);
     EXPECT_FLOAT_EQ(fresh.GetTransitionDuration(), 6.0f);
+    EXPECT_FLOAT_EQ(fresh.GetTransitionElapsed(), 0.0f);
     EXPECT_EQ(fresh.GetTargetLight().fogColor, 0xff102030u);
     EXPECT_FLOAT_EQ(fresh.GetTargetLight().angleZ, 30.0f);
 }
@@ -106,10 +107,10 @@ TEST_F(cLevelSaveTest, PendingWaitsAreSavedAndResumedAndATinyWaitStillEnds)
         int32_t state;     // the reloaded level's state once its queue ran
         float wait;
     } cases[] = {
-        {"waituntilnectar 50", "Script \"waituntilnectar 50.00\"", cLevel::kScriptNectarWait, 50.0f},
-        {"wait 12.5", "Script \"wait 12.50\"", cLevel::kScriptTimedWait, 12.5f},
-        {"wait 0.004", "Script \"wait 0.01\"", cLevel::kScriptTimedWait, 0.01f},
-        {"waituntilinteraction", "Script \"waituntilinteraction\"", cLevel::kScriptLaunchWait, 0.0f},
+        {"waituntilnectar 50", "waituntilnectar 50.00", cLevel::kScriptNectarWait, 50.0f},
+        {"wait 12.5", "wait 12.50", cLevel::kScriptTimedWait, 12.5f},
+        {"wait 0.004", "wait 0.01", cLevel::kScriptTimedWait, 0.01f},
+        {"waituntilinteraction", "waituntilinteraction", cLevel::kScriptLaunchWait, 0.0f},
     };
     for (const cCase& testCase : cases)
     {
@@ -117,10 +118,9 @@ TEST_F(cLevelSaveTest, PendingWaitsAreSavedAndResumedAndATinyWaitStillEnds)
         level.Execute(testCase.command);
         cString text = level.Save("", false);
         EXPECT_TRUE(Has(Lines(text), testCase.line));
+        // Waiting again at the load itself: a step of the saved battle is a step of this one.
         cLevel fresh;
         Reload(fresh, text);
-        // Start, then the queued line.
-        Run(fresh, 2, 0.0f);
         EXPECT_EQ(fresh.GetScriptState(), testCase.state);
         EXPECT_FLOAT_EQ(fresh.GetWaitValue(), testCase.wait);
     }
@@ -128,12 +128,12 @@ TEST_F(cLevelSaveTest, PendingWaitsAreSavedAndResumedAndATinyWaitStillEnds)
     level.Execute("wait 0.004");
     cLevel fresh;
     Reload(fresh, level.Save("", false));
-    Run(fresh, 2, 0.0f);
     Run(fresh, 3, 0.01f);
     EXPECT_NE(fresh.GetScriptState(), cLevel::kScriptTimedWait);
 }
 
-TEST_F(cLevelSaveTest, TheMissionTimerReadsBackHalfASecondOnAndTheHudValuesAreFilledIn)
+// Mended: a saved clock read back half a second longer at every continue.
+TEST_F(cLevelSaveTest, TheMissionTimerReadsBackAsItRanAndTheHudValuesAreFilledIn)
 {
     level.Execute("sp \"DefenseTime\" 41.75");
     ASSERT_FLOAT_EQ(level.GetMissionTimer(), 42.25f);
@@ -144,7 +144,7 @@ TEST_F(cLevelSaveTest, TheMissionTimerReadsBackHalfASecondOnAndTheHudValuesAreFi
 
     cLevel fresh;
     Reload(fresh, level.Save("", false));
-    EXPECT_FLOAT_EQ(fresh.GetMissionTimer(), 42.75f);
+    EXPECT_FLOAT_EQ(fresh.GetMissionTimer(), 42.25f);
     EXPECT_TRUE(fresh.IsSavedGame());
     for (int medal = 0; medal < cGameInterface::kMedalCount; ++medal)
     {
@@ -196,7 +196,7 @@ TEST_F(cLevelSaveTest, WavesHintsAndPrerequisitesAreRebuiltInOrder)
     std::vector<std::string> part;
     for (const std::string& line : lines)
     {
-        if (line.rfind("sp ", 0) != 0 && line.rfind("setlight", 0) != 0)
+        if (line.rfind("sp ", 0) != 0 && line.rfind("setlight", 0) != 0 && line.rfind("Save_", 0) != 0)
         {
             part.push_back(line);
         }
@@ -212,5 +212,56 @@ TEST_F(cLevelSaveTest, WavesHintsAndPrerequisitesAreRebuiltInOrder)
     EXPECT_FLOAT_EQ(fresh.GetWaves()[0].GetActiveTime(), 20.0f);
     EXPECT_EQ(fresh.GetPrerequisites().size(), 1u);
     EXPECT_FLOAT_EQ(fresh.GetHintFrequency(), 12.5f);
+}
+
+// Mended: a continued wave restarted and spawned at once, the hint came anew and the level drew
+// other numbers; each goes on as it stood.
+TEST_F(cLevelSaveTest, WaveTimersTheShownHintAndTheRandomStateGoOnAsTheyStood)
+{
+    level.Execute("BugSetup 0 ant 1");
+    level.Execute("SetLanes 0 0");
+    level.Execute("setflow 0 3 20 10");
+    level.Execute("addhint HINT_ONE");
+    level.Execute("sethintfreq 12.5");
+    for (int i = 0; i < 137; ++i)
+    {
+        Frame(0.01f);
+    }
+    const cWaveSetup& wave = level.GetWaves()[0];
+    ASSERT_GT(wave.GetPhaseTimer(), 0.0f);
+    ASSERT_GT(level.GetHintTimer(), 0.0f);
+
+    cLevel fresh;
+    Reload(fresh, level.Save("", false));
+    ASSERT_EQ(fresh.GetWaves().size(), 1u);
+    EXPECT_EQ(fresh.GetWaves()[0].GetSpawnTimer(), wave.GetSpawnTimer());
+    EXPECT_EQ(fresh.GetWaves()[0].GetPhaseTimer(), wave.GetPhaseTimer());
+    EXPECT_EQ(fresh.GetWaves()[0].IsResting(), wave.IsResting());
+    EXPECT_EQ(fresh.GetHintTimer(), level.GetHintTimer());
+    EXPECT_EQ(fresh.GetHintText(), level.GetHintText());
+    EXPECT_EQ(fresh.GetRandom().state, level.GetRandom().state);
+}
+
+// A save written before the level wrote its running state as commands still loads: its queued
+// lines restore the wait and the blend as they always did, its waves restart.
+TEST_F(cLevelSaveTest, AnOlderSaveWithQueuedLinesStillLoads)
+{
+    const cString old = "setlight 0.00 ff000000 80808080 ffffffff 1.00 60.00 0.00 30.00 0.00\r\n"
+                        "Script \"setlight 6.00 ff102030 ff404040 ffc0a080 2.00 10.00 20.00 30.00 5.00\"\r\n"
+                        "Script \"wait 12.50\"\r\n"
+                        "BugSetup 0 ant 1.00\r\n"
+                        "SetLanes 0 0\r\n"
+                        "setflow 0 3.00 20.00 10.00\r\n"
+                        "sp \"DefenseTime\" 41.7500000000\r\n";
+    cLevel fresh;
+    Reload(fresh, old);
+    EXPECT_TRUE(fresh.IsSavedGame());
+    EXPECT_FLOAT_EQ(fresh.GetMissionTimer(), 41.75f);
+    ASSERT_EQ(fresh.GetWaves().size(), 1u);
+    EXPECT_EQ(fresh.GetWaves()[0].GetSpawnTimer(), 0.0f);
+    Run(fresh, 2, 0.0f);
+    EXPECT_FLOAT_EQ(fresh.GetTransitionDuration(), 6.0f);
+    EXPECT_EQ(fresh.GetScriptState(), cLevel::kScriptTimedWait);
+    EXPECT_FLOAT_EQ(fresh.GetWaitValue(), 12.5f);
 }
 }  // namespace
