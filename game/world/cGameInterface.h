@@ -42,7 +42,7 @@ public:
     static constexpr int kPickCount = 24;
     // Pick-list entries the choice grid shows (4 columns, the start button in the 20th cell).
     static constexpr int kPickShown = 19;
-    // Types a multirandom side draws beside its ant, and the draws it may take before it gives up.
+    // Types a multirandom duel draws beside the ants, and the draws it may take before it gives up.
     static constexpr int kRandomDraws = 7;
     static constexpr int kMaxRandomDraws = 10000;
 
@@ -183,7 +183,7 @@ private:
     void FillSlots();
     void FillSide(int side);
     void FillSavedSlots();
-    void FillMultirandom(int side);
+    void FillMultirandom();
     void FillChoice(int side);
     void KeepSelectionMarks();
     void SetKeyLabels();

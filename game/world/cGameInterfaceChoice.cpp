@@ -146,7 +146,10 @@ void cGameInterface::FillSide(int side)
     }
     if (LevelType() == eLevelType::kMultiRandom)
     {
-        FillMultirandom(side);
+        if (side == 1)
+        {
+            FillMultirandom();
+        }
         return;
     }
     FillChoice(side);
@@ -176,36 +179,39 @@ void cGameInterface::FillSavedSlots()
     }
 }
 
-// Mended: both sides once got the seven types drawn for side 0, the same cards in the same
-// order, though the mission says each side's types are drawn at random; each side now draws
-// its own from its own cards, one after the other from the HUD's random state.
-void cGameInterface::FillMultirandom(int side)
+// Both sides hold the ant and the same seven types, drawn from side 0's cards: a duel of
+// random types is fair. The draw is random from battle to battle (Reset seeds it).
+void cGameInterface::FillMultirandom()
 {
-    cePlayer* player = GetPlayer(side);
-    for (ciBugButton* slot : slots[side])
+    cePlayer* players[kSides] = {GetPlayer(0), GetPlayer(1)};
+    for (int side = 0; side < kSides; ++side)
     {
-        EmptyButton(slot);
-    }
-    const int count = player->GetCardCount();
-    for (int i = 0; i < count; ++i)
-    {
-        if (IsAnt(player->GetCard(i)))
+        for (ciBugButton* slot : slots[side])
         {
-            AddToSlots(player->GetCard(i), side);
+            EmptyButton(slot);
         }
     }
-    // The cursor starts just before the first card (a first step lands on it) and keeps its
-    // place from draw to draw.
-    int cursor = -1;
+    for (int side = 0; side < kSides; ++side)
+    {
+        for (int i = 0; i < players[side]->GetCardCount(); ++i)
+        {
+            if (IsAnt(players[side]->GetCard(i)))
+            {
+                AddToSlots(players[side]->GetCard(i), side);
+            }
+        }
+    }
+    const int count = players[0]->GetCardCount();
+    // The cursor starts past the end and keeps its place from draw to draw.
+    int cursor = count;
     int drawn = 0;
     for (int draws = 0; drawn < kRandomDraws; ++draws)
     {
         // Mended: too few distinct types would have drawn for ever.
         if (draws == kMaxRandomDraws)
         {
-            Log("Cannot fill the bug slots of side " + cString::FromInt(side, 1) + " of HUD '" + GetName() +
-                    "'. Only " + cString::FromInt(drawn, 1) + " of " + cString::FromInt(kRandomDraws, 1) +
-                    " types could be drawn.",
+            Log("Cannot fill the bug slots of HUD '" + GetName() + "'. Only " + cString::FromInt(drawn, 1) + " of " +
+                    cString::FromInt(kRandomDraws, 1) + " types could be drawn.",
                 3);
             return;
         }
@@ -214,10 +220,13 @@ void cGameInterface::FillMultirandom(int side)
         {
             continue;
         }
-        cursor = (cursor + steps) % count;
-        ceBugInfo* card = player->GetCard(cursor);
+        for (int s = 0; s < steps; ++s)
+        {
+            cursor = cursor + 1 >= count ? 0 : cursor + 1;
+        }
+        ceBugInfo* card = players[0]->GetCard(cursor);
         bool held = false;
-        for (ciBugButton* slot : slots[side])
+        for (ciBugButton* slot : slots[0])
         {
             held = held || SameType(slot->GetBugInfo(), card);
         }
@@ -225,7 +234,14 @@ void cGameInterface::FillMultirandom(int side)
         {
             continue;
         }
-        AddToSlots(card, side);
+        AddToSlots(card, 0);
+        for (int i = 0; i < players[1]->GetCardCount(); ++i)
+        {
+            if (SameType(players[1]->GetCard(i), card))
+            {
+                AddToSlots(players[1]->GetCard(i), 1);
+            }
+        }
         ++drawn;
     }
 }

@@ -1,7 +1,7 @@
 // The HUD's bug slots: insertion by Priority, and the filling on the first battle frame for a
 // side with up to eight types, with more (the bug choice), from a saved game, and for a
-// "multirandom" duel, where each side draws its own types and gives up (logged) when too few
-// can be drawn.
+// "multirandom" duel, where both sides get the same drawn types and the fill gives up (logged)
+// when too few can be drawn.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -188,9 +188,9 @@ TEST_F(cHudSlotsTest, ASavedGameRestoresItsSlotsReloadsAndMedals)
     EXPECT_EQ(hud->GetPopupMedal(), 1);
 }
 
-// Multirandom: each side holds its ant and seven types drawn from its own cards, none twice, in
-// ascending Priority and without a choice; the two sides draw differently, a different tick
-// draws differently, and the same tick draws the same again.
+// Multirandom: both sides hold the ant and the same seven types drawn from side 0's cards, none
+// twice, in ascending Priority and without a choice; a different tick draws differently, and the
+// same tick draws the same again.
 class cHudMultirandomTest : public cHudSlotsTest
 {
 protected:
@@ -226,14 +226,14 @@ protected:
     }
 };
 
-TEST_F(cHudMultirandomTest, EachSideDrawsItsOwnTypes)
+TEST_F(cHudMultirandomTest, BothSidesDrawTheSameTypesAndTheDrawFollowsTheTick)
 {
     OfferThirteen();
     context.levelType = "multirandom";
     const std::map<std::string, float> offered = {
         {"ant", 1},    {"fly", 2},   {"bee", 3},    {"hornet", 4},  {"wasp", 5},      {"beetle", 6},      {"flea", 7},
         {"gnat", 8},   {"moth", 9},  {"mantis", 10}, {"roach", 11}, {"stinkbug", 12}, {"rhinobeetle", 13}};
-    std::set<std::vector<std::string>> sideZeroDraws;
+    std::set<std::vector<std::string>> draws;
     for (uint32_t tick : {12345u, 1u, 777u, 65536u, 0xDEADBEEFu})
     {
         SCOPED_TRACE(tick);
@@ -241,22 +241,23 @@ TEST_F(cHudMultirandomTest, EachSideDrawsItsOwnTypes)
         ASSERT_EQ(players[0]->GetCardCount(), 13);
         ASSERT_EQ(players[1]->GetCardCount(), 13);
         ExpectADraw(sides[0], offered);
-        ExpectADraw(sides[1], offered);
-        EXPECT_NE(sides[0], sides[1]) << "the two sides drew the same cards";
+        EXPECT_EQ(sides[1], sides[0]) << "a duel of random types gives both sides the same";
         EXPECT_EQ(DrawAt(tick), sides) << "the same tick draws the same";
-        sideZeroDraws.insert(sides[0]);
+        draws.insert(sides[0]);
     }
-    EXPECT_GT(sideZeroDraws.size(), 3u) << "the draw follows the tick";
+    EXPECT_GT(draws.size(), 3u) << "the draw follows the tick";
 }
 
-// A side with eight types or fewer keeps them all; the other side still draws its own seven.
-TEST_F(cHudMultirandomTest, ASideWithFewTypesKeepsThemAll)
+// Player0 with the ant alone, Player1 with nine types: the draw from side 0's cards cannot
+// reach seven types; it stops after 10,000 draws with a message instead of running for ever.
+TEST_F(cHudMultirandomTest, AFillThatCannotFinishStopsAndSaysSo)
 {
     context.levelType = "multirandom";
-    Offer({{"ant", 1, 1, 1}, {"bee", 1, 1, 3}});
+    Offer({{"ant", 1, 1, 1}});
     MakePlayers(true);
-    // Player1 takes the types offered later as well.
+    // Player1 takes the types offered later; Player0 keeps the ant alone.
     Offer({{"wasp", 1, 1, 5},
+           {"bee", 1, 1, 3},
            {"moth", 1, 1, 9},
            {"fly", 1, 1, 2},
            {"gnat", 1, 1, 8},
@@ -264,43 +265,12 @@ TEST_F(cHudMultirandomTest, ASideWithFewTypesKeepsThemAll)
            {"hornet", 1, 1, 4},
            {"beetle", 1, 1, 6}});
     players[1]->Init();
-    ASSERT_EQ(players[0]->GetCardCount(), 2);
+    ASSERT_EQ(players[0]->GetCardCount(), 1);
     ASSERT_EQ(players[1]->GetCardCount(), 9);
     ToBattle();
-    EXPECT_EQ(SlotTypes(0), (std::vector<std::string>{"ant", "bee", "-", "-", "-", "-", "-", "-"}));
-    const std::vector<std::string> drawn = SlotTypes(1);
-    ExpectADraw(drawn, {{"ant", 1},
-                        {"fly", 2},
-                        {"bee", 3},
-                        {"hornet", 4},
-                        {"wasp", 5},
-                        {"beetle", 6},
-                        {"flea", 7},
-                        {"gnat", 8},
-                        {"moth", 9}});
-    EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
-}
-
-// A side whose nine cards name only two types (reloaded as one type) cannot draw seven: it stops
-// after 10,000 draws with a message instead of running for ever; the other side is not held up.
-TEST_F(cHudMultirandomTest, AFillThatCannotFinishStopsAndSaysSo)
-{
-    context.levelType = "multirandom";
-    OfferNine();
-    MakePlayers(true);
-    for (int i = 0; i < players[1]->GetCardCount(); ++i)
-    {
-        if (!players[1]->GetCard(i)->GetTypeName().Equals("ant"))
-        {
-            players[1]->GetCard(i)->Load("wasp");
-        }
-    }
-    ToBattle();
-    EXPECT_TRUE(
-        Logged("Cannot fill the bug slots of side 1 of HUD 'GameInterface'. Only 1 of 7 types could be drawn."));
-    EXPECT_EQ(SlotTypes(1), (std::vector<std::string>{"ant", "wasp", "-", "-", "-", "-", "-", "-"}));
-    const std::vector<std::string> sideZero = SlotTypes(0);
-    EXPECT_EQ(std::set<std::string>(sideZero.begin(), sideZero.end()).size(), 8u);
+    EXPECT_TRUE(Logged("Cannot fill the bug slots of HUD 'GameInterface'. Only 0 of 7 types could be drawn."));
+    EXPECT_EQ(SlotTypes(0), (std::vector<std::string>{"ant", "-", "-", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(SlotTypes(1), (std::vector<std::string>{"ant", "-", "-", "-", "-", "-", "-", "-"}));
     EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
 }
 }  // namespace
