@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/BattleLanes.h"
+#include "bench/BenchScratch.h"
 #include "bench/InterleavedStart.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
@@ -44,40 +45,7 @@ constexpr int kRounds = 5;
 constexpr int kSmall = 250;
 constexpr int kLarge = 2000;
 const int kCounts[] = {kSmall, 1000, kLarge};
-constexpr const char* kClass = "benchmelee";
-
-// A scratch working folder with the generated melee class; removed at the end.
-class cScratchData
-{
-public:
-    cScratchData()
-    {
-        char pattern[] = "/tmp/qorrin-deaths-bench-XXXXXX";
-        if (::getcwd(previous, sizeof(previous)) == nullptr || ::mkdtemp(pattern) == nullptr ||
-            ::chdir(pattern) != 0)
-        {
-            return;
-        }
-        folder = pattern;
-        ready = std::system("mkdir -p Data/Scripts/Bugs") == 0;
-        std::ofstream script("Data/Scripts/Bugs/" + std::string(kClass) + ".qsc", std::ios::binary);
-        script << "sp \"Speed\" 20\r\nsp \"Radius\" 4\r\nsp \"InitialHealth\" 60\r\n"
-                  "sp \"MeleeDamage\" 8\r\nsp \"MeleeDistance\" 10\r\nsp \"AttackSpeed\" 1\r\n";
-    }
-    ~cScratchData()
-    {
-        if (!folder.empty() && ::chdir(previous) == 0)
-        {
-            std::system(("rm -rf " + folder).c_str());
-        }
-    }
-    bool IsReady() const { return ready; }
-
-private:
-    char previous[4096] = {};
-    std::string folder;
-    bool ready = false;
-};
+constexpr const char* kClass = kBenchMelee;
 
 void Refill(cGameWorld& world, int count, int& lane, cRandom& random)
 {
@@ -127,7 +95,7 @@ std::map<std::string, std::vector<cRound>> rounds;  // "Deaths/fixed/2000" -> ea
 
 void Deaths(benchmark::State& state, int count, int deathsPerFrame)
 {
-    cScratchData data;
+    cBenchScratch data("qorrin-deaths-bench", false);
     if (!data.IsReady())
     {
         state.SkipWithError("no scratch folder");

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "bench/BattleLanes.h"
+#include "bench/BenchScratch.h"
 #include "bench/InterleavedStart.h"
 #include "bench/cCounterReporter.h"
 #include "engine/core/cFileSystem.h"
@@ -63,68 +64,9 @@ constexpr int kWarmUpFrames = 60;
 constexpr int kTimedFrames = 240;
 constexpr int kRounds = 5;
 const int kCounts[] = {100, 500, 2000};
-constexpr const char* kClass = "benchmelee";
+constexpr const char* kClass = kBenchMelee;
 
 const char* const kShippedClasses[] = {"ant", "littlebeetle", "stagbeetle", "bee", "militant"};
-
-// A scratch working folder whose Data/ links to the shipped, baked one, with the generated melee
-// class beside the shipped classes; left and removed at the end.
-class cWorldScratch
-{
-public:
-    cWorldScratch()
-    {
-        char pattern[] = "/tmp/qorrin-world-bench-XXXXXX";
-        if (::getcwd(previous, sizeof(previous)) == nullptr || ::mkdtemp(pattern) == nullptr ||
-            ::chdir(pattern) != 0)
-        {
-            return;
-        }
-        folder = pattern;
-        ready = std::system("mkdir -p Data/Scripts/Bugs") == 0 && LinkShipped();
-        std::ofstream script("Data/Scripts/Bugs/" + std::string(kClass) + ".qsc", std::ios::binary);
-        script << "sp \"Speed\" 20\r\nsp \"Radius\" 4\r\nsp \"InitialHealth\" 60\r\n"
-                  "sp \"MeleeDamage\" 8\r\nsp \"MeleeDistance\" 10\r\nsp \"AttackSpeed\" 1\r\n";
-    }
-    ~cWorldScratch()
-    {
-        if (!folder.empty() && ::chdir(previous) == 0)
-        {
-            std::system(("rm -rf " + folder).c_str());
-        }
-    }
-    bool IsReady() const { return ready; }
-
-private:
-    // Every entry of the shipped Data/ linked, but Scripts and Scripts/Bugs made of links, so the
-    // generated class can sit among them.
-    static bool LinkShipped()
-    {
-        namespace fs = std::filesystem;
-        const fs::path shipped = fs::path(QORRIN_SOURCE_DIR) / "Data";
-        if (!fs::exists(shipped / "Scripts/Bugs/ant.qsc"))
-        {
-            return false;
-        }
-        std::error_code error;
-        for (const char* folder : {"", "Scripts", "Scripts/Bugs"})
-        {
-            for (const auto& entry : fs::directory_iterator(shipped / folder, error))
-            {
-                const fs::path link = fs::path("Data") / folder / entry.path().filename();
-                if (!fs::exists(link))
-                {
-                    fs::create_symlink(entry.path(), link, error);
-                }
-            }
-        }
-        return !error;
-    }
-
-    char previous[4096] = {};
-    std::string folder;
-    bool ready = false;
-};
 
 int TimedFrames(int count)
 {
@@ -188,7 +130,7 @@ void RunWorld(benchmark::State& state, eCrowd crowd)
     const int count = int(state.range(0));
     const bool scanOnly = crowd == eCrowd::kModellessScan;
     const bool shipped = crowd == eCrowd::kShipped;
-    cWorldScratch data;
+    cBenchScratch data("qorrin-world-bench", true);
     if (!data.IsReady())
     {
         state.SkipWithError("no scratch folder");
