@@ -16,7 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +27,7 @@
 #include "bench/BattleLanes.h"
 #include "bench/BenchScratch.h"
 #include "bench/InterleavedStart.h"
+#include "bench/Spread.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -87,11 +87,7 @@ int KillSome(int deaths, cRandom& random)
     return killed;
 }
 
-struct cRound
-{
-    double nsPerDeath = 0.0;
-};
-std::map<std::string, std::vector<cRound>> rounds;  // "Deaths/fixed/2000" -> each round
+std::map<std::string, std::vector<double>> rounds;  // "Deaths/fixed/2000" -> each round
 
 void Deaths(benchmark::State& state, int count, int deathsPerFrame)
 {
@@ -156,31 +152,10 @@ public:
             name = name.substr(0, name.find("/iterations"));
             const double deaths = run.counters.at("deaths").value;
             const double seconds = run.real_accumulated_time;
-            rounds[name].push_back({deaths > 0.0 ? seconds * 1e9 / deaths : 0.0});
+            rounds[name].push_back(deaths > 0.0 ? seconds * 1e9 / deaths : 0.0);
         }
     }
 };
-
-struct cSpread
-{
-    double min = 0.0;
-    double median = 0.0;
-    double max = 0.0;
-};
-
-cSpread Spread(std::vector<cRound> list)
-{
-    cSpread spread;
-    if (list.empty())
-    {
-        return spread;
-    }
-    std::sort(list.begin(), list.end(), [](const cRound& a, const cRound& b) { return a.nsPerDeath < b.nsPerDeath; });
-    spread.min = list.front().nsPerDeath;
-    spread.max = list.back().nsPerDeath;
-    spread.median = list[list.size() / 2].nsPerDeath;
-    return spread;
-}
 
 // The load averages of the last 1, 5 and 15 minutes, as uptime prints them.
 std::string LoadLine()
@@ -244,7 +219,7 @@ int main(int argc, char** argv)
         double largeMedian = 0.0;
         for (int count : kCounts)
         {
-            const cSpread spread = Spread(rounds[std::string("Deaths/") + rate.name + "/" + std::to_string(count)]);
+            const cSpread spread = SpreadOf(rounds[std::string("Deaths/") + rate.name + "/" + std::to_string(count)]);
             std::printf(" %9.0f %9.0f %9.0f      |", spread.min, spread.median, spread.max);
             smallMedian = count == kSmall ? spread.median : smallMedian;
             largeMedian = count == kLarge ? spread.median : largeMedian;

@@ -13,13 +13,13 @@
 // (linear: no pass over all markers per marker).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/InterleavedStart.h"
+#include "bench/Spread.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cBody.h"
 #include "source/base/cMatrix.h"
@@ -157,23 +157,6 @@ public:
     }
 };
 
-struct cSpread
-{
-    double min = 0.0;
-    double median = 0.0;
-    double max = 0.0;
-};
-
-cSpread Spread(std::vector<double> rounds)
-{
-    cSpread spread;
-    if (!rounds.empty())
-    {
-        std::sort(rounds.begin(), rounds.end());
-        spread = {rounds.front(), rounds[rounds.size() / 2], rounds.back()};
-    }
-    return spread;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,8 +191,8 @@ int main(int argc, char** argv)
     std::printf("%14s | %26s | %26s | %6s\n", "layout", "1,000 markers", "5,000 markers", "ratio");
     for (const char* layout : layouts)
     {
-        const cSpread small = Spread(timings[std::string(layout) + "/1000"]);
-        const cSpread large = Spread(timings[std::string(layout) + "/5000"]);
+        const cSpread small = SpreadOf(timings[std::string(layout) + "/1000"]);
+        const cSpread large = SpreadOf(timings[std::string(layout) + "/5000"]);
         const double ratio = small.median > 0.0 ? large.median / small.median : 0.0;
         std::printf("%14s | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %6.2f  target at most 6x: %s\n", layout,
                     small.min, small.median, small.max, large.min, large.median, large.max, ratio,
