@@ -155,7 +155,8 @@ bool Step(std::string& current, const std::string& component, eWant want)
 // The first count components joined as asked, when that path exists (the last of them a
 // folder unless it is the whole request). A path that exists as spelled is what the steps
 // would find, each folder on the way existing as spelled: one look instead of one a step.
-bool ExistsAsSpelled(const std::vector<std::string>& components, bool absolute, size_t count, std::string& path)
+bool ExistsAsSpelled(const std::vector<std::string>& components, bool absolute, size_t count, std::string& path,
+                     struct stat& info)
 {
     if (count == 0)
     {
@@ -166,7 +167,6 @@ bool ExistsAsSpelled(const std::vector<std::string>& components, bool absolute, 
     {
         spelled = Join(spelled, components[i]);
     }
-    struct stat info;
     if (!StatPath(spelled, info) || (count < components.size() && !S_ISDIR(info.st_mode)))
     {
         return false;
@@ -278,9 +278,15 @@ std::string cDiskPath::GetRuntimeFolder()
 
 bool cDiskPath::ResolveForReading(const char* request, std::string& path)
 {
+    struct stat info;
+    return ResolveForReading(request, path, info);
+}
+
+bool cDiskPath::ResolveForReading(const char* request, std::string& path, struct stat& info)
+{
     bool absolute = false;
     std::vector<std::string> components = SplitRequest(request, absolute);
-    if (ExistsAsSpelled(components, absolute, components.size(), path))
+    if (ExistsAsSpelled(components, absolute, components.size(), path, info))
     {
         return true;
     }
@@ -301,6 +307,11 @@ bool cDiskPath::ResolveForReading(const char* request, std::string& path)
     {
         path = ".";
     }
+    // Found by its name; an entry that stat cannot read (a dangling link) reads as nothing.
+    if (!StatPath(path, info))
+    {
+        info = {};
+    }
     return true;
 }
 
@@ -313,11 +324,12 @@ bool cDiskPath::ResolveForWriting(const char* request, std::string& path, bool c
         path = absolute ? "/" : "";
         return false;
     }
-    if (ExistsAsSpelled(components, absolute, components.size(), path))
+    struct stat info;
+    if (ExistsAsSpelled(components, absolute, components.size(), path, info))
     {
         return true;
     }
-    const bool folderAsSpelled = ExistsAsSpelled(components, absolute, components.size() - 1, path);
+    const bool folderAsSpelled = ExistsAsSpelled(components, absolute, components.size() - 1, path, info);
     if (!folderAsSpelled)
     {
         path = absolute ? "/" : "";
