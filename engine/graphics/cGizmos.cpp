@@ -52,7 +52,7 @@ void cGizmos::Update(float frameTime)
     {
         return;
     }
-    const int count = std::min(particles.GetCount(), spinModes.GetCount());
+    const int count = std::min(GetLiveEnd(), spinModes.GetCount());
     for (int i = 0; i < count; ++i)
     {
         cParticle& particle = particles[i];

@@ -222,7 +222,10 @@ void cParticleSystem::Rebuild()
     }
 
     aliveCount = 0;
-    for (int i = 0; i < count; ++i)
+    const int end = GetLiveEnd();
+    int lastLive = -1;
+    bool allSeen = true;
+    for (int i = 0; i < end; ++i)
     {
         const cParticle& particle = particles[i];
         if (!particle.alive)
@@ -232,8 +235,10 @@ void cParticleSystem::Rebuild()
         const int n = aliveCount;
         if (4 * n + 4 > vertexRoom || 6 * n + 6 > indexRoom || vertices == nullptr || indices == nullptr)
         {
+            allSeen = false;
             break;  // storage could not be made; draw what fits
         }
+        lastLive = i;
         float s0 = baseS;
         float t0 = baseT;
         if (particle.frame != -1)
@@ -283,5 +288,9 @@ void cParticleSystem::Rebuild()
     }
     SetVertexCount(4 * aliveCount, false);
     SetSubsetIndexCount(0, 6 * aliveCount, false);
+    if (allSeen)
+    {
+        liveEnd = lastLive + 1;
+    }
     rebuild = false;
 }

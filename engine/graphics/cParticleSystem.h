@@ -15,6 +15,7 @@
 #include "source/base/cRandom.h"
 #include "source/base/cVector.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -48,8 +49,17 @@ public:
     int FindFreeSlot();
 
     int GetCapacity() const { return particles.GetCount(); }
-    cArray<cParticle>& GetParticles() { return particles; }
+    // Writable slots: any of them may be made live, so the loops over the pool look at all of
+    // them again until the next Rebuild (a reference kept past that does not count).
+    cArray<cParticle>& GetParticles()
+    {
+        liveEnd = particles.GetCount();
+        return particles;
+    }
     const cArray<cParticle>& GetParticles() const { return particles; }
+    // Every live particle lies below this slot; the loops over the pool stop there. Rebuild
+    // brings it down to the last live particle, so an idle pool costs nothing to update.
+    int GetLiveEnd() const { return std::min(liveEnd, particles.GetCount()); }
     // Live particles as the last Rebuild counted them.
     int GetAliveCount() const { return aliveCount; }
     int GetFreeCursor() const { return freeCursor; }
@@ -122,6 +132,10 @@ protected:
     bool active = true;
     int32_t drawMode = 1;
 
+    // A particle was made live in this slot.
+    void NoteLive(int slot) { liveEnd = std::max(liveEnd, slot + 1); }
+
 private:
+    int32_t liveEnd = 0;
     int32_t slotsEverUsed = 0;  // slots below this have been initialised once
 };

@@ -3,6 +3,7 @@
 #include "engine/graphics/cpsDynamic.h"
 
 #include <algorithm>
+#include <utility>
 
 cpeField::~cpeField() = default;
 
@@ -22,8 +23,8 @@ void cpeField::Apply(float frameTime)
             continue;  // only dynamic systems have velocities
         }
         cArray<cParticleMotion>& motions = system->GetMotions();
-        const cArray<cParticle>& particles = system->GetParticles();
-        const int count = std::min(motions.GetCount(), particles.GetCount());
+        const cArray<cParticle>& particles = std::as_const(*system).GetParticles();
+        const int count = std::min(motions.GetCount(), system->GetLiveEnd());
         for (int i = 0; i < count; ++i)
         {
             if (!particles[i].alive)

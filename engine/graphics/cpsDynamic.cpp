@@ -40,6 +40,7 @@ int cpsDynamic::AddParticle(const cParticle& particle, const cParticleMotion& mo
     particles[slot] = particle;
     motions[slot] = motion;
     particles[slot].alive = true;
+    NoteLive(slot);
     return slot;
 }
 
@@ -49,7 +50,7 @@ void cpsDynamic::Update(float frameTime)
     {
         return;
     }
-    const int count = GetSlotCount();
+    const int count = std::min(GetSlotCount(), GetLiveEnd());
     for (int i = 0; i < count; ++i)
     {
         cParticle& particle = particles[i];

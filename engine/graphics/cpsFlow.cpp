@@ -47,7 +47,7 @@ void cpsFlow::Update(float frameTime)
     {
         return;
     }
-    const int count = GetSlotCount();
+    const int count = std::min(GetSlotCount(), GetLiveEnd());
     for (int i = 0; i < count; ++i)
     {
         cParticle& particle = particles[i];

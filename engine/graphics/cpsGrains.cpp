@@ -72,6 +72,7 @@ void cpsGrains::ResetParticles(int first, int end)
         motion.velocity.y = random.Range(-4.0f, 4.0f);
         motion.velocity.x = random.Range(-4.0f, 4.0f);
         motion.spin = random.Range(-kPi / 4.0f, kPi / 4.0f);
+        NoteLive(i);
     }
     rebuild = true;
 }
@@ -86,7 +87,7 @@ void cpsGrains::Update(float frameTime)
     cpsDynamic::Update(frameTime);
     const cBox& box = worldBox;
     const float height = box.max.z - box.min.z;
-    const int count = GetSlotCount();
+    const int count = std::min(GetSlotCount(), GetLiveEnd());
     for (int i = 0; i < count; ++i)
     {
         cParticle& grain = particles[i];

@@ -16,7 +16,7 @@ namespace
 bool StatRequest(const char* request, struct stat& info)
 {
     std::string path;
-    return cDiskPath::ResolveForReading(request, path) && ::stat(path.c_str(), &info) == 0;
+    return cDiskPath::ResolveForReading(request, path, info);
 }
 
 bool ReadsOnly(const char* mode)
@@ -42,7 +42,7 @@ bool cDiskFile::IsReadOnly(const char* request)
 {
     std::string path;
     struct stat info;
-    if (!cDiskPath::ResolveForReading(request, path) || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (!cDiskPath::ResolveForReading(request, path, info) || !S_ISREG(info.st_mode))
     {
         return false;
     }

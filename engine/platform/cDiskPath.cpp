@@ -152,6 +152,29 @@ bool Step(std::string& current, const std::string& component, eWant want)
     return false;
 }
 
+// The first count components joined as asked, when that path exists (the last of them a
+// folder unless it is the whole request). A path that exists as spelled is what the steps
+// would find, each folder on the way existing as spelled: one look instead of one a step.
+bool ExistsAsSpelled(const std::vector<std::string>& components, bool absolute, size_t count, std::string& path,
+                     struct stat& info)
+{
+    if (count == 0)
+    {
+        return false;
+    }
+    std::string spelled = absolute ? "/" : "";
+    for (size_t i = 0; i < count; ++i)
+    {
+        spelled = Join(spelled, components[i]);
+    }
+    if (!StatPath(spelled, info) || (count < components.size() && !S_ISDIR(info.st_mode)))
+    {
+        return false;
+    }
+    path = spelled;
+    return true;
+}
+
 std::string StripTrailingSeparators(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -255,8 +278,18 @@ std::string cDiskPath::GetRuntimeFolder()
 
 bool cDiskPath::ResolveForReading(const char* request, std::string& path)
 {
+    struct stat info;
+    return ResolveForReading(request, path, info);
+}
+
+bool cDiskPath::ResolveForReading(const char* request, std::string& path, struct stat& info)
+{
     bool absolute = false;
     std::vector<std::string> components = SplitRequest(request, absolute);
+    if (ExistsAsSpelled(components, absolute, components.size(), path, info))
+    {
+        return true;
+    }
     path = absolute ? "/" : "";
     for (size_t i = 0; i < components.size(); ++i)
     {
@@ -274,6 +307,11 @@ bool cDiskPath::ResolveForReading(const char* request, std::string& path)
     {
         path = ".";
     }
+    // Found by its name; an entry that stat cannot read (a dangling link) reads as nothing.
+    if (!StatPath(path, info))
+    {
+        info = {};
+    }
     return true;
 }
 
@@ -281,12 +319,22 @@ bool cDiskPath::ResolveForWriting(const char* request, std::string& path, bool c
 {
     bool absolute = false;
     std::vector<std::string> components = SplitRequest(request, absolute);
-    path = absolute ? "/" : "";
     if (components.empty())
     {
+        path = absolute ? "/" : "";
         return false;
     }
-    for (size_t i = 0; i + 1 < components.size(); ++i)
+    struct stat info;
+    if (ExistsAsSpelled(components, absolute, components.size(), path, info))
+    {
+        return true;
+    }
+    const bool folderAsSpelled = ExistsAsSpelled(components, absolute, components.size() - 1, path, info);
+    if (!folderAsSpelled)
+    {
+        path = absolute ? "/" : "";
+    }
+    for (size_t i = 0; !folderAsSpelled && i + 1 < components.size(); ++i)
     {
         if (Step(path, components[i], eWant::Folder))
         {

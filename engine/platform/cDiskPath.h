@@ -10,6 +10,8 @@
 // stays a step up); a leading separator makes the request absolute, anything
 // else is relative to the working folder. Used by cDiskFile, cDiskFolder and,
 // through them, by the engine's file system (engine/core) and the decoders.
+#include <sys/stat.h>
+
 #include <string>
 
 class cDiskPath
@@ -32,6 +34,8 @@ public:
     // The real path of request. True when that entry exists (any kind); when it
     // does not, path holds the existing part resolved and the rest as given.
     static bool ResolveForReading(const char* request, std::string& path);
+    // The same, and what stat says of the entry when it exists (looked at once).
+    static bool ResolveForReading(const char* request, std::string& path, struct stat& info);
 
     // The path to write request to: the existing file of any case, else the
     // request's own last component inside its resolved folder. With

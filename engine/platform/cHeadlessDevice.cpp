@@ -52,38 +52,73 @@ void FillRect(uint8_t* pixels, uint32_t width, uint32_t bytesPerPixel, const Dev
     }
 }
 
-// Scales a 4-byte image onto another: nearest texel, or bilinear between texel centres.
+// Scales a 4-byte image onto another: nearest texel, or bilinear between texel centres. Where
+// each column and row reads from depends on that column or row alone, so it is worked out once
+// per column and row, not for every texel of every channel; the sums are the same as ever.
 void Stretch(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t fromHeight, uint8_t* to, uint32_t toWidth,
              uint32_t toHeight, bool linear)
 {
-    auto texel = [&](int64_t x, int64_t y, int channel) -> float {
-        x = std::clamp<int64_t>(x, 0, fromWidth - 1);
-        y = std::clamp<int64_t>(y, 0, fromHeight - 1);
-        return from[(static_cast<size_t>(y) * fromWidth + static_cast<size_t>(x)) * 4 + channel];
+    if (fromWidth == 0 || fromHeight == 0 || toWidth == 0 || toHeight == 0)
+    {
+        return;
+    }
+    if (fromWidth == toWidth && fromHeight == toHeight)
+    {
+        // Both filters read every texel at its own centre.
+        std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(size_t(toWidth) * toHeight * 4), to);
+        return;
+    }
+    struct cTap
+    {
+        size_t first;   // texel index of the nearer (or only) texel
+        size_t second;  // of the next one, clamped
+        float weight;   // of the next one
     };
+    auto taps = [linear](uint32_t fromSize, uint32_t toSize) {
+        std::vector<cTap> result(toSize);
+        const auto clampAt = [fromSize](int64_t at) { return static_cast<size_t>(std::clamp<int64_t>(at, 0, fromSize - 1)); };
+        for (uint32_t at = 0; at < toSize; ++at)
+        {
+            if (linear)
+            {
+                float position = (at + 0.5f) * fromSize / toSize - 0.5f;
+                int64_t first = static_cast<int64_t>(std::floor(position));
+                result[at] = {clampAt(first), clampAt(first + 1), position - first};
+            }
+            else
+            {
+                result[at] = {clampAt(static_cast<int64_t>(at) * fromSize / toSize), 0, 0.0f};
+            }
+        }
+        return result;
+    };
+    const std::vector<cTap> columns = taps(fromWidth, toWidth);
+    const std::vector<cTap> rows = taps(fromHeight, toHeight);
+    const uint8_t* source = from.data();
     for (uint32_t y = 0; y < toHeight; ++y)
     {
-        for (uint32_t x = 0; x < toWidth; ++x)
+        const cTap& row = rows[y];
+        const uint8_t* top = source + row.first * fromWidth * 4;
+        const uint8_t* bottom = source + row.second * fromWidth * 4;
+        uint8_t* out = to + static_cast<size_t>(y) * toWidth * 4;
+        for (uint32_t x = 0; x < toWidth; ++x, out += 4)
         {
-            uint8_t* out = to + (static_cast<size_t>(y) * toWidth + x) * 4;
-            float u = (x + 0.5f) * fromWidth / toWidth - 0.5f;
-            float v = (y + 0.5f) * fromHeight / toHeight - 0.5f;
+            const cTap& column = columns[x];
+            if (!linear)
+            {
+                std::copy(top + column.first * 4, top + column.first * 4 + 4, out);
+                continue;
+            }
+            const float fx = column.weight, fy = row.weight;
+            const uint8_t* t00 = top + column.first * 4;
+            const uint8_t* t10 = top + column.second * 4;
+            const uint8_t* t01 = bottom + column.first * 4;
+            const uint8_t* t11 = bottom + column.second * 4;
             for (int channel = 0; channel < 4; ++channel)
             {
-                float value;
-                if (linear)
-                {
-                    int64_t x0 = static_cast<int64_t>(std::floor(u)), y0 = static_cast<int64_t>(std::floor(v));
-                    float fx = u - x0, fy = v - y0;
-                    float top = texel(x0, y0, channel) * (1 - fx) + texel(x0 + 1, y0, channel) * fx;
-                    float bottom = texel(x0, y0 + 1, channel) * (1 - fx) + texel(x0 + 1, y0 + 1, channel) * fx;
-                    value = top * (1 - fy) + bottom * fy;
-                }
-                else
-                {
-                    value = texel(static_cast<int64_t>(x) * fromWidth / toWidth,
-                                  static_cast<int64_t>(y) * fromHeight / toHeight, channel);
-                }
+                float upper = t00[channel] * (1 - fx) + t10[channel] * fx;
+                float lower = t01[channel] * (1 - fx) + t11[channel] * fx;
+                float value = upper * (1 - fy) + lower * fy;
                 out[channel] = static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
             }
         }

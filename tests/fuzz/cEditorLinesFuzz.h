@@ -25,6 +25,8 @@
 #include "engine/core/cCommand.h"
 #include "engine/core/cDisplay.h"
 #include "engine/core/cTimeSource.h"
+#include "engine/graphics/cRenderer.h"
+#include "engine/platform/cHeadlessDevice.h"
 #include "engine/platform/cWindowStatus.h"
 #include "game/app/cGame.h"
 #include "game/app/cMenuInterface.h"
@@ -169,6 +171,9 @@ private:
         StartEditing();
         // The console keeps what was logged in a ring that fills up: its lines go with the input.
         game.GetConsole()->Clear();
+        // The headless device records every call it is given, for tests that read them back;
+        // here nothing does, and over a whole run the record would only grow.
+        static_cast<cHeadlessDevice*>(cRenderer::GetDevice())->ClearCalls();
     }
 
     // The command's name, after any module path ("Editor/EditMode 1" is "EditMode").

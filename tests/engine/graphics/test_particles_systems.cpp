@@ -4,6 +4,7 @@
 #include "engine/graphics/VertexFormat.h"
 #include "engine/graphics/cGizmos.h"
 #include "engine/graphics/cParticleSystem.h"
+#include "engine/graphics/cpeField.h"
 #include "engine/graphics/cpsDynamic.h"
 #include "engine/graphics/cpsFlow.h"
 #include "engine/graphics/cpsGrains.h"
@@ -16,6 +17,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -480,6 +482,69 @@ TEST_F(ParticleSystemTest, ParticlesMoveSpinAndDieOfAgeUnlessTheirLifeIsZero)
     EXPECT_FALSE(system.GetParticles()[1].alive);
     EXPECT_FLOAT_EQ(system.GetMotions()[0].age, 1.2f);
 }
+
+// ---- Idle pools ------------------------------------------------------------------------------
+
+// The loops over a pool stop past its last live particle; a particle made live in a higher slot
+// after the pool went idle must still age, move, feel the wind and be drawn, frame after frame.
+struct WakeCase
+{
+    const char* name;
+    bool throughEmission;  // else written into the slots by hand
+};
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+
+class WakeTest : public ParticleSystemTest, public ::testing::WithParamInterface<WakeCase>
+{
+};
+
+TEST_P(WakeTest, AParticleInAHighSlotOfAnIdlePoolMovesAndIsDrawn)
+{
+    cpsDynamic system;
+    system.SetCapacity(8);
+    cpeField wind;
+    wind.AddSystem(&system);
+    wind.SetAcceleration({0.0f, 0.0f, -1.0f});
+    wind.SetWind({}, 0.0f);
+    // Slots 0 to 5 taken, so the emission moves the free cursor to 6; then all of them go.
+    for (int slot = 0; slot < 6; ++slot)
+    {
+        system.GetParticles()[slot] = Particle();
+    }
+    ASSERT_EQ(system.AddParticle(Particle(), cParticleMotion{}), 6);
+    for (int slot = 0; slot < 7; ++slot)
+    {
+        system.GetParticles()[slot].alive = false;
+    }
+    system.Rebuild();
+    ASSERT_EQ(system.GetLiveEnd(), 0);
+
+    if (GetParam().throughEmission)
+    {
+        ASSERT_EQ(system.AddParticle(Particle(), cParticleMotion{0.0f, {1.0f, 0.0f, 0.0f}, 0.0f, 10.0f}), 6);
+    }
+    else
+    {
+        system.GetParticles()[6] = Particle();
+        system.GetMotions()[6] = cParticleMotion{0.0f, {1.0f, 0.0f, 0.0f}, 0.0f, 10.0f};
+    }
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        wind.Apply(1.0f);
+        system.Update(1.0f);
+        system.Rebuild();
+        EXPECT_EQ(system.GetAliveCount(), 1) << "frame " << frame;
+    }
+    const cParticle& particle = std::as_const(system).GetParticles()[6];
+    EXPECT_FLOAT_EQ(particle.position.x, 2.0f);
+    EXPECT_FLOAT_EQ(particle.position.z, -3.0f);  // velocity -1 after the first frame, -2 after the second
+    EXPECT_FLOAT_EQ(system.GetMotions()[6].age, 2.0f);
+    EXPECT_EQ(system.GetLiveEnd(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, WakeTest,
+                         ::testing::Values(WakeCase{"Emitted", true}, WakeCase{"WrittenByHand", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Flow ------------------------------------------------------------------------------------
 

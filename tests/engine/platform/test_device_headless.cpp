@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -523,6 +526,87 @@ TEST_F(HeadlessDeviceTest, GrabAndReadBackMovePixels)
     EXPECT_EQ(device->StretchRect(nullptr, input.get(), kTexfLinear), DeviceResult::InvalidCall)
         << "the destination is a render target";
     EXPECT_EQ(device->SetTexture(0, input.get()), DeviceResult::InvalidCall) << "system memory is never drawn";
+}
+
+// Scaling the back buffer onto a target of another size gives, texel for texel, what the
+// plain definition gives: the nearest texel, or the bilinear mix of the four around the
+// sample's centre (edges clamped), rounded.
+struct ScaleCase
+{
+    const char* name;
+    uint32_t width, height;
+    uint32_t filter;
+};
+
+uint8_t ScaledTexel(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t fromHeight, uint32_t toWidth,
+                    uint32_t toHeight, uint32_t x, uint32_t y, int channel, bool linear)
+{
+    auto texel = [&](int64_t tx, int64_t ty) -> float {
+        tx = std::clamp<int64_t>(tx, 0, fromWidth - 1);
+        ty = std::clamp<int64_t>(ty, 0, fromHeight - 1);
+        return from[(size_t(ty) * fromWidth + size_t(tx)) * 4 + size_t(channel)];
+    };
+    if (!linear)
+    {
+        return uint8_t(texel(int64_t(x) * fromWidth / toWidth, int64_t(y) * fromHeight / toHeight));
+    }
+    const float u = (x + 0.5f) * fromWidth / toWidth - 0.5f;
+    const float v = (y + 0.5f) * fromHeight / toHeight - 0.5f;
+    const int64_t x0 = int64_t(std::floor(u)), y0 = int64_t(std::floor(v));
+    const float fx = u - x0, fy = v - y0;
+    const float top = texel(x0, y0) * (1 - fx) + texel(x0 + 1, y0) * fx;
+    const float bottom = texel(x0, y0 + 1) * (1 - fx) + texel(x0 + 1, y0 + 1) * fx;
+    return uint8_t(std::lround(std::clamp(top * (1 - fy) + bottom * fy, 0.0f, 255.0f)));
+}
+
+TEST_F(HeadlessDeviceTest, ScaledCopiesSampleTheBackBufferAsDefined)
+{
+    // A back buffer of 4 x 4 cells, each its own colour and alpha, so every channel varies.
+    for (uint32_t cy = 0; cy < 8; ++cy)
+    {
+        for (uint32_t cx = 0; cx < 16; ++cx)
+        {
+            device->SetViewport(DeviceViewport{cx * 4, cy * 4, 4, 4, 0.0f, 1.0f});
+            device->Clear(kClearTarget, (0x10u + cy * 29u) << 24 | (cx * 16u) << 16 | (cy * 32u) << 8 | (cx * cy * 2u),
+                          1.0f, 0);
+        }
+    }
+    const std::vector<uint8_t> from = device->GetBackBuffer();
+    const ScaleCase cases[] = {{"halved, smooth", 32, 16, kTexfLinear},    {"odd, smooth", 23, 7, kTexfLinear},
+                               {"enlarged, smooth", 100, 45, kTexfLinear}, {"halved, nearest", 32, 16, kTexfPoint},
+                               {"odd, nearest", 23, 7, kTexfPoint},        {"same size, smooth", 64, 32, kTexfLinear},
+                               {"enlarged, nearest", 100, 45, kTexfPoint}};
+    for (const ScaleCase& c : cases)
+    {
+        std::unique_ptr<cDeviceTexture> target(
+            device->CreateTexture(c.width, c.height, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+        std::unique_ptr<cDeviceTexture> copy(
+            device->CreateTexture(c.width, c.height, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+        ASSERT_EQ(device->StretchRect(nullptr, target.get(), c.filter), DeviceResult::Ok) << c.name;
+        ASSERT_EQ(device->GetRenderTargetData(target.get(), copy.get()), DeviceResult::Ok) << c.name;
+        LockedRect locked;
+        ASSERT_EQ(copy->Lock(locked, true), DeviceResult::Ok) << c.name;
+        int wrong = 0;
+        for (uint32_t y = 0; y < c.height; ++y)
+        {
+            for (uint32_t x = 0; x < c.width; ++x)
+            {
+                for (int channel = 0; channel < 4; ++channel)
+                {
+                    const uint8_t expected =
+                        ScaledTexel(from, 64, 32, c.width, c.height, x, y, channel, c.filter == kTexfLinear);
+                    const uint8_t got = locked.bits[y * locked.pitch + x * 4 + uint32_t(channel)];
+                    if (got != expected && wrong++ < 4)
+                    {
+                        ADD_FAILURE() << c.name << ": texel (" << x << ", " << y << ") channel " << channel << " is "
+                                      << int(got) << " instead of " << int(expected);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+        copy->Unlock();
+    }
 }
 
 TEST_F(HeadlessDeviceTest, DestroyedResourcesLeaveTheState)

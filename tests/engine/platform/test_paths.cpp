@@ -74,6 +74,8 @@ TEST_F(PathTest, WritingReusesExistingFilesAndFolders)
     };
     const Case cases[] = {
         {"DATA/scripts/LANG0.qln", false, true, "Data/Scripts/Lang0.QLN"},
+        // The folders as spelled on disk, the file in another case.
+        {"Data/Scripts/lang0.qln", false, true, "Data/Scripts/Lang0.QLN"},
         {"data\\scripts\\New.qsc", false, true, "Data/Scripts/New.qsc"},
         {"USER/Saves/Slot.qsc", false, false, "User/Saves/Slot.qsc"},
         {"USER/Saves/Slot.qsc", true, true, "User/Saves/Slot.qsc"},
