@@ -1,9 +1,10 @@
 #pragma once
 // One size class of the tracked heap: a growing run of equal slots, and beside
-// them a dense table of what each slot in use records: the requested size and the
-// file, line and serial of the block's owner. A release reads that table and two
-// bitmaps, never the block itself. The heap's lock guards it; a
-// thread cache of the heap writes the entries of the slots it holds without the lock.
+// them two dense tables: one byte a slot that says whether an owner holds it, and
+// what each slot in use records: the requested size and the file, line and serial
+// of the block's owner. A release reads and writes only the byte, never the record
+// or the block itself. The heap's lock guards the pool; a thread cache of the heap
+// writes the entries of the slots it holds without the lock.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +20,15 @@
 
 class cMemHeap;
 
-// What a slot records of its block, written on each allocation: the requested size,
-// which says whether the block is in use too, and who asked for it. Sixteen bytes on
-// a boundary of sixteen, so a record never spans two cache lines: a release reads and
-// writes one line, and the next request of the class, which takes the slot freed
-// last, finds that line in cache. The fields are atomic because a thread that holds
-// a slot in its cache writes them without the heap's lock while a report may read
-// them under it.
+// What a slot records of its block, written on each allocation: the requested size
+// and who asked for it. Sixteen bytes on a boundary of sixteen, so a record never
+// spans two cache lines. Only allocations write it and only reports and reallocation
+// read it: a release leaves it alone, so a record is stale while its slot's in-use
+// byte is clear. The fields are atomic because a thread that holds a slot in its
+// cache writes them without the heap's lock while a report may read them under it.
 struct alignas(16) cMemSlotRecord
 {
-    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB), or cMemPool::kFree
+    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB)
     std::atomic<int32_t> file;     // index into the heap's file-name table
     std::atomic<int32_t> line;
     std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
@@ -58,9 +58,12 @@ static_assert(sizeof(cMemBlockTail) == 16, "the tail keeps blocks 16-byte aligne
 class alignas(64) cMemPool
 {
 public:
-    // The size a slot's entry reads while the slot is free, in the pool or in a thread
-    // cache. The serial stays: it names the last owner.
+    // The size GetSize reports while the slot is free, in the pool or in a thread
+    // cache. The record's serial stays: it names the last owner.
     static constexpr int32_t kFree = -1;
+    // A slot's in-use byte.
+    static constexpr uint8_t kHeld = 1;
+    static constexpr uint8_t kUnheld = 0;
     // Pool i's slots are 2^(kSmallestShift + i) bytes.
     static constexpr int kSmallestShift = 5;
 
@@ -72,8 +75,12 @@ public:
     // In use by an owner: marked used and not held free by a thread cache.
     bool IsLive(int index) const { return !IsFree(index) && IsInUse(index); }
     // Requested bytes of the slot's block (the largest class is 64 MiB), or kFree.
-    int32_t GetSize(int index) const { return records[index].size.load(std::memory_order_acquire); }
-    bool IsInUse(int index) const { return GetSize(index) != kFree; }
+    int32_t GetSize(int index) const
+    {
+        return IsInUse(index) ? records[index].size.load(std::memory_order_relaxed) : kFree;
+    }
+    // Reading the byte acquires the record its owner wrote before it.
+    bool IsInUse(int index) const { return held[index].load(std::memory_order_acquire) == kHeld; }
     const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
     char* GetBlock(size_t index) const;
     // The same, given the pool's own index: the slot size follows from it with no load.
@@ -88,6 +95,7 @@ private:
     {
         char* slots;
         cMemSlotRecord* records;
+        std::atomic<uint8_t>* held;
         int64_t slotLimit;  // slots the spaces can hold
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
@@ -99,12 +107,13 @@ private:
     void Grow();
     void GrowBitmaps(int newCount);
     void GrowSlots(int newCount);
-    // The owner's record first, then the size, which releases it to a reader of the size.
+    // The owner's record first, then the in-use byte, which releases it to a reader of the byte.
     void Record(size_t index, int32_t size, int32_t file, int32_t line, uint32_t serial)
     {
         cMemSlotRecord& record = records[index];
         record.Set(file, line, serial);
-        record.size.store(size, std::memory_order_release);
+        record.size.store(size, std::memory_order_relaxed);
+        held[index].store(kHeld, std::memory_order_release);
     }
     inline void MarkUsed(int index);
     inline void MarkFree(int index);
@@ -122,6 +131,7 @@ private:
     // These stay put for the life of the heap, so a release may find a slot's record
     // before, or without, taking the lock.
     cMemSlotRecord* records = nullptr;
+    std::atomic<uint8_t>* held = nullptr;  // kHeld while an owner holds the slot
     char* slots = nullptr;  // slot i is at slots + (i << elementShift)
 
     // What the lock guards, on a line of its own: refills and flushes write it.
@@ -135,6 +145,7 @@ private:
 
     size_t slotBytesCommitted = 0;
     size_t recordBytesCommitted = 0;
+    size_t heldBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
     int index = 0;
