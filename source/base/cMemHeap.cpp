@@ -271,11 +271,10 @@ void cMemHeap::LetCachesGo()
 
 namespace
 {
-// Slots of pool's class that a span holds: none where one block is larger than the span.
+// Slots of pool's class that a span holds: none where one slot is larger than the span.
 int64_t SlotLimit(int pool, int spanShift)
 {
-    int shift = spanShift - 5 - pool;
-    return shift < 0 ? 0 : std::min(kMostSlots, int64_t(1) << shift);
+    return std::min(kMostSlots, int64_t((size_t(1) << spanShift) / cMemPool::SlotStride(size_t(pool))));
 }
 
 size_t WholePages(size_t bytes)
@@ -283,31 +282,16 @@ size_t WholePages(size_t bytes)
     return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
 }
 
-// Pool i's records, and its in-use bytes, on pages of their own.
-size_t RecordBytes(int pool, int spanShift)
-{
-    return WholePages(sizeof(cMemSlotRecord) * size_t(SlotLimit(pool, spanShift)));
-}
-
+// Pool i's in-use bytes, on pages of their own.
 size_t HeldBytes(int pool, int spanShift)
 {
     return WholePages(size_t(SlotLimit(pool, spanShift)));
 }
 
-// Pool i's tables, after those of the pools before it: every pool's records, then every pool's bytes.
-size_t RecordOffset(int pool, int spanShift)
-{
-    size_t offset = 0;
-    for (int i = 0; i < pool; ++i)
-    {
-        offset += RecordBytes(i, spanShift);
-    }
-    return offset;
-}
-
+// Pool i's table, after those of the pools before it.
 size_t HeldOffset(int pool, int spanShift)
 {
-    size_t offset = RecordOffset(cMemHeap::kPoolCount, spanShift);
+    size_t offset = 0;
     for (int i = 0; i < pool; ++i)
     {
         offset += HeldBytes(i, spanShift);
@@ -353,7 +337,6 @@ void cMemHeap::ReserveSpace()
         if (space != nullptr)
         {
             spaces.slots = space + (size_t(i) << spanShift);
-            spaces.records = reinterpret_cast<cMemSlotRecord*>(space + pooledBytes + RecordOffset(i, spanShift));
             spaces.held = reinterpret_cast<std::atomic<uint8_t>*>(space + pooledBytes + HeldOffset(i, spanShift));
             spaces.slotLimit = SlotLimit(i, spanShift);
         }
@@ -404,9 +387,10 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
     {
         size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
         place.pool = int(offset >> spanShift);
-        place.slot = int((offset & spanMask) >> pools[place.pool].elementShift);
         const cMemPool& pool = pools[place.pool];
-        return place.slot < pool.GetSlotCount() && pool.GetBlock(place.slot) == block;
+        size_t slot = pool.SlotAt(offset & spanMask);
+        place.slot = ptrdiff_t(slot);
+        return slot < size_t(pool.GetSlotCount()) && pool.GetBlock(slot) == block;
     }
     for (int index = 0, used = HeapEntriesInUse(); index < used; ++index)
     {
@@ -489,10 +473,11 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
     }
     size_t poolIndex = offset >> spanShift;
     size_t inSpan = offset & spanMask;
-    size_t shift = cMemPool::kSmallestShift + poolIndex;
-    size_t slot = inSpan >> shift;
+    const cMemPool& pool = pools[poolIndex];
+    size_t slot = pool.SlotAt(inSpan);
     place = {ptrdiff_t(poolIndex), ptrdiff_t(slot)};
-    return (slot << shift) == inSpan && slot < size_t(pools[poolIndex].GetSlotCount());
+    return slot < size_t(pool.GetSlotCount()) &&
+           slot * cMemPool::SlotStride(poolIndex) + cMemPool::kRecordBytes == inSpan;
 #endif
 }
 
@@ -506,7 +491,7 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
     const cMemPool& pool = pools[place.pool];
     // The in-use byte first: reading it acquires the record its owner wrote before it.
     int32_t size = pool.GetSize(place.slot);
-    const cMemSlotRecord& record = pool.records[place.slot];
+    const cMemSlotRecord& record = pool.GetRecord(size_t(place.slot));
     uint32_t serial = record.serial.load(std::memory_order_relaxed);
     if (pool.IsFree(place.slot) || size == cMemPool::kFree)  // free, or held by a thread cache
     {
@@ -758,7 +743,7 @@ bool cMemHeap::FreeLocked(cPlace place)
     {
         return false;  // free already, and held by a thread cache
     }
-    ReleaseSlot(pool, place.slot, pool.records[place.slot].size.load(std::memory_order_relaxed));
+    ReleaseSlot(pool, int(place.slot), pool.GetRecord(size_t(place.slot)).size.load(std::memory_order_relaxed));
     return true;
 }
 
@@ -1273,7 +1258,7 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     // That request hands out the block, and writes the slot's record while its caller
     // writes the block: start fetching both for writing.
     __builtin_prefetch(block, 1);
-    __builtin_prefetch(&pool.records[place.slot], 1);
+    __builtin_prefetch(&pool.GetRecord(size_t(place.slot)), 1);
     cache.slots[place.pool][count] = place.slot;
     cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
@@ -1323,7 +1308,7 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
         return ReallocLocked(block, size, file, line);
     }
     cMemPool& pool = pools[place.pool];
-    cMemSlotRecord& record = pool.records[place.slot];
+    const cMemSlotRecord& record = pool.GetRecord(size_t(place.slot));
     if (!pool.IsInUse(place.slot))
     {
         return AllocHot(size, file, line);  // a freed block holds nothing to keep

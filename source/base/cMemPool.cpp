@@ -61,6 +61,8 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     heap = owner;
     index = poolIndex;
     elementShift = kSmallestShift + poolIndex;
+    stride = SlotStride(size_t(poolIndex));
+    strideReciprocal = StrideReciprocal(size_t(poolIndex));
     slots = spaces.slots;
     records = spaces.records;
     held = spaces.held;
@@ -114,7 +116,6 @@ void cMemPool::Release()
     nextFree = 0;
     bytesInUse = 0;
     slotBytesCommitted = 0;
-    recordBytesCommitted = 0;
     heldBytesCommitted = 0;
 }
 
@@ -127,9 +128,12 @@ void cMemPool::Grow()
     for (int i = oldCount; i < newCount; ++i)
     {
         MarkFree(i);
+        held[i].store(kUnheld, std::memory_order_relaxed);
+        // A record beside its block is left for its first owner to write, so the slot's page stays untouched.
+#if defined(QORRIN_ADDRESS_SANITIZER)
         records[i].size.store(kFree, std::memory_order_relaxed);
         records[i].Set(-1, -1, 0);
-        held[i].store(kUnheld, std::memory_order_relaxed);
+#endif
     }
     slotCount.store(newCount, std::memory_order_release);
     if (nextFree >= newCount)
@@ -166,8 +170,7 @@ void cMemPool::GrowSlots(int newCount)
 // Slots are not touched here: a page costs memory only once a block on it is used.
 void cMemPool::GrowSlots(int newCount)
 {
-    CommitUpTo(slots, slotBytesCommitted, size_t(newCount) << elementShift);
-    CommitUpTo(records, recordBytesCommitted, sizeof(cMemSlotRecord) * size_t(newCount));
+    CommitUpTo(slots, slotBytesCommitted, size_t(newCount) * stride);
     CommitUpTo(held, heldBytesCommitted, size_t(newCount));
 }
 #endif
