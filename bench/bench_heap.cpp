@@ -499,9 +499,10 @@ void ReportOverhead()
     {
         size_t size = size_t(plan.sizes[i]);
         requested += double(size);
-        // The slot and its record, which holds the size (the free-slot bitmaps add an eighth of a byte).
+        // The slot, its record (size, file, line, serial) and its in-use byte (the free-slot
+        // bitmaps add an eighth of a byte).
         size_t slot = size_t(32) << cMemHeap::PoolIndexFor(size);
-        tracked += double(slot + sizeof(cMemSlotRecord) - size);
+        tracked += double(slot + sizeof(cMemSlotRecord) + 1 - size);
         if (cSystemHeap::systemUsable != nullptr)
         {
             void* block = cSystemHeap::Alloc(size);

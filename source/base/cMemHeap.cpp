@@ -271,11 +271,10 @@ void cMemHeap::LetCachesGo()
 
 namespace
 {
-// Slots of pool's class that a span holds: none where one block is larger than the span.
+// Slots of pool's class that a span holds: none where one slot is larger than the span.
 int64_t SlotLimit(int pool, int spanShift)
 {
-    int shift = spanShift - 5 - pool;
-    return shift < 0 ? 0 : std::min(kMostSlots, int64_t(1) << shift);
+    return std::min(kMostSlots, int64_t((size_t(1) << spanShift) / cMemPool::SlotStride(size_t(pool))));
 }
 
 size_t WholePages(size_t bytes)
@@ -283,19 +282,19 @@ size_t WholePages(size_t bytes)
     return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
 }
 
-// Pool i's records, on pages of their own.
-size_t RecordBytes(int pool, int spanShift)
+// Pool i's in-use bytes, on pages of their own.
+size_t HeldBytes(int pool, int spanShift)
 {
-    return WholePages(sizeof(cMemSlotRecord) * size_t(SlotLimit(pool, spanShift)));
+    return WholePages(size_t(SlotLimit(pool, spanShift)));
 }
 
-// Pool i's tables, after those of the pools before it.
-size_t RecordOffset(int pool, int spanShift)
+// Pool i's table, after those of the pools before it.
+size_t HeldOffset(int pool, int spanShift)
 {
     size_t offset = 0;
     for (int i = 0; i < pool; ++i)
     {
-        offset += RecordBytes(i, spanShift);
+        offset += HeldBytes(i, spanShift);
     }
     return offset;
 }
@@ -308,7 +307,7 @@ void cMemHeap::ReserveSpace()
 #if !defined(QORRIN_ADDRESS_SANITIZER)
     for (int shift : kSpanShifts)
     {
-        size_t bytes = (size_t(kPoolCount) << shift) + RecordOffset(kPoolCount, shift);
+        size_t bytes = (size_t(kPoolCount) << shift) + HeldOffset(kPoolCount, shift);
         void* reserved = mmap(nullptr, bytes + kHugePage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (reserved == MAP_FAILED)
         {
@@ -334,12 +333,11 @@ void cMemHeap::ReserveSpace()
 #endif
     for (int i = 0; i < kPoolCount; ++i)
     {
-        cMemPool::cSpaces spaces{nullptr, nullptr, kMostSlots};
+        cMemPool::cSpaces spaces{nullptr, nullptr, nullptr, kMostSlots};
         if (space != nullptr)
         {
-            char* tables = space + pooledBytes + RecordOffset(i, spanShift);
             spaces.slots = space + (size_t(i) << spanShift);
-            spaces.records = reinterpret_cast<cMemSlotRecord*>(tables);
+            spaces.held = reinterpret_cast<std::atomic<uint8_t>*>(space + pooledBytes + HeldOffset(i, spanShift));
             spaces.slotLimit = SlotLimit(i, spanShift);
         }
 #if !defined(QORRIN_ADDRESS_SANITIZER)
@@ -389,9 +387,10 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
     {
         size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
         place.pool = int(offset >> spanShift);
-        place.slot = int((offset & spanMask) >> pools[place.pool].elementShift);
         const cMemPool& pool = pools[place.pool];
-        return place.slot < pool.GetSlotCount() && pool.GetBlock(place.slot) == block;
+        size_t slot = pool.SlotAt(offset & spanMask);
+        place.slot = ptrdiff_t(slot);
+        return slot < size_t(pool.GetSlotCount()) && pool.GetBlock(slot) == block;
     }
     for (int index = 0, used = HeapEntriesInUse(); index < used; ++index)
     {
@@ -474,10 +473,11 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
     }
     size_t poolIndex = offset >> spanShift;
     size_t inSpan = offset & spanMask;
-    size_t shift = cMemPool::kSmallestShift + poolIndex;
-    size_t slot = inSpan >> shift;
+    const cMemPool& pool = pools[poolIndex];
+    size_t slot = pool.SlotAt(inSpan);
     place = {ptrdiff_t(poolIndex), ptrdiff_t(slot)};
-    return (slot << shift) == inSpan && slot < size_t(pools[poolIndex].GetSlotCount());
+    return slot < size_t(pool.GetSlotCount()) &&
+           slot * cMemPool::SlotStride(poolIndex) + cMemPool::kRecordBytes == inSpan;
 #endif
 }
 
@@ -489,9 +489,9 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
         return {entry.size, entry.file, entry.line, entry.serial, int32_t(place.slot), -1};
     }
     const cMemPool& pool = pools[place.pool];
-    // The size first: reading it acquires the record its owner wrote before it.
+    // The in-use byte first: reading it acquires the record its owner wrote before it.
     int32_t size = pool.GetSize(place.slot);
-    const cMemSlotRecord& record = pool.records[place.slot];
+    const cMemSlotRecord& record = pool.GetRecord(size_t(place.slot));
     uint32_t serial = record.serial.load(std::memory_order_relaxed);
     if (pool.IsFree(place.slot) || size == cMemPool::kFree)  // free, or held by a thread cache
     {
@@ -739,12 +739,11 @@ bool cMemHeap::FreeLocked(cPlace place)
         return false;
     }
     // An exchange: a thread cache may be releasing the same block without the lock.
-    int32_t size = pool.records[place.slot].size.exchange(cMemPool::kFree, std::memory_order_acq_rel);
-    if (size == cMemPool::kFree)
+    if (pool.held[place.slot].exchange(cMemPool::kUnheld, std::memory_order_acq_rel) != cMemPool::kHeld)
     {
         return false;  // free already, and held by a thread cache
     }
-    ReleaseSlot(pool, place.slot, size);
+    ReleaseSlot(pool, int(place.slot), pool.GetRecord(size_t(place.slot)).size.load(std::memory_order_relaxed));
     return true;
 }
 
@@ -1245,18 +1244,21 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     {
         return false;
     }
-    // A load and a store of the slot's size, not an exchange: releasing one block on
-    // two threads at once is the caller's race, as with free; a release of a free
-    // block is still caught here. The next request of the class takes this slot and
-    // writes the record's line, now in cache.
-    std::atomic<int32_t>& recorded = pool.records[place.slot].size;
-    if (recorded.load(std::memory_order_relaxed) == cMemPool::kFree)
+    // A load and a store of the slot's in-use byte, not an exchange: releasing one block
+    // on two threads at once is the caller's race, as with free; a release of a free
+    // block is still caught here. The bytes are dense (64 slots a line), so the load
+    // finds its line in cache where the record's line, sixteen times as sparse, would
+    // miss; the record is left as it is, and the next request of the class rewrites it.
+    std::atomic<uint8_t>& held = pool.held[place.slot];
+    if (held.load(std::memory_order_relaxed) != cMemPool::kHeld)
     {
         return false;
     }
-    recorded.store(cMemPool::kFree, std::memory_order_relaxed);
-    // That request hands out the block, and its caller writes it: start fetching it for writing.
+    held.store(cMemPool::kUnheld, std::memory_order_relaxed);
+    // That request hands out the block, and writes the slot's record while its caller
+    // writes the block: start fetching both for writing.
     __builtin_prefetch(block, 1);
+    __builtin_prefetch(&pool.GetRecord(size_t(place.slot)), 1);
     cache.slots[place.pool][count] = place.slot;
     cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
@@ -1306,7 +1308,7 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
         return ReallocLocked(block, size, file, line);
     }
     cMemPool& pool = pools[place.pool];
-    cMemSlotRecord& record = pool.records[place.slot];
+    const cMemSlotRecord& record = pool.GetRecord(size_t(place.slot));
     if (!pool.IsInUse(place.slot))
     {
         return AllocHot(size, file, line);  // a freed block holds nothing to keep

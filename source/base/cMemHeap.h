@@ -4,8 +4,10 @@
 // returns to its class and is reused, and the pools are never given back.
 // Every block records its requested size and the source file and line that asked
 // for it, so a test can list what it left behind (tests/support/cHeapLeakCheck.h).
-// The records sit in dense tables beside each pool, found from the block's address
-// (each pool fills its own stretch of address space), so a release never reads the block.
+// The record is a 16-byte header just before the block; whether a slot is in use is
+// one byte in a dense table beside each pool, found from the block's address (each
+// pool fills its own stretch of address space), so a release never reads the block
+// or its header.
 // One lock guards the heap; it is always the innermost lock of the program. The
 // process-wide heap gives each thread a cache of free slots of the small classes
 // (cMemThreadCache.h), so most allocations and releases take no lock at all; the
@@ -201,11 +203,11 @@ private:
     cMemThreadCache* caches = nullptr;  // changed under the registry's lock and this heap's
     mutable std::atomic<int64_t> refusedFrees{0};
     // Pool i's slots fill a span of 2^spanShift reserved bytes at space + (i << spanShift);
-    // the pools' records follow the last span. So a block's pool and slot follow from
-    // its address alone. Set once for the life of the heap.
+    // the pools' in-use bytes follow the last span. So a block's pool and slot follow
+    // from its address alone. Set once for the life of the heap.
     char* space = nullptr;
     size_t spaceBytes = 0;
-    size_t pooledBytes = 0;  // the pools' spans, without the records
+    size_t pooledBytes = 0;  // the pools' spans, without the in-use bytes
     [[maybe_unused]] size_t cachedBytes = 0;  // the cached classes' spans (none under the sanitizer)
     size_t spanMask = 0;
     int spanShift = 0;

@@ -61,15 +61,19 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     heap = owner;
     index = poolIndex;
     elementShift = kSmallestShift + poolIndex;
+    stride = SlotStride(size_t(poolIndex));
+    strideReciprocal = StrideReciprocal(size_t(poolIndex));
     slots = spaces.slots;
     records = spaces.records;
+    held = spaces.held;
     slotLimit = spaces.slotLimit;
 #if defined(QORRIN_ADDRESS_SANITIZER)
     // Pages of the tables are made as they are first touched.
     constexpr int64_t kSanitizedSlots = int64_t(1) << 22;
     slotLimit = std::min(slotLimit, kSanitizedSlots);
     size_t recordBytes = sizeof(cMemSlotRecord) * size_t(slotLimit);
-    tableBytes = recordBytes + sizeof(char*) * size_t(slotLimit);
+    size_t blockTableBytes = sizeof(char*) * size_t(slotLimit);
+    tableBytes = recordBytes + blockTableBytes + size_t(slotLimit);
     void* tables = mmap(nullptr, tableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (tables == MAP_FAILED)
     {
@@ -77,6 +81,7 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
     }
     records = static_cast<cMemSlotRecord*>(tables);
     slotBlocks = reinterpret_cast<char**>(static_cast<char*>(tables) + recordBytes);
+    held = reinterpret_cast<std::atomic<uint8_t>*>(static_cast<char*>(tables) + recordBytes + blockTableBytes);
     // The leak checker looks for pointers to the slots in here too.
     __lsan_register_root_region(tables, tableBytes);
 #endif
@@ -88,6 +93,7 @@ void cMemPool::Unreserve()
     __lsan_unregister_root_region(records, tableBytes);
     munmap(records, tableBytes);
     records = nullptr;
+    held = nullptr;
     slotBlocks = nullptr;
 #endif
 }
@@ -110,7 +116,7 @@ void cMemPool::Release()
     nextFree = 0;
     bytesInUse = 0;
     slotBytesCommitted = 0;
-    recordBytesCommitted = 0;
+    heldBytesCommitted = 0;
 }
 
 void cMemPool::Grow()
@@ -122,7 +128,12 @@ void cMemPool::Grow()
     for (int i = oldCount; i < newCount; ++i)
     {
         MarkFree(i);
-        Record(i, kFree, -1, -1, 0);
+        held[i].store(kUnheld, std::memory_order_relaxed);
+        // A record beside its block is left for its first owner to write, so the slot's page stays untouched.
+#if defined(QORRIN_ADDRESS_SANITIZER)
+        records[i].size.store(kFree, std::memory_order_relaxed);
+        records[i].Set(-1, -1, 0);
+#endif
     }
     slotCount.store(newCount, std::memory_order_release);
     if (nextFree >= newCount)
@@ -159,8 +170,8 @@ void cMemPool::GrowSlots(int newCount)
 // Slots are not touched here: a page costs memory only once a block on it is used.
 void cMemPool::GrowSlots(int newCount)
 {
-    CommitUpTo(slots, slotBytesCommitted, size_t(newCount) << elementShift);
-    CommitUpTo(records, recordBytesCommitted, sizeof(cMemSlotRecord) * size_t(newCount));
+    CommitUpTo(slots, slotBytesCommitted, size_t(newCount) * stride);
+    CommitUpTo(held, heldBytesCommitted, size_t(newCount));
 }
 #endif
 

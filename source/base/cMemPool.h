@@ -1,9 +1,11 @@
 #pragma once
-// One size class of the tracked heap: a growing run of equal slots, and beside
-// them a dense table of what each slot in use records: the requested size and the
-// file, line and serial of the block's owner. A release reads that table and two
-// bitmaps, never the block itself. The heap's lock guards it; a
-// thread cache of the heap writes the entries of the slots it holds without the lock.
+// One size class of the tracked heap: a growing run of equal slots, each a 16-byte
+// record of its block's owner (the requested size and the file, line and serial)
+// followed by the block, and beside them a dense table of one byte a slot that
+// says whether an owner holds it. A release reads and writes only that byte, never
+// the record or the block; an allocation writes the record, on the line its caller
+// then writes. The heap's lock guards the pool; a thread cache of the heap writes
+// the entries of the slots it holds without the lock.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -19,16 +21,16 @@
 
 class cMemHeap;
 
-// What a slot records of its block, written on each allocation: the requested size,
-// which says whether the block is in use too, and who asked for it. Sixteen bytes on
-// a boundary of sixteen, so a record never spans two cache lines: a release reads and
-// writes one line, and the next request of the class, which takes the slot freed
-// last, finds that line in cache. The fields are atomic because a thread that holds
-// a slot in its cache writes them without the heap's lock while a report may read
-// them under it.
+// What a slot records of its block, written on each allocation: the requested size
+// and who asked for it. Sixteen bytes on a boundary of sixteen, so a record never
+// spans two cache lines; it sits just before the block (under the sanitizer, in a
+// table of its own). Only allocations write it and only reports and reallocation
+// read it: a release leaves it alone, so a record is stale while its slot's in-use
+// byte is clear. The fields are atomic because a thread that holds a slot in its
+// cache writes them without the heap's lock while a report may read them under it.
 struct alignas(16) cMemSlotRecord
 {
-    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB), or cMemPool::kFree
+    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB)
     std::atomic<int32_t> file;     // index into the heap's file-name table
     std::atomic<int32_t> line;
     std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
@@ -58,11 +60,24 @@ static_assert(sizeof(cMemBlockTail) == 16, "the tail keeps blocks 16-byte aligne
 class alignas(64) cMemPool
 {
 public:
-    // The size a slot's entry reads while the slot is free, in the pool or in a thread
-    // cache. The serial stays: it names the last owner.
+    // The size GetSize reports while the slot is free, in the pool or in a thread
+    // cache. The record's serial stays: it names the last owner.
     static constexpr int32_t kFree = -1;
-    // Pool i's slots are 2^(kSmallestShift + i) bytes.
+    // A slot's in-use byte.
+    static constexpr uint8_t kHeld = 1;
+    static constexpr uint8_t kUnheld = 0;
+    // Pool i's blocks are 2^(kSmallestShift + i) bytes.
     static constexpr int kSmallestShift = 5;
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    static constexpr size_t kRecordBytes = 0;  // the records have a table of their own
+#else
+    static constexpr size_t kRecordBytes = sizeof(cMemSlotRecord);
+#endif
+    // Bytes from one slot to the next: the record and the block.
+    static constexpr size_t SlotStride(size_t poolIndex)
+    {
+        return (size_t(1) << (kSmallestShift + poolIndex)) + kRecordBytes;
+    }
 
     int GetElementSize() const { return 1 << elementShift; }
     int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
@@ -72,12 +87,23 @@ public:
     // In use by an owner: marked used and not held free by a thread cache.
     bool IsLive(int index) const { return !IsFree(index) && IsInUse(index); }
     // Requested bytes of the slot's block (the largest class is 64 MiB), or kFree.
-    int32_t GetSize(int index) const { return records[index].size.load(std::memory_order_acquire); }
-    bool IsInUse(int index) const { return GetSize(index) != kFree; }
-    const cMemSlotRecord& GetRecord(int index) const { return records[index]; }
+    int32_t GetSize(int index) const
+    {
+        return IsInUse(index) ? GetRecord(index).size.load(std::memory_order_relaxed) : kFree;
+    }
+    // Reading the byte acquires the record its owner wrote before it.
+    bool IsInUse(int index) const { return held[index].load(std::memory_order_acquire) == kHeld; }
+    const cMemSlotRecord& GetRecord(size_t index) const { return const_cast<cMemPool*>(this)->RecordAt(index); }
     char* GetBlock(size_t index) const;
     // The same, given the pool's own index: the slot size follows from it with no load.
     char* GetBlock(size_t index, size_t poolIndex) const;
+    // The slot whose block starts offset bytes into the pool's span, or one whose
+    // block does not (a caller compares): offset is the block's less the span's start.
+    size_t SlotAt(size_t offset) const { return SlotFromOffset(offset, strideReciprocal); }
+    // The same for a pool with the given reciprocal of its stride, as StrideReciprocal makes it.
+    static inline size_t SlotFromOffset(size_t offset, uint64_t reciprocal);
+    // 2^64 / stride, rounded up (exact for a power of two).
+    static constexpr uint64_t StrideReciprocal(size_t poolIndex) { return UINT64_MAX / SlotStride(poolIndex) + 1; }
 
 private:
     friend class cMemHeap;
@@ -88,6 +114,7 @@ private:
     {
         char* slots;
         cMemSlotRecord* records;
+        std::atomic<uint8_t>* held;
         int64_t slotLimit;  // slots the spaces can hold
     };
     void Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces);
@@ -99,13 +126,15 @@ private:
     void Grow();
     void GrowBitmaps(int newCount);
     void GrowSlots(int newCount);
-    // The owner's record first, then the size, which releases it to a reader of the size.
+    // The owner's record first, then the in-use byte, which releases it to a reader of the byte.
     void Record(size_t index, int32_t size, int32_t file, int32_t line, uint32_t serial)
     {
-        cMemSlotRecord& record = records[index];
+        cMemSlotRecord& record = RecordAt(index);
         record.Set(file, line, serial);
-        record.size.store(size, std::memory_order_release);
+        record.size.store(size, std::memory_order_relaxed);
+        held[index].store(kHeld, std::memory_order_release);
     }
+    inline cMemSlotRecord& RecordAt(size_t index);
     inline void MarkUsed(int index);
     inline void MarkFree(int index);
     // The first free slot at or after next free, wrapping to 0. Needs a free slot to exist.
@@ -121,8 +150,11 @@ private:
     int elementShift = 5;
     // These stay put for the life of the heap, so a release may find a slot's record
     // before, or without, taking the lock.
-    cMemSlotRecord* records = nullptr;
-    char* slots = nullptr;  // slot i is at slots + (i << elementShift)
+    cMemSlotRecord* records = nullptr;  // only under the sanitizer
+    std::atomic<uint8_t>* held = nullptr;  // kHeld while an owner holds the slot
+    char* slots = nullptr;  // slot i is at slots + i * stride: its record, then its block
+    size_t stride = 0;
+    uint64_t strideReciprocal = 0;  // divides an offset by the stride with a multiply
 
     // What the lock guards, on a line of its own: refills and flushes write it.
     alignas(64) int takenCount = 0;  // slots marked used: in use, or held by a thread cache
@@ -134,7 +166,7 @@ private:
     uint64_t* freeWords = nullptr;  // bit w: word w of freeSlots has a free slot
 
     size_t slotBytesCommitted = 0;
-    size_t recordBytesCommitted = 0;
+    size_t heldBytesCommitted = 0;
     int64_t slotLimit = 0;
     cMemHeap* heap = nullptr;
     int index = 0;
@@ -152,7 +184,7 @@ inline char* cMemPool::GetBlock(size_t index) const
 #if defined(QORRIN_ADDRESS_SANITIZER)
     return slotBlocks[index] + sizeof(cMemBlockTail);
 #else
-    return slots + (size_t(index) << elementShift);
+    return slots + index * stride + kRecordBytes;
 #endif
 }
 
@@ -161,8 +193,25 @@ inline char* cMemPool::GetBlock(size_t index, [[maybe_unused]] size_t poolIndex)
 #if defined(QORRIN_ADDRESS_SANITIZER)
     return GetBlock(index);
 #else
-    return slots + (index << (kSmallestShift + poolIndex));
+    return slots + index * SlotStride(poolIndex) + kRecordBytes;
 #endif
+}
+
+inline cMemSlotRecord& cMemPool::RecordAt(size_t index)
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    return records[index];
+#else
+    return *reinterpret_cast<cMemSlotRecord*>(slots + index * stride);
+#endif
+}
+
+// Exact for every offset inside a span (below 2^36) and stride below 2^28: the
+// rounding error of the reciprocal stays under one.
+inline size_t cMemPool::SlotFromOffset(size_t offset, uint64_t reciprocal)
+{
+    size_t fromFirst = offset - kRecordBytes;  // wraps for an offset before the first block: no slot of the pool
+    return size_t((unsigned __int128)fromFirst * reciprocal >> 64);
 }
 
 inline void cMemPool::MarkUsed(int index)

@@ -226,6 +226,37 @@ TEST(cMemHeapSlotTest, EveryBlockOfAGrownPoolIsFoundFromItsAddress)
     }
 }
 
+// A slot is found from an offset by multiplying with the stride's reciprocal instead of
+// dividing. It must be exact out to the last slot of the widest span, in every class,
+// and an offset that is no block's start must not pass for one.
+TEST(cMemHeapSlotTest, TheSlotOfAnOffsetIsExactToTheEndOfTheWidestSpan)
+{
+    const size_t widestSpan = size_t(1) << 35;
+    for (size_t pool = 0; pool < size_t(cMemHeap::kPoolCount); ++pool)
+    {
+        SCOPED_TRACE(pool);
+        const size_t stride = cMemPool::SlotStride(pool);
+        const uint64_t reciprocal = cMemPool::StrideReciprocal(pool);
+        const size_t last = std::min(widestSpan / stride, size_t(1) << 30) - 1;
+        for (size_t slot : {size_t(0), size_t(1), size_t(2), last / 3, last / 2 + 1, last - 1, last})
+        {
+            const size_t start = slot * stride + cMemPool::kRecordBytes;
+            EXPECT_EQ(cMemPool::SlotFromOffset(start, reciprocal), slot);
+            for (size_t inside : {size_t(1), size_t(8), size_t(16), stride - 16, stride - 1})
+            {
+                const size_t offset = start + inside;
+                const size_t found = cMemPool::SlotFromOffset(offset, reciprocal);
+                EXPECT_NE(found * stride + cMemPool::kRecordBytes, offset) << "slot " << slot << " + " << inside;
+            }
+        }
+        if (cMemPool::kRecordBytes > 0)
+        {
+            // The first slot's record, before the first block: no slot of the pool.
+            EXPECT_GT(cMemPool::SlotFromOffset(0, reciprocal), last);
+        }
+    }
+}
+
 TEST_F(cMemHeapTest, PoolsGrowByDoublingAndReuseFreedSlots)
 {
     void* first = heap->Alloc(10, "grow.cpp", 1);
