@@ -298,6 +298,8 @@ TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
         {"hint", {0xFFFFFFFF, 0xFFFFFF80}},
         {"duel player labels", {0xFFA0FFFF, 0xFF80A0FF, 0xFFFFFFA0, 0xFFFF8060}},
         {"battle tooltip", {0xFFFFFFC0, 0xFFFFC080}},
+        // A disabled bug button's reason (too many bugs, reloading, more nectar).
+        {"refused bug tooltip", {0xFFFFC0C0, 0xFFFF8060}},
     };
     for (const auto& text : texts)
     {
