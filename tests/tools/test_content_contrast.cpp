@@ -120,7 +120,7 @@ TEST(ContentContrast, EveryCaptionStandsOutFromWhatLiesBehindIt)
         OnButton("Change Player", "GUI/menu/menu_profile_button", 416, 64, {}, {kMenuCaption}),
         // The name prompt's OK at (48, 192) on its panel.
         OnButton("name prompt OK", "GUI/menu/menu_profilecreate_button", 224, 64,
-                 {{"GUI/menu/menu_profilecreate_panel", 0x80FFFFFF, 48 + 224 * 0.15f, 192 + 64 * 0.25f}},
+                 {{"GUI/menu/menu_profilecreate_panel", 0xFFFFFFFF, 48 + 224 * 0.15f, 192 + 64 * 0.25f}},
                  {kPopupCaption}),
         // A player's name and the new-player button at (48, 120) on the choose-player panel.
         OnButton("player name", "GUI/menu/menu_profile_button", 416, 64,
@@ -158,6 +158,23 @@ TEST(ContentContrast, EveryCaptionStandsOutFromWhatLiesBehindIt)
                 EXPECT_GE(ratio, 4.5f) << std::hex << "caption 0x" << colour << " over backdrop 0x" << backdrop;
             }
         }
+    }
+}
+
+// The name prompt's panel (shown untinted) hides the world behind the name being typed, at
+// (0, 128) 512 x 72 on the panel: the dark intro and the sunlit meadow behind it come through
+// alike, at most a few levels apart, and the typed name reads on it.
+TEST(ContentContrast, TheNamePromptHidesTheWorldBehindTheName)
+{
+    const cCaption field{"name field", {{"GUI/menu/menu_profilecreate_panel", 0xFFFFFFFF, 0, 128}}, 512, 72, {}};
+    const std::vector<cCanvas> pictures{BakedTexture::Load(kData, field.layers[0].texture)};
+    const cColorF overDark = Behind(field, pictures, kBackdrops[0]);
+    const cColorF overMeadow = Behind(field, pictures, kBackdrops[1]);
+    EXPECT_LT(std::abs(overMeadow.g - overDark.g), 0.08f) << "the meadow shows through";
+    EXPECT_LT(std::abs(overMeadow.r - overDark.r), 0.08f) << "the meadow shows through";
+    for (uint32_t colour : {0xFFFFFFC0u, 0xFFFF8040u})
+    {
+        EXPECT_GE(ContrastRatio(ColorOf(colour), overMeadow), 4.5f) << std::hex << "name 0x" << colour;
     }
 }
 
