@@ -98,6 +98,8 @@ public:
 
     // The extent of the glyphs built by the last layout (y-down, in both orientations).
     float GetTextWidth() const { return textWidth; }
+    // Where the first glyph's cell starts (the widget's width when nothing is laid out).
+    float GetTextLeft() const { return textLeft; }
     float GetTextHeight() const { return textHeight; }
     // Glyph quads built by the last layout.
     int GetGlyphCount() const { return glyphCount; }
