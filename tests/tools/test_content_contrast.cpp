@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -331,4 +332,46 @@ TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
             }
         }
     }
+}
+
+// Every colour a text picks by its codes ("#C" / "#c" + a letter) reads on the dark it is drawn
+// on: the reading plate over the world up to white, the HUD's tooltip box, the dark panels.
+// Pure red, blue, brown and magenta do not; a text that would stress a word takes yellow.
+TEST(ContentContrast, TheTextsColourCodesReadOnTheDarkPlates)
+{
+    const struct
+    {
+        char letter;
+        uint32_t rgb;
+    } codes[] = {{'a', 0xFFFFFF}, {'b', 0x4040FF}, {'c', 0x00FFFF}, {'g', 0x00FF00}, {'k', 0x806050},
+                 {'m', 0xFF00FF}, {'r', 0xFF0000}, {'y', 0xFFFF00}};
+    const cColorF behind = Over(ColorOf(0xFFFFFFFF), ColorOf(cText::kReadingPlate));
+    std::ifstream texts(std::filesystem::path(QORRIN_SOURCE_DIR) / "tools/contentbake/texts/lang0.txt");
+    ASSERT_TRUE(texts.good());
+    std::string line;
+    int checked = 0;
+    while (std::getline(texts, line))
+    {
+        if (line.empty() || line[0] == ';')
+        {
+            continue;
+        }
+        for (size_t at = line.find('#'); at != std::string::npos && at + 2 < line.size(); at = line.find('#', at + 2))
+        {
+            if (line[at + 1] != 'C' && line[at + 1] != 'c')
+            {
+                continue;
+            }
+            for (const auto& code : codes)
+            {
+                if (code.letter == line[at + 2])
+                {
+                    ++checked;
+                    EXPECT_GE(ContrastRatio(ColorOf(0xFF000000u | code.rgb), behind), 4.5f)
+                        << "code #" << line[at + 1] << code.letter << " in " << line.substr(0, line.find('\t'));
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 10);
 }
