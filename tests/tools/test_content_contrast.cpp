@@ -300,7 +300,7 @@ TEST(ContentContrast, TextsOverTheStoryMapStandOutFromTheMapBehindThem)
 }
 
 // Texts drawn straight over the 3D world (the main menu's welcome, the battle's title, objective
-// and hints, a duel's player labels, the battle's tooltips) stand on their plates: readable over the world's dark, its sunlit meadow, its paths
+// and hints, a duel's player labels, the battle's tooltips, a bug's label and warning) stand on their plates: readable over the world's dark, its sunlit meadow, its paths
 // and sky, and even over white.
 TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
 {
@@ -318,6 +318,11 @@ TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
         {"battle tooltip", {0xFFFFFFC0, 0xFFFFC080}},
         // A disabled bug button's reason (too many bugs, reloading, more nectar).
         {"refused bug tooltip", {0xFFFFC0C0, 0xFFFF8060}},
+        // A bug's floating label (enemy, own, foot) and its warning, in the darker of its shades:
+        // danger, wasp, bomber, wild bee, powerful, captive hint, rescued, tick.
+        {"bug label", {0xFFFF8080, 0xFFA0C0FF, 0xFFC0C0C0}},
+        {"bug warning",
+         {0xFFFF7F7F, 0xFFFFE77F, 0xFFFFBF7F, 0xFFBFAF7F, 0xFFFF7FFF, 0xFF7FDFFF, 0xFF7FFF7F, 0xFFDFCFD7}},
     };
     for (const auto& text : texts)
     {
