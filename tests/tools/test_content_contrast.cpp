@@ -380,3 +380,35 @@ TEST(ContentContrast, TheTextsColourCodesReadOnTheDarkPlates)
     }
     EXPECT_GT(checked, 10);
 }
+
+// The warning marker frames what it marks and leaves it in sight: on the story map it stands 144
+// wide round a 102 wide mission button (21 and 22 from its corner), on a bug 4 radii round it.
+// Its picture is clear over the button's whole disc, and drawn round it.
+TEST(ContentContrast, TheWarningMarkerLeavesWhatItMarksInSight)
+{
+    const cCanvas marker = BakedTexture::Load(kData, "GUI/gizmos/warning_01");
+    ASSERT_GT(marker.GetWidth(), 1);
+    const float scale = float(marker.GetWidth()) / 144.0f;
+    const float centreX = (21.0f + 51.0f) * scale;
+    const float centreY = (22.0f + 51.5f) * scale;
+    const float buttonRadius = 51.5f * scale;
+    float covered = 0.0f;
+    float drawn = 0.0f;
+    for (int y = 0; y < marker.GetHeight(); ++y)
+    {
+        for (int x = 0; x < marker.GetWidth(); ++x)
+        {
+            const float alpha = marker.At(x, y).a;
+            if (std::hypot(float(x) + 0.5f - centreX, float(y) + 0.5f - centreY) < buttonRadius)
+            {
+                covered = std::max(covered, alpha);
+            }
+            else
+            {
+                drawn += alpha;
+            }
+        }
+    }
+    EXPECT_LT(covered, 0.05f) << "the marker covers the button";
+    EXPECT_GT(drawn, 500.0f) << "the marker is drawn round it";
+}
