@@ -877,6 +877,12 @@ void cResourceManager::CreateBuiltinMaterials()
         blended(s);
         s.zEnable = kZBufferFalse;
     });
+    // As "SYSTEM/zblended", and named to sort just before it: the reading plates of world texts
+    // are drawn before the texts themselves.
+    make("SYSTEM/zbackplate", [&](cMaterial&, RenderStateBlock& s, MaterialColors&, cMaterialStage&) {
+        blended(s);
+        s.zEnable = kZBufferFalse;
+    });
     make("SYSTEM/zadditive", [&](cMaterial& m, RenderStateBlock& s, MaterialColors&, cMaterialStage&) {
         m.SetTwoSided(true);
         blended(s);

@@ -4,7 +4,7 @@
 // loads what is missing on demand (a texture from "Textures/" + name + ".qtx", a material by
 // running "Materials/" + name + ".qsc"), records which model subsets and material stages hold
 // each resource, and destroys what nothing holds when the game purges between levels. The
-// renderer makes it with the device, calls Initialize (the fourteen "SYSTEM/" materials and
+// renderer makes it with the device, calls Initialize (the fifteen "SYSTEM/" materials and
 // the brand logos) and destroys it with the device. It is the module "ResourceManager"
 // (tag "RESOURCEMANAGER") with the texture and material commands; registered resources are
 // its children. The job thread loads while the main thread draws: one re-entrant lock guards

@@ -469,8 +469,10 @@ void cText::Layout()
     glyphCount = built;
     model->SetVertexCount(4 * built, false);
     model->SetSubsetIndexCount(0, 6 * built, false);
-    LayoutPlate();
     cInterfaceObject::Layout();
+    // After the widget's own layout: a text whose models follow its size (a bug's) keeps its
+    // plate at the glyphs' extent.
+    LayoutPlate();
 }
 
 void cText::SetPlate(uint32_t argb, float margin)
@@ -480,7 +482,10 @@ void cText::SetPlate(uint32_t argb, float margin)
     if (plate == nullptr && argb != 0)
     {
         plate = QNEW cRectangle();
-        plate->SetMaterialByName("SYSTEM/blendedgui");
+        // A world text's plate is drawn by material before the world texts' own: it takes the
+        // one that sorts just before theirs.
+        plate->SetMaterialByName(yDown ? "SYSTEM/blendedgui" : "SYSTEM/zbackplate");
+        plate->SetBillboard(facesCamera);
         // Drawn before the glyphs, so it stays behind them.
         RemoveModel(model);
         AddModel(plate);
@@ -497,7 +502,7 @@ void cText::LayoutPlate()
     }
     const int textAlpha = std::max(GetColorAlpha(topColor), GetColorAlpha(bottomColor));
     const int alpha = GetColorAlpha(plateColor) * textAlpha / 255;
-    if (glyphCount == 0 || alpha == 0 || !yDown)
+    if (glyphCount == 0 || alpha == 0)
     {
         plate->SetSize(0.0f, 0.0f);
     }
@@ -505,8 +510,22 @@ void cText::LayoutPlate()
     {
         const uint32_t colour = SetColorAlpha(alpha, plateColor);
         plate->SetColors(colour, colour, colour, colour);
-        plate->SetSize(textWidth - textLeft + 2.0f * plateMargin, textHeight - offset.y + 2.0f * plateMargin);
-        plate->SetTranslation(textLeft - plateMargin, offset.y - plateMargin, offset.z);
+        const float plateWidth = textWidth - textLeft + 2.0f * plateMargin;
+        const float plateHeight = textHeight - offset.y + 2.0f * plateMargin;
+        plateCorner = cVector{textLeft - plateMargin, offset.y - plateMargin, offset.z};
+        if (!yDown)
+        {
+            // The lines run down from offset.y: the plate hangs from above them, its height
+            // negative so that its corners wind as the glyphs' do.
+            plateCorner.y = offset.y + plateMargin;
+            plate->SetSize(plateWidth, -plateHeight);
+        }
+        else
+        {
+            plate->SetSize(plateWidth, plateHeight);
+        }
+        // A billboard takes its place from its offset, along the camera's axes.
+        plate->SetTranslation(facesCamera ? 0.0f : plateCorner.x, facesCamera ? 0.0f : plateCorner.y, plateCorner.z);
     }
     plate->MarkForRebuild();
 }
@@ -515,6 +534,11 @@ void cText::SetFacesCamera(bool on)
 {
     facesCamera = on;
     model->SetBillboard(on);
+    if (plate != nullptr)
+    {
+        plate->SetBillboard(on);
+        dirty = true;
+    }
     // The place goes to the billboard, so the parent's turn never carries it round.
     SetFollowsPosition(!on);
     localMatrix.SetTranslation(cVector{});
@@ -526,6 +550,10 @@ void cText::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     if (facesCamera)
     {
         model->SetBillboardOffset(cVector{x, y, 0.0f});
+        if (plate != nullptr)
+        {
+            plate->SetBillboardOffset(cVector{x + plateCorner.x, y + plateCorner.y, 0.0f});
+        }
     }
     cInterfaceObject::UpdateTransform(parentWorld, markForDrawing);
 }

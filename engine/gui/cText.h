@@ -73,8 +73,9 @@ public:
     void SetOffset(const cVector& newOffset) { offset = newOffset; }
     // A dark plate drawn behind the glyphs, so that the text reads over any picture or
     // world behind it: the laid-out glyphs' extent grown by margin on every side, in argb
-    // with its alpha scaled by the text's own (a fading text takes its plate along). Only
-    // for y-down texts; argb 0 takes it away.
+    // with its alpha scaled by the text's own (a fading text takes its plate along); argb 0
+    // takes it away. A world text (y up, set before the plate) gets it too, facing the camera
+    // with it.
     void SetPlate(uint32_t argb, float margin);
     uint32_t GetPlateColor() const { return plateColor; }
     cRectangle* GetPlate() const { return plate; }
@@ -98,6 +99,8 @@ public:
 
     // The extent of the glyphs built by the last layout (y-down, in both orientations).
     float GetTextWidth() const { return textWidth; }
+    // Where the first glyph's cell starts (the widget's width when nothing is laid out).
+    float GetTextLeft() const { return textLeft; }
     float GetTextHeight() const { return textHeight; }
     // Glyph quads built by the last layout.
     int GetGlyphCount() const { return glyphCount; }
@@ -132,6 +135,8 @@ private:
     cRectangle* plate = nullptr;
     uint32_t plateColor = 0;
     float plateMargin = 0.0f;
+    // The plate's corner by the last layout (where it hangs from, for a y-up text).
+    cVector plateCorner;
     float textLeft = 0.0f;
     cVector offset;
     float fadeElapsed = 0.0f;

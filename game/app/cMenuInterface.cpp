@@ -144,9 +144,9 @@ void cMenuInterface::AddMapButton(const cString& levelName, float mapX, float ma
     label->SetName(cString("ztext_") + levelName);
     label->SetFont("menufont_02");
     label->SetStyle(cText::kAlignCentre, 48.0f, 48.0f, 0.0f, 0xCFFFFFC0, 0xCFFFC080, -0.3f);
-    label->SetRect(x - 77.0f, y + 128.0f, 256.0f, 64.0f);
+    label->SetRect(x + kLabelOffsetX, y + kLabelOffsetY, 256.0f, 64.0f);
     // Over the map's grass the yellow label needs its plate.
-    label->SetPlate(cText::kReadingPlate, 8.0f);
+    label->SetPlate(cText::kReadingPlate, kLabelPlateMargin);
     label->SetActive(false);
     label->AddToParent(map);
 }

@@ -513,6 +513,13 @@ private:
         int32_t tooltip;
         int32_t labelText;
     };
+    // A mission label's place below its button, its plate's margin, and how far its plate keeps
+    // from the screen's edges.
+    static constexpr float kLabelOffsetX = -77.0f;
+    static constexpr float kLabelOffsetY = 128.0f;
+    static constexpr float kLabelPlateMargin = 8.0f;
+    static constexpr float kLabelScreenMargin = 16.0f;
+    void KeepMissionLabelOnScreen(const cMapMission& mission);
     static constexpr int kMapTextCount = 8;
     cArray<cMapMission> mapMissions;
     cString mapTexts[kMapTextCount];

@@ -496,4 +496,39 @@ void cMenuInterface::ShowMissionLabel(int index, int text, uint32_t rgb, int alp
         mission.labelText = text;
     }
     SetColorsNow(mission.label, WithAlpha(alpha, 0xFFFFFF), WithAlpha(alpha, rgb));
+    KeepMissionLabelOnScreen(mission);
+}
+
+// Mended: the map scrolls under the pointer, and a label under a mission near the map's edge was
+// cut off by the screen's; it now slides along, its plate kept whole on the screen.
+void cMenuInterface::KeepMissionLabelOnScreen(const cMapMission& mission)
+{
+    cText* label = mission.label;
+    const cButton* button = mission.button;
+    float x = button->GetX() + kLabelOffsetX;
+    float y = button->GetY() + kLabelOffsetY;
+    if (label->GetGlyphCount() > 0)
+    {
+        const cInterfaceObject* map = widgets[kMapBackground];
+        const float left = map->GetX() + x + label->GetTextLeft() - kLabelPlateMargin;
+        const float right = map->GetX() + x + label->GetTextWidth() + kLabelPlateMargin;
+        const float bottom = map->GetY() + y + label->GetTextHeight() + kLabelPlateMargin;
+        const float screenRight = float(GetVirtualWidth()) - kLabelScreenMargin;
+        if (left < kLabelScreenMargin)
+        {
+            x += kLabelScreenMargin - left;
+        }
+        else if (right > screenRight)
+        {
+            x -= right - screenRight;
+        }
+        if (bottom > kVirtualHeight - kLabelScreenMargin)
+        {
+            y -= bottom - (kVirtualHeight - kLabelScreenMargin);
+        }
+    }
+    if (label->GetX() != x || label->GetY() != y)
+    {
+        label->SetIPosition(x, y);
+    }
 }

@@ -52,6 +52,9 @@ void cMenuInterface::EnterBattlePage()
             Place(kInGameMenuButton, half - 127.0f, 1300.0f);
         }
         Show(kInGameMenuButton, half - 127.0f, 1120.0f, 5.0f);
+        // Mended: the pause page shows the Help button where this Menu button stands; left there,
+        // it covered the Menu button and stayed on under the results panel. A duel has no Help.
+        Park(kInGameHelpButton);
     }
     else
     {

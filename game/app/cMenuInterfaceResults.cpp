@@ -114,10 +114,8 @@ void cMenuInterface::EnterResultsPage()
     GetText(kStatusTitle)->SetText(cInterpreter::GetText("GUI_MISSIONRESULTS"));
     // The Menu button's parking place follows the player mode.
     Park(kInGameMenuButton);
-    if (host == nullptr || !host->IsTwoPlayer())
-    {
-        Park(kInGameHelpButton);
-    }
+    // Mended: in both modes (a duel's pause page shows it too), so that it never stays under the panel.
+    Park(kInGameHelpButton);
     Park(kMapMenuButton);
     Park(kMapStatusButton);
     Park(kPopupPanel);

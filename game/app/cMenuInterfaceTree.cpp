@@ -161,8 +161,9 @@ const cMenuRow kMainRows[] = {
      .width = 500.0f, .height = 128.0f, .font = "menufont_02", .glyphWidth = 64.0f, .glyphHeight = 72.0f,
      .spacing = -0.02f, .top = 0x00FF8040, .bottom = 0x00FF0000, .inactive = true},
 
+    // Mended: opaque; at half its alpha the world showed through the name being typed.
     {.field = M::kCreatePanel, .kind = kRowPanel, .content = "GUI/menu/menu_profilecreate_panel", .xW = 1.0f,
-     .x = 200.0f, .y = 400.0f, .tint = 0x80FFFFFF},
+     .x = 200.0f, .y = 400.0f, .tint = 0xFFFFFFFF},
     {.field = M::kCreateTitle, .parent = M::kCreatePanel, .kind = kRowTitle, .content = "GUI_ENTERNAME"},
     {.field = M::kNameField, .parent = M::kCreatePanel, .kind = kRowText, .y = 128.0f, .width = 512.0f,
      .height = 72.0f, .font = "menufont_02", .top = 0xFFFFFFC0, .bottom = 0xFFFF8040},

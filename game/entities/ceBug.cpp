@@ -597,6 +597,9 @@ cText* ceBug::AddText(const char* font, float x, float y)
     text->SetYDown(false);
     text->SetFacesCamera(true);
     text->GetModel()->SetMaterialByName("SYSTEM/zblended");
+    // Mended: red and grey letters straight over the meadow could not be read; they stand on a
+    // dark plate as the screen's texts do.
+    text->SetPlate(cText::kReadingPlate, 3.0f);
     text->SetHidden(true);
     text->SetNotSaveable();
     return text;

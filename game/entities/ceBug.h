@@ -374,6 +374,7 @@ private:
     cSprite* AddSprite(const char* material, const char* texture, uint32_t color, float size, float offsetZ,
                        bool shown);
     cText* AddText(const char* font, float x, float y);
+    void StandFloatingTextAbove();
 
     // --- The frame update, in its order ---
     // Timers, warnings, text and effects that run only with dt; false when the frame ends there.

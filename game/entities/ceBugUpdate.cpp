@@ -4,6 +4,8 @@
 // (with the first step) and the motion runs on every step.
 #include "game/entities/ceBug.h"
 
+#include <algorithm>
+
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cSprite.h"
@@ -44,17 +46,24 @@ constexpr float kWarningTime = 10.0f;
 constexpr float kWarningFadeIn = 8.5f;
 constexpr float kWarningFadeOut = 2.0f;
 constexpr float kWarningFadeInTime = 1.5f;
-constexpr uint32_t kWarningBottom = 0x00808040u;
+// Mended: the warning's olive foot (808040) and its pure colours (red 00FF0000) sank into the
+// meadow behind; the text now takes its colour halfway or more to white, opaque when held, and
+// stands on a dark plate.
+constexpr float kWarningTopLight = 0.65f;
+constexpr float kWarningBottomLight = 0.5f;
 constexpr float kCaptiveHintFloor = 3.0f;
 constexpr uint32_t kCaptiveHintColor = 0x0000C0FFu;
 
+// The floating text's lowest line ends this far over the bug.
+constexpr float kFloatingTextFoot = 20.0f;
 constexpr float kTextFadeIn = 1.0f;
 constexpr float kTextFadeOut = 2.0f;
-// A held text is slightly see-through (alpha CF).
-constexpr float kTextAlpha = 207.0f;
+// Mended: a held text was slightly see-through (alpha CF) with a grey foot (808080), hard to read
+// over the meadow; it is now opaque, its foot light grey, on its dark plate.
+constexpr float kTextAlpha = 255.0f;
 constexpr uint32_t kTextTopEnemy = 0x00FF8080u;
 constexpr uint32_t kTextTopPlayer = 0x00A0C0FFu;
-constexpr uint32_t kTextBottom = 0x00808080u;
+constexpr uint32_t kTextBottom = 0x00C0C0C0u;
 
 constexpr uint32_t kPoisonCloudColor = 0x406F209Fu;
 constexpr uint32_t kWakeColor = 0x128F9FCFu;
@@ -89,13 +98,19 @@ bool IsMenuType()
     return context != nullptr && context->GetLevelType() == eLevelType::kMenu;
 }
 
-// The marker and the text's top in the warning colour with alpha, the text's bottom in the
-// shared bottom colour with bottomAlpha.
+// The warning colour taken `light` of the way to white.
+uint32_t Lightened(uint32_t color, float light)
+{
+    return LerpColor(color & 0x00FFFFFFu, 0x00FFFFFFu, light);
+}
+
+// The marker in the warning colour with alpha, the text in its lightened shades, its top with
+// alpha and its bottom with bottomAlpha.
 void ShowWarningColors(cSprite& marker, cText& text, uint32_t color, int alpha, int bottomAlpha)
 {
-    uint32_t top = SetColorAlpha(alpha, color);
-    marker.SetColor(top);
-    text.SetColors(top, SetColorAlpha(bottomAlpha, kWarningBottom));
+    marker.SetColor(SetColorAlpha(alpha, color));
+    text.SetColors(SetColorAlpha(alpha, Lightened(color, kWarningTopLight)),
+                   SetColorAlpha(bottomAlpha, Lightened(color, kWarningBottomLight)));
 }
 
 // The sprite's size and visibility change only when they differ from what was last given
@@ -276,8 +291,7 @@ void ceBug::UpdateWarningDisplay(float dt)
     else if (t >= kWarningFadeOut)
     {
         warningMarker->SetSize(4.0f * radius, 4.0f * radius);
-        warningMarker->SetColor(SetColorAlpha(0xFF, warningColor));
-        warningText->SetColors(SetColorAlpha(0xFF, warningColor), 0x80808040u);
+        ShowWarningColors(*warningMarker, *warningText, warningColor, 0xFF, 0xFF);
     }
     else
     {
@@ -380,6 +394,18 @@ void ceBug::UpdateExplosionGlow(float dt)
     ShowSpriteFollows(*flashGlowSprite, flashFollowsShown, e > 0.0f);
 }
 
+// Mended: the text hung down from 20 units over the bug, through the bug and into its warning
+// below; it now stands on that line, however many lines it has, so that the two never meet.
+void ceBug::StandFloatingTextAbove()
+{
+    const float height = floatingText->GetTextHeight() - floatingText->GetOffset().y;
+    const float y = kFloatingTextFoot + std::max(height, 0.0f);
+    if (floatingText->GetY() != y)
+    {
+        floatingText->SetIPosition(floatingText->GetX(), y);
+    }
+}
+
 void ceBug::UpdateFloatingText(float dt)
 {
     if (textDuration == 0.0f)
@@ -423,6 +449,7 @@ void ceBug::UpdateFloatingText(float dt)
     {
         floatingText->SetColors(SetColorAlpha(alpha, top), SetColorAlpha(alpha, kTextBottom));
         floatingText->SetHidden(false);
+        StandFloatingTextAbove();
     }
 }
 

@@ -174,6 +174,8 @@ private:
     void ShowCounterBars(float y);
     void ParkSlots(float duration);
     void ParkBugChoice(int side, float startDuration);
+    // The objective's glide to its place at the top, where the running battle shows it.
+    void PlaceObjectiveAtTop(float delay, float duration);
     void ShowHivePanels(float delay);
     void SetBriefingTitles();
     void RestoreLetterbox();

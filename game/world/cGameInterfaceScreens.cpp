@@ -22,8 +22,8 @@ constexpr float kPickY = 1320.0f;
 constexpr float kParkedHiveY = 1328.0f;
 constexpr float kShownHiveY = 1088.0f;
 constexpr float kEnemyBaseShown = 10.1f;
-// Below the two counter bars (80 high): in a duel they fill the top's both ends.
-constexpr float kTwoPlayerObjectiveY = 88.0f;
+// A duel's two counter bars (512 wide) fill the top's both ends.
+constexpr float kCounterBarWidth = 512.0f;
 // A glide this short ends at the next update: it stops a running glide where it is placed.
 constexpr float kAtOnce = 1e-6f;
 
@@ -46,11 +46,6 @@ bool IsTwoPlayer()
     return context != nullptr && context->IsTwoPlayer();
 }
 
-// Mended: at the top a duel's objective ran over both players' counter bars.
-float ObjectiveY()
-{
-    return IsTwoPlayer() ? kTwoPlayerObjectiveY : 0.0f;
-}
 
 bool IsSavedGame()
 {
@@ -97,7 +92,7 @@ void cGameInterface::SetScreen(int32_t state)
         followUpDelay = 0.1f;
         if (IsSavedGame())
         {
-            objectiveText->SetIPosition(16.0f, ObjectiveY());
+            PlaceObjectiveAtTop(0.0f, 0.0f);
         }
         objectiveText->FadeColors(0xFFFFFFC0, 0xFFFFC080, 2.0f);
         break;
@@ -308,7 +303,7 @@ void cGameInterface::EnterBattle()
     ParkBugChoice(0, 0.5f);
     ParkBugChoice(1, 0.5f);
     ShowHivePanels(4.0f);
-    objectiveText->MoveTo(false, 16.0f, ObjectiveY(), 1.0f, 2.0f);
+    PlaceObjectiveAtTop(2.0f, 1.0f);
     SetWorldPaused(false);
     SetWorldHeld(false);
 }
@@ -363,7 +358,7 @@ void cGameInterface::EnterChoiceArriving()
         spaceHint->SetActive(true);
     }
     ShowHivePanels(4.0f);
-    objectiveText->MoveTo(false, 16.0f, ObjectiveY(), 1.0f, 3.0f);
+    PlaceObjectiveAtTop(3.0f, 1.0f);
 }
 
 void cGameInterface::EnterChoice()
@@ -490,4 +485,27 @@ void cGameInterface::Reset()
     StopMedalPopup();
     slotsBuilt = false;
     RestoreLetterbox();
+}
+
+// Mended: a duel's objective ran over both players' counter bars at the top, and below them its
+// plate covered the far hive; it now stands between the bars in smaller glyphs, its plate above
+// the hive.
+// A duration of 0 places it at once.
+void cGameInterface::PlaceObjectiveAtTop(float delay, float duration)
+{
+    float x = 16.0f;
+    if (IsTwoPlayer())
+    {
+        x = kCounterBarWidth;
+        objectiveText->SetCharacterSize(32.0f, 40.0f);
+        objectiveText->SetSize(float(GetVirtualWidth()) - 2.0f * kCounterBarWidth, 256.0f);
+    }
+    if (duration == 0.0f)
+    {
+        objectiveText->SetIPosition(x, 0.0f);
+    }
+    else
+    {
+        objectiveText->MoveTo(false, x, 0.0f, duration, delay);
+    }
 }

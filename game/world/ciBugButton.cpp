@@ -16,6 +16,10 @@ namespace
 {
 constexpr uint32_t kLightTop = 0xFFFFFFC0;
 constexpr uint32_t kLightBottom = 0xFFFFC080;
+// Mended: a disabled button's reason was told in half-transparent red (C0FFC0C0 / 80FF4040),
+// which the reading plate's dark swallowed; it is now opaque, a light red fading to salmon.
+constexpr uint32_t kRefusedTop = 0xFFFFC0C0;
+constexpr uint32_t kRefusedBottom = 0xFFFF8060;
 
 // The disabled look's colours: price text top and bottom, picture, nectar icon.
 struct cDisabledShade
@@ -237,7 +241,7 @@ void ciBugButton::LayoutDisabled(int32_t nectar, int32_t bugs)
     enabled = false;
     SetBarShown(true);
     SetCaption(progress == 1.0f ? cString() : ReloadCaption(card->GetReloadTimer()));
-    SetHintColors(0, 0xC0FFC0C0, 0x80FF4040);
+    SetHintColors(0, kRefusedTop, kRefusedBottom);
     SetHintText(1, cString());
 
     cDisabledShade shade = kOtherwiseDisabled;

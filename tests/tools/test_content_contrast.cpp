@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,7 +121,7 @@ TEST(ContentContrast, EveryCaptionStandsOutFromWhatLiesBehindIt)
         OnButton("Change Player", "GUI/menu/menu_profile_button", 416, 64, {}, {kMenuCaption}),
         // The name prompt's OK at (48, 192) on its panel.
         OnButton("name prompt OK", "GUI/menu/menu_profilecreate_button", 224, 64,
-                 {{"GUI/menu/menu_profilecreate_panel", 0x80FFFFFF, 48 + 224 * 0.15f, 192 + 64 * 0.25f}},
+                 {{"GUI/menu/menu_profilecreate_panel", 0xFFFFFFFF, 48 + 224 * 0.15f, 192 + 64 * 0.25f}},
                  {kPopupCaption}),
         // A player's name and the new-player button at (48, 120) on the choose-player panel.
         OnButton("player name", "GUI/menu/menu_profile_button", 416, 64,
@@ -158,6 +159,23 @@ TEST(ContentContrast, EveryCaptionStandsOutFromWhatLiesBehindIt)
                 EXPECT_GE(ratio, 4.5f) << std::hex << "caption 0x" << colour << " over backdrop 0x" << backdrop;
             }
         }
+    }
+}
+
+// The name prompt's panel (shown untinted) hides the world behind the name being typed, at
+// (0, 128) 512 x 72 on the panel: the dark intro and the sunlit meadow behind it come through
+// alike, at most a few levels apart, and the typed name reads on it.
+TEST(ContentContrast, TheNamePromptHidesTheWorldBehindTheName)
+{
+    const cCaption field{"name field", {{"GUI/menu/menu_profilecreate_panel", 0xFFFFFFFF, 0, 128}}, 512, 72, {}};
+    const std::vector<cCanvas> pictures{BakedTexture::Load(kData, field.layers[0].texture)};
+    const cColorF overDark = Behind(field, pictures, kBackdrops[0]);
+    const cColorF overMeadow = Behind(field, pictures, kBackdrops[1]);
+    EXPECT_LT(std::abs(overMeadow.g - overDark.g), 0.08f) << "the meadow shows through";
+    EXPECT_LT(std::abs(overMeadow.r - overDark.r), 0.08f) << "the meadow shows through";
+    for (uint32_t colour : {0xFFFFFFC0u, 0xFFFF8040u})
+    {
+        EXPECT_GE(ContrastRatio(ColorOf(colour), overMeadow), 4.5f) << std::hex << "name 0x" << colour;
     }
 }
 
@@ -282,7 +300,7 @@ TEST(ContentContrast, TextsOverTheStoryMapStandOutFromTheMapBehindThem)
 }
 
 // Texts drawn straight over the 3D world (the main menu's welcome, the battle's title, objective
-// and hints, a duel's player labels, the battle's tooltips) stand on their plates: readable over the world's dark, its sunlit meadow, its paths
+// and hints, a duel's player labels, the battle's tooltips, a bug's label and warning) stand on their plates: readable over the world's dark, its sunlit meadow, its paths
 // and sky, and even over white.
 TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
 {
@@ -298,6 +316,13 @@ TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
         {"hint", {0xFFFFFFFF, 0xFFFFFF80}},
         {"duel player labels", {0xFFA0FFFF, 0xFF80A0FF, 0xFFFFFFA0, 0xFFFF8060}},
         {"battle tooltip", {0xFFFFFFC0, 0xFFFFC080}},
+        // A disabled bug button's reason (too many bugs, reloading, more nectar).
+        {"refused bug tooltip", {0xFFFFC0C0, 0xFFFF8060}},
+        // A bug's floating label (enemy, own, foot) and its warning, in the darker of its shades:
+        // danger, wasp, bomber, wild bee, powerful, captive hint, rescued, tick.
+        {"bug label", {0xFFFF8080, 0xFFA0C0FF, 0xFFC0C0C0}},
+        {"bug warning",
+         {0xFFFF7F7F, 0xFFFFE77F, 0xFFFFBF7F, 0xFFBFAF7F, 0xFFFF7FFF, 0xFF7FDFFF, 0xFF7FFF7F, 0xFFDFCFD7}},
     };
     for (const auto& text : texts)
     {
@@ -312,4 +337,78 @@ TEST(ContentContrast, TextsOverTheWorldStandOutFromItsLightAndDark)
             }
         }
     }
+}
+
+// Every colour a text picks by its codes ("#C" / "#c" + a letter) reads on the dark it is drawn
+// on: the reading plate over the world up to white, the HUD's tooltip box, the dark panels.
+// Pure red, blue, brown and magenta do not; a text that would stress a word takes yellow.
+TEST(ContentContrast, TheTextsColourCodesReadOnTheDarkPlates)
+{
+    const struct
+    {
+        char letter;
+        uint32_t rgb;
+    } codes[] = {{'a', 0xFFFFFF}, {'b', 0x4040FF}, {'c', 0x00FFFF}, {'g', 0x00FF00}, {'k', 0x806050},
+                 {'m', 0xFF00FF}, {'r', 0xFF0000}, {'y', 0xFFFF00}};
+    const cColorF behind = Over(ColorOf(0xFFFFFFFF), ColorOf(cText::kReadingPlate));
+    std::ifstream texts(std::filesystem::path(QORRIN_SOURCE_DIR) / "tools/contentbake/texts/lang0.txt");
+    ASSERT_TRUE(texts.good());
+    std::string line;
+    int checked = 0;
+    while (std::getline(texts, line))
+    {
+        if (line.empty() || line[0] == ';')
+        {
+            continue;
+        }
+        for (size_t at = line.find('#'); at != std::string::npos && at + 2 < line.size(); at = line.find('#', at + 2))
+        {
+            if (line[at + 1] != 'C' && line[at + 1] != 'c')
+            {
+                continue;
+            }
+            for (const auto& code : codes)
+            {
+                if (code.letter == line[at + 2])
+                {
+                    ++checked;
+                    EXPECT_GE(ContrastRatio(ColorOf(0xFF000000u | code.rgb), behind), 4.5f)
+                        << "code #" << line[at + 1] << code.letter << " in " << line.substr(0, line.find('\t'));
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 10);
+}
+
+// The warning marker frames what it marks and leaves it in sight: on the story map it stands 144
+// wide round a 102 wide mission button (21 and 22 from its corner), on a bug 4 radii round it.
+// Its picture is clear over the button's whole disc, and drawn round it.
+TEST(ContentContrast, TheWarningMarkerLeavesWhatItMarksInSight)
+{
+    const cCanvas marker = BakedTexture::Load(kData, "GUI/gizmos/warning_01");
+    ASSERT_GT(marker.GetWidth(), 1);
+    const float scale = float(marker.GetWidth()) / 144.0f;
+    const float centreX = (21.0f + 51.0f) * scale;
+    const float centreY = (22.0f + 51.5f) * scale;
+    const float buttonRadius = 51.5f * scale;
+    float covered = 0.0f;
+    float drawn = 0.0f;
+    for (int y = 0; y < marker.GetHeight(); ++y)
+    {
+        for (int x = 0; x < marker.GetWidth(); ++x)
+        {
+            const float alpha = marker.At(x, y).a;
+            if (std::hypot(float(x) + 0.5f - centreX, float(y) + 0.5f - centreY) < buttonRadius)
+            {
+                covered = std::max(covered, alpha);
+            }
+            else
+            {
+                drawn += alpha;
+            }
+        }
+    }
+    EXPECT_LT(covered, 0.05f) << "the marker covers the button";
+    EXPECT_GT(drawn, 500.0f) << "the marker is drawn round it";
 }

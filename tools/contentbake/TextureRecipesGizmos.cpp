@@ -60,15 +60,27 @@ void StartArrow(cCanvas& c, const cArtContext&)
     cArtKit::Icon(c, 16, 10, 112, 118, arrow, 0xFFC8FF8A, Palette::kDarkLeaf, Palette::kInk, 3.5f);
 }
 
+// A ring with three warning notches that frames what it marks (a mission button at 102 of its
+// 144, a bug at a quarter of its size) and leaves the middle clear; it spins on a bug.
+// Mended: a filled warning triangle, it covered the first mission's button and the warned bug.
 void Warning(cCanvas& c, const cArtContext&)
 {
-    auto triangle = [](float x, float y) { return Polygon(x, y, {{64, 12}, {118, 110}, {10, 110}}) - 6.0f; };
-    cArtKit::Glow(c, 64, 72, 64, 0x70FF4020, 1.4f);
-    cArtKit::Icon(c, 4, 6, 124, 116, triangle, 0xFFFFE04A, 0xFFE8901A, Palette::kInk, 3.5f);
-    auto mark = [](float x, float y) {
-        return std::min(Segment(x, y, {64, 44}, {64, 76}, 7), Circle(x, y, 64, 93, 7.5f));
+    auto marker = [](float x, float y) {
+        float d = Outline(Circle(x, y, 64, 64, 55), 3.5f);
+        for (int notch = 0; notch < 3; ++notch)
+        {
+            const float angle = -1.5707963f + float(notch) * 2.0943951f;
+            const float ux = std::cos(angle);
+            const float uy = std::sin(angle);
+            // Pointing outwards from the ring, its base on the ring.
+            auto at = [&](float radius, float side) {
+                return cPoint{64 + ux * radius - uy * side, 64 + uy * radius + ux * side};
+            };
+            d = std::min(d, Polygon(x, y, {at(51, -9), at(51, 9), at(62, 0)}));
+        }
+        return d;
     };
-    c.FillShape(50, 34, 78, 104, mark, [](float, float, float) { return ColorOf(Palette::kInk); });
+    cArtKit::Icon(c, 2, 2, 126, 126, marker, 0xFFFFF4C0, 0xFFFFD870, Palette::kInk, 2.5f);
 }
 
 void Blob(cCanvas& c, const cArtContext&)

@@ -1,4 +1,4 @@
-// What the resource manager makes at start-up: the fourteen "SYSTEM/" materials with their
+// What the resource manager makes at start-up: the fifteen "SYSTEM/" materials with their
 // states, the water material's reflection stage, and the three brand logos.
 #include "engine/graphics/cMaterial.h"
 #include "engine/graphics/cRenderer.h"
@@ -77,6 +77,7 @@ const Expected kBuiltins[] = {
     {"SYSTEM/blendedgui", States(0, 1, 0, 1, kInv, 1), kDefaultColors, kMod, false, true},
     {"SYSTEM/xblended", States(0, 1, 0, 1, kInv, 1), kDefaultColors, kMod, false, false},
     {"SYSTEM/zblended", States(0, 0, 0, 1, kInv, 1), kDefaultColors, kMod, false, false},
+    {"SYSTEM/zbackplate", States(0, 0, 0, 1, kInv, 1), kDefaultColors, kMod, false, false},
     {"SYSTEM/zadditive", States(0, 1, 0, 1, kBlendOne, 1), kDefaultColors, kMod, true, false},
     {"SYSTEM/lighted", States(1, 1, 1, 0, kInv, 1), Colors(0xFF121212, 0xFF303030, 0, 100.0f), kMod2, false, false},
     {"SYSTEM/lightedbright", States(1, 1, 1, 0, kInv, 1), kBright, kMod2, false, false},
@@ -90,10 +91,13 @@ const Expected kBuiltins[] = {
      true, false},
 };
 
-TEST_F(BuiltinMaterialTest, StartUpMakesTheFourteenMaterialsWithTheirStates)
+TEST_F(BuiltinMaterialTest, StartUpMakesTheFifteenMaterialsWithTheirStates)
 {
     ASSERT_TRUE(Manager().IsInitialized());
-    EXPECT_EQ(Manager().GetMaterials().GetCount(), 14);
+    EXPECT_EQ(Manager().GetMaterials().GetCount(), 15);
+    // Drawn by name: the world texts' plates before the world texts.
+    const cSearchableList& materials = Manager().GetMaterials();
+    EXPECT_LT(materials.FindIndex("SYSTEM/zbackplate"), materials.FindIndex("SYSTEM/zblended"));
     for (const Expected& expected : kBuiltins)
     {
         cMaterial* material = Manager().GetMaterial(expected.name, false);
@@ -119,7 +123,7 @@ TEST_F(BuiltinMaterialTest, StartUpMakesTheFourteenMaterialsWithTheirStates)
     // A second start-up adds nothing.
     log.Clear();
     Manager().Initialize();
-    EXPECT_EQ(Manager().GetMaterials().GetCount(), 14);
+    EXPECT_EQ(Manager().GetMaterials().GetCount(), 15);
     EXPECT_TRUE(log.Lines().empty());
 }
 
@@ -208,6 +212,6 @@ TEST_F(BuiltinMaterialTest, LogosAreRegisteredOnlyAndGoWithTheFirstPurge)
     EXPECT_EQ(Manager().GetTexture("brandlogo1", false), nullptr);
     EXPECT_EQ(Manager().GetTexture("brandlogo3", false), nullptr);
     EXPECT_NE(Manager().GetTexture("water_reflection_01", false), nullptr);  // held by the water stage
-    EXPECT_EQ(Manager().GetMaterials().GetCount(), 14);
+    EXPECT_EQ(Manager().GetMaterials().GetCount(), 15);
 }
 }  // namespace

@@ -22,6 +22,8 @@
 
 namespace
 {
+// The "SYSTEM/" materials every start-up makes.
+constexpr size_t kBuiltinMaterials = 15;
 using Lines = std::vector<std::string>;
 
 class ResourceManagerTest : public cResourceTest
@@ -428,7 +430,7 @@ TEST_F(ResourceManagerTest, PurgeKeepsWhatIsHeldOrKeptAndBuiltIn)
         const cSearchable* child = Manager().GetChildren().Find(c.name);
         EXPECT_EQ(child != nullptr && child == Texture(c.name), c.kept) << c.name;
     }
-    EXPECT_EQ(MaterialNames().size(), 14u + 2u);  // every built-in, "SYSTEM/custom" and "held"
+    EXPECT_EQ(MaterialNames().size(), kBuiltinMaterials + 2u);  // every built-in, "SYSTEM/custom" and "held"
 
     // A use ends with the stage, and the next purge takes the texture.
     model.SetSubsetTexture(2, nullptr, 0);
@@ -482,11 +484,11 @@ TEST_F(ResourceManagerTest, PurgedMaterialsLeaveBothListsWithTheirLocalTextures)
     }
     std::vector<std::string> names = MaterialNames();
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
-    EXPECT_EQ(names.size(), 14u + kept.size());
+    EXPECT_EQ(names.size(), kBuiltinMaterials + kept.size());
     EXPECT_EQ(TextureNames(), textures);
     model.Clear();
     Manager().PurgeUnused();
-    EXPECT_EQ(MaterialNames().size(), 14u);
+    EXPECT_EQ(MaterialNames().size(), kBuiltinMaterials);
 }
 
 TEST_F(ResourceManagerTest, PurgeRunsMaterialsFirst)
@@ -716,7 +718,7 @@ TEST_F(ResourceManagerTest, DestroyTextureCommands)
     Run("CreateTexture three 4");
     Run("DestroyAllTextures");
     EXPECT_TRUE(TextureNames().empty());
-    EXPECT_EQ(Manager().GetChildCount(), 14);
+    EXPECT_EQ(Manager().GetChildCount(), int(kBuiltinMaterials));
 }
 
 // ---- Generators -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // for 16-bit indices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -316,6 +317,42 @@ TEST_F(cTextTest, APlateBacksTheLaidOutGlyphsAndFadesWithThem)
 
     // A text without a plate keeps its one model.
     EXPECT_EQ(MakeText("plain")->GetModelCount(), 1);
+}
+
+// A world text (y up, facing the camera) gets its plate too: it hangs from above the first line
+// over all of them, winds as the glyphs do, faces the camera with them from the same place, and is
+// drawn by the material that sorts before the world texts' own.
+TEST_F(cTextTest, AWorldTextsPlateHangsBehindItsLinesAndFacesTheCameraWithThem)
+{
+    cText* text = MakeText("abcd efgh ij");
+    text->SetYDown(false);
+    text->SetFacesCamera(true);
+    text->SetIPosition(-50.0f, 20.0f);
+    text->SetAlignment(cText::kAlignCentre);
+    text->SetPlate(0xC0000000, 4.0f);
+    const std::vector<cGlyphQuad> quads = Laid(text);
+    cRectangle* plate = text->GetPlate();
+    ASSERT_NE(plate, nullptr);
+    ASSERT_FALSE(quads.empty());
+    EXPECT_TRUE(plate->IsBillboard());
+    EXPECT_EQ(std::string(plate->GetSubsetMaterialName(0).GetText()), "SYSTEM/zbackplate");
+    // Three lines of 24 running down from 0: the plate from 4 over the first to 4 under the last.
+    EXPECT_FLOAT_EQ(plate->GetWidth(), 64.0f + 8.0f);
+    EXPECT_FLOAT_EQ(plate->GetHeight(), -(72.0f + 8.0f)) << "hanging down, wound as the glyphs";
+    text->UpdateTransform(cMatrix(), true);
+    const cVector corner = plate->GetBillboardOffset();
+    const cVector glyphs = text->GetModel()->GetBillboardOffset();
+    EXPECT_FLOAT_EQ(corner.y - glyphs.y, 4.0f);
+    EXPECT_EQ(plate->GetLocalMatrix().GetTranslation().x, 0.0f) << "placed by its offset alone";
+    float lowest = 1e9f;
+    float highest = -1e9f;
+    for (const cGlyphQuad& quad : quads)
+    {
+        lowest = std::min({lowest, quad.top, quad.bottom});
+        highest = std::max({highest, quad.top, quad.bottom});
+    }
+    EXPECT_FLOAT_EQ(corner.y - glyphs.y + plate->GetHeight(), lowest - 4.0f);
+    EXPECT_FLOAT_EQ(corner.y - glyphs.y, highest + 4.0f);
 }
 
 // Counts its updates: it runs only while the text above it is shown.

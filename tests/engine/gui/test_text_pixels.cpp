@@ -104,6 +104,36 @@ protected:
         return ReadBack(capture->GetLevelSurface(), kWidth, kHeight);
     }
 
+    // The battle's world layer and camera (looking down at the ground, up is -z), added to the renderer.
+    void AddWorldLayer(cLayer& world)
+    {
+        world.SetPriority(6000);  // over the GUI root's clear
+        world.SetBodyTree(false);  // drawn by material, as the battle world is
+        world.EnableBodyUpdates();
+        world.GetProjection().SetPerspective(1.0471976f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
+        // The battle camera's turn: a quarter over x, the pitch, then the yaw; 200 back from the origin.
+        cMatrix quarter;
+        quarter.RotateX(1.5707963f);
+        cMatrix pitch;
+        pitch.RotateX(0.9f - 1.5707963f);
+        cMatrix yaw;
+        yaw.RotateY(0.3f);
+        const cMatrix turn = quarter * pitch * yaw;
+        cMatrix inverse;
+        MatrixInverse(turn, inverse);
+        const cVector eye = TransformPoint(cVector{0.0f, 0.0f, -200.0f}, inverse);
+        // The view's translation: a point x is seen at (x - eye) x turn.
+        cMatrix view = turn;
+        float translation[3];
+        for (int column = 0; column < 3; ++column)
+        {
+            translation[column] = -(eye.x * turn.At(0, column) + eye.y * turn.At(1, column) + eye.z * turn.At(2, column));
+        }
+        view.SetRow(3, cVector{translation[0], translation[1], translation[2]});
+        world.GetView() = view;
+        renderer->AddLayer(&world);
+    }
+
     cLogCapture log;
     std::string previousFolder;
     cRenderer* renderer = nullptr;
@@ -165,31 +195,7 @@ TEST_F(cTextPixelTest, TextPanelButtonAndConsoleInTheBakedFonts)
 TEST_F(cTextPixelTest, AWorldTextFacesTheCameraHoweverItsParentTurns)
 {
     cLayer world;
-    world.SetPriority(6000);  // over the GUI root's clear
-    world.SetBodyTree(false);  // drawn by material, as the battle world is
-    world.EnableBodyUpdates();
-    world.GetProjection().SetPerspective(1.0471976f, float(kWidth) / float(kHeight), 1.0f, 1000.0f);
-    // The battle camera's turn: a quarter over x, the pitch, then the yaw; 200 back from the origin.
-    cMatrix quarter;
-    quarter.RotateX(1.5707963f);
-    cMatrix pitch;
-    pitch.RotateX(0.9f - 1.5707963f);
-    cMatrix yaw;
-    yaw.RotateY(0.3f);
-    const cMatrix turn = quarter * pitch * yaw;
-    cMatrix inverse;
-    MatrixInverse(turn, inverse);
-    const cVector eye = TransformPoint(cVector{0.0f, 0.0f, -200.0f}, inverse);
-    // The view's translation: a point x is seen at (x - eye) x turn.
-    cMatrix view = turn;
-    float translation[3];
-    for (int column = 0; column < 3; ++column)
-    {
-        translation[column] = -(eye.x * turn.At(0, column) + eye.y * turn.At(1, column) + eye.z * turn.At(2, column));
-    }
-    view.SetRow(3, cVector{translation[0], translation[1], translation[2]});
-    world.GetView() = view;
-    renderer->AddLayer(&world);
+    AddWorldLayer(world);
 
     auto* parent = QNEW cBody();
     auto* text = QNEW cText();
@@ -238,6 +244,51 @@ TEST_F(cTextPixelTest, AWorldTextFacesTheCameraHoweverItsParentTurns)
     renderer->GetLayers().RemoveValue(&world);
     world.RemoveBody(parent);
     delete parent;  // and its text
+}
+
+// A world text's plate is drawn behind its letters in the world's material order: the letters
+// stay bright on it, and the ground behind the plate is darkened all round them.
+TEST_F(cTextPixelTest, AWorldTextStandsOnItsDarkPlate)
+{
+    root->SetClearColor(0xFFFFFFFF);  // the brightest ground there is
+    cLayer world;
+    AddWorldLayer(world);
+    auto* parent = QNEW cBody();
+    auto* text = QNEW cText();
+    text->SetFont("menufont_02");
+    text->SetRect(-60.0f, 20.0f, 120.0f, 20.0f);
+    text->SetYDown(false);
+    text->SetModelsFollowSize(true);
+    text->SetFacesCamera(true);
+    text->GetModel()->SetMaterialByName("SYSTEM/zblended");
+    text->SetPlate(cText::kReadingPlate, 3.0f);
+    text->SetStyle(cText::kAlignCentre, 12.0f, 12.0f, 0.3f, 0xFFFF8080, 0xFFC0C0C0, 0.0f);
+    text->SetText("Danger! Your hive");
+    text->AddToParent(parent);
+    world.AddBody(parent);
+
+    const cTestImage image = Draw();
+    image.WritePng(std::string(kOutputFolder) + "/gui_world_text_plate.png");
+    int dark = 0;
+    int bright = 0;
+    for (uint32_t y = 0; y < uint32_t(kHeight); ++y)
+    {
+        for (uint32_t x = 0; x < uint32_t(kWidth); ++x)
+        {
+            const uint32_t pixel = image.GetPixel(x, y);
+            const int red = int((pixel >> 16) & 0xFF);
+            const int green = int((pixel >> 8) & 0xFF);
+            dark += red < 80 && green < 80 ? 1 : 0;
+            // A letter (small here, so blended with the plate): reddish, unlike the white ground
+            // and the grey plate.
+            bright += red > 110 && red - green > 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(dark, 400) << "the plate darkens the ground behind the text";
+    EXPECT_GT(bright, 20) << "the letters are drawn over the plate";
+    renderer->GetLayers().RemoveValue(&world);
+    world.RemoveBody(parent);
+    delete parent;
 }
 
 }  // namespace

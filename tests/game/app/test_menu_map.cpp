@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/graphics/cRectangle.h"
 #include "engine/graphics/cTexture.h"
 #include "game/world/ciBugButton.h"
 #include "tests/game/app/MenuMapSupport.h"
@@ -182,6 +183,54 @@ TEST_F(cStoryMapTest, AFrameWithoutTimeAfterTheFadeInDoesNotCloseTheMap)
 }
 
 // Per case: slot 0's progress, the mode, and what the mission's mark and label show at rest.
+// A label under a mission near the map's edge stays whole on the screen, plate and all, wherever
+// the pointer scrolls the map; a label with room stays centred under its button.
+TEST_F(cStoryMapTest, AMissionLabelStaysWholeOnTheScreenAsTheMapScrolls)
+{
+    AddMission("edge", "gather", "NAME_MEADOW");
+    AddMission("corner", "battle", "NAME_POND");
+    AddMission("middle", "battle", "NAME_POND");
+    first->UnlockLevel("edge");
+    first->UnlockLevel("corner");
+    first->UnlockLevel("middle");
+    MakeMenu();
+    // At the map's left edge, at its bottom right corner, and in its middle (virtual units).
+    const struct
+    {
+        const char* name;
+        float x;
+        float y;
+    } places[] = {{"edge", 10.0f, 300.0f}, {"corner", 2020.0f, 1100.0f}, {"middle", 1000.0f, 300.0f}};
+    for (const auto& place : places)
+    {
+        menu->AddMapButton(place.name, place.x * 1024.0f / 1200.0f, place.y * 1024.0f / 1200.0f,
+                           LevelTypeFromText(place.name == std::string("edge") ? "gather" : "battle"));
+    }
+    OpenMap();
+    for (int pointer : {0, 800, 1600})
+    {
+        Mouse(pointer, 600);
+        Frame();
+        for (const auto& place : places)
+        {
+            SCOPED_TRACE(std::string(place.name) + " with the pointer at " + std::to_string(pointer));
+            const cText* label = Label(place.name);
+            ASSERT_TRUE(label->IsActive());
+            ASSERT_GT(label->GetGlyphCount(), 0);
+            const cRectangle* plate = label->GetPlate();
+            const cVector corner = plate->GetLocalMatrix().GetTranslation();
+            const float left = Map()->GetX() + label->GetX() + corner.x;
+            const float top = Map()->GetY() + label->GetY() + corner.y;
+            EXPECT_GE(left, 0.0f);
+            EXPECT_LE(left + plate->GetWidth(), 1600.0f);
+            EXPECT_LE(top + plate->GetHeight(), 1200.0f);
+            EXPECT_GT(plate->GetWidth(), 100.0f);
+        }
+    }
+    EXPECT_EQ(Label("middle")->GetX(), Mission("middle")->GetX() - 77.0f);
+    EXPECT_EQ(Label("middle")->GetY(), Mission("middle")->GetY() + 128.0f);
+}
+
 TEST_F(cStoryMapTest, TheMarksFollowThePlayersProgress)
 {
     enum eMark

@@ -107,12 +107,44 @@ TEST_F(cMenuBattlePagesTest, TwoPlayersGetTheMenuButtonAtTheFootAndNoHelpButton)
     EXPECT_EQ(Widget(M::kInGameMenuButton)->GetY(), 1300.0f) << "placed at the foot";
     Run(6.0f);
     ExpectShownAt(M::kInGameMenuButton, kWidth / 2 - 127.0f, 1120.0f);
-    EXPECT_EQ(Widget(M::kInGameHelpButton)->GetX(), 10.0f) << "the Help button is not moved";
+    ExpectParked(M::kInGameHelpButton);
 
-    // The pause shows the Help button where the Menu button stands.
+    // The pause shows the Help button where the Menu button stands; the battle takes it away.
     menu->SetPage(M::kPausePage);
     Run(1.1f);
     ExpectShownAt(M::kInGameHelpButton, kWidth / 2 - 127.0f, 1120.0f);
+    menu->SetPage(M::kBattlePage);
+    Run(1.1f);
+    ExpectParked(M::kInGameHelpButton);
+    ExpectShownAt(M::kInGameMenuButton, kWidth / 2 - 127.0f, 1120.0f);
+}
+
+// At a battle's end the results panel comes in with no Help button left under it, in either
+// mode and whether or not the battle was paused on the way.
+TEST_F(cMenuBattlePagesTest, TheResultsPanelLeavesNoHelpButtonBehind)
+{
+    for (bool twoPlayer : {false, true})
+    {
+        for (bool paused : {false, true})
+        {
+            SCOPED_TRACE(std::string(twoPlayer ? "two players" : "one player") + (paused ? ", paused" : ""));
+            host.twoPlayer = twoPlayer;
+            menu->SetPage(M::kMainPage);
+            Run(1.1f);
+            StartBattle();
+            if (paused)
+            {
+                menu->SetPage(M::kPausePage);
+                Run(1.1f);
+                menu->SetPage(M::kBattlePage);
+                Run(6.1f);
+            }
+            menu->SetPage(M::kResultsPage);
+            Run(1.1f);
+            ExpectParked(M::kInGameHelpButton);
+            ExpectParked(M::kInGameMenuButton);
+        }
+    }
 }
 
 TEST_F(cMenuBattlePagesTest, PauseAndResumeToggleThePausedFlagWithoutASecondSlide)

@@ -7,6 +7,8 @@
 
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
+#include "engine/gui/ciImagePanel.h"
+#include "source/base/Color.h"
 #include "game/world/ciBugButton.h"
 #include "tests/game/app/MenuPagesSupport.h"
 
@@ -181,6 +183,8 @@ TEST_F(cMenuProfilePagesTest, TheCreatePageOffersBackOnlyWhenAPlayerExists)
     Run(1.6f);
     ExpectShownAt(M::kCreatePanel, kWidth - 600.0f, 400.0f);
     ExpectParked(M::kProfilePanel);
+    // The world behind does not show through the name being typed.
+    EXPECT_EQ(GetColorAlpha(menu->GetImagePanel(M::kCreatePanel)->GetColor()), 0xFF);
 }
 
 TEST_F(cMenuProfilePagesTest, TheDeleteQuestionNamesThePlayerWhoAsked)

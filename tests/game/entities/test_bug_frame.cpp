@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/graphics/cRectangle.h"
 #include "engine/graphics/cSprite.h"
+#include "engine/gui/cInterface.h"
 #include "engine/gui/cText.h"
 #include "source/base/FloatMath.h"
 #include "tests/game/entities/BugBehaviourSupport.h"
@@ -103,13 +105,15 @@ TEST_F(ceBugFrameTest, TheWarningMarkerShrinksInOverOneAndAHalfSecondsHoldsAndFa
         int framesBefore;
         float size;
         uint32_t top;
+        uint32_t textTop;
         uint32_t bottom;
     };
-    // 4 x Radius is 8; 300 - 1 x 200 + 8 = 108 a second into the warning.
+    // 4 x Radius is 8; 300 - 1 x 200 + 8 = 108 a second into the warning. The text takes the
+    // warning colour's light shades (FFCF00 0.65 and 0.5 of the way to white), opaque when held.
     const cMark marks[] = {
-        {9.0f, 0, 108.0f, 0xAAFFCF00, 0x80808040},
-        {5.0f, 32, 8.0f, 0xFFFFCF00, 0x80808040},
-        {1.0f, 32, 8.0f, 0x7FFFCF00, 0x60808040},
+        {9.0f, 0, 108.0f, 0xAAFFCF00, 0xAAFFEEA5, 0x80FFE77F},
+        {5.0f, 32, 8.0f, 0xFFFFCF00, 0xFFFFEEA5, 0xFFFFE77F},
+        {1.0f, 32, 8.0f, 0x7FFFCF00, 0x7FFFEEA5, 0x60FFE77F},
     };
     for (const cMark& mark : marks)
     {
@@ -119,7 +123,7 @@ TEST_F(ceBugFrameTest, TheWarningMarkerShrinksInOverOneAndAHalfSecondsHoldsAndFa
         EXPECT_EQ(marker->GetWidth(), mark.size);
         EXPECT_EQ(marker->GetHeight(), mark.size);
         EXPECT_EQ(marker->GetColor(), mark.top);
-        EXPECT_EQ(text->GetTopColor(), mark.top);
+        EXPECT_EQ(text->GetTopColor(), mark.textTop);
         EXPECT_EQ(text->GetBottomColor(), mark.bottom);
         EXPECT_TRUE(marker->FollowsTransform());
         EXPECT_FALSE(text->IsHidden());
@@ -146,6 +150,50 @@ TEST_F(ceBugFrameTest, ABugsTextsFaceTheCamera)
     }
 }
 
+// A labelled bug that is also warned of shows both apart, each on its dark plate: the label
+// stands above the bug however many lines it has, the warning hangs below it.
+TEST_F(ceBugFrameTest, ALabelAndAWarningStandApartOnTheirPlates)
+{
+    // A GUI root gives the texts their fonts, so that they lay out.
+    auto* root = QNEW cInterface();
+    root->Init();
+    ceBug* bug = MakeIdleBug("wasp", 1);
+    bug->ShowText("A scout!\nIt is looking for your hive.", 30.0f, 0.0f, 0.0f);
+    bug->SetAge(4.0f - kEighth);
+    battle.Frame(kEighth);
+    Frames(24, kEighth);
+    cText* label = bug->GetFloatingText();
+    cText* warning = bug->GetWarningText();
+    ASSERT_FALSE(label->IsHidden());
+    ASSERT_FALSE(warning->IsHidden());
+    for (cText* text : {label, warning})
+    {
+        text->Layout();
+        ASSERT_GT(text->GetGlyphCount(), 0);
+        ASSERT_NE(text->GetPlate(), nullptr);
+        EXPECT_EQ(text->GetPlateColor(), cText::kReadingPlate);
+        EXPECT_EQ(std::string(text->GetPlate()->GetSubsetMaterialName(0).GetText()), "SYSTEM/zbackplate");
+    }
+    bug->UpdateTransform(cMatrix(), true);
+    // The plates' vertical extents along the camera's up (each hangs from its corner).
+    auto extent = [](cText* text, float& low, float& high) {
+        const cRectangle* plate = text->GetPlate();
+        high = plate->GetBillboardOffset().y;
+        low = high + plate->GetHeight();
+    };
+    float labelLow = 0.0f;
+    float labelHigh = 0.0f;
+    float warningLow = 0.0f;
+    float warningHigh = 0.0f;
+    extent(label, labelLow, labelHigh);
+    extent(warning, warningLow, warningHigh);
+    EXPECT_GT(label->GetTextHeight(), 30.0f) << "three lines";
+    EXPECT_GE(labelLow, 15.0f) << "the label stands above the bug";
+    EXPECT_LE(warningHigh, -10.0f) << "the warning hangs below it";
+    EXPECT_GT(labelLow, warningHigh);
+    delete root;
+}
+
 TEST_F(ceBugFrameTest, AFloatingTextWaitsForItsDelayFadesInHoldsAndFadesOutOverItsLastTwoSeconds)
 {
     ceBug* bug = MakeIdleBug("ant", 0);
@@ -165,13 +213,13 @@ TEST_F(ceBugFrameTest, AFloatingTextWaitsForItsDelayFadesInHoldsAndFadesOutOverI
         uint32_t top;
         uint32_t bottom;
     };
-    // Alpha: T x 207 fading in, CF held, (25 - T) / 2 x 207 fading out.
+    // Alpha: T x 255 fading in, opaque held, (25 - T) / 2 x 255 fading out.
     const cMark marks[] = {
         {1.0f, false, 0, 0},
-        {2.5f, true, 0x67A0C0FF, 0x67808080},
-        {3.5f, true, 0xCFA0C0FF, 0xCF808080},
-        {24.5f, true, 0xCFA0C0FF, 0xCF808080},
-        {26.0f, true, 0x67A0C0FF, 0x67808080},
+        {2.5f, true, 0x7FA0C0FF, 0x7FC0C0C0},
+        {3.5f, true, 0xFFA0C0FF, 0xFFC0C0C0},
+        {24.5f, true, 0xFFA0C0FF, 0xFFC0C0C0},
+        {26.0f, true, 0x7FA0C0FF, 0x7FC0C0C0},
     };
     float now = 0.0f;
     for (const cMark& mark : marks)
@@ -186,7 +234,7 @@ TEST_F(ceBugFrameTest, AFloatingTextWaitsForItsDelayFadesInHoldsAndFadesOutOverI
             EXPECT_EQ(text->GetBottomColor(), mark.bottom);
         }
     }
-    EXPECT_EQ(enemy->GetFloatingText()->GetTopColor(), 0x67FF8080u);
+    EXPECT_EQ(enemy->GetFloatingText()->GetTopColor(), 0x7FFF8080u);
 
     Frames(8, kEighth);
     EXPECT_TRUE(text->IsHidden());

@@ -331,6 +331,7 @@ private:
             {"DESC_ant", "Ant story"},
             {"NAME_bee", "Bee"},
             {"STAT_bee", "Bee stats"},
+            {"OBJECTIVE_DUEL", "Destroy the other hive before the time runs out."},
         };
         std::vector<uint8_t> bytes;
         for (const auto& [id, text] : texts)

@@ -75,7 +75,10 @@ TEST_F(cBugButtonTest, ABuyButtonIsEnabledOnlyWhileTheSideCanAffordTheType)
         EXPECT_EQ(button->GetPriceText()->GetText(), "15");
         EXPECT_TRUE(button->GetBar()->IsActive());
         EXPECT_EQ(button->GetKeyLabel()->IsActive(), c.enabled);
-        EXPECT_EQ(button->GetHintTopColor(0), c.enabled ? 0xFFFFFFC0u : 0xC0FFC0C0u);
+        EXPECT_EQ(button->GetHintTopColor(0), c.enabled ? 0xFFFFFFC0u : 0xFFFFC0C0u);
+        // The reason a button is refused is read on the tooltip's dark plate: never see-through.
+        EXPECT_EQ(GetColorAlpha(button->GetHintTopColor(0)), 0xFF);
+        EXPECT_EQ(GetColorAlpha(button->GetHintBottomColor(0)), 0xFF);
     }
 }
 

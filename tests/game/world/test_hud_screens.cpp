@@ -4,6 +4,8 @@
 // the letterbox restored by the next battle.
 #include <gtest/gtest.h>
 
+#include "engine/graphics/cRectangle.h"
+
 #include "engine/gui/cButton.h"
 #include "engine/gui/cText.h"
 #include "engine/gui/ciImagePanel.h"
@@ -71,9 +73,13 @@ TEST_F(cHudScreensTest, TheBriefingTextsStandOpaqueOnTheirPlates)
 }
 
 // A duel shows both players' hive bars, the other player's too whatever the level's enemy base
-// says, and its objective below the two counter bars that fill the top's both ends.
-TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBelowBothCounterBars)
+// says, and its objective between the two counter bars that fill the top's both ends, its plate
+// ending above the far hive (whose top stands at about 165 of 1200 in the duels' camera).
+TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBetweenBothCounterBars)
 {
+    level.SetStringProperty("Type", "multibattle");
+    level.SetStringProperty("Objective", "OBJECTIVE_DUEL");
+    level.SetProperty("DefenseTime", 290.0f);
     level.SetProperty("Save_CurrentEnemyHP", 25.0f);  // no enemy base of the level's own
     MakePlayers(true);
     Start();
@@ -85,7 +91,16 @@ TEST_F(cHudScreensTest, ADuelShowsBothHivesAndItsObjectiveBelowBothCounterBars)
     EXPECT_FALSE(hud->GetEnemyHivePanel()->IsHidden());
     const cInterfaceObject* bar = hud->GetCounterBar(1);
     EXPECT_EQ(bar->GetY(), 0.0f);
-    EXPECT_GE(hud->GetObjectiveText()->GetY(), bar->GetY() + 80.0f) << "below the bars";
+    cText* objective = hud->GetObjectiveText();
+    objective->Layout();
+    ASSERT_GT(objective->GetGlyphCount(), 20) << objective->GetText().GetText();
+    const cRectangle* plate = objective->GetPlate();
+    const cVector corner = plate->GetLocalMatrix().GetTranslation();
+    const float left = objective->GetX() + corner.x;
+    const float top = objective->GetY() + corner.y;
+    EXPECT_GE(left, hud->GetCounterBar(0)->GetX() + 512.0f) << "clear of the keyboard player's bar";
+    EXPECT_LE(left + plate->GetWidth(), bar->GetX()) << "clear of the mouse player's bar";
+    EXPECT_LE(top + plate->GetHeight(), 150.0f) << "above the far hive";
     // The players' labels at the foot stand on plates, in light shades of their colours.
     const uint32_t feet[] = {0xFF80A0FF, 0xFFFF8060};
     for (int side = 0; side < 2; ++side)
