@@ -26,6 +26,7 @@
 #include "engine/core/cWorker.h"
 #include "engine/graphics/cpeSimplePointEmitter.h"
 #include "game/entities/GameSound.h"
+#include "game/entities/cPartCache.h"
 #include "game/entities/ceActive.h"
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
@@ -439,7 +440,8 @@ private:
     bool StartAttackAnimation(int slot);
     // The attack animation went past the frame in this step.
     bool CrossedHitFrame(float frame) const;
-    // The model part's world position, or 3 above the bug without it.
+    // The model part's world position, or 3 above the bug without it; the name is a literal
+    // (the parts are kept by its address).
     cVector GetPartPosition(const char* part) const;
     void Spray(float dt);
     // A new projectile at the model part "blow", or null without a world.
@@ -654,6 +656,8 @@ private:
     cpeSimplePointEmitter poisonCloudEmitter;
     float scaleFactor = 1.0f;
     cAnimatedObject* model = nullptr;  // a child body
+    // The parts of the model the steps ask for; filled by the const lookups, hence mutable.
+    mutable cPartCache modelParts;
     cSprite* ringSprite = nullptr;     // the sprites are the bug's models
     cSprite* glowSprite = nullptr;
     cSprite* flashGlowSprite = nullptr;

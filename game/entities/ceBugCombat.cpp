@@ -418,7 +418,7 @@ void ceBug::StepRanged(float dt)
 
 cVector ceBug::GetPartPosition(const char* part) const
 {
-    cBone* bone = model != nullptr ? model->FindPart(part) : nullptr;
+    const cBone* bone = modelParts.Find(model, part);
     return bone != nullptr ? bone->GetWorldPosition() : GetPosition() - cVector{0.0f, 0.0f, 3.0f};
 }
 

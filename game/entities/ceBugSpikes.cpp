@@ -127,7 +127,7 @@ void ceBug::KeepHeldSpikes()
         {
             continue;  // still reloading
         }
-        const cBone* part = model != nullptr ? model->FindPart(spikes->parts[slot]) : nullptr;
+        const cBone* part = modelParts.Find(model, spikes->parts[slot]);
         cVector at = part != nullptr ? part->GetWorldPosition() : GetPosition() - cVector{0.0f, 0.0f, kPartFallback};
         at.z -= spikes->lift;
         spike->SetPosition(at);
