@@ -436,6 +436,8 @@ private:
     // The property's sound at the volume, pitch drawn from AttackPitch .. 1.4 x AttackPitch.
     // The class's kAttackSfx or kAttackBSfx sound, at a pitch drawn from AttackPitch.
     void PlayAttackSound(eProperty sound, float volume);
+    // The class's ProjectileSfx, the hit sound of what it launches.
+    const cString& GetProjectileSound() const;
     // true when the slot is already playing; else it starts (blend 0.5, AttackSpeed).
     bool StartAttackAnimation(int slot);
     // The attack animation went past the frame in this step.
@@ -670,6 +672,8 @@ private:
     cProperty* attackSfxProperty = nullptr;
     cProperty* attackBSfxProperty = nullptr;
     cProperty* attackPitchProperty = nullptr;
+    // The projectiles' hit sound, read by the held spikes every frame.
+    cProperty* projectileSfxProperty = nullptr;
     cGameSoundHandle attackSound;
     cGameSoundHandle attackBSound;
     cSprite* warningMarker = nullptr;
