@@ -6,7 +6,20 @@
 #include "engine/graphics/cSkin.h"
 #include "engine/platform/cFrameParts.h"
 
-cAnimatedObject::cAnimatedObject()
+#include <atomic>
+
+namespace
+{
+// Models load on the job thread too, hence atomic.
+std::atomic<uint64_t> nextPartsStamp{1};
+
+uint64_t NewPartsStamp()
+{
+    return nextPartsStamp.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+cAnimatedObject::cAnimatedObject() : partsStamp(NewPartsStamp())
 {
     SetTag("ANIMATEDOBJECT");
     SetNotSaveable();
@@ -97,6 +110,7 @@ void cAnimatedObject::LoadModel(float newScale, uint32_t colour, const cString& 
     ForgetSkinInterval();
     cModelLoader loader(*this, newScale, colour, name);
     loader.Load();
+    partsStamp = NewPartsStamp();
 }
 
 void cAnimatedObject::LoadAnimation(int slot, bool loop, float timeDivisor, const cString& name)
@@ -128,6 +142,7 @@ void cAnimatedObject::Clear()
     DeleteChildren();
     parts.SetCount(0);
     ForgetSkinInterval();
+    partsStamp = NewPartsStamp();
 }
 
 void cAnimatedObject::SetColor(uint32_t colour)

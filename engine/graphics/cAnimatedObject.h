@@ -47,6 +47,9 @@ public:
 
     // The first part of that name in file order, else null.
     cBone* FindPart(const cString& name) const;
+    // A new value, unique across every object, whenever the parts may have changed (made,
+    // LoadModel, Clear): a part found under a stamp is current while the stamp stays.
+    uint64_t GetPartsStamp() const { return partsStamp; }
     int GetPartCount() const { return parts.GetCount(); }
     cBone* GetPart(int index) const { return parts[index]; }
     // The part's mesh (its first model when that is a skin), else null.
@@ -74,6 +77,7 @@ private:
     // Forgets the interval the meshes were given; the parts changed.
     void ForgetSkinInterval() { skinIntervalGiven = false; }
 
+    uint64_t partsStamp = 0;
     float scale = 1.0f;
     int32_t skinInterval = 0;
     bool skinIntervalGiven = false;

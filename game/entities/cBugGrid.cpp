@@ -17,6 +17,22 @@ constexpr double kPrefetchedCells = 16.0;
 // Waypoint lists kept past this many per bug are dropped at the next rebuild, so a network
 // that changed a lot keeps no lists of waypoints long gone.
 constexpr size_t kWaypointListsPerBug = 4;
+// The direct index holds at most this many cells per bug (and at least kDenseCellsAlways): a
+// battle's lanes keep it a few hundred kilobytes, a bug far out hands the crowd to the table.
+constexpr int64_t kDenseCellsPerBug = 64;
+constexpr int64_t kDenseCellsAlways = 4096;
+// Cells around the crowd's rectangle, room for the steps of the pass.
+constexpr int64_t kDenseMargin = 2;
+
+int64_t KeyX(uint64_t key)
+{
+    return int64_t(int32_t(uint32_t(key >> 32)));
+}
+
+int64_t KeyY(uint64_t key)
+{
+    return int64_t(int32_t(uint32_t(key)));
+}
 
 // The rebuild reads four lines of every bug, a crowd too large for the core's cache each step:
 // a member's tag line is asked for kTagAhead turns before its use, and once that has come in
@@ -155,7 +171,7 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
         return {slotBugs.data(), slotBugs.size()};
     }
     picked.assign(unplaced.begin(), unplaced.end());
-    if (area <= kPrefetchedCells)
+    if (area <= kPrefetchedCells && !dense)
     {
         // In a large battle the table no longer stays in the near caches: every cell's lookup is
         // asked for first, so the misses overlap instead of following one another.
@@ -172,7 +188,7 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
     {
         for (auto y = int64_t(low[1]); y <= int64_t(high[1]); y++)
         {
-            const int cell = cellIndex.Find(Key(x, y));
+            const int cell = dense ? DenseCell(x, y) : cellIndex.Find(Key(x, y));
             for (int slot = cell >= 0 ? cellHeads[size_t(cell)] : -1; slot >= 0; slot = slots[size_t(slot)].next)
             {
                 ordered = ordered && (picked.empty() || picked.back() < slot);
@@ -245,7 +261,7 @@ void cBugGrid::Rebuild()
     unplaced.clear();
     maxRadius = 0.0f;
     const int count = group->GetMemberCount();
-    cellIndex.Reset(count);
+    dense = false;
     cellHeads.clear();
     if (waypointLists.size() > kWaypointListsPerBug * size_t(count) + 64)
     {
@@ -280,6 +296,7 @@ void cBugGrid::Rebuild()
             AddToWaypoint(slot);
         }
     }
+    PlanCells(count);
     // Cells are linked from the last slot back, each at its list's head: ascending lists at no
     // cost of a walk.
     for (int slot = int(slots.size()) - 1; slot >= 0; slot--)
@@ -295,6 +312,47 @@ void cBugGrid::Rebuild()
     std::sort(slotOf.begin(), slotOf.end(),
               [](const std::pair<const cModule*, int>& a, const std::pair<const cModule*, int>& b)
               { return std::less<const cModule*>()(a.first, b.first); });
+}
+
+void cBugGrid::PlanCells(int count)
+{
+    int64_t x0 = 0;
+    int64_t x1 = -1;
+    int64_t y0 = 0;
+    int64_t y1 = -1;
+    for (const sSlot& s : slots)
+    {
+        if (s.cell == cKeyTable::kEmpty)
+        {
+            continue;
+        }
+        const int64_t x = KeyX(s.cell);
+        const int64_t y = KeyY(s.cell);
+        if (x1 < x0)
+        {
+            x0 = x1 = x;
+            y0 = y1 = y;
+        }
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    // Cell coordinates lie within +-2^30, so the spans cannot overflow.
+    const int64_t width = x1 - x0 + 1 + 2 * kDenseMargin;
+    const int64_t height = y1 - y0 + 1 + 2 * kDenseMargin;
+    const int64_t most = std::max(kDenseCellsAlways, kDenseCellsPerBug * int64_t(slots.size()));
+    if (x1 >= x0 && width <= most && height <= most && width * height <= most)
+    {
+        dense = true;
+        denseX0 = x0 - kDenseMargin;
+        denseY0 = y0 - kDenseMargin;
+        denseWidth = width;
+        denseHeight = height;
+        cellHeads.assign(size_t(width * height), -1);
+        return;
+    }
+    cellIndex.Reset(count);
 }
 
 // The bug's cell key (kEmpty for none), waypoint and radius as they are now.
@@ -313,13 +371,13 @@ void cBugGrid::Measure(sSlot& s)
 void cBugGrid::LinkCell(int slot)
 {
     sSlot& s = slots[size_t(slot)];
-    if (s.cell == cKeyTable::kEmpty)
+    s.cellIndex = s.cell != cKeyTable::kEmpty ? CellList(s.cell) : -1;
+    if (s.cellIndex < 0)
     {
-        s.cellIndex = -1;
+        // No cell, or one outside the direct index's rectangle: every search takes it.
         InsertSorted(unplaced, slot);
         return;
     }
-    s.cellIndex = CellList(s.cell);
     int* link = &cellHeads[size_t(s.cellIndex)];
     while (*link >= 0 && *link < slot)
     {
@@ -382,6 +440,10 @@ void cBugGrid::RemoveFromWaypoint(int slot, const ceWayPoint* waypoint)
 
 int cBugGrid::CellList(uint64_t cell)
 {
+    if (dense)
+    {
+        return DenseCell(KeyX(cell), KeyY(cell));
+    }
     return cellIndex.FindOrAdd(cell,
                                [this]
                                {

@@ -15,6 +15,11 @@
 // Every list the grid keeps (a cell's, a waypoint's, the unplaced) stays in group order, so
 // an answer needs no sort unless it joins several cells.
 //
+// The cells of a crowd that stands within a rectangle not much larger than it are indexed
+// directly (a search asks for many cells, mostly empty, and a table lookup each cost more than
+// the rest of the search); a bug that walks out of the rectangle during the pass joins the
+// unplaced list, which every search takes. A crowd spread wider uses the key table.
+//
 // Installed while it lives (cInstalled): the newest grid is the one bugs ask.
 #include <cstdint>
 #include <span>
@@ -65,6 +70,8 @@ public:
     int GetComparedCount() const { return compared; }
     int GetMismatchCount() const { return mismatches; }
     bool IsLive() const { return live; }
+    // The cells were indexed directly at the last rebuild (not through the key table).
+    bool IsIndexedDirectly() const { return dense; }
     // Near and At answer for this group from the grid, which holds only "BUG" members: a
     // search may skip its own tag test.
     bool AnswersOnlyBugs(const cGroup* bugs) const { return live && !bypass && bugs == group; }
@@ -101,6 +108,15 @@ private:
     void AddToWaypoint(int slot);
     void RemoveFromWaypoint(int slot, const ceWayPoint* waypoint);
     int CellList(uint64_t cell);
+    // The direct index of a cell inside the rectangle, else -1 (no bug there at the rebuild).
+    int DenseCell(int64_t x, int64_t y) const
+    {
+        const int64_t dx = x - denseX0;
+        const int64_t dy = y - denseY0;
+        return dx >= 0 && dx < denseWidth && dy >= 0 && dy < denseHeight ? int(dx * denseHeight + dy) : -1;
+    }
+    // Chooses the direct index when the placed slots' cells fit a small enough rectangle.
+    void PlanCells(int count);
     int WaypointList(const ceWayPoint* waypoint);
     bool CellOf(const cVector& position, int64_t& x, int64_t& y) const;
     static uint64_t Key(int64_t x, int64_t y);
@@ -121,7 +137,12 @@ private:
     std::vector<cModule*> slotBugs;  // the slots' bugs: a reach that covers them all
     // Sorted by member: looked up by every child's refresh, rebuilt every step without allocating.
     std::vector<std::pair<const cModule*, int>> slotOf;
-    cKeyTable cellIndex;  // cell key -> index into cellHeads
+    cKeyTable cellIndex;  // cell key -> index into cellHeads, unless dense
+    bool dense = false;   // cellHeads is the rectangle's cells, column by column
+    int64_t denseX0 = 0;
+    int64_t denseY0 = 0;
+    int64_t denseWidth = 0;
+    int64_t denseHeight = 0;
     std::vector<int> cellHeads;  // each cell's smallest slot, or -1
     std::vector<int> unplaced;
     // Kept between rebuilds, emptied, so a step allocates none.

@@ -194,6 +194,13 @@ void ceBug::RegisterProperties()
     attackSfxProperty = FindProperty("AttackSfx");
     attackBSfxProperty = FindProperty("AttackBSfx");
     attackPitchProperty = FindProperty("AttackPitch");
+    projectileSfxProperty = FindProperty("ProjectileSfx");
+}
+
+const cString& ceBug::GetProjectileSound() const
+{
+    static const cString none;
+    return projectileSfxProperty != nullptr ? projectileSfxProperty->GetText() : none;
 }
 
 void ceBug::RegisterCommands()

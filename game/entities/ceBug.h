@@ -26,6 +26,7 @@
 #include "engine/core/cWorker.h"
 #include "engine/graphics/cpeSimplePointEmitter.h"
 #include "game/entities/GameSound.h"
+#include "game/entities/cPartCache.h"
 #include "game/entities/ceActive.h"
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
@@ -436,11 +437,14 @@ private:
     // The property's sound at the volume, pitch drawn from AttackPitch .. 1.4 x AttackPitch.
     // The class's kAttackSfx or kAttackBSfx sound, at a pitch drawn from AttackPitch.
     void PlayAttackSound(eProperty sound, float volume);
+    // The class's ProjectileSfx, the hit sound of what it launches.
+    const cString& GetProjectileSound() const;
     // true when the slot is already playing; else it starts (blend 0.5, AttackSpeed).
     bool StartAttackAnimation(int slot);
     // The attack animation went past the frame in this step.
     bool CrossedHitFrame(float frame) const;
-    // The model part's world position, or 3 above the bug without it.
+    // The model part's world position, or 3 above the bug without it; the name is a literal
+    // (the parts are kept by its address).
     cVector GetPartPosition(const char* part) const;
     void Spray(float dt);
     // A new projectile at the model part "blow", or null without a world.
@@ -655,6 +659,8 @@ private:
     cpeSimplePointEmitter poisonCloudEmitter;
     float scaleFactor = 1.0f;
     cAnimatedObject* model = nullptr;  // a child body
+    // The parts of the model the steps ask for; filled by the const lookups, hence mutable.
+    mutable cPartCache modelParts;
     cSprite* ringSprite = nullptr;     // the sprites are the bug's models
     cSprite* glowSprite = nullptr;
     cSprite* flashGlowSprite = nullptr;
@@ -667,6 +673,8 @@ private:
     cProperty* attackSfxProperty = nullptr;
     cProperty* attackBSfxProperty = nullptr;
     cProperty* attackPitchProperty = nullptr;
+    // The projectiles' hit sound, read by the held spikes every frame.
+    cProperty* projectileSfxProperty = nullptr;
     cGameSoundHandle attackSound;
     cGameSoundHandle attackBSound;
     cSprite* warningMarker = nullptr;

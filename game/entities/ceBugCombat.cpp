@@ -418,7 +418,7 @@ void ceBug::StepRanged(float dt)
 
 cVector ceBug::GetPartPosition(const char* part) const
 {
-    cBone* bone = model != nullptr ? model->FindPart(part) : nullptr;
+    const cBone* bone = modelParts.Find(model, part);
     return bone != nullptr ? bone->GetWorldPosition() : GetPosition() - cVector{0.0f, 0.0f, 3.0f};
 }
 
@@ -708,7 +708,7 @@ void ceBug::LaunchShot(ceBug& target)
     // Plain shots leave without a puff: launched free, never released.
     if (ceProjectile* shot = SpawnProjectile())
     {
-        shot->Launch(&target, this, kShotSpeed, GetStringProperty("ProjectileSfx"), ceProjectile::kStraight,
+        shot->Launch(&target, this, kShotSpeed, GetProjectileSound(), ceProjectile::kStraight,
                      kProjectileLifetime, cVector{0.0f, 0.0f, -5.0f}, 0xFF9F30FF, rangedDamage, false, 0.0f);
     }
 }
@@ -716,7 +716,7 @@ void ceBug::LaunchShot(ceBug& target)
 void ceBug::LaunchWebVolley(ceBug& target)
 {
     const float r = target.GetRadius();
-    const cString sound = GetStringProperty("ProjectileSfx");
+    const cString& sound = GetProjectileSound();
     for (int i = 0; i < kWebsPerVolley; i++)
     {
         ceProjectile* web = SpawnProjectile();

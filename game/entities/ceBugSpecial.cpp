@@ -236,7 +236,7 @@ void ceBug::DropBomb(ceBug& target)
     {
         return;
     }
-    bomb->Launch(&target, this, kBomberSpeed, GetStringProperty("ProjectileSfx"), ceProjectile::kStraight,
+    bomb->Launch(&target, this, kBomberSpeed, GetProjectileSound(), ceProjectile::kStraight,
                  kBomberLifetime, cVector{0.0f, 0.0f, -3.0f}, kBomberColor, specialDamage, false, 0.0f);
     bomb->Release();
     bomb->SetBurstColor(kBomberBurst);

@@ -111,7 +111,7 @@ void ceBug::KeepHeldSpikes()
     {
         return;
     }
-    const cString sound = GetStringProperty("ProjectileSfx");
+    const cString& sound = GetProjectileSound();
     for (int slot = 0; slot < spikes->slots; slot++)
     {
         if (heldSpikes[slot] == nullptr && reloadTimer <= 0.0f)
@@ -127,7 +127,7 @@ void ceBug::KeepHeldSpikes()
         {
             continue;  // still reloading
         }
-        const cBone* part = model != nullptr ? model->FindPart(spikes->parts[slot]) : nullptr;
+        const cBone* part = modelParts.Find(model, spikes->parts[slot]);
         cVector at = part != nullptr ? part->GetWorldPosition() : GetPosition() - cVector{0.0f, 0.0f, kPartFallback};
         at.z -= spikes->lift;
         spike->SetPosition(at);
@@ -165,7 +165,7 @@ void ceBug::FireSpike(int slot, const cSpikeShot& shot)
     }
     // From here on it belongs to the world like any projectile.
     heldSpikes[slot] = nullptr;
-    spike->Launch(nullptr, this, shot.speed, GetStringProperty("ProjectileSfx"), shot.kind,
+    spike->Launch(nullptr, this, shot.speed, GetProjectileSound(), shot.kind,
                   shot.lifetime + float(slot) * shot.lifetimePerSlot, SpikeAimPoint(shot.aim, spike->GetPosition()),
                   shot.color, specialDamage, shot.held, airDistance * shot.seekScale + shot.seekAdd);
     spike->Release();

@@ -30,7 +30,7 @@ constexpr int32_t kChainGate = 1;
 
 cVector ceBug::GetMountPoint() const
 {
-    const cBone* part = model != nullptr ? model->FindPart("Tick") : nullptr;
+    const cBone* part = modelParts.Find(model, "Tick");
     return part != nullptr ? part->GetWorldPosition() : GetPosition() - cVector{0.0f, 0.0f, 3.0f};
 }
 

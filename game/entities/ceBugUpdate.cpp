@@ -481,7 +481,7 @@ void ceBug::UpdateSpark(float dt)
     {
         return;
     }
-    cBone* fuse = model->FindPart("spark");
+    const cBone* fuse = modelParts.Find(model, "spark");
     if (fuse == nullptr)
     {
         return;

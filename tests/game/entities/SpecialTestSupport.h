@@ -29,18 +29,24 @@ inline constexpr cSpecialPart kSpecialParts[] = {
     {"Tick", 0, 4, 0},
 };
 
-// The model "specialbody" with every part, the animation "special5", the spike props and the
-// language table of the texts the specials, captives and ticks show, into the core's Data.
-inline void WriteSpecialContent(cBattleCore& battle)
+// The text of a bug model with every part, each moved by shift along x from its neutral place.
+inline std::string SpecialModelText(float shift)
 {
     std::string model = "*MESH Body\r\n*PARENT Scene_Root\r\n*VERTICES 3\r\n0 0 0\r\n1 0 0\r\n0 1 0\r\n"
                         "*INDICES 1\r\n0 1 2\r\n";
     for (const cSpecialPart& part : kSpecialParts)
     {
-        model += std::string("*BONE ") + part.name + "\r\n*PARENT Body\r\n*NEUTRALPOS " + std::to_string(part.x) +
-                 " " + std::to_string(part.y) + " " + std::to_string(part.z) + "\r\n";
+        model += std::string("*BONE ") + part.name + "\r\n*PARENT Body\r\n*NEUTRALPOS " +
+                 std::to_string(part.x + shift) + " " + std::to_string(part.y) + " " + std::to_string(part.z) + "\r\n";
     }
-    battle.WriteDataText("Models/specialbody.q3dt", model);
+    return model;
+}
+
+// The model "specialbody" with every part, the animation "special5", the spike props and the
+// language table of the texts the specials, captives and ticks show, into the core's Data.
+inline void WriteSpecialContent(cBattleCore& battle)
+{
+    battle.WriteDataText("Models/specialbody.q3dt", SpecialModelText(0.0f));
     // Five seconds at 15 frames a second.
     battle.WriteData("Models/special5.qant", {"*MESH Body", "*LOCALPOS 0 0 0 0", "*LOCALPOS 75 1 0 0"});
     for (const char* prop : {"Props/caterpillar_spike", "Props/poisonpillar_spike", "Props/wasphero_spike"})

@@ -163,6 +163,48 @@ TEST_P(cBugGridTest, SearchesThroughTheGridMatchThePlainScan)
     EXPECT_GT(neighbours, 10);
 }
 
+// A crowd standing close is indexed directly, one spread wide through the key table; in both, bugs
+// that walk far out during the pass (out of the directly indexed rectangle) are still found.
+TEST_P(cBugGridTest, BugsWalkingFarOutAreFoundWhetherTheCellsAreIndexedDirectlyOrByTable)
+{
+    MakeLane();
+    for (int i = 0; i < 40; i++)
+    {
+        MakeRandomBug();
+    }
+    for (const bool spread : {false, true})
+    {
+        SCOPED_TRACE(spread);
+        if (spread)
+        {
+            // One bug far off: a rectangle over both would hold far more cells than bugs.
+            MakeRandomBug()->SetPosition(cVector{5000.0f, -3000.0f, 0.0f});
+        }
+        cBugGrid grid(8.0f);
+        grid.SetCrossCheck(true);
+        grid.BeginPass(Bugs());
+        EXPECT_EQ(grid.IsIndexedDirectly(), !spread);
+        SearchFromEveryBug();
+        for (size_t i = 0; i < 8; i++)
+        {
+            ceBug* bug = bugs[i * 4];
+            bug->SetPosition(cVector{random.Range(300.0f, 2000.0f), random.Range(-2000.0f, -300.0f), 0.0f});
+            grid.Refresh(bug);
+            const std::span<cModule* const> near = grid.Near(Bugs(), bug->GetPosition(), 1.0f);
+            EXPECT_NE(std::find(near.begin(), near.end(), bug), near.end()) << i;
+        }
+        SearchFromEveryBug();
+        grid.EndPass();
+        EXPECT_EQ(grid.GetMismatchCount(), 0);
+        EXPECT_GT(grid.GetComparedCount(), 0);
+        // Back among the others for the next case.
+        for (size_t i = 0; i < 8; i++)
+        {
+            bugs[i * 4]->SetPosition(RandomPlace());
+        }
+    }
+}
+
 // The grid's own answers against the group itself, round after round of moves and refreshes:
 // a cell's list, a waypoint's list and the list of bugs no cell holds must each keep group
 // order through every move, so the answers are checked as lists, not only by the searches'

@@ -176,6 +176,44 @@ TEST_F(ceBugSpecialTest, AClassWithoutTheSpikePartHoldsItThreeAboveItself)
     ExpectNear(hero->GetHeldSpike(0)->GetPosition(), hero->GetPosition() - cVector{0.0f, 0.0f, 3.0f}, 0.05f);
 }
 
+// The parts a bug asks for every step are found once per model: a model line that loads another
+// model gives the new parts (not the first model's, which the load deleted), and "0", which only
+// clears the model, gives the fallbacks.
+TEST_F(ceBugSpecialTest, AModelLoadedAgainGivesTheNewPartsAndAClearedOneTheFallbacks)
+{
+    battle.WriteDataText("Models/specialmoved.q3dt", SpecialModelText(10.0f));
+    ceBug* caterpillar = ArmedCaterpillar({});
+    ceBug* hero = MakeSpecial("wasphero", 0, {}, {100.0f, 0.0f, 0.0f});
+    battle.Frame(kEighth);
+    ASSERT_EQ(HeldCount(*caterpillar), 4);
+    const cVector spikeBefore = caterpillar->GetHeldSpike(3)->GetPosition();
+    const cVector mountBefore = hero->GetMountPoint();
+    ExpectNear(spikeBefore, PartPosition(*caterpillar, "Spike4"));
+    ExpectNear(mountBefore, PartPosition(*hero, "Tick"));
+
+    for (ceBug* bug : {caterpillar, hero})
+    {
+        bug->SetStringProperty("Model", "specialmoved");
+    }
+    battle.Frame(kEighth);
+    battle.Frame(kEighth);
+    ExpectNear(caterpillar->GetHeldSpike(3)->GetPosition(), PartPosition(*caterpillar, "Spike4"));
+    ExpectNear(hero->GetMountPoint(), PartPosition(*hero, "Tick"));
+    // The new parts stand 10 further along the bug's side than the old ones did.
+    EXPECT_NEAR((caterpillar->GetHeldSpike(3)->GetPosition() - spikeBefore).Length(), 10.0f, 0.05f);
+    EXPECT_NEAR((hero->GetMountPoint() - mountBefore).Length(), 10.0f, 0.05f);
+
+    for (ceBug* bug : {caterpillar, hero})
+    {
+        bug->SetStringProperty("Model", "0");
+    }
+    battle.Frame(kEighth);
+    ASSERT_EQ(caterpillar->GetModel()->GetPartCount(), 0);
+    ExpectNear(caterpillar->GetHeldSpike(3)->GetPosition(), caterpillar->GetPosition() - cVector{0.0f, 0.0f, 3.0f},
+               0.05f);
+    ExpectNear(hero->GetMountPoint(), hero->GetPosition() - cVector{0.0f, 0.0f, 3.0f}, 0.05f);
+}
+
 TEST_F(ceBugSpecialTest, ACaterpillarCarriesNoSpikesForItsReloadAfterAVolleyThenAllFourAtOnce)
 {
     ceBug* caterpillar = ArmedCaterpillar({"sp Reload 10", "sp AttackBSfx sfx/throw"});
