@@ -63,6 +63,7 @@ void cModule::SetName(const cString& newName)
     parent->children.Remove(this);
     name.Assign(newName);
     parent->children.Add(this);
+    parent->OnChildListChanged();
 }
 
 void cModule::ExecuteCommand(const cCommand&) {}
@@ -163,6 +164,7 @@ void cModule::AddToParent(cModule* newParent)
     }
     newParent->children.Add(this);
     parent = newParent;
+    newParent->OnChildListChanged();
 }
 
 void cModule::Attach(cModule* newParent, const cString& newName)
@@ -191,6 +193,7 @@ void cModule::RemoveChild(cModule* child)
         child->parent = nullptr;
     }
     OnChildRemoved(child);
+    OnChildListChanged();
 }
 
 void cModule::SortChildren()

@@ -146,6 +146,9 @@ protected:
     // A child left this module's list (RemoveChild, RemoveChildrenIf, the child's deletion):
     // an owner that keeps children in lists of its own drops it there. The base does nothing.
     virtual void OnChildRemoved(cModule* child) { (void)child; }
+    // The child list changed in any way (a child added, removed, deleted or renamed, which
+    // refiles it): an owner that keeps a walk over its tree forgets it. The base does nothing.
+    virtual void OnChildListChanged() {}
     // The numeric property line "sp" "name" v0 v1 ... or the string line, without line end.
     static void AppendPropertyLine(cString& out, const cProperty& property);
 
@@ -168,6 +171,7 @@ private:
 template <typename tPick>
 void cModule::RemoveChildrenIf(tPick pick)
 {
+    bool removed = false;
     children.RemoveIf([&](cSearchable* object) {
         auto* child = static_cast<cModule*>(object);
         if (!pick(child))
@@ -179,6 +183,11 @@ void cModule::RemoveChildrenIf(tPick pick)
             child->parent = nullptr;
         }
         OnChildRemoved(child);
+        removed = true;
         return true;
     });
+    if (removed)
+    {
+        OnChildListChanged();
+    }
 }

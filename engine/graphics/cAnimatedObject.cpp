@@ -1,12 +1,15 @@
 #include "engine/graphics/cAnimatedObject.h"
 
+#include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cAnimationLoader.h"
+#include "engine/graphics/cModel.h"
 #include "engine/graphics/cModelLoader.h"
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cSkin.h"
 #include "engine/platform/cFrameParts.h"
 
 #include <atomic>
+#include <typeinfo>
 
 namespace
 {
@@ -76,6 +79,77 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     }
 }
 
+bool cAnimatedObject::AddPlainBones(const cModule& module)
+{
+    for (int i = 0; i < module.GetChildCount(); ++i)
+    {
+        cModule* child = module.GetChild(i);
+        cBone* bone = cBone::FromModule(child);
+        // Only a bone of exactly this class updates as AdvanceTracks and UpdateModels do.
+        if (bone == nullptr || typeid(*bone) != typeid(cBone))
+        {
+            return false;
+        }
+        boneWalk.Add(bone);
+        if (!AddPlainBones(*bone))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool cAnimatedObject::KnowBoneWalk()
+{
+    if (!boneWalkKnown)
+    {
+        boneWalk.SetCount(0);
+        boneWalkFlat = AddPlainBones(*this);
+        if (!boneWalkFlat)
+        {
+            boneWalk.SetCount(0);
+        }
+        boneWalkKnown = true;
+    }
+    return boneWalkFlat;
+}
+
+namespace
+{
+// How many bones ahead of its turn each prefetch stage asks for a bone's lines: a stage reads
+// what the stage before asked for, which takes a few bones' work to arrive.
+constexpr int kAheadLines = 12;
+constexpr int kAheadList = 8;
+constexpr int kAheadTracks = 4;
+
+// Calls step on every bone in turn, each bone's lines asked for ahead of it in three stages.
+template <typename tStep>
+void WalkBones(cBone* const* bones, int count, int slot, int otherSlot, bool models, tStep step)
+{
+    for (int i = -kAheadLines; i < count; ++i)
+    {
+        if (i + kAheadLines < count)
+        {
+            bones[i + kAheadLines]->PrefetchForStep(0, slot, otherSlot, models);
+        }
+        if (i + kAheadList >= 0 && i + kAheadList < count)
+        {
+            bones[i + kAheadList]->PrefetchForStep(1, slot, otherSlot, models);
+        }
+        if (i + kAheadTracks >= 0 && i + kAheadTracks < count)
+        {
+            bones[i + kAheadTracks]->PrefetchForStep(2, slot, otherSlot, models);
+        }
+        if (i >= 0)
+        {
+            step(*bones[i]);
+        }
+    }
+}
+}  // namespace
+
+// The recursion's order, parents first: a bone's models update after its tracks moved and
+// before the bones below it move theirs, as they did.
 void cAnimatedObject::Update(float step, float frameTime)
 {
     const cFrameParts::cScope timed(cFrameParts::kAnimation);
@@ -83,26 +157,50 @@ void cAnimatedObject::Update(float step, float frameTime)
     {
         return;
     }
-    for (int stage = 0; stage < 3; ++stage)
+    if (!KnowBoneWalk())
     {
-        for (const cBone* part : parts)
-        {
-            part->PrefetchForUpdate(stage);
-        }
+        cBone::Update(step, frameTime);
+        return;
     }
-    cBone::Update(step, frameTime);
+    AdvanceTracks(frameTime);
+    UpdateModels(frameTime);
+    // Most bones play the object's slots; the prefetch guesses those.
+    cBone* const* bones = boneWalk.GetData();
+    const int count = boneWalk.GetCount();
+    const uint32_t epoch = cModel::GetFadeEpoch();
+    if (bonesIdleKnown && bonesIdleEpoch == epoch)
+    {
+        WalkBones(bones, count, current, blendTarget, false,
+                  [frameTime](cBone& bone) { bone.AdvanceTracks(frameTime); });
+        return;
+    }
+    bool idle = true;
+    WalkBones(bones, count, current, blendTarget, true, [frameTime, epoch, &idle](cBone& bone) {
+        bone.AdvanceTracks(frameTime);
+        bone.UpdateModels(frameTime);
+        idle = idle && bone.modelsIdle && bone.modelsIdleEpoch == epoch;
+    });
+    bonesIdleKnown = idle;
+    bonesIdleEpoch = epoch;
 }
 
 void cAnimatedObject::SetAnimationSpeed(int slot, float speed)
 {
-    for (int stage = 0; stage < 3; ++stage)
+    if (!KnowBoneWalk())
     {
-        for (const cBone* part : parts)
-        {
-            part->PrefetchForSpeed(stage, slot);
-        }
+        cBone::SetAnimationSpeed(slot, speed);
+        return;
     }
-    cBone::SetAnimationSpeed(slot, speed);
+    WalkBones(boneWalk.GetData(), boneWalk.GetCount(), slot, -1, false, [slot, speed](cBone& bone) {
+        if (cAnimTrack* track = bone.TrackAt(slot))
+        {
+            track->SetSpeed(speed);
+        }
+    });
+    if (cAnimTrack* track = TrackAt(slot))
+    {
+        track->SetSpeed(speed);
+    }
 }
 
 void cAnimatedObject::LoadModel(float newScale, uint32_t colour, const cString& name)

@@ -29,11 +29,12 @@ public:
     // Places the bones of the whole tree, then skins the meshes with them, then the object's own
     // models; nothing while the object is dead or hidden.
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
-    // The bone's Update, with the lines of every part asked for first: a skeleton's parts lie
+    // The bone's Update, walked as one loop over the skeleton's bones instead of a recursion
+    // through the tree, each bone's lines asked for a few bones ahead: a skeleton's parts lie
     // scattered over the heap, and a crowd's update waited for them one part after another.
     // Its time is summed as animation (cFrameParts).
     void Update(float step, float frameTime) override;
-    // The same for the walk that sets a slot's speed, which bugs make every step.
+    // The same for setting a slot's speed, which bugs do every step.
     void SetAnimationSpeed(int slot, float speed) override;
     bool IsAnimatedObject() const final { return true; }
 
@@ -77,10 +78,32 @@ private:
     // Forgets the interval the meshes were given; the parts changed.
     void ForgetSkinInterval() { skinIntervalGiven = false; }
 
+    // The walk of Update and SetAnimationSpeed: every bone below the object, in the order the
+    // recursion visits them (a parent, then each child's subtree in list order). Only a tree of
+    // plain bones is walked so; while anything else hangs in it (a plain body, a bare module, a
+    // nested animated object) the recursion runs, as it does for any bone. Forgotten whenever
+    // a child list in the skeleton changes, made again when next needed; a model added to a
+    // bone forgets that the bones' models were idle.
+    void OnSkeletonChanged() override
+    {
+        boneWalkKnown = false;
+        bonesIdleKnown = false;
+    }
+    // True when the walk holds the tree.
+    bool KnowBoneWalk();
+    bool AddPlainBones(const cModule& module);
+
     uint64_t partsStamp = 0;
     float scale = 1.0f;
     int32_t skinInterval = 0;
     bool skinIntervalGiven = false;
     cArray<cBone*> parts;        // file order; not owning
     cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
+    cArray<cBone*> boneWalk;      // not owning; see KnowBoneWalk
+    bool boneWalkKnown = false;
+    bool boneWalkFlat = false;
+    // Every bone of the walk found its models idle (cBody::UpdateModels) at this fade epoch,
+    // so each would pass them over until a fade begins: the walk does not ask them.
+    bool bonesIdleKnown = false;
+    uint32_t bonesIdleEpoch = 0;
 };

@@ -572,6 +572,7 @@ void cBody::AddModel(cModel* model)
     models.Add(model);
     model->SetOwner(this);
     modelsIdle = false;
+    OnModelAdded();
 }
 
 void cBody::RemoveModel(cModel* model)

@@ -148,7 +148,10 @@ public:
     const cMatrix& GetWorldMatrix() const { return worldMatrix; }
     void SetLocalMatrix(const cMatrix& matrix)
     {
-        localPending = false;
+        if (localPending)
+        {
+            ForgetPendingLocal();
+        }
         localMatrix = matrix;
     }
     // A bone leaves the matrix of its animated pose to be built when something reads it (see
@@ -211,6 +214,10 @@ protected:
     bool IsKnownIdleChild(const cModule* child) const;
     // Builds the local matrix left pending and clears localPending; only a bone leaves one.
     virtual void BuildLocalMatrix() { localPending = false; }
+    // Clears localPending without building: the matrix is being replaced.
+    virtual void ForgetPendingLocal() { localPending = false; }
+    // AddModel gave this body a model; an owner that knows its parts' models forgets that.
+    virtual void OnModelAdded() {}
 
     cArray<cModel*> models;
     cMatrix localMatrix;

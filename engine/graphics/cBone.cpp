@@ -45,6 +45,14 @@ cBone::~cBone()
     tracks.Free();
 }
 
+void cBone::OnSkeletonChanged()
+{
+    if (cBone* parentBone = FromModule(GetParent()))
+    {
+        parentBone->OnSkeletonChanged();
+    }
+}
+
 // ---- Tracks ------------------------------------------------------------------------------
 
 cAnimTrack* cBone::GetTrack(int slot)
@@ -240,12 +248,23 @@ void cBone::SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight)
     poseFrom = from;
     poseTo = to;
     poseWeight = weight;
-    localPending = true;
+    if (!poseShown)
+    {
+        localPending = true;
+        poseShown = true;
+    }
+}
+
+void cBone::ForgetPendingLocal()
+{
+    localPending = false;
+    poseShown = false;
 }
 
 void cBone::BuildLocalMatrix()
 {
     localPending = false;
+    poseShown = false;
     if (poseTo == nullptr)
     {
         SetLocalPose(poseFrom->GetRotation(), poseFrom->GetPosition());
@@ -307,66 +326,36 @@ void cBone::AdvanceTracks(float frameTime)
     }
 }
 
-void cBone::PrefetchForUpdate(int stage) const
-{
-    const char* self = reinterpret_cast<const char*>(this);
-    switch (stage)
-    {
-    case 0:
-        __builtin_prefetch(self);
-        __builtin_prefetch(&GetChildren());
-        __builtin_prefetch(&modelsIdle);
-        __builtin_prefetch(&tracks);
-        __builtin_prefetch(&current);
-        return;
-    case 1:
-        if (current >= 0 && current < tracks.GetCount())
-        {
-            __builtin_prefetch(tracks.GetData() + current);
-        }
-        if (GetChildCount() > 0)
-        {
-            __builtin_prefetch(GetChildren().begin());
-        }
-        return;
-    default:
-        if (const cAnimTrack* track = TrackAt(current))
-        {
-            __builtin_prefetch(track);
-            __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
-        }
-        if (const cAnimTrack* track = TrackAt(blendTarget))
-        {
-            __builtin_prefetch(track);
-            __builtin_prefetch(reinterpret_cast<const char*>(track) + 64);
-        }
-        return;
-    }
-}
-
-void cBone::PrefetchForSpeed(int stage, int slot) const
+void cBone::PrefetchForStep(int stage, int slot, int otherSlot, bool models) const
 {
     switch (stage)
     {
     case 0:
-        __builtin_prefetch(this);
-        __builtin_prefetch(&GetChildren());
         __builtin_prefetch(&tracks);
+        __builtin_prefetch(&poseShown);
+        if (models)
+        {
+            __builtin_prefetch(&modelsIdle);
+        }
         return;
     case 1:
-        if (slot >= 0 && slot < tracks.GetCount())
+        for (int wanted : {slot, otherSlot})
         {
-            __builtin_prefetch(tracks.GetData() + slot);
-        }
-        if (GetChildCount() > 0)
-        {
-            __builtin_prefetch(GetChildren().begin());
+            if (wanted >= 0 && wanted < tracks.GetCount())
+            {
+                __builtin_prefetch(tracks.GetData() + wanted);
+            }
         }
         return;
     default:
-        if (const cAnimTrack* track = TrackAt(slot))
+        for (int wanted : {slot, otherSlot})
         {
-            __builtin_prefetch(track);
+            if (const cAnimTrack* track = TrackAt(wanted))
+            {
+                // Its playback fields lie in its first 40 bytes, which may span two lines.
+                __builtin_prefetch(track);
+                __builtin_prefetch(reinterpret_cast<const char*>(track) + 39);
+            }
         }
         return;
     }

@@ -86,12 +86,12 @@ public:
     // inverseBind := rigid inverse of the bone matrix.
     void CaptureBindPose();
 
-    // Asks for what this bone's Update reads, in three stages, each reading only lines the
-    // stage before asked for: 0 the bone's own lines, 1 its track list, 2 the played tracks.
-    void PrefetchForUpdate(int stage) const;
-    // The same for SetAnimationSpeed (the slot's track) and for the transform update (the whole
-    // bone, then its child and model lists).
-    void PrefetchForSpeed(int stage, int slot) const;
+    // Asks for what one step of this bone's playback reads (AdvanceTracks, and its models'
+    // update with models), in three stages, each reading only lines the stage before asked
+    // for: 0 the bone's own lines, 1 the entries of its track list for the slots, 2 those
+    // tracks. A walk over a skeleton calls the stages a few bones ahead of their turn.
+    void PrefetchForStep(int stage, int slot, int otherSlot, bool models) const;
+    // The same for the transform update: the whole bone, then its child and model lists.
     void PrefetchForTransform(int stage) const;
 
     // For a bone at the top of a skeleton: its bone matrix is its local matrix.
@@ -103,6 +103,12 @@ public:
                              cArray<cSkin*>& skins);
 
 protected:
+    // A child list or a model list in the skeleton changed: every bone above, up to the
+    // animated object at the top of the skeleton, hears of it.
+    virtual void OnSkeletonChanged();
+    void OnChildListChanged() override { OnSkeletonChanged(); }
+    void OnModelAdded() override { OnSkeletonChanged(); }
+    void ForgetPendingLocal() override;
     // A valid slot: in range with a track.
     bool IsValidSlot(int slot) const;
     // A valid slot whose track has keys: only such a track poses, loops and counts.
@@ -120,9 +126,7 @@ protected:
     // plainly.
     void UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing, cArray<cSkin*>& skins);
 
-    cMatrix inverseBind;
-    cMatrix boneMatrix;
-    bool bindCaptured = false;
+    // What a step of playback reads and writes comes first, together on one line.
     cArray<cAnimTrack*> tracks;  // owned; entries may be null
     int32_t current = -1;
     int32_t blendTarget = -1;
@@ -131,7 +135,16 @@ protected:
     cAnimTrack* poseFrom = nullptr;  // the pending pose: from, faded into to by weight
     cAnimTrack* poseTo = nullptr;
     float poseWeight = 0.0f;
+    // localPending, kept beside the pose: a step that poses a bone already pending leaves the
+    // body's line of flags alone.
+    bool poseShown = false;
+    bool bindCaptured = false;
+    cMatrix inverseBind;
+    cMatrix boneMatrix;
 
 private:
+    // The animated object walks its skeleton's bones itself (see its Update).
+    friend class cAnimatedObject;
+
     void AdvanceTracks(float frameTime);
 };

@@ -1,10 +1,19 @@
-// The skeleton's transform walk: which children it places as bones, which as plain bodies, and
-// where a nested animated object starts a skeleton of its own.
+// The skeleton's walks: which children the transform update places as bones, which as plain
+// bodies, and where a nested animated object starts a skeleton of its own; and the playback
+// steps (Update, SetAnimationSpeed) that the animated object walks over its bones in one loop,
+// which must move every bone as the recursion through the tree does, whatever the tree becomes.
+#include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cAnimatedObject.h"
 #include "engine/graphics/cBone.h"
+#include "engine/graphics/cModel.h"
 #include "engine/graphics/cSkin.h"
+#include "tests/support/cHeapLeakCheck.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -76,5 +85,199 @@ TEST(cBoneTreeWalkTest, ModulesAnswerAsBonesAndModelsAsSkinsOnlyWhenTheyAreThose
     cSkin skin;
     EXPECT_EQ(model.AsSkin(), nullptr);
     EXPECT_EQ(skin.AsSkin(), &skin);
+}
+
+class cBoneWalkTest : public cHeapCheckedTest
+{
+protected:
+    // Keys at 0 and length s on slot: rotation x from 0 to seed, position x from seed to 0.
+    static void Keys(cBone& bone, int slot, float length, float seed, bool loop)
+    {
+        cAnimTrack* track = bone.GetTrack(slot);
+        track->SetRotationKey(0.0f, cVector{0, seed, 0});
+        track->SetPositionKey(0.0f, cVector{seed, 0, 1});
+        track->SetRotationKey(length * 0.25f, cVector{seed * 0.5f, 0, 1});
+        track->SetPositionKey(length, cVector{0, seed, 2});
+        track->SetLoop(loop);
+    }
+
+    // object -> A (-> A1 -> A1x, A2), B (-> B1): every part has both slots but A2, which has
+    // none of slot 1, and B1, whose slot 1 has no keys. Lengths differ, so ends come apart.
+    static std::vector<cBone*> Skeleton(cAnimatedObject& object)
+    {
+        std::vector<cBone*> bones;
+        auto add = [&bones](cModule& parent, const char* name) {
+            auto* bone = new cBone;
+            bone->Attach(&parent, name);
+            bones.push_back(bone);
+            return bone;
+        };
+        cBone* a = add(object, "A");
+        cBone* a1 = add(*a, "A1");
+        add(*a1, "A1x");
+        add(*a, "A2");
+        cBone* b = add(object, "B");
+        add(*b, "B1");
+        for (size_t i = 0; i < bones.size(); i++)
+        {
+            Keys(*bones[i], 0, 0.3f + 0.11f * float(i), 1.0f + float(i), true);
+            if (i == 5)
+            {
+                bones[i]->GetTrack(1);
+            }
+            else if (i != 3)
+            {
+                Keys(*bones[i], 1, 0.2f + 0.07f * float(i), -2.0f - float(i), i % 2 == 0);
+            }
+        }
+        return bones;
+    }
+
+    // Everything a bone's playback shows, bit for bit.
+    static std::string State(cBone& bone)
+    {
+        std::string state = std::to_string(bone.GetCurrentSlot()) + " " + std::to_string(bone.GetBlendTarget()) + " " +
+                            std::to_string(bone.GetBlendElapsed()) + " " + std::to_string(bone.GetLoopCount());
+        for (int slot = 0; slot < bone.GetTrackCount(); slot++)
+        {
+            if (const cAnimTrack* track = bone.FindTrack(slot))
+            {
+                state += " | " + std::to_string(track->GetTime()) + " " + std::to_string(track->GetSpeed()) + " " +
+                         std::to_string(track->GetKeyIndex()) + " " + std::to_string(track->GetLoopCount()) +
+                         (track->IsPlaying() ? " playing" : " stopped");
+            }
+        }
+        const cMatrix& local = bone.GetLocalMatrix();
+        for (float value : local.m)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof(bits));
+            state += " " + std::to_string(bits);
+        }
+        return state;
+    }
+
+    // A battle's steps: frames of one or two steps, the frame's time on the first only.
+    static void Frames(cAnimatedObject& object, int frames, int slot, float speed)
+    {
+        for (int frame = 0; frame < frames; frame++)
+        {
+            for (int step = 0; step < (frame % 3 == 0 ? 1 : 2); step++)
+            {
+                object.SetAnimationSpeed(slot, speed + 0.01f * float(frame));
+                object.Update(0.01f, step == 0 ? 1.0f / 60.0f : 0.0f);
+            }
+        }
+    }
+};
+
+// The same skeleton twice, one walked in the loop and one, with a plain body hung on a part,
+// through the recursion: every control and step leaves both alike, to the bit.
+TEST_F(cBoneWalkTest, TheLoopMovesEveryBoneAsTheRecursionDoes)
+{
+    cAnimatedObject looped;
+    cAnimatedObject recursed;
+    std::vector<cBone*> loopedBones = Skeleton(looped);
+    std::vector<cBone*> recursedBones = Skeleton(recursed);
+    (new cBody)->Attach(recursedBones[2], "label");
+    Keys(looped, 0, 0.5f, 7.0f, true);
+    Keys(recursed, 0, 0.5f, 7.0f, true);
+
+    const struct
+    {
+        const char* what;
+        void (*drive)(cAnimatedObject&);
+    } moves[] = {
+        {"walk", [](cAnimatedObject& o) { o.SetAnimation(0), Frames(o, 40, 0, 1.5f); }},
+        {"fade to slot 1", [](cAnimatedObject& o) { o.PlayAnimation(1, 0.2f), Frames(o, 30, 1, 2.5f); }},
+        {"speed of the slot not played", [](cAnimatedObject& o) { Frames(o, 10, 0, 3.0f); }},
+        {"fade back, cut short", [](cAnimatedObject& o) {
+             o.PlayAnimation(0, 0.5f), Frames(o, 5, 0, 1.0f), o.PlayAnimation(1, 0.1f), Frames(o, 20, 1, 0.5f);
+         }},
+        {"a long step past every end", [](cAnimatedObject& o) { o.Update(3.0f, 3.0f); }},
+        {"stopped", [](cAnimatedObject& o) { o.StopAnimation(), Frames(o, 5, 1, 1.0f); }},
+        {"one part restarted alone", [](cAnimatedObject& o) {
+             cBone::FromModule(o.GetChild(0))->SetAnimation(0), Frames(o, 12, 0, 2.0f);
+         }},
+    };
+    for (const auto& move : moves)
+    {
+        move.drive(looped);
+        move.drive(recursed);
+        EXPECT_EQ(State(looped), State(recursed)) << move.what;
+        for (size_t i = 0; i < loopedBones.size(); i++)
+        {
+            EXPECT_EQ(State(*loopedBones[i]), State(*recursedBones[i])) << move.what << ", bone " << i;
+        }
+    }
+}
+
+// Whatever becomes of the tree after a step, the next step reaches it as it is now.
+TEST_F(cBoneWalkTest, TheLoopFollowsTheTreeAsItChanges)
+{
+    cAnimatedObject object;
+    std::vector<cBone*> bones = Skeleton(object);
+    object.SetAnimation(0);
+    Frames(object, 3, 0, 1.0f);  // the loop is made
+
+    // A bone hung on a part later: set off and moved by the next steps.
+    auto* late = new cBone;
+    late->Attach(bones[4], "late");
+    Keys(*late, 0, 1.0f, 1.0f, true);
+    late->SetAnimation(0);
+    Frames(object, 1, 0, 2.0f);
+    EXPECT_EQ(late->FindTrack(0)->GetSpeed(), 2.0f);
+    EXPECT_EQ(late->FindTrack(0)->GetTime(), 2.0f / 60.0f);
+
+    // A plain body on a part: the recursion updates it (a dead body becomes removable).
+    auto* label = new cBody;
+    label->Attach(late, "label");
+    label->Kill();
+    Frames(object, 1, 0, 1.0f);
+    EXPECT_TRUE(label->IsRemovable());
+    delete label;
+
+    // A renamed part is filed elsewhere; a deleted one is gone from the walk (the sanitizer
+    // build sees a step that still reached it).
+    const float before = bones[1]->FindTrack(0)->GetTime();
+    bones[1]->SetName("Z");
+    delete bones[4];  // B, with B1 and the late bone below it
+    Frames(object, 1, 0, 1.0f);
+    EXPECT_EQ(bones[1]->FindTrack(0)->GetSpeed(), 1.0f);
+    EXPECT_NE(bones[1]->FindTrack(0)->GetTime(), before);
+
+    // A part taken out of the tree is left alone by the object's steps.
+    cBone* taken = bones[3];
+    bones[0]->RemoveChild(taken);
+    const std::string kept = State(*taken);
+    Frames(object, 2, 0, 4.0f);
+    EXPECT_EQ(State(*taken), kept);
+    delete taken;
+}
+
+// Between two steps a part's matrix is replaced and another part gets a fading model: the next
+// step poses the first again and fades the model, though both steps found their bones pending
+// and their models idle.
+TEST_F(cBoneWalkTest, TheNextStepSeesWhatWasDoneToAPartBetweenSteps)
+{
+    cAnimatedObject object;
+    cAnimatedObject untouched;
+    std::vector<cBone*> bones = Skeleton(object);
+    std::vector<cBone*> untouchedBones = Skeleton(untouched);
+    auto* fading = new cModel;
+    fading->FadeColor(0xff000000u, 0xffffffffu, 1.0f);
+    for (cAnimatedObject* each : {&object, &untouched})
+    {
+        each->SetAnimation(0);
+        Frames(*each, 4, 0, 1.0f);
+    }
+
+    bones[1]->SetLocalMatrix(Moved(5, 5, 5));
+    const uint32_t colour = fading->GetModelColor();
+    bones[2]->AddModel(fading);
+    Frames(object, 1, 0, 1.0f);
+    Frames(untouched, 1, 0, 1.0f);
+    EXPECT_EQ(State(*bones[1]), State(*untouchedBones[1]));
+    EXPECT_NE(fading->GetModelColor(), colour);
 }
 }  // namespace
