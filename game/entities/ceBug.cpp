@@ -1,5 +1,6 @@
 #include "game/entities/ceBug.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -33,6 +34,7 @@ const cPrototype kCommands[] = {
     {ceBug::kSaveSetWaypoints, "Save_SetWaypoints null null"},
     {ceBug::kSaveRideOn, "Save_RideOn null"},
     {ceBug::kSaveRandom, "Save_Random 0"},
+    {ceBug::kSaveAnimation, "Save_Animation 0 null"},
     {0, "ConnectTo entity"},
     {1, "DisconnectFrom entity"},
 };
@@ -240,6 +242,9 @@ void ceBug::ExecuteCommand(const cCommand& command)
         return;
     case kSaveRandom:
         random.state = command.GetArg(0).GetUnsigned();
+        return;
+    case kSaveAnimation:
+        RestoreAnimation(command.GetArg(0).GetUnsigned(), command.GetArg(1).GetText());
         return;
     default:
         ceActive::ExecuteCommand(command);
@@ -856,7 +861,25 @@ cString ceBug::Save(const cString& indent, bool recursive)
     // an old save without the line keeps the state the bug was made with.)
     out += indent + "Save_Random " + cString::Format("%08x", random.state) + "\r\n";
     out += ceActive::Save(indent, recursive);
+    // Mended: a continued bug started its animation anew (another idle, another speed, another
+    // moment of its attack). After the property lines, which load the model and its animations.
+    if (model != nullptr)
+    {
+        out += indent + "Save_Animation " + cString::Format("%08x", std::bit_cast<uint32_t>(previousAnimationTime)) +
+               " \"" + model->GetPlaybackState() + "\"\r\n";
+    }
     return out;
+}
+
+void ceBug::RestoreAnimation(uint32_t previousTimeBits, const cString& playback)
+{
+    const float previousTime = std::bit_cast<float>(previousTimeBits);
+    if (model == nullptr || !std::isfinite(previousTime) || !model->SetPlaybackState(playback))
+    {
+        Log("Cannot restore animation. The saved playback does not fit the model.", 2);
+        return;
+    }
+    previousAnimationTime = previousTime;
 }
 
 // ---- Services for the other rules --------------------------------------------------------------

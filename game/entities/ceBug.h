@@ -154,6 +154,7 @@ public:
         kSaveSetWaypoints = 3,
         kSaveRideOn = 4,
         kSaveRandom = 5,
+        kSaveAnimation = 6,
     };
 
     // Animation slots.
@@ -364,6 +365,8 @@ private:
     void ColorSideSprites();
     void SetWaypointsFromSave(const cString& current, const cString& next);
     void SetRideHostFromSave(const cString& hostName);
+    // The model's playback and the attack clock as saved; a text that does not fit is logged.
+    void RestoreAnimation(uint32_t previousTimeBits, const cString& playback);
     // The direct child of the world of that name when it is a "WAYPOINT" or "START", else null
     // (a refused one is logged).
     ceWayPoint* FindSavedWaypoint(const cString& name);
