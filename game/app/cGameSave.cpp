@@ -215,6 +215,8 @@ void cGame::SaveGame()
         profile->SaveFile(profile->IsMissionInProgress());
         return;
     }
+    // Every number as it is, so that the continued battle starts from the same ones.
+    const cModule::cExactNumbers exact;
     cString text = level->Save(cString(), false) + kLineEnd;
     bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());
     written = files->Close(file) && written;
