@@ -104,6 +104,10 @@ const cPropertyRow kProperties[] = {
     {ceBug::kSaveReloadTimer, "Save_ReloadTimer", false, 0.0f, 0},
     {ceBug::kSaveFlyTime, "Save_FlyTime", false, 0.0f, 0},
     {ceBug::kSaveFlyCurrentTime, "Save_FlyCurrentTime", false, 0.0f, 0},
+    // Mended: a continued bug lost what its last steering left (the damping a hovering flyer
+    // keeps) and the velocity it showed others (a shot's lead); old saves keep them at rest.
+    {ceBug::kSaveLinearDamping, "Save_LinearDamping", false, 0.0f, 0},
+    {ceBug::kSaveMovingVelocity, "Save_MovingVelocity", false, 0.0f, 0},
 };
 
 struct cKindName
@@ -350,6 +354,8 @@ void ceBug::UpdateProperty(cProperty& property)
     case kSaveReloadTimer: value = reloadTimer; break;
     case kSaveFlyTime: value = flyTime; break;
     case kSaveFlyCurrentTime: value = flyCurrentTime; break;
+    case kSaveLinearDamping: value = GetLinearDamping(); break;
+    case kSaveMovingVelocity: property.SetVector(GetMovingVelocity()); return;
     case kModel:
     case kAnimWalk:
     case kAnimIdle:
@@ -476,6 +482,14 @@ void ceBug::CommitProperty(cProperty& property)
     case kSaveReloadTimer: reloadTimer = value; return;
     case kSaveFlyTime: flyTime = value; return;
     case kSaveFlyCurrentTime: flyCurrentTime = value; return;
+    case kSaveLinearDamping: SetLinearDamping(std::isfinite(value) ? value : 0.0f); return;
+    case kSaveMovingVelocity:
+    {
+        const cVector shown = property.GetVector();
+        const bool finite = std::isfinite(shown.x) && std::isfinite(shown.y) && std::isfinite(shown.z);
+        SetMovingVelocity(finite ? shown : cVector{});
+        return;
+    }
     default:
         ceActive::CommitProperty(property);
     }

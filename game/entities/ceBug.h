@@ -145,6 +145,8 @@ public:
         kSaveReloadTimer = 82,
         kSaveFlyTime = 83,
         kSaveFlyCurrentTime = 84,
+        kSaveLinearDamping = 85,
+        kSaveMovingVelocity = 86,
     };
 
     // Command ids; the body's "ConnectTo" and "DisconnectFrom" follow in the same table.
