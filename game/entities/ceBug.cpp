@@ -21,6 +21,7 @@
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cClassLoadInbox.h"
 #include "game/entities/cGameContext.h"
+#include "game/entities/ceNectar.h"
 #include "game/entities/ceWayPoint.h"
 #include "source/base/FloatMath.h"
 
@@ -35,6 +36,7 @@ const cPrototype kCommands[] = {
     {ceBug::kSaveRideOn, "Save_RideOn null"},
     {ceBug::kSaveRandom, "Save_Random 0"},
     {ceBug::kSaveAnimation, "Save_Animation 0 null"},
+    {ceBug::kSaveCarry, "Save_Carry null 0 0"},
     {0, "ConnectTo entity"},
     {1, "DisconnectFrom entity"},
 };
@@ -249,6 +251,9 @@ void ceBug::ExecuteCommand(const cCommand& command)
         return;
     case kSaveAnimation:
         RestoreAnimation(command.GetArg(0).GetUnsigned(), command.GetArg(1).GetText());
+        return;
+    case kSaveCarry:
+        RestoreCarry(command.GetArg(0).GetText(), command.GetArg(1).GetFloat(), command.GetArg(2).GetFloat());
         return;
     default:
         ceActive::ExecuteCommand(command);
@@ -882,7 +887,29 @@ cString ceBug::Save(const cString& indent, bool recursive)
         out += indent + "Save_Animation " + cString::Format("%08x", std::bit_cast<uint32_t>(previousAnimationTime)) +
                " \"" + model->GetPlaybackState() + "\"\r\n";
     }
+    // Mended: a continued gatherer dropped its load where it was saved.
+    if (carriedNectar != nullptr)
+    {
+        out += indent + "Save_Carry " + carriedNectar->GetName() +
+               cString::Format(" %.9g %.9g", double(pickUpTime), double(pickUpDuration)) + "\r\n";
+    }
     return out;
+}
+
+void ceBug::RestoreCarry(const cString& nectarName, float pickUpAt, float pickUpLength)
+{
+    cModule* found = GetParent() != nullptr ? GetParent()->FindChild(nectarName) : nullptr;
+    if (!IsTagged(found, "NECTAR") || !std::isfinite(pickUpAt) || !std::isfinite(pickUpLength) ||
+        pickUpLength < 0.0f)
+    {
+        Log("Cannot carry nectar '" + nectarName + "'. Nectar not found.", 2);
+        return;
+    }
+    auto* drop = static_cast<ceNectar*>(found);
+    carriedNectar = drop;
+    drop->RideOn(this);
+    pickUpTime = pickUpAt;
+    pickUpDuration = pickUpLength;
 }
 
 void ceBug::RestoreAnimation(uint32_t previousTimeBits, const cString& playback)

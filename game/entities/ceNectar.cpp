@@ -310,6 +310,14 @@ void ceNectar::GiveToBug(ceBug* bug)
     }
 }
 
+void ceNectar::RideOn(ceBug* bug)
+{
+    LeaveFlower();
+    carrier = bug;
+    waypoint = nullptr;
+    StopJump();
+}
+
 void ceNectar::Release()
 {
     LeaveFlower();

@@ -49,6 +49,8 @@ public:
     void SetFlower(ceFlower* newFlower);
     // Handed to a bug that picks it up.
     void GiveToBug(ceBug* bug);
+    // A saved game's: rides on the bug as it was saved, with no new pick-up.
+    void RideOn(ceBug* bug);
     // Off the flower and off its carrier.
     void Release();
     // Thrown onto a dry waypoint near by (or a point on one of its segments).

@@ -174,6 +174,34 @@ TEST_F(ceNectarTest, ASavedDropGoesOnFlyingAndKeepsThePathItLiesOn)
     EXPECT_FALSE(landed->IsJumping());
 }
 
+// Mended: a continued gatherer left its load hanging where it was saved.
+TEST_F(ceNectarTest, ASavedCarrierGoesOnCarryingItsDropMidwayThroughItsPickUp)
+{
+    ceNectar* drop = Drop(cVector{0.0f, 0.0f, 0.0f});
+    ceBug* saved = Standing("ant", cVector{-2.0f, 0.0f, 0.0f}, true);
+    Frames(2, kStep);
+    ASSERT_EQ(saved->GetCarriedNectar(), drop);
+    Frames(10, kStep);
+    const std::string text = saved->Save("", false).GetText();
+    ASSERT_NE(text.find("Save_Carry nectar 0.1"), std::string::npos) << text;
+    battle.host.RemoveEntity(saved);
+    battle.Frame(kStep);
+    ASSERT_EQ(drop->GetCarrier(), nullptr);
+
+    ceBug* continued = battle.SpawnBug("ant");
+    battle.interpreter->RunText(text.c_str(), continued);
+    EXPECT_EQ(continued->GetCarriedNectar(), drop);
+    EXPECT_EQ(drop->GetCarrier(), continued);
+    EXPECT_EQ(std::string(continued->Save("", false).GetText()), text) << "reading back is writing the same";
+    continued->SetBugState(ceBug::bs_idle);
+    Frames(60, kStep);
+    EXPECT_NEAR((drop->GetPosition() - (continued->GetPosition() - cVector{0.0f, 0.0f, 3.0f})).Length(), 0.0f, 0.01f);
+    log.Clear();
+    battle.interpreter->RunText("Save_Carry nowhere 0 0.5\r\n", continued);
+    EXPECT_TRUE(Logged("Cannot carry nectar 'nowhere'. Nectar not found."));
+    EXPECT_EQ(continued->GetCarriedNectar(), drop);
+}
+
 TEST_F(ceNectarTest, SavedFlightsAndPathsThatAreNoneAreLoggedAndLeftOut)
 {
     battle.AddWaypoint("a", cVector{0.0f, 0.0f, -4.0f});
