@@ -38,6 +38,12 @@ bool IsSavedEntity(const cGameWorld& world, cModule* entity, bool savedGame)
     {
         return false;
     }
+    // Mended: a killed entity, gone at the start of the next frame, came back at a continue.
+    const cBody* body = cBody::FromModule(entity);
+    if (body != nullptr && body->IsDead())
+    {
+        return false;
+    }
     for (const char* tag : kUnsavedTags)
     {
         if (entity->GetTag().Equals(tag))
