@@ -198,10 +198,10 @@ TEST_P(cSavedBattleTest, AContinuedBattleGoesOnAsTheSavedOneDid)
     ContinueAsSaved();
 }
 
-// Not yet true, so not yet run: with fights and flights under way a continued battle still
-// parts from the saved one in its first frame. The models' animation state is not saved, so a
-// deciding bug starts its idle animation anew and draws its speed from the bug's own numbers
-// (which then lead it elsewhere), and bugs that overlap are pushed apart otherwise in that step.
+// Not yet true, so not yet run: in a battle mission 25 s on and a gathering 20 s on, the
+// continued battle's first frame now and then takes one more point off the enemy's hive than the
+// saved battle's next frame does (the level's "Save_CurrentEnemyHP" one lower, the world's file
+// the same); the cause is not yet run down.
 TEST_P(cSavedMidFightTest, DISABLED_AContinuedFightGoesOnAsTheSavedOneDid)
 {
     ContinueAsSaved();
@@ -212,19 +212,18 @@ std::string MomentName(const ::testing::TestParamInfo<cMoment>& info)
     return std::string(info.param.level) + "_" + std::to_string(info.param.battleMs) + "ms";
 }
 
-// The missions that go on as they were saved, early in their battles.
+// The missions that go on as they were saved: early in a battle, a challenge and the finale, and
+// in a gathering, a defense and a rescue (gatherers, guards and waves at their gates); and in a
+// defense, a rescue, a challenge and the finale with the fight under way.
 INSTANTIATE_TEST_SUITE_P(Missions, cSavedBattleTest,
                          ::testing::Values(cMoment{"level_01", 3000}, cMoment{"challenge_01", 3000},
-                                           cMoment{"finale_01", 3000}),
-                         MomentName);
-
-// The moments that still part: a gathering, a defense and a rescue early on (gatherers, guards
-// and waves at their gates), and every kind with the fight under way.
-INSTANTIATE_TEST_SUITE_P(Missions, cSavedMidFightTest,
-                         ::testing::Values(cMoment{"level_02", 3000}, cMoment{"level_03", 3000},
-                                           cMoment{"level_04", 3000},
-                                           cMoment{"level_01", 25000}, cMoment{"level_02", 20000},
+                                           cMoment{"finale_01", 3000}, cMoment{"level_02", 3000},
+                                           cMoment{"level_03", 3000}, cMoment{"level_04", 3000},
                                            cMoment{"level_03", 30000}, cMoment{"level_04", 30000},
                                            cMoment{"challenge_01", 30000}, cMoment{"finale_01", 25000}),
                          MomentName);
+
+// The moments that still part (see the disabled test above).
+INSTANTIATE_TEST_SUITE_P(Missions, cSavedMidFightTest,
+                         ::testing::Values(cMoment{"level_01", 25000}, cMoment{"level_02", 20000}), MomentName);
 }  // namespace
