@@ -145,7 +145,7 @@ public:
     // the bit: a value that ten decimals do not hold (a tiny momentum, the sign of a facing's
     // near-zero part) is written in full instead. Saved games write under one, so a continued
     // battle starts from the very numbers it was saved with; world files and listings keep the
-    // plain ten decimals.
+    // plain ten decimals. Entities that write a running state only a saved game needs ask it too.
     class cExactNumbers
     {
     public:

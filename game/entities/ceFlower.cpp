@@ -94,7 +94,9 @@ void ceFlower::ExecuteCommand(const cCommand& command)
 cString ceFlower::Save(const cString& indent, bool recursive)
 {
     cString out = cBody::Save(indent, recursive);
-    if (!IsSaveable() || model == nullptr)
+    // Only a saved game (written with exact numbers) carries a bloom under way: the flowers of
+    // an edited world start anew.
+    if (!IsSaveable() || model == nullptr || !cModule::cExactNumbers::IsOn())
     {
         return out;
     }

@@ -33,7 +33,8 @@ public:
     ceFlower();
     // "Save_Flower" restores what a bloom under way needs; the rest goes to the body.
     void ExecuteCommand(const cCommand& command) override;
-    // The body's lines, then the bloom's state, after FlowerType has rebuilt the model.
+    // The body's lines, then in a saved game the bloom's state, after FlowerType has rebuilt
+    // the model.
     cString Save(const cString& indent, bool recursive) override;
 
     void UpdateProperty(cProperty& property) override;

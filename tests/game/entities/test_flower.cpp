@@ -125,6 +125,9 @@ TEST_F(ceFlowerTest, ASavedFlowerGoesOnWithItsBloomItsTimerAndItsDrop)
     ASSERT_NE(saved->GetNectar(), nullptr);
     battle.Frame(kFrame);
     ceNectar* drop = saved->GetNectar();
+    EXPECT_EQ(std::string(saved->Save("", false).GetText()).find("Save_Flower"), std::string::npos)
+        << "an edited world's flowers start anew";
+    const cModule::cExactNumbers savedGame;
     const std::string text = saved->Save("", false).GetText();
     const std::string playback = saved->GetModel()->GetPlaybackState().GetText();
     const float timer = saved->GetGrowthTimer();
