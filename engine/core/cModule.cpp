@@ -385,6 +385,23 @@ cGroup* cModule::IsInGroup(const cString& groupName) const
 
 // Saving and scripting
 
+int cModule::cExactNumbers::depth = 0;
+
+cModule::cExactNumbers::cExactNumbers()
+{
+    depth++;
+}
+
+cModule::cExactNumbers::~cExactNumbers()
+{
+    depth--;
+}
+
+bool cModule::cExactNumbers::IsOn()
+{
+    return depth > 0;
+}
+
 namespace
 {
 // A value as a script line writes it, in a form the command reader reads back as the same

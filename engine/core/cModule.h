@@ -149,14 +149,15 @@ public:
     class cExactNumbers
     {
     public:
-        cExactNumbers() { depth++; }
-        ~cExactNumbers() { depth--; }
+        cExactNumbers();
+        ~cExactNumbers();
         cExactNumbers(const cExactNumbers&) = delete;
         cExactNumbers& operator=(const cExactNumbers&) = delete;
-        static bool IsOn() { return depth > 0; }
+        static bool IsOn();
 
     private:
-        static inline int depth = 0;
+        // One count in the core library, whichever library opens a scope or asks.
+        static int depth;
     };
 
 protected:
