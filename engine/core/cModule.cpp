@@ -1,7 +1,10 @@
 #include "engine/core/cModule.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
+#include "engine/core/cCommandArg.h"
 #include "engine/core/cConsole.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -385,6 +388,23 @@ cGroup* cModule::IsInGroup(const cString& groupName) const
 
 // Saving and scripting
 
+int cModule::cExactNumbers::depth = 0;
+
+cModule::cExactNumbers::cExactNumbers()
+{
+    depth++;
+}
+
+cModule::cExactNumbers::~cExactNumbers()
+{
+    depth--;
+}
+
+bool cModule::cExactNumbers::IsOn()
+{
+    return depth > 0;
+}
+
 namespace
 {
 // A value as a script line writes it, in a form the command reader reads back as the same
@@ -396,7 +416,23 @@ cString ScriptNumber(float value)
     {
         return value > 0.0f ? "1e39" : "-1e39";
     }
-    return cString::FromFloat(std::isnan(value) ? 0.0f : value, 0, 10);
+    if (std::isnan(value))
+    {
+        value = 0.0f;
+    }
+    cString fixed = cString::FromFloat(value, 0, 10);
+    if (!cModule::cExactNumbers::IsOn())
+    {
+        return fixed;
+    }
+    // Mended: ten decimals lose the low bits of small values, so a saved game read back other
+    // momenta and lost the sign of a facing's tiny part. Such a value is written in full.
+    const float readBack = cCommandArg::ReadFloat(fixed.GetText(), fixed.GetStoredLength());
+    if (std::bit_cast<uint32_t>(readBack) == std::bit_cast<uint32_t>(value))
+    {
+        return fixed;
+    }
+    return cString::Format("%.9g", double(value));
 }
 }  // namespace
 

@@ -141,6 +141,25 @@ public:
     // The engine log line with this module's name and tag.
     void Log(const cString& text, int level) const;
 
+    // While one lives (main thread), property lines write every number so that it reads back to
+    // the bit: a value that ten decimals do not hold (a tiny momentum, the sign of a facing's
+    // near-zero part) is written in full instead. Saved games write under one, so a continued
+    // battle starts from the very numbers it was saved with; world files and listings keep the
+    // plain ten decimals. Entities that write a running state only a saved game needs ask it too.
+    class cExactNumbers
+    {
+    public:
+        cExactNumbers();
+        ~cExactNumbers();
+        cExactNumbers(const cExactNumbers&) = delete;
+        cExactNumbers& operator=(const cExactNumbers&) = delete;
+        static bool IsOn();
+
+    private:
+        // One count in the core library, whichever library opens a scope or asks.
+        static int depth;
+    };
+
 protected:
     void SetTag(const cString& newTag);
     // A child left this module's list (RemoveChild, RemoveChildrenIf, the child's deletion):

@@ -225,6 +225,15 @@ void cAnimTrack::Play(float t)
     SetTime(t);
 }
 
+void cAnimTrack::RestorePlayback(float t, float factor, int loops, bool isPlaying, bool isReversed)
+{
+    speed = factor;
+    loopCount = loops;
+    playing = isPlaying;
+    reverse = isReversed;
+    SetTime(t);
+}
+
 void cAnimTrack::AddLoops(double loops)
 {
     double total = double(loopCount) + loops;

@@ -69,6 +69,9 @@ public:
     void Play(float t);
     void Advance(float frameTime);
     void Stop() { playing = false; }
+    // The playback put back as a save kept it, the keys as they are: time, speed, loops passed,
+    // direction and whether it plays.
+    void RestorePlayback(float t, float factor, int loops, bool isPlaying, bool isReversed);
 
     // The pose at the current time, also kept as the last result; without keys the last result.
     // A pose asked again before the time or the keys change is the one kept, not sampled anew.

@@ -57,6 +57,14 @@ public:
     static cSkin* GetMesh(const cBone* part);
     float GetScale() const { return scale; }
 
+    // The playback of the whole tree, the object first and then its parts in file order, as one
+    // line of blank-separated words for a saved game, and back. Floats go as the eight hex digits
+    // of their bits, so a continued object plays on exactly; a part that plays as the one before
+    // it is written "~". Set gives false, and changes nothing, for a text that does not fit this
+    // tree (another model, other parts) or is damaged.
+    cString GetPlaybackState() const;
+    bool SetPlaybackState(const cString& text);
+
     // Not saveable, the tree deleted, no parts.
     void Clear();
 

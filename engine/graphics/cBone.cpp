@@ -6,6 +6,7 @@
 #include "engine/graphics/cSkin.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -232,6 +233,102 @@ float cBone::GetAnimationTime() const
         }
     }
     return -1.0f;
+}
+
+// ---- Playback as saved ---------------------------------------------------------------------
+
+void cBone::GetPlayback(cPlayback& playback) const
+{
+    playback.current = current;
+    playback.blendTarget = blendTarget;
+    playback.blendTime = blendTime;
+    playback.blendElapsed = blendElapsed;
+    playback.tracks.SetCount(0);
+    for (int slot = 0; slot < tracks.GetCount(); ++slot)
+    {
+        const cAnimTrack* track = tracks[slot];
+        if (track == nullptr)
+        {
+            continue;
+        }
+        cTrackPlayback entry;
+        entry.slot = slot;
+        entry.time = track->GetTime();
+        entry.speed = track->GetSpeed();
+        entry.loopCount = track->GetLoopCount();
+        entry.playing = track->IsPlaying();
+        entry.reversed = track->IsReversed();
+        if (!entry.IsAtRest())
+        {
+            playback.tracks.Add(entry);
+        }
+    }
+}
+
+bool cBone::SetPlayback(const cPlayback& playback)
+{
+    auto slotFits = [](int slot) { return slot >= -1 && slot < kMaxSlots; };
+    if (!slotFits(playback.current) || !slotFits(playback.blendTarget) || !std::isfinite(playback.blendTime) ||
+        !std::isfinite(playback.blendElapsed))
+    {
+        return false;
+    }
+    for (const cTrackPlayback& entry : playback.tracks)
+    {
+        if (entry.slot < 0 || entry.slot >= kMaxSlots || !std::isfinite(entry.time) || !std::isfinite(entry.speed))
+        {
+            return false;
+        }
+    }
+    SettleLocalMatrix();  // a pending pose reads the tracks about to change
+    for (cAnimTrack* track : tracks)
+    {
+        if (track != nullptr)
+        {
+            track->RestorePlayback(0.0f, 1.0f, 0, false, false);
+        }
+    }
+    for (const cTrackPlayback& entry : playback.tracks)
+    {
+        if (cAnimTrack* track = TrackAt(entry.slot))
+        {
+            track->RestorePlayback(entry.time, entry.speed, entry.loopCount, entry.playing, entry.reversed);
+        }
+    }
+    current = playback.current;
+    blendTarget = playback.blendTarget;
+    blendTime = playback.blendTime;
+    blendElapsed = playback.blendElapsed;
+    PoseFromPlayback();
+    return true;
+}
+
+// The same choice as the end of AdvanceTracks: after a fade that ended, the target alone poses.
+void cBone::PoseFromPlayback()
+{
+    cAnimTrack* playing = TrackAt(current);
+    if (playing == nullptr)
+    {
+        return;
+    }
+    cAnimTrack* target = TrackAt(blendTarget);
+    const bool targetPoses = target != nullptr && target->HasKeys();
+    if (blendTarget == -1 || !targetPoses)
+    {
+        if (playing->HasKeys())
+        {
+            SetPendingPose(playing, nullptr, 0.0f);
+        }
+        return;
+    }
+    if (playing->HasKeys())
+    {
+        SetPendingPose(playing, target, blendTime != 0.0f ? blendElapsed / blendTime : 1.0f);
+    }
+    else
+    {
+        SetPendingPose(target, nullptr, 0.0f);
+    }
 }
 
 // ---- Frame -------------------------------------------------------------------------------

@@ -80,6 +80,36 @@ public:
     int GetLoopCount() const;
     float GetAnimationTime() const;
 
+    // One track's playback as a save keeps it: what the track does, not how it keeps it.
+    struct cTrackPlayback
+    {
+        int32_t slot = 0;
+        float time = 0.0f;
+        float speed = 1.0f;
+        int32_t loopCount = 0;
+        bool playing = false;
+        bool reversed = false;
+
+        // As a new track stands: such tracks are left out of a playback.
+        bool IsAtRest() const { return time == 0.0f && speed == 1.0f && loopCount == 0 && !playing && !reversed; }
+    };
+    // This bone's own playback (not its children's): the played slot, the cross-fade under way
+    // and, in slot order, every track that is not at rest.
+    struct cPlayback
+    {
+        int32_t current = -1;
+        int32_t blendTarget = -1;
+        float blendTime = 0.0f;
+        float blendElapsed = 0.0f;
+        cArray<cTrackPlayback> tracks;
+    };
+    void GetPlayback(cPlayback& playback) const;
+    // Puts the playback back, tracks not named at rest, and the pose the tracks give now pending,
+    // as the update that reached this playback left it. Tracks named for a slot this bone has no
+    // track for are skipped. False, and nothing changed, for a slot out of range or a time,
+    // speed or blend that is not finite.
+    bool SetPlayback(const cPlayback& playback);
+
     const cMatrix& GetBoneMatrix() const { return boneMatrix; }
     const cMatrix& GetInverseBindMatrix() const { return inverseBind; }
     bool HasBindPose() const { return bindCaptured; }
@@ -147,4 +177,6 @@ private:
     friend class cAnimatedObject;
 
     void AdvanceTracks(float frameTime);
+    // The pose an update leaves pending for the played tracks and the fade's weight.
+    void PoseFromPlayback();
 };

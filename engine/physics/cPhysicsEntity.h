@@ -91,6 +91,7 @@ public:
     // What Update moves the body by for that momentum at this mass.
     cVector VelocityOf(const cVector& momentum) const;
     float GetMass() const { return mass; }
+    float GetLinearDamping() const { return linearDamping; }
     void SetLinearDamping(float k) { linearDamping = k; }
     void SetAngularDamping(float k) { angularDamping = k; }
     const cVector& GetPhysicsPosition() const { return position; }

@@ -38,6 +38,12 @@ bool IsSavedEntity(const cGameWorld& world, cModule* entity, bool savedGame)
     {
         return false;
     }
+    // Mended: a killed entity, gone at the start of the next frame, came back at a continue.
+    const cBody* body = cBody::FromModule(entity);
+    if (body != nullptr && body->IsDead())
+    {
+        return false;
+    }
     for (const char* tag : kUnsavedTags)
     {
         if (entity->GetTag().Equals(tag))
@@ -215,6 +221,8 @@ void cGame::SaveGame()
         profile->SaveFile(profile->IsMissionInProgress());
         return;
     }
+    // Every number as it is, so that the continued battle starts from the same ones.
+    const cModule::cExactNumbers exact;
     cString text = level->Save(cString(), false) + kLineEnd;
     bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());
     written = files->Close(file) && written;

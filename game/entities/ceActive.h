@@ -57,6 +57,8 @@ public:
 protected:
     // For an owner that leaves out a step (a frozen bug): it moved with no velocity.
     void StandStill() { movingVelocity = cVector{}; }
+    // A saved game's: the velocity the saved mover's last step moved it with.
+    void SetMovingVelocity(const cVector& velocity) { movingVelocity = velocity; }
 
 private:
     void Steer(float step);

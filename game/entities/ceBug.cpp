@@ -1,5 +1,6 @@
 #include "game/entities/ceBug.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,7 @@
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cClassLoadInbox.h"
 #include "game/entities/cGameContext.h"
+#include "game/entities/ceNectar.h"
 #include "game/entities/ceWayPoint.h"
 #include "source/base/FloatMath.h"
 
@@ -33,6 +35,8 @@ const cPrototype kCommands[] = {
     {ceBug::kSaveSetWaypoints, "Save_SetWaypoints null null"},
     {ceBug::kSaveRideOn, "Save_RideOn null"},
     {ceBug::kSaveRandom, "Save_Random 0"},
+    {ceBug::kSaveAnimation, "Save_Animation 0 null"},
+    {ceBug::kSaveCarry, "Save_Carry null 0 0"},
     {0, "ConnectTo entity"},
     {1, "DisconnectFrom entity"},
 };
@@ -102,6 +106,10 @@ const cPropertyRow kProperties[] = {
     {ceBug::kSaveReloadTimer, "Save_ReloadTimer", false, 0.0f, 0},
     {ceBug::kSaveFlyTime, "Save_FlyTime", false, 0.0f, 0},
     {ceBug::kSaveFlyCurrentTime, "Save_FlyCurrentTime", false, 0.0f, 0},
+    // Mended: a continued bug lost what its last steering left (the damping a hovering flyer
+    // keeps) and the velocity it showed others (a shot's lead); old saves keep them at rest.
+    {ceBug::kSaveLinearDamping, "Save_LinearDamping", false, 0.0f, 0},
+    {ceBug::kSaveMovingVelocity, "Save_MovingVelocity", false, 0.0f, 0},
 };
 
 struct cKindName
@@ -248,6 +256,12 @@ void ceBug::ExecuteCommand(const cCommand& command)
     case kSaveRandom:
         random.state = command.GetArg(0).GetUnsigned();
         return;
+    case kSaveAnimation:
+        RestoreAnimation(command.GetArg(0).GetUnsigned(), command.GetArg(1).GetText());
+        return;
+    case kSaveCarry:
+        RestoreCarry(command.GetArg(0).GetText(), command.GetArg(1).GetFloat(), command.GetArg(2).GetFloat());
+        return;
     default:
         ceActive::ExecuteCommand(command);
     }
@@ -352,6 +366,8 @@ void ceBug::UpdateProperty(cProperty& property)
     case kSaveReloadTimer: value = reloadTimer; break;
     case kSaveFlyTime: value = flyTime; break;
     case kSaveFlyCurrentTime: value = flyCurrentTime; break;
+    case kSaveLinearDamping: value = GetLinearDamping(); break;
+    case kSaveMovingVelocity: property.SetVector(GetMovingVelocity()); return;
     case kModel:
     case kAnimWalk:
     case kAnimIdle:
@@ -478,6 +494,14 @@ void ceBug::CommitProperty(cProperty& property)
     case kSaveReloadTimer: reloadTimer = value; return;
     case kSaveFlyTime: flyTime = value; return;
     case kSaveFlyCurrentTime: flyCurrentTime = value; return;
+    case kSaveLinearDamping: SetLinearDamping(std::isfinite(value) ? value : 0.0f); return;
+    case kSaveMovingVelocity:
+    {
+        const cVector shown = property.GetVector();
+        const bool finite = std::isfinite(shown.x) && std::isfinite(shown.y) && std::isfinite(shown.z);
+        SetMovingVelocity(finite ? shown : cVector{});
+        return;
+    }
     default:
         ceActive::CommitProperty(property);
     }
@@ -866,7 +890,47 @@ cString ceBug::Save(const cString& indent, bool recursive)
     // an old save without the line keeps the state the bug was made with.)
     out += indent + "Save_Random " + cString::Format("%08x", random.state) + "\r\n";
     out += ceActive::Save(indent, recursive);
+    // Mended: a continued bug started its animation anew (another idle, another speed, another
+    // moment of its attack). After the property lines, which load the model and its animations.
+    if (model != nullptr)
+    {
+        out += indent + "Save_Animation " + cString::Format("%08x", std::bit_cast<uint32_t>(previousAnimationTime)) +
+               " \"" + model->GetPlaybackState() + "\"\r\n";
+    }
+    // Mended: a continued gatherer dropped its load where it was saved.
+    if (carriedNectar != nullptr)
+    {
+        out += indent + "Save_Carry " + carriedNectar->GetName() +
+               cString::Format(" %.9g %.9g", double(pickUpTime), double(pickUpDuration)) + "\r\n";
+    }
     return out;
+}
+
+void ceBug::RestoreCarry(const cString& nectarName, float pickUpAt, float pickUpLength)
+{
+    cModule* found = GetParent() != nullptr ? GetParent()->FindChild(nectarName) : nullptr;
+    if (!IsTagged(found, "NECTAR") || !std::isfinite(pickUpAt) || !std::isfinite(pickUpLength) ||
+        pickUpLength < 0.0f)
+    {
+        Log("Cannot carry nectar '" + nectarName + "'. Nectar not found.", 2);
+        return;
+    }
+    auto* drop = static_cast<ceNectar*>(found);
+    carriedNectar = drop;
+    drop->RideOn(this);
+    pickUpTime = pickUpAt;
+    pickUpDuration = pickUpLength;
+}
+
+void ceBug::RestoreAnimation(uint32_t previousTimeBits, const cString& playback)
+{
+    const float previousTime = std::bit_cast<float>(previousTimeBits);
+    if (model == nullptr || !std::isfinite(previousTime) || !model->SetPlaybackState(playback))
+    {
+        Log("Cannot restore animation. The saved playback does not fit the model.", 2);
+        return;
+    }
+    previousAnimationTime = previousTime;
 }
 
 // ---- Services for the other rules --------------------------------------------------------------

@@ -146,6 +146,8 @@ public:
         kSaveReloadTimer = 82,
         kSaveFlyTime = 83,
         kSaveFlyCurrentTime = 84,
+        kSaveLinearDamping = 85,
+        kSaveMovingVelocity = 86,
     };
 
     // Command ids; the body's "ConnectTo" and "DisconnectFrom" follow in the same table.
@@ -155,6 +157,8 @@ public:
         kSaveSetWaypoints = 3,
         kSaveRideOn = 4,
         kSaveRandom = 5,
+        kSaveAnimation = 6,
+        kSaveCarry = 7,
     };
 
     // Animation slots.
@@ -365,6 +369,11 @@ private:
     void ColorSideSprites();
     void SetWaypointsFromSave(const cString& current, const cString& next);
     void SetRideHostFromSave(const cString& hostName);
+    // The model's playback and the attack clock as saved; a text that does not fit is logged.
+    void RestoreAnimation(uint32_t previousTimeBits, const cString& playback);
+    // The drop the saved bug carried, and how far its pick-up had slid it; one that is not a
+    // drop of this world is logged.
+    void RestoreCarry(const cString& nectarName, float pickUpAt, float pickUpLength);
     // The direct child of the world of that name when it is a "WAYPOINT" or "START", else null
     // (a refused one is logged).
     ceWayPoint* FindSavedWaypoint(const cString& name);

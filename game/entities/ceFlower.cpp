@@ -1,5 +1,7 @@
 #include "game/entities/ceFlower.h"
 
+#include <cmath>
+
 #include "engine/core/cGroup.h"
 #include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
@@ -34,6 +36,15 @@ const cFlowerLook* FindLook(int32_t type)
     return type >= ceFlower::kFlowerA && type <= ceFlower::kCactus ? &kLooks[type - ceFlower::kFlowerA] : nullptr;
 }
 
+using cPrototype = cInterpreter::cPrototype;
+
+// The flower's row, then cBody's own two ids, so cBody::ExecuteCommand runs those.
+const cPrototype kCommands[] = {
+    {ceFlower::kSaveFlower, "Save_Flower 0 0 null null"},
+    {0, "ConnectTo entity"},
+    {1, "DisconnectFrom entity"},
+};
+
 // The pose the plant rests in: this far into its bloom.
 constexpr float kRestPose = 1.0f;
 
@@ -55,6 +66,72 @@ ceFlower::ceFlower()
 {
     SetTag("FLOWER");
     RegisterProperty("FlowerType", kFlowerType, 0.0f, 0);
+    RegisterCommands();
+}
+
+void ceFlower::RegisterCommands()
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter == nullptr || interpreter->HasCommands(GetTag()))
+    {
+        return;
+    }
+    interpreter->AddCommands(this, kCommands);
+}
+
+void ceFlower::ExecuteCommand(const cCommand& command)
+{
+    if (command.GetId() == kSaveFlower)
+    {
+        RestoreBloom(command);
+        return;
+    }
+    cBody::ExecuteCommand(command);
+}
+
+// Mended: a continued flower drew a new bloom timer, started its bloom anew and forgot the drop
+// it held, which then hung where it was saved.
+cString ceFlower::Save(const cString& indent, bool recursive)
+{
+    cString out = cBody::Save(indent, recursive);
+    // Only a saved game (written with exact numbers) carries a bloom under way: the flowers of
+    // an edited world start anew.
+    if (!IsSaveable() || model == nullptr || !cModule::cExactNumbers::IsOn())
+    {
+        return out;
+    }
+    out += indent + "Save_Flower " + cString::Format("%.9g %.9g", double(growthTimer), double(previousAnimationTime)) +
+           " " + (nectar != nullptr ? nectar->GetName() : cString("null")) + " \"" + model->GetPlaybackState() +
+           "\"\r\n";
+    return out;
+}
+
+void ceFlower::RestoreBloom(const cCommand& command)
+{
+    const float timer = command.GetArg(0).GetFloat();
+    const float clock = command.GetArg(1).GetFloat();
+    if (model == nullptr || !std::isfinite(timer) || !std::isfinite(clock) ||
+        !model->SetPlaybackState(command.GetArg(3).GetText()))
+    {
+        Log("Cannot restore the bloom. The saved bloom does not fit the flower.", 2);
+        return;
+    }
+    growthTimer = timer;
+    previousAnimationTime = clock;
+    const cString& held = command.GetArg(2).GetText();
+    if (held.Equals("null"))
+    {
+        return;
+    }
+    cModule* found = GetParent() != nullptr ? GetParent()->FindChild(held) : nullptr;
+    if (found == nullptr || found->GetTag() != "NECTAR")
+    {
+        Log("Cannot hold nectar '" + held + "'. Nectar not found.", 2);
+        return;
+    }
+    auto* drop = static_cast<ceNectar*>(found);
+    drop->SetFlower(this);
+    nectar = drop;
 }
 
 void ceFlower::UpdateProperty(cProperty& property)

@@ -27,7 +27,15 @@ public:
         kCactus = 3,
     };
 
+    // The saved game's command: the bloom's timer and clock, the model's playback, the held drop.
+    static constexpr int kSaveFlower = 2;
+
     ceFlower();
+    // "Save_Flower" restores what a bloom under way needs; the rest goes to the body.
+    void ExecuteCommand(const cCommand& command) override;
+    // The body's lines, then in a saved game the bloom's state, after FlowerType has rebuilt
+    // the model.
+    cString Save(const cString& indent, bool recursive) override;
 
     void UpdateProperty(cProperty& property) override;
     void CommitProperty(cProperty& property) override;
@@ -55,6 +63,8 @@ public:
     cBone* GetNectarBone() const { return nectarBone; }
 
 private:
+    void RegisterCommands();
+    void RestoreBloom(const cCommand& command);
     void UpdateGrowth(float frameTime);
     // The nectar moment of the type's bloom, seconds into it; none for other types.
     float GetNectarMoment() const;

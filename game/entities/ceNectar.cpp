@@ -20,6 +20,21 @@ constexpr float kArcDepth = 200.0f;
 constexpr float kDropTurnRate = 3.1415927f;
 constexpr float kGlowTurnRate = 1.5707963f;
 
+using cPrototype = cInterpreter::cPrototype;
+
+// The drop's row, then cBody's own two ids, so cBody::ExecuteCommand runs those.
+const cPrototype kCommands[] = {
+    {ceNectar::kSaveJump, "Save_Jump 0 0 0 0 0 0 0 0"},
+    {ceNectar::kSaveWaypoint, "Save_Waypoint null"},
+    {0, "ConnectTo entity"},
+    {1, "DisconnectFrom entity"},
+};
+
+bool IsFiniteVector(const cVector& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 }  // namespace
 
 ceNectar::ceNectar()
@@ -29,6 +44,86 @@ ceNectar::ceNectar()
     SetMovable(false);
     SetKeepsContacts(true);
     random.state = cQorrin::GetTickCount();
+    RegisterCommands();
+}
+
+void ceNectar::RegisterCommands()
+{
+    cInterpreter* interpreter = cInterpreter::Get();
+    if (interpreter == nullptr || interpreter->HasCommands(GetTag()))
+    {
+        return;
+    }
+    interpreter->AddCommands(this, kCommands);
+}
+
+void ceNectar::ExecuteCommand(const cCommand& command)
+{
+    if (command.GetId() == kSaveJump)
+    {
+        auto vector = [&command](int first) {
+            return cVector{command.GetArg(first).GetFloat(), command.GetArg(first + 1).GetFloat(),
+                           command.GetArg(first + 2).GetFloat()};
+        };
+        RestoreJump(vector(0), vector(3), command.GetArg(6).GetFloat(), command.GetArg(7).GetFloat());
+        return;
+    }
+    if (command.GetId() == kSaveWaypoint)
+    {
+        const cString& name = command.GetArg(0).GetText();
+        cModule* found = GetParent() != nullptr ? GetParent()->FindChild(name) : nullptr;
+        if (found != nullptr && (found->GetTag() == "WAYPOINT" || found->GetTag() == "START"))
+        {
+            SetWaypoint(static_cast<ceWayPoint*>(found));
+        }
+        else
+        {
+            Log("Cannot set waypoint '" + name + "'. Waypoint not found.", 2);
+        }
+        return;
+    }
+    cpSphere::ExecuteCommand(command);
+}
+
+cString ceNectar::Save(const cString& indent, bool recursive)
+{
+    cString out = cpSphere::Save(indent, recursive);
+    if (!IsSaveable())
+    {
+        return out;
+    }
+    // Mended: a drop lying on a path lost it at a continue, so the gatherers' branch scores
+    // no longer counted it.
+    if (waypoint != nullptr)
+    {
+        out += indent + "Save_Waypoint " + waypoint->GetName() + "\r\n";
+    }
+    // Mended: a drop saved in the air hung there for good after a continue.
+    if (jumpDuration != 0.0f)
+    {
+        out += indent + "Save_Jump";
+        for (float value : {jumpStart.x, jumpStart.y, jumpStart.z, jumpEnd.x, jumpEnd.y, jumpEnd.z, jumpDuration,
+                            jumpElapsed})
+        {
+            out += cString::Format(" %.9g", double(value));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void ceNectar::RestoreJump(const cVector& start, const cVector& end, float duration, float elapsed)
+{
+    if (!IsFiniteVector(start) || !IsFiniteVector(end) || !(duration > 0.0f) || !std::isfinite(duration) ||
+        !(elapsed >= 0.0f) || !(elapsed <= duration))
+    {
+        Log("Cannot restore the flight of nectar '" + GetName() + "'. The saved flight is not one.", 2);
+        return;
+    }
+    jumpStart = start;
+    jumpEnd = end;
+    jumpDuration = duration;
+    jumpElapsed = elapsed;
 }
 
 cBody* ceNectar::Spawn(const cString& spawnName)
@@ -213,6 +308,14 @@ void ceNectar::GiveToBug(ceBug* bug)
     {
         bug->PickUpNectar(this);
     }
+}
+
+void ceNectar::RideOn(ceBug* bug)
+{
+    LeaveFlower();
+    carrier = bug;
+    waypoint = nullptr;
+    StopJump();
 }
 
 void ceNectar::Release()

@@ -23,7 +23,16 @@ public:
     // How far below the path a thrown drop comes to rest.
     static constexpr float kRestDepth = 2.5f;
 
+    // The saved game's command: a drop thrown onto a path and still in the air.
+    static constexpr int kSaveJump = 2;
+    static constexpr int kSaveWaypoint = 3;
+
     ceNectar();
+    // "Save_Jump" restores the flight, "Save_Waypoint" the path it lies on; the rest goes to
+    // the body.
+    void ExecuteCommand(const cCommand& command) override;
+    // The body's lines, then the flight of a drop in the air, after its position.
+    cString Save(const cString& indent, bool recursive) override;
 
     // The sprites, the pick-up radius, "Nectars", the "Bugs" filter, no flower or carrier.
     void Init() override;
@@ -40,6 +49,8 @@ public:
     void SetFlower(ceFlower* newFlower);
     // Handed to a bug that picks it up.
     void GiveToBug(ceBug* bug);
+    // A saved game's: rides on the bug as it was saved, with no new pick-up.
+    void RideOn(ceBug* bug);
     // Off the flower and off its carrier.
     void Release();
     // Thrown onto a dry waypoint near by (or a point on one of its segments).
@@ -58,6 +69,10 @@ public:
     cRandom& GetRandom() { return random; }
 
 private:
+    void RegisterCommands();
+    // A saved flight: its ends, its length and how far it went; a flight that does not make
+    // sense is logged and dropped, the drop left where it is.
+    void RestoreJump(const cVector& start, const cVector& end, float duration, float elapsed);
     void TryPickUp();
     void Grow(float dt);
     void Spin(float dt);

@@ -269,6 +269,9 @@ private:
     void StepOnce(float step, float realTime);
     void UpdateBodies(float step, float realTime);
     void UpdateArrows();
+    // The look the step gives an arrow from its gate's condition and its player's chosen type
+    // (switched off, so not collidable, without a choice or on the enemy's gates).
+    void ShowArrowLook(ceGameGizmo& arrow, const ceStart& gate, bool twoPlayer) const;
     void UpdateMouseOver();
     void ShowBugTooltip(ceBug* bug);
     void ShowArrowTooltip(ceGameGizmo* arrow, ceStart* gate);

@@ -244,6 +244,9 @@ void cGameWorld::MakeArrows()
             continue;
         }
         arrow->AttachToStart(gate);
+        // Mended: a new arrow stood ready, and collidable, until the end of the battle's first
+        // step, so that step pushed the bugs under it (a continued battle's bugs near its gates).
+        ShowArrowLook(*arrow, *gate, IsTwoPlayerPlay());
         if (!twoPlayer || gate->GetSideID() != 0)
         {
             continue;

@@ -290,22 +290,39 @@ void cGameWorld::UpdateArrows()
             {
                 gate->SetBurning();
             }
-            if (player->GetSelectedCard() != nullptr)
-            {
-                ShowGateCondition(*arrow, *gate, true);
-            }
-            else
-            {
-                arrow->SetState(ceGameGizmo::kArrowSwitchedOff);
-            }
-            continue;
         }
-        arrow->SetState(ceGameGizmo::kArrowSwitchedOff);
-        cLevel* level = CurrentLevel();
-        if (level != nullptr && level->GetEnemyBase() <= 0.0f && !gate->IsBurning())
+        else
         {
-            gate->SetBurning();
+            cLevel* level = CurrentLevel();
+            if (level != nullptr && level->GetEnemyBase() <= 0.0f && !gate->IsBurning())
+            {
+                gate->SetBurning();
+            }
         }
+        ShowArrowLook(*arrow, *gate, twoPlayer);
+    }
+}
+
+void cGameWorld::ShowArrowLook(ceGameGizmo& arrow, const ceStart& gate, bool twoPlayer) const
+{
+    const int32_t side = gate.GetSideID();
+    if (side != 0 && !twoPlayer)
+    {
+        arrow.SetState(ceGameGizmo::kArrowSwitchedOff);
+        return;
+    }
+    const cePlayer* player = players[side == 0 ? 0 : 1];
+    if (player == nullptr)
+    {
+        return;
+    }
+    if (player->GetSelectedCard() != nullptr)
+    {
+        ShowGateCondition(arrow, gate, true);
+    }
+    else
+    {
+        arrow.SetState(ceGameGizmo::kArrowSwitchedOff);
     }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -284,8 +287,21 @@ TEST_F(cModuleTest, SavedTextReadsBackThroughTheInterpreter)
 // file written from it differed from the first. Saved numbers read back as what was saved.
 TEST_F(cModuleTest, SavedNumbersReadBackAsTheValuesSaved)
 {
-    const std::vector<float> values = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                                       std::numeric_limits<float>::quiet_NaN(), -0.0f, 1e38f, 0.25f};
+    // Mended: values whose low bits lie below ten decimals (a battle's tiny momenta, the sign
+    // of a facing's near-zero part) read back otherwise; a saved game writes them in full.
+    const cModule::cExactNumbers exact;
+    const std::vector<float> values = {std::numeric_limits<float>::infinity(),
+                                       -std::numeric_limits<float>::infinity(),
+                                       std::numeric_limits<float>::quiet_NaN(),
+                                       -0.0f,
+                                       1e38f,
+                                       0.25f,
+                                       -3.1e-11f,
+                                       0.000525772f,
+                                       -0.0111443559f,
+                                       std::numeric_limits<float>::denorm_min(),
+                                       std::numeric_limits<float>::max(),
+                                       123.456f};
     cCounterModule saved("Car");
     saved.RegisterProperty("Values", 1, 0.0f, 0);
     for (size_t index = 0; index < values.size(); ++index)
@@ -300,9 +316,26 @@ TEST_F(cModuleTest, SavedNumbersReadBackAsTheValuesSaved)
     for (size_t index = 0; index < values.size(); ++index)
     {
         const float expected = std::isnan(values[index]) ? 0.0f : values[index];
-        EXPECT_EQ(loaded.GetProperty("Values", int(index)), expected) << "value " << index << " in " << text.GetText();
+        EXPECT_EQ(std::bit_cast<uint32_t>(loaded.GetProperty("Values", int(index))), std::bit_cast<uint32_t>(expected))
+            << "value " << index << " in " << text.GetText();
     }
     EXPECT_STREQ(loaded.Save("", false).GetText(), text.GetText());
+    // Values that ten decimals hold keep that form; the others are written in full.
+    const std::string written = text.GetText();
+    for (const char* form : {" -0.0000000000 ", " 0.2500000000 ", " -0.0111443559 ", " 123.4560012817\r", " -3.10000012e-11 ",
+                             " 1.40129846e-45 "})
+    {
+        EXPECT_NE(written.find(form), std::string::npos) << form << " in " << written;
+    }
+}
+
+TEST_F(cModuleTest, OutsideASavedGameNumbersKeepTenDecimals)
+{
+    cCounterModule saved("Car");
+    saved.RegisterProperty("Values", 1, 0.0f, 0);
+    saved.SetProperty("Values", -3.1e-11f, 0);
+    saved.SetProperty("Values", 0.000525772f, 1);
+    EXPECT_STREQ(saved.Save("", false).GetText(), "sp \"Values\" -0.0000000000 0.0005257720\r\n");
 }
 
 TEST_F(cModuleTest, RenamingKeepsSiblingNamesUnique)

@@ -198,10 +198,13 @@ TEST_P(cSavedBattleTest, AContinuedBattleGoesOnAsTheSavedOneDid)
     ContinueAsSaved();
 }
 
-// Not yet true, so not yet run: with fights and flights under way a continued battle still
-// parts from the saved one in its first frame. The models' animation state is not saved, so a
-// deciding bug starts its idle animation anew and draws its speed from the bug's own numbers
-// (which then lead it elsewhere), and bugs that overlap are pushed apart otherwise in that step.
+// Not yet true, so not yet run: with the fight under way a continued battle still parts from
+// the saved one in its first frame, now and then. Contacts are resolved in the physics space's
+// order, its entities' creation order, and a continued world makes its entities in name order:
+// where a bug touches two others at once the pushes add up in another order and the momenta
+// differ in their last bits. And in a battle 25 s on and a gathering 20 s on, the continued
+// frame at times takes one more point off the enemy's hive (the level's "Save_CurrentEnemyHP"
+// one lower, the world's file the same), a cause not yet run down.
 TEST_P(cSavedMidFightTest, DISABLED_AContinuedFightGoesOnAsTheSavedOneDid)
 {
     ContinueAsSaved();
@@ -212,18 +215,17 @@ std::string MomentName(const ::testing::TestParamInfo<cMoment>& info)
     return std::string(info.param.level) + "_" + std::to_string(info.param.battleMs) + "ms";
 }
 
-// The missions that go on as they were saved, early in their battles.
+// The missions that go on as they were saved, early in their battles: a battle, a challenge,
+// the finale, a gathering, a defense and a rescue (gatherers, guards and waves at their gates).
 INSTANTIATE_TEST_SUITE_P(Missions, cSavedBattleTest,
                          ::testing::Values(cMoment{"level_01", 3000}, cMoment{"challenge_01", 3000},
-                                           cMoment{"finale_01", 3000}),
+                                           cMoment{"finale_01", 3000}, cMoment{"level_02", 3000},
+                                           cMoment{"level_03", 3000}, cMoment{"level_04", 3000}),
                          MomentName);
 
-// The moments that still part: a gathering, a defense and a rescue early on (gatherers, guards
-// and waves at their gates), and every kind with the fight under way.
+// The moments with the fight under way, which still part (see the disabled test above).
 INSTANTIATE_TEST_SUITE_P(Missions, cSavedMidFightTest,
-                         ::testing::Values(cMoment{"level_02", 3000}, cMoment{"level_03", 3000},
-                                           cMoment{"level_04", 3000},
-                                           cMoment{"level_01", 25000}, cMoment{"level_02", 20000},
+                         ::testing::Values(cMoment{"level_01", 25000}, cMoment{"level_02", 20000},
                                            cMoment{"level_03", 30000}, cMoment{"level_04", 30000},
                                            cMoment{"challenge_01", 30000}, cMoment{"finale_01", 25000}),
                          MomentName);

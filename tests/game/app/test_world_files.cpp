@@ -164,6 +164,14 @@ TEST_F(cWorldFileTest, WorldFilesAndSavedGamesKeepTheEntitiesOfAWorldAndNothingT
             entity->AddToGroup(testCase.group);
         }
     }
+    // Mended: an entity killed in the saved frame (a bug that reached the hive) is gone from
+    // the next one; saved, it came back at a continue and reached the hive once more.
+    for (const char* tag : {"BUG", "NECTAR", "STATIC"})
+    {
+        cBody* fallen = world->SpawnEntity(cString("fallen_") + tag, tag);
+        ASSERT_NE(fallen, nullptr) << tag;
+        fallen->Kill();
+    }
     // The camera, the flash lights, the players and the picking ray of a begun world.
     world->Begin();
     ASSERT_NE(world->GetExplosionLight(), nullptr);

@@ -84,7 +84,8 @@ TEST_F(ceBugRecordTest, EveryPropertyHasItsIdDefaultAndSavePriority)
         {"Save_Wait", 73, 0, 0},      {"Save_InternalTimer", 74, 0, 0}, {"Save_WaypointPercent", 76, 0, 0},
         {"Save_FreezeTimer", 77, 0, 0}, {"Save_PoisonTimer", 78, 0, 0}, {"Save_Kills", 79, 0, 0},
         {"Save_HadConflict", 80, 0, 0}, {"Save_BugState", 81, 1, 0},   {"Save_ReloadTimer", 82, 0, 0},
-        {"Save_FlyTime", 83, 0, 0},   {"Save_FlyCurrentTime", 84, 0, 0},
+        {"Save_FlyTime", 83, 0, 0},   {"Save_FlyCurrentTime", 84, 0, 0}, {"Save_LinearDamping", 85, 0, 0},
+        {"Save_MovingVelocity", 86, 0, 0},
     };
     ceBug* bug = battle.SpawnBug("ant");
     for (const cRow& row : rows)
@@ -252,7 +253,7 @@ TEST_F(ceBugRecordTest, AReloadedBugKeepsItsPathItsHostItsSideAndItsState)
     bug->Connect(to, false);
     Run(bug, {"sp Save_CurrentHealth 42.5", "sp Save_BugState 12", "sp Save_Wait 1.25", "sp Save_Kills 3",
               "sp Save_WaypointPercent 0.4", "sp Save_TargetPosition 1 2 -3", "sp Speed 17", "sp AttackHitFrame 0.2 0.6",
-              "sp Save_FlyTime 5"});
+              "sp Save_FlyTime 5", "sp Save_LinearDamping 1", "sp Save_MovingVelocity 1.5 -2 0.25"});
     Run(bug, {"Save_Random 89abcdef"});
     const std::string saved = bug->Save("", false).GetText();
     battle.host.RemoveEntity(bug);
@@ -282,6 +283,9 @@ TEST_F(ceBugRecordTest, AReloadedBugKeepsItsPathItsHostItsSideAndItsState)
     EXPECT_EQ(reloaded->GetFlyTime(), 5.0f);
     // Mended: a continued bug drew other numbers than the saved one.
     EXPECT_EQ(reloaded->GetRandomState(), 0x89abcdefu);
+    // Mended: the damping its last steering left and the velocity it shows a shot's lead.
+    EXPECT_EQ(reloaded->GetLinearDamping(), 1.0f);
+    EXPECT_EQ(reloaded->GetMovingVelocity(), (cVector{1.5f, -2.0f, 0.25f}));
     EXPECT_TRUE(reloaded->IsConnectedTo(to));
     // Reading back is writing the same text again.
     EXPECT_EQ(std::string(reloaded->Save("", false).GetText()), saved);
@@ -371,6 +375,9 @@ TEST_F(ceBugRecordTest, HostileLinesAreContained)
     EXPECT_EQ(bug->GetKills(), std::numeric_limits<int32_t>::min());
     Run(bug, {"sp Save_BugState nan"});
     EXPECT_EQ(bug->GetBugState(), ceBug::bs_idle);
+    Run(bug, {"sp Save_LinearDamping 1e39", "sp Save_MovingVelocity 1 1e39 0"});
+    EXPECT_EQ(bug->GetLinearDamping(), 0.0f);
+    EXPECT_EQ(bug->GetMovingVelocity(), cVector{});
     Run(bug, {"Save_SetWaypoints WayPointA null"});
     EXPECT_NE(bug->GetCurrentWaypoint(), nullptr);
 }

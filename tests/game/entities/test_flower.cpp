@@ -113,6 +113,45 @@ TEST_F(ceFlowerTest, AFlowerFirstBloomsAfterHalfToTheWholeIntervalAndThenAsOften
     }
 }
 
+// Mended: a continued flower drew a new bloom timer, stood in its rest pose and forgot its drop,
+// which then hung where it was saved.
+TEST_F(ceFlowerTest, ASavedFlowerGoesOnWithItsBloomItsTimerAndItsDrop)
+{
+    ceFlower* saved = Plant(1);
+    for (int frame = 0; frame < 2000 && saved->GetNectar() == nullptr; ++frame)
+    {
+        battle.Frame(kFrame);
+    }
+    ASSERT_NE(saved->GetNectar(), nullptr);
+    battle.Frame(kFrame);
+    ceNectar* drop = saved->GetNectar();
+    EXPECT_EQ(std::string(saved->Save("", false).GetText()).find("Save_Flower"), std::string::npos)
+        << "an edited world's flowers start anew";
+    const cModule::cExactNumbers savedGame;
+    const std::string text = saved->Save("", false).GetText();
+    const std::string playback = saved->GetModel()->GetPlaybackState().GetText();
+    const float timer = saved->GetGrowthTimer();
+    ASSERT_NE(text.find("Save_Flower "), std::string::npos) << text;
+    battle.host.RemoveEntity(saved);
+
+    auto* continued = static_cast<ceFlower*>(battle.host.SpawnEntity("flower", "FLOWER"));
+    battle.interpreter->RunText(text.c_str(), continued);
+    EXPECT_EQ(continued->GetGrowthTimer(), timer);
+    EXPECT_EQ(continued->GetNectar(), drop);
+    EXPECT_EQ(drop->GetFlower(), continued);
+    EXPECT_EQ(continued->GetModel()->GetPlaybackState().GetText(), playback);
+    EXPECT_EQ(std::string(continued->Save("", false).GetText()), text) << "reading back is writing the same";
+    // The drop rides on the bone again (a frame behind it, as on any flower in bloom).
+    battle.Frame(kFrame);
+    battle.Frame(kFrame);
+    EXPECT_LT((drop->GetPosition() - continued->GetNectarBone()->GetWorldPosition()).Length(), 0.5f);
+    // What does not fit is logged and left.
+    log.Clear();
+    battle.interpreter->RunText("Save_Flower 1 0 nowhere \"no playback\"\r\n", continued);
+    EXPECT_TRUE(Logged("Cannot restore the bloom. The saved bloom does not fit the flower."));
+    EXPECT_EQ(continued->GetNectar(), drop);
+}
+
 TEST_F(ceFlowerTest, AHeldPieceStopsTheNextBloomOfTypeTwoAndOfAnyTypeAtFortyDrops)
 {
     struct cCase

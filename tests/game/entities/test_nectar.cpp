@@ -143,6 +143,88 @@ TEST_F(ceNectarTest, AThrownDropRestsBelowItsSegmentAfterTwoSecondsLinkedToTheNe
     }
 }
 
+// Mended: a drop saved in the air hung there after a continue, and one lying on a path no longer
+// counted for the path's branch score.
+TEST_F(ceNectarTest, ASavedDropGoesOnFlyingAndKeepsThePathItLiesOn)
+{
+    ceWayPoint* a = battle.AddWaypoint("a", cVector{0.0f, 0.0f, -4.0f});
+    ceWayPoint* b = battle.AddWaypoint("b", cVector{0.0f, 80.0f, -4.0f});
+    cBattleCore::Chain({a, b});
+    ceNectar* saved = Drop(cVector{10.0f, 10.0f, -30.0f});
+    saved->JumpToPath();
+    Frames(37, kStep);
+    const std::string text = saved->Save("", false).GetText();
+    ASSERT_NE(text.find("Save_Jump "), std::string::npos) << text;
+    ceNectar* continued = static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR"));
+    battle.interpreter->RunText(text.c_str(), continued);
+    EXPECT_TRUE(continued->IsJumping());
+    EXPECT_EQ(continued->GetWaypoint(), saved->GetWaypoint());
+    EXPECT_EQ(std::string(continued->Save("", false).GetText()), text) << "reading back is writing the same";
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        battle.Frame(kStep);
+        ASSERT_EQ(continued->GetPosition(), saved->GetPosition()) << "frame " << frame;
+    }
+    EXPECT_FALSE(continued->IsJumping());
+    // Landed, it keeps its waypoint through a save.
+    ceNectar* landed = static_cast<ceNectar*>(battle.host.SpawnEntity("nectar", "NECTAR"));
+    battle.interpreter->RunText(saved->Save("", false).GetText(), landed);
+    EXPECT_NE(saved->GetWaypoint(), nullptr);
+    EXPECT_EQ(landed->GetWaypoint(), saved->GetWaypoint());
+    EXPECT_FALSE(landed->IsJumping());
+}
+
+// Mended: a continued gatherer left its load hanging where it was saved.
+TEST_F(ceNectarTest, ASavedCarrierGoesOnCarryingItsDropMidwayThroughItsPickUp)
+{
+    ceNectar* drop = Drop(cVector{0.0f, 0.0f, 0.0f});
+    ceBug* saved = Standing("ant", cVector{-2.0f, 0.0f, 0.0f}, true);
+    Frames(2, kStep);
+    ASSERT_EQ(saved->GetCarriedNectar(), drop);
+    Frames(10, kStep);
+    const std::string text = saved->Save("", false).GetText();
+    ASSERT_NE(text.find("Save_Carry nectar 0.1"), std::string::npos) << text;
+    battle.host.RemoveEntity(saved);
+    battle.Frame(kStep);
+    ASSERT_EQ(drop->GetCarrier(), nullptr);
+
+    ceBug* continued = battle.SpawnBug("ant");
+    battle.interpreter->RunText(text.c_str(), continued);
+    EXPECT_EQ(continued->GetCarriedNectar(), drop);
+    EXPECT_EQ(drop->GetCarrier(), continued);
+    EXPECT_EQ(std::string(continued->Save("", false).GetText()), text) << "reading back is writing the same";
+    continued->SetBugState(ceBug::bs_idle);
+    Frames(60, kStep);
+    EXPECT_NEAR((drop->GetPosition() - (continued->GetPosition() - cVector{0.0f, 0.0f, 3.0f})).Length(), 0.0f, 0.01f);
+    log.Clear();
+    battle.interpreter->RunText("Save_Carry nowhere 0 0.5\r\n", continued);
+    EXPECT_TRUE(Logged("Cannot carry nectar 'nowhere'. Nectar not found."));
+    EXPECT_EQ(continued->GetCarriedNectar(), drop);
+}
+
+TEST_F(ceNectarTest, SavedFlightsAndPathsThatAreNoneAreLoggedAndLeftOut)
+{
+    battle.AddWaypoint("a", cVector{0.0f, 0.0f, -4.0f});
+    const char* const lines[] = {
+        "Save_Jump 0 0 0 1 1 1 0 0",     // no length
+        "Save_Jump 0 0 0 1 1 1 2 3",     // further than its length
+        "Save_Jump 0 0 1e39 1 1 1 2 1",  // an end out of range
+        "Save_Jump 0 0 0 1 1 1 2 -1",
+        "Save_Waypoint nowhere",
+    };
+    for (const char* line : lines)
+    {
+        SCOPED_TRACE(line);
+        ceNectar* drop = Drop(cVector{5.0f, 5.0f, -1.0f});
+        log.Clear();
+        battle.interpreter->RunText((std::string(line) + "\r\n").c_str(), drop);
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_FALSE(drop->IsJumping());
+        EXPECT_EQ(drop->GetWaypoint(), nullptr);
+        battle.host.RemoveEntity(drop);
+    }
+}
+
 TEST_F(ceNectarTest, ItsDrawsComeInOrderSkipRollNeighbourAndPoint)
 {
     // w0 and w1 dry and near, both linked to far; the drop sits at the origin.

@@ -78,6 +78,29 @@ TEST_F(cWorldBeginTest, AReversedTwoPlayerLevelRenumbersTheKeyboardPlayersGatesA
     EXPECT_NE(world->GetSecondPlayer(1), nullptr);
 }
 
+// Mended: new arrows stood ready, and collidable, until the end of the first step, which pushed
+// whatever lay under them (a continued battle's bugs beside their gates).
+TEST_F(cWorldBeginTest, ArrowsBeginAsTheStepsShowThemSoTheFirstStepPushesNothingUnderThem)
+{
+    ceStart* own = AddGate("Start_a", 0, 0);
+    ceStart* enemy = AddGate("Start_e", 1, 0, cVector{0.0f, 300.0f, 0.0f});
+    world->Begin();
+    for (const ceStart* gate : {own, enemy})
+    {
+        SCOPED_TRACE(gate->GetName().GetText());
+        ceGameGizmo* arrow = ArrowOf(gate);
+        ASSERT_NE(arrow, nullptr);
+        // No bug type chosen yet: switched off, as every step shows it.
+        EXPECT_EQ(arrow->GetState(), ceGameGizmo::kArrowSwitchedOff);
+        EXPECT_FALSE(arrow->IsCollidable());
+    }
+    cBody* ball = world->SpawnEntity("ball", "BALL");
+    const cVector under = ArrowOf(own)->GetPosition() + cVector{4.0f, 0.0f, 0.0f};
+    ball->SetPosition(under);
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(ball->GetPosition(), under);
+}
+
 TEST_F(cWorldBeginTest, GatesEmitIntoTheirSidesSharedSystems)
 {
     world->CreateParticleSystems();
