@@ -190,14 +190,10 @@ TEST_F(cTextPixelTest, TextPanelButtonAndConsoleInTheBakedFonts)
     console.Close();
 }
 
-// A text in the world stands over its parent as the battle's camera sees it (looking down at the
-// ground, up is -z) and reads the same however the parent turns: round, over, on its side.
-TEST_F(cTextPixelTest, AWorldTextFacesTheCameraHoweverItsParentTurns)
+// A camera-facing text of a bug's kind, not yet styled, on a new parent body.
+cText* NewWorldText(cBody*& parent)
 {
-    cLayer world;
-    AddWorldLayer(world);
-
-    auto* parent = QNEW cBody();
+    parent = QNEW cBody();
     auto* text = QNEW cText();
     text->SetFont("menufont_02");
     text->SetRect(-60.0f, 20.0f, 120.0f, 20.0f);
@@ -205,6 +201,18 @@ TEST_F(cTextPixelTest, AWorldTextFacesTheCameraHoweverItsParentTurns)
     text->SetModelsFollowSize(true);
     text->SetFacesCamera(true);
     text->GetModel()->SetMaterialByName("SYSTEM/zblended");
+    return text;
+}
+
+// A text in the world stands over its parent as the battle's camera sees it (looking down at the
+// ground, up is -z) and reads the same however the parent turns: round, over, on its side.
+TEST_F(cTextPixelTest, AWorldTextFacesTheCameraHoweverItsParentTurns)
+{
+    cLayer world;
+    AddWorldLayer(world);
+
+    cBody* parent = nullptr;
+    cText* text = NewWorldText(parent);
     text->SetStyle(cText::kAlignCentre, 12.0f, 12.0f, 0.3f, 0xFFFFFF40, 0xFFFF8000, 0.0f);
     text->SetText("Crunch!");
     text->AddToParent(parent);
@@ -253,14 +261,8 @@ TEST_F(cTextPixelTest, AWorldTextStandsOnItsDarkPlate)
     root->SetClearColor(0xFFFFFFFF);  // the brightest ground there is
     cLayer world;
     AddWorldLayer(world);
-    auto* parent = QNEW cBody();
-    auto* text = QNEW cText();
-    text->SetFont("menufont_02");
-    text->SetRect(-60.0f, 20.0f, 120.0f, 20.0f);
-    text->SetYDown(false);
-    text->SetModelsFollowSize(true);
-    text->SetFacesCamera(true);
-    text->GetModel()->SetMaterialByName("SYSTEM/zblended");
+    cBody* parent = nullptr;
+    cText* text = NewWorldText(parent);
     text->SetPlate(cText::kReadingPlate, 3.0f);
     text->SetStyle(cText::kAlignCentre, 12.0f, 12.0f, 0.3f, 0xFFFF8080, 0xFFC0C0C0, 0.0f);
     text->SetText("Danger! Your hive");
