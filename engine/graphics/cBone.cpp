@@ -101,6 +101,24 @@ bool cBone::HasAnimation(int slot) const
     return IsValidSlot(slot);
 }
 
+void cBone::ClearAnimations()
+{
+    ForEachChildBone(*this, [](cBone& child) { child.ClearAnimations(); });
+    SettleLocalMatrix();  // the pending pose reads the tracks about to go
+    for (cAnimTrack* track : tracks)
+    {
+        delete track;
+    }
+    tracks.Free();
+    current = -1;
+    blendTarget = -1;
+    blendTime = 0.0f;
+    blendElapsed = 0.0f;
+    poseFrom = nullptr;
+    poseTo = nullptr;
+    poseWeight = 0.0f;
+}
+
 // ---- Controls ----------------------------------------------------------------------------
 
 void cBone::SetAnimation(int slot)

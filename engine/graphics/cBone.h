@@ -57,6 +57,10 @@ public:
     int GetTrackCount() const { return tracks.GetCount(); }
     // The slot has a track on this bone.
     bool HasAnimation(int slot) const;
+    // Recursive: deletes every track and forgets what played (no slot, no fade, no pending
+    // pose); the bones keep their local matrices. An object loaded once can take other
+    // animations afresh, as a newly loaded one would.
+    void ClearAnimations();
 
     // The slot being faded to, else the current one; -1 for none (this bone only).
     int GetAnimation() const { return blendTarget != -1 ? blendTarget : current; }

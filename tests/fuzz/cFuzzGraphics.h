@@ -5,7 +5,8 @@
 // the headless device: no window, no GL), made once because making it was
 // most of an input's time. Run takes one input and resets what an input can
 // change: the console's lines are cleared and the textures, materials and
-// generators the input registered are destroyed. Then no file may be open and
+// generators the input registered are destroyed (Prepare keeps what a harness
+// loads once for its whole life). Then no file may be open and
 // the tracked heap may hold no block the input made (RunLeavingNothing: an
 // input that leaves blocks runs twice). When the engine goes, the heap must
 // be exactly where it was before it came. The harness keeps a
@@ -68,6 +69,20 @@ public:
     cFuzzGraphics& operator=(const cFuzzGraphics&) = delete;
 
     cResourceManager& Resources() { return *display->Renderer().GetResourceManager(); }
+
+    // Setup that outlives the inputs (a fixture the harness loads once), run before the first
+    // input: what it registers stays, and the inputs are measured against it.
+    template <class Setup>
+    void Prepare(Setup&& setup)
+    {
+        setup();
+        QORRIN_FUZZ_CHECK(fileSystem->GetOpenFileCount() == 0, "a loader left a file open");
+        cResourceManager& resources = Resources();
+        textures = cFuzzListSnapshot(resources.GetTextures());
+        materials = cFuzzListSnapshot(resources.GetMaterials());
+        generators = cFuzzListSnapshot(resources.GetGenerators());
+        logTarget->Clear();
+    }
 
     // One input: input() does its work on the shared engine; see the top of the file.
     template <class Input>

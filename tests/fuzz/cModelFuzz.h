@@ -115,7 +115,6 @@ public:
         return out;
     }
 
-private:
     // Where two descriptions part, with some text of each from the line that holds it.
     static std::string Difference(const std::string& first, const std::string& second)
     {
@@ -144,6 +143,7 @@ private:
         }
     }
 
+private:
     // Read, write, read, write: the two written images are the same.
     static void CheckRewrite(const std::string& file, int loadedParts)
     {

@@ -2,6 +2,7 @@
 // given to another with the same model makes the second play on exactly as the first (slot,
 // cross-fade, every part's time, speed, loops), and a text that does not fit changes nothing.
 #include "test_anim_support.h"
+#include "tests/support/cHeapLeakCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -165,5 +166,49 @@ TEST_F(cPlaybackStateTest, ATrackNamedForASlotThePartLacksIsSkipped)
     EXPECT_EQ(object.GetAnimationTime(), 0.5f);
     EXPECT_EQ(object.GetLoopCount(), 2);
     EXPECT_EQ(object.FindPart("Tail")->FindTrack(7), nullptr);
+}
+// An object loaded once takes other animations afresh: clearing deletes every track it made
+// and forgets the fade under way, the bones keep the pose they stood in (even one left pending
+// by the last update), and what is loaded and played afterwards moves it exactly as it moves an
+// object that never played.
+TEST_F(cPlaybackStateTest, ClearedAnimationsLeaveNoTrackAndTheNextPlayIsAsOnANewObject)
+{
+    cAnimatedObject twin;
+    Load(twin);
+    PlayAWhile(twin);
+    cAnimatedObject used;
+    used.LoadModel(1.0f, 0xFFFFFFFF, "crawler");
+    const std::string unplayed = used.GetPlaybackState().GetText();
+    {
+        cHeapLeakCheck leaks;
+        used.LoadAnimation(0, true, 1.0f, "crawl");
+        used.LoadAnimation(1, false, 1.0f, "rest");
+        used.LoadAnimation(40, false, 1.0f, "rest");
+        PlayAWhile(used);
+        ASSERT_EQ(used.FindPart("Body")->GetBlendTarget(), 1);
+        used.ClearAnimations();
+        EXPECT_TRUE(leaks.NothingLeft());
+    }
+    EXPECT_EQ(Pose(used), Pose(twin));
+    EXPECT_EQ(used.GetPlaybackState().GetText(), unplayed);
+    EXPECT_EQ(used.GetAnimation(), -1);
+    EXPECT_FALSE(used.IsAnimating());
+    EXPECT_EQ(used.GetLoopCount(), -1);
+    for (int index = 0; index < used.GetPartCount(); ++index)
+    {
+        EXPECT_EQ(used.GetPart(index)->GetTrackCount(), 0) << index;
+        EXPECT_EQ(used.GetPart(index)->GetAnimation(), -1) << index;
+    }
+
+    cAnimatedObject fresh;
+    Load(fresh);
+    used.LoadAnimation(0, true, 1.0f, "crawl");
+    used.LoadAnimation(1, false, 1.0f, "rest");
+    for (cAnimatedObject* object : {&fresh, &used})
+    {
+        PlayAWhile(*object);
+    }
+    EXPECT_EQ(Pose(used), Pose(fresh));
+    EXPECT_STREQ(used.GetPlaybackState().GetText(), fresh.GetPlaybackState().GetText());
 }
 }  // namespace
