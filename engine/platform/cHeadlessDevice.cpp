@@ -349,15 +349,22 @@ DeviceResult cHeadlessDevice::Clear(uint32_t flags, uint32_t argbColor, float z,
         if (!state.renderTarget)
         {
             bool opaque = presentParameters.backBufferFormat == DeviceFormat::X8R8G8B8;
-            FillRect(backBuffer.data(), presentParameters.backBufferWidth, 4, rect, argbColor, opaque);
+            if (imagesWritten)
+            {
+                FillRect(backBuffer.data(), presentParameters.backBufferWidth, 4, rect, argbColor, opaque);
+            }
         }
         else
         {
             cDeviceTexture* target = state.renderTarget;
             uint32_t bytes = DeviceFormatBytes(target->GetFormat());
             bool opaque = target->GetFormat() == DeviceFormat::X8R8G8B8;
-            target->WriteImage(
-                [&](uint8_t* pixels) { FillRect(pixels, target->GetWidth(), bytes, rect, argbColor, opaque); });
+            target->WriteImage([&](uint8_t* pixels) {
+                if (imagesWritten)
+                {
+                    FillRect(pixels, target->GetWidth(), bytes, rect, argbColor, opaque);
+                }
+            });
         }
     }
     return Record(call);
@@ -420,6 +427,11 @@ cDeviceBuffer* cHeadlessDevice::CreateIndexBuffer(uint32_t bytes, DeviceFormat i
     return buffer;
 }
 
+bool cHeadlessDevice::CanRead(cDeviceTexture* target)
+{
+    return target == nullptr || target->ReadImage([](const uint8_t*) {});
+}
+
 bool cHeadlessDevice::ReadTarget(cDeviceTexture* target, std::vector<uint8_t>& pixels, uint32_t& width,
                                  uint32_t& height)
 {
@@ -446,18 +458,24 @@ DeviceResult cHeadlessDevice::StretchRect(cDeviceTexture* source, cDeviceTexture
     if (!DeviceFailed(call.result))
     {
         std::vector<uint8_t> pixels;
-        uint32_t width = 0, height = 0;
+        uint32_t width = presentParameters.backBufferWidth, height = presentParameters.backBufferHeight;
         bool fourBytes = DeviceFormatBytes(destination->GetFormat()) == 4 &&
                          (!source || DeviceFormatBytes(source->GetFormat()) == 4);
-        if (!fourBytes || !ReadTarget(source, pixels, width, height))
+        // The back buffer is read in place: the destination is a texture, never the back buffer.
+        bool readable = !imagesWritten || !source ? CanRead(source) : ReadTarget(source, pixels, width, height);
+        if (!fourBytes || !readable)
         {
             call.result = DeviceResult::InvalidCall;
         }
         else
         {
             bool linear = filter == kTexfLinear || filter == kTexfAnisotropic;
+            const std::vector<uint8_t>& from = source ? pixels : backBuffer;
             destination->WriteImage([&](uint8_t* image) {
-                Stretch(pixels, width, height, image, destination->GetWidth(), destination->GetHeight(), linear);
+                if (imagesWritten)
+                {
+                    Stretch(from, width, height, image, destination->GetWidth(), destination->GetHeight(), linear);
+                }
             });
         }
     }
@@ -474,7 +492,7 @@ DeviceResult cHeadlessDevice::GetRenderTargetData(cDeviceTexture* source, cDevic
     {
         std::vector<uint8_t> pixels;
         uint32_t width = 0, height = 0;
-        bool copied = ReadTarget(source, pixels, width, height) &&
+        bool copied = (imagesWritten ? ReadTarget(source, pixels, width, height) : CanRead(source)) &&
                       destination->WriteImage([&](uint8_t* image) { std::copy(pixels.begin(), pixels.end(), image); });
         if (!copied)
         {

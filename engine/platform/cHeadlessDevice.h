@@ -2,7 +2,8 @@
 // A device for tests. It draws nothing, but keeps every state (cDeviceBase), records every call
 // in order (structured and as text), keeps textures, buffers and the back buffer as processor
 // images (clears fill them, target copies and read-backs copy them), and can be told to lose
-// itself and how to answer resets, so device-loss recovery can be exercised.
+// itself and how to answer resets, so device-loss recovery can be exercised. A run that draws
+// many frames and reads no pixel of them can have the images left as they are.
 #include "engine/platform/cDeviceBase.h"
 
 #include <deque>
@@ -25,6 +26,9 @@ public:
     // lost again; anything else leaves it waiting for another Reset.
     void QueueResetResults(std::vector<DeviceResult> results);
     bool IsLost() const { return condition != Condition::Operational; }
+    // On unless told. Off, clears, target copies and read-backs are checked, answered and recorded
+    // as ever, and mark what they write as changed, but leave every image as it was.
+    void SetImagesWritten(bool written) { imagesWritten = written; }
 
     // Observation.
     std::vector<DeviceCall> GetCalls();
@@ -81,6 +85,8 @@ private:
     DeviceResult DrawChecked(DeviceCall call, const DrawSource& source, DeviceResult prepared);
     // Reads a whole target image (none: the back buffer) into a copy.
     bool ReadTarget(cDeviceTexture* target, std::vector<uint8_t>& pixels, uint32_t& width, uint32_t& height);
+    // Whether a target (none: the back buffer) could be read now, reading nothing.
+    static bool CanRead(cDeviceTexture* target);
 
     cHeadlessGraphicsSystem* system;
     std::mutex callMutex;  // resources are made on other threads too
@@ -91,4 +97,5 @@ private:
     std::vector<uint8_t> backBuffer;
     uint32_t presentCount = 0;
     bool inScene = false;
+    bool imagesWritten = true;
 };

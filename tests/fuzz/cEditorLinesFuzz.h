@@ -85,6 +85,10 @@ public:
         game.SetSleepFunction(&NoSleep);
         game.SetEditorFactory(&cEditor::Create);
         game.Start();
+        // Nothing here reads a pixel of the frames: the device checks and records their clears
+        // and copies but leaves its images alone.
+        QORRIN_FUZZ_CHECK(cRenderer::GetDevice() != nullptr, "the game started without a device");
+        static_cast<cHeadlessDevice*>(cRenderer::GetDevice())->SetImagesWritten(false);
         game.GetMenu()->SetPage(cMenuInterface::kHiddenPage);
         game.Execute((std::string("LoadWorld \"") + kWorld + "\"").c_str());
         for (int frame = 0; frame < 100000 && !(Running() && game.GetWorld()->IsBegun()); ++frame)

@@ -609,6 +609,77 @@ TEST_F(HeadlessDeviceTest, ScaledCopiesSampleTheBackBufferAsDefined)
     }
 }
 
+// Told to leave its images alone, the device answers and records every clear, copy and
+// read-back as it does with them, and marks what they write for upload, but no pixel changes.
+TEST_F(HeadlessDeviceTest, WithoutImageWritesCallsAnswerAndRecordAsEverAndNoPixelChanges)
+{
+    cDevice* created = nullptr;
+    ASSERT_EQ(system.CreateDevice(window.get(), kCreateHardwareVertexProcessing | kCreateMultithreaded,
+                                  Windowed(64, 32), &created),
+              DeviceResult::Ok);
+    std::unique_ptr<cHeadlessDevice> still(static_cast<cHeadlessDevice*>(created));
+    still->SetImagesWritten(false);
+    const std::vector<uint8_t> untouched = still->GetBackBuffer();
+
+    struct Run
+    {
+        std::vector<DeviceResult> results;
+        std::vector<bool> marked;  // whether the texture had a change to upload after each step
+        std::vector<uint8_t> input;
+    };
+    auto script = [](cHeadlessDevice& on) {
+        Run run;
+        std::unique_ptr<cDeviceTexture> target(
+            on.CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::RenderTarget));
+        std::unique_ptr<cDeviceTexture> input(
+            on.CreateTexture(32, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+        std::unique_ptr<cDeviceTexture> small(
+            on.CreateTexture(16, 16, DeviceFormat::A8R8G8B8, DeviceTextureUsage::SystemMemory));
+        auto changed = [](cDeviceTexture* texture) { return texture->UploadIfChanged([](const uint8_t*) {}); };
+        changed(input.get());
+        run.results.push_back(on.Clear(kClearTarget, 0xFF0000FF, 1.0f, 0));
+        run.results.push_back(on.StretchRect(nullptr, target.get(), kTexfLinear));
+        run.results.push_back(on.StretchRect(nullptr, input.get(), kTexfPoint));
+        run.results.push_back(on.GetRenderTargetData(target.get(), input.get()));
+        run.marked.push_back(changed(input.get()));
+        run.results.push_back(on.GetRenderTargetData(target.get(), small.get()));
+        LockedRect locked;
+        run.results.push_back(input->Lock(locked, false));
+        run.results.push_back(on.GetRenderTargetData(target.get(), input.get()));
+        run.results.push_back(input->Unlock());
+        changed(input.get());
+        run.results.push_back(on.SetRenderTarget(target.get()));
+        run.results.push_back(on.Clear(kClearTarget, 0xFF00FF00, 1.0f, 0));
+        run.results.push_back(on.SetRenderTarget(nullptr));
+        run.results.push_back(on.GetRenderTargetData(target.get(), input.get()));
+        run.marked.push_back(changed(input.get()));
+        input->ReadImage([&](const uint8_t* pixels) { run.input.assign(pixels, pixels + 32 * 16 * 4); });
+        return run;
+    };
+    const Run written = script(*device);
+    const Run left = script(*still);
+    EXPECT_EQ(left.results, written.results);
+    EXPECT_EQ(left.marked, written.marked);
+    auto kinds = [](cHeadlessDevice& on) {
+        std::vector<std::pair<DeviceCallKind, DeviceResult>> recorded;
+        for (const DeviceCall& call : on.GetCalls())
+        {
+            recorded.emplace_back(call.kind, call.result);
+        }
+        return recorded;
+    };
+    EXPECT_EQ(kinds(*still), kinds(*device));
+    std::vector<uint8_t> green;
+    for (int texel = 0; texel < 32 * 16; ++texel)
+    {
+        green.insert(green.end(), {0x00, 0xFF, 0x00, 0xFF});
+    }
+    EXPECT_EQ(written.input, green) << "the target's green, read back";
+    EXPECT_EQ(left.input, std::vector<uint8_t>(32 * 16 * 4, 0)) << "the image stays as it was made";
+    EXPECT_NE(device->GetBackBuffer(), untouched);
+    EXPECT_EQ(still->GetBackBuffer(), untouched);
+}
+
 TEST_F(HeadlessDeviceTest, DestroyedResourcesLeaveTheState)
 {
     cDeviceTexture* texture = device->CreateTexture(8, 8, DeviceFormat::A8R8G8B8, DeviceTextureUsage::Managed);
