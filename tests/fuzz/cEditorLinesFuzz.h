@@ -118,7 +118,7 @@ public:
         {
             return;
         }
-        const auto dataBefore = writes.ListData();
+        const auto dataBefore = writes.DataBefore({});
         RunKeepingTheHeapLevel([&] {
             for (const std::string& line : lines)
             {

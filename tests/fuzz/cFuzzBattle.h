@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -111,6 +112,33 @@ public:
 
     static cListing ListData() { return ListFiles("Data"); }
 
+    // Data as the next input finds it. Listed in full the first time; after that it is the
+    // listing the last check took, nothing running between inputs but the harness, with the
+    // files the harness has written since (and the folders above them) looked at again.
+    cListing DataBefore(std::initializer_list<std::string> writtenSince)
+    {
+        if (!checked)
+        {
+            return ListData();
+        }
+        for (std::string path : writtenSince)
+        {
+            for (; path.rfind("Data/", 0) == 0; path.erase(path.find_last_of('/')))
+            {
+                struct stat info;
+                if (::lstat(path.c_str(), &info) == 0)
+                {
+                    lastData[path] = Entry(info);
+                }
+                else
+                {
+                    lastData.erase(path);
+                }
+            }
+        }
+        return lastData;
+    }
+
     // Every file below a folder with its size and change time.
     static cListing ListFiles(const std::string& folder)
     {
@@ -142,43 +170,64 @@ public:
             {
                 ListInto(path, files);
             }
-            files[path] = {static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_nsec) +
-                                                                     static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL};
+            files[path] = Entry(info);
         }
         ::closedir(listing);
+    }
+    static std::pair<long long, long long> Entry(const struct stat& info)
+    {
+        return {static_cast<long long>(info.st_size),
+                static_cast<long long>(info.st_mtim.tv_nsec) + static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL};
+    }
+
+    // The names in a folder, not below it.
+    static std::vector<std::string> ListNames(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        DIR* listing = ::opendir(folder.c_str());
+        QORRIN_FUZZ_CHECK(listing != nullptr, "the folder " + folder + " is gone");
+        while (const dirent* entry = ::readdir(listing))
+        {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+            {
+                names.push_back(name);
+            }
+        }
+        ::closedir(listing);
+        return names;
     }
 
     // Data as it was (but for a folder the target may write, such as the editor's worlds), the
     // scratch folder holding nothing but its own folders and the sandbox nothing but it.
-    void Check(cListing dataBefore, const char* writableInData = nullptr) const
+    void Check(cListing dataBefore, const char* writableInData = nullptr)
     {
         cListing data = ListFiles("Data");
+        lastData = data;
+        checked = true;
         if (writableInData != nullptr)
         {
-            auto writable = [&](const auto& entry) { return entry.first.rfind(writableInData, 0) == 0; };
+            const std::string folder = writableInData;
+            auto writable = [&](const auto& entry) {
+                return entry.first == folder || entry.first.rfind(folder + "/", 0) == 0;
+            };
             std::erase_if(data, writable);
             std::erase_if(dataBefore, writable);
         }
         QORRIN_FUZZ_CHECK(data == dataBefore, "an input wrote into Data");
-        for (const auto& entry : ListFiles("."))
+        // Whatever lies below the scratch folder's own folders is theirs (Data's checked above),
+        // so only its top is listed: a name there that is not one of them was written.
+        for (const std::string& name : ListNames("."))
         {
-            const std::string& path = entry.first;
-            const bool inUserFolder = path.rfind("./User", 0) == 0 || path.rfind("./AppData", 0) == 0;
-            QORRIN_FUZZ_CHECK(inUserFolder || path.rfind("./Data", 0) == 0, "an input wrote " + path);
+            QORRIN_FUZZ_CHECK(name == "User" || name == "AppData" || name == "Data", "an input wrote ./" + name);
         }
-        DIR* listing = ::opendir(sandbox.c_str());
-        QORRIN_FUZZ_CHECK(listing != nullptr, "the sandbox folder is gone");
-        int entries = 0;
-        while (const dirent* entry = ::readdir(listing))
-        {
-            entries += std::string(entry->d_name) == "." || std::string(entry->d_name) == ".." ? 0 : 1;
-        }
-        ::closedir(listing);
-        QORRIN_FUZZ_CHECK(entries == 1, "an input wrote beside the scratch folder");
+        QORRIN_FUZZ_CHECK(ListNames(sandbox).size() == 1, "an input wrote beside the scratch folder");
     }
 
 private:
     std::string sandbox;
+    cListing lastData;
+    bool checked = false;
 };
 
 class cFuzzBattle
@@ -226,10 +275,11 @@ public:
     cFuzzBattle& operator=(const cFuzzBattle&) = delete;
 
     // One input: input() does its work on the shared engine; see the top of the file.
+    // writtenSince: the files the harness wrote for this input.
     template <class Input>
-    void Run(Input&& input)
+    void Run(std::initializer_list<std::string> writtenSince, Input&& input)
     {
-        const auto dataBefore = writes.ListData();
+        const auto dataBefore = writes.DataBefore(writtenSince);
         RunKeepingTheHeapLevel([&] {
             input();
             Forget();

@@ -45,9 +45,11 @@ public:
         std::vector<std::string> parts = SplitFuzzInput(data, size, kMarker, 2);
         parts.resize(2);
         const bool saved = form == eForm::SavedGame;
-        cFuzzFolder::Write(saved ? userFolder + "fuzz_level.qsc" : "Data/Scripts/Levels/fuzz.qsc", parts[0]);
-        cFuzzFolder::Write(saved ? userFolder + "fuzz_world.qsc" : "Data/Worlds/fuzz.qsc", parts[1]);
-        battle.Run([&] {
+        const std::string levelFile = saved ? userFolder + "fuzz_level.qsc" : "Data/Scripts/Levels/fuzz.qsc";
+        const std::string worldFile = saved ? userFolder + "fuzz_world.qsc" : "Data/Worlds/fuzz.qsc";
+        cFuzzFolder::Write(levelFile, parts[0]);
+        cFuzzFolder::Write(worldFile, parts[1]);
+        battle.Run({levelFile, worldFile}, [&] {
             battle.level->Load(saved ? "fuzz_level" : "fuzz", saved);
             battle.context.levelType = battle.level->GetStringProperty("Type");
             battle.context.levelSavedGame = saved;

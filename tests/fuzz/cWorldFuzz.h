@@ -13,11 +13,12 @@ class cWorldFuzz
 {
 public:
     static constexpr int kFrames = 120;
+    static constexpr const char* kFile = "Data/Worlds/fuzz.qsc";
 
     void Run(const uint8_t* data, size_t size)
     {
-        cFuzzFolder::Write("Data/Worlds/fuzz.qsc", std::string(reinterpret_cast<const char*>(data), size));
-        battle.Run([&] {
+        cFuzzFolder::Write(kFile, std::string(reinterpret_cast<const char*>(data), size));
+        battle.Run({kFile}, [&] {
             battle.BuildWorld("Worlds/fuzz", "fuzz");
             battle.Frames(kFrames, false);
         });

@@ -434,7 +434,7 @@ std::vector<std::string> SavedGameSeeds()
                                                         cLevelFuzz::kMarker, 2);
         cFuzzFolder::Write("Data/Scripts/Levels/fuzz.qsc", parts[0]);
         cFuzzFolder::Write("Data/Worlds/fuzz.qsc", parts[1]);
-        battle.Run([&] {
+        battle.Run({"Data/Scripts/Levels/fuzz.qsc", "Data/Worlds/fuzz.qsc"}, [&] {
             battle.level->Load("fuzz", false);
             battle.BuildWorld("Worlds/fuzz", "fuzz");
             battle.world->GetHUD()->SetScreen(cGameInterface::kScreenBattle);

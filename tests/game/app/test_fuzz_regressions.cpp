@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/fuzz/cFuzzBattle.h"
 #include "tests/fuzz/cLevelFuzz.h"
 #include "tests/fuzz/cProfileFuzz.h"
 #include "tests/fuzz/cWorldFuzz.h"
@@ -52,5 +53,72 @@ TEST(GameFuzzRegressionTest, KeptInputsRunClean)
         }
     }
     EXPECT_GE(replayed, 2);
+}
+
+// The write watch of the game's harnesses lists Data in full once and then takes each input's
+// Data from its last check and the files the harness says it wrote: a write of an input is
+// caught all the same, the first input's or a later one's.
+TEST(GameFuzzWriteWatchTest, CatchesEveryWriteOutsideTheUserFoldersOnEveryInput)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> write;  // what the input does
+        const char* writable;         // a folder of Data the target may write
+        const char* caught;           // the failure, or null
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, nullptr, nullptr},
+        {"a user file", [] { cFuzzFolder::Write("User/profile.qsc", "x"); }, nullptr, nullptr},
+        {"an application-data file", [] { cFuzzFolder::Write("AppData/config.qsc", "x"); }, nullptr, nullptr},
+        {"the harness's own input again", [] { cFuzzFolder::Write("Data/Worlds/fuzz.qsc", "a longer input"); },
+         nullptr, "an input wrote into Data"},
+        {"a Data file rewritten", [] { cFuzzFolder::Write("Data/Scripts/init.qsc", "y"); }, nullptr,
+         "an input wrote into Data"},
+        {"a new file in Data", [] { cFuzzFolder::Write("Data/Scripts/new.qsc", "y"); }, nullptr,
+         "an input wrote into Data"},
+        {"a Data file removed", [] { cFuzzFolder::Remove("Data/Scripts/init.qsc"); }, nullptr,
+         "an input wrote into Data"},
+        {"the editor's world saved", [] { cFuzzFolder::Write("Data/Worlds/saved.qsc", "y"); }, "Data/Worlds",
+         nullptr},
+        {"a folder beside the editor's worlds", [] { ::mkdir("Data/WorldsOld", 0700); }, "Data/Worlds",
+         "an input wrote into Data"},
+        {"beside the user folder", [] { cFuzzFolder::Write("Username.qsc", "y"); }, nullptr,
+         "an input wrote ./Username.qsc"},
+        {"beside the scratch folder", [] { cFuzzFolder::Write("../stray.qsc", "y"); }, nullptr,
+         "an input wrote beside the scratch folder"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cFuzzSandbox sandbox;
+        cFuzzFolder folder;
+        ::mkdir("Data/Worlds", 0700);
+        cFuzzFolder::Write("Data/Scripts/init.qsc", "x");
+        cFuzzWriteWatch writes;
+        for (int input = 0; input < 2; ++input)
+        {
+            // The harness writes its input, then the input runs; the second input's Data comes
+            // from the first one's check.
+            cFuzzFolder::Write("Data/Worlds/fuzz.qsc", input == 0 ? "first" : "second input");
+            const auto before = writes.DataBefore({"Data/Worlds/fuzz.qsc"});
+            if (input == 1 && c.caught != nullptr)
+            {
+                EXPECT_DEATH(
+                    {
+                        c.write();
+                        writes.Check(before, c.writable);
+                    },
+                    c.caught);
+                break;
+            }
+            if (input == 1)
+            {
+                c.write();
+            }
+            writes.Check(before, c.writable);
+        }
+        cFuzzFolder::Remove("../stray.qsc");
+    }
 }
 }  // namespace
