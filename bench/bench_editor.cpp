@@ -12,7 +12,10 @@
 // mean is the round's figure. Every benchmark runs five rounds, all rounds of all layouts and
 // sizes shuffled together in one process. The table gives each size's min / median / max
 // milliseconds per iteration and the ratio of the medians; the target is that 5,000 markers cost
-// at most 6x what 1,000 cost (linear: no pass over all markers per marker).
+// at most 6x what 1,000 cost (linear: no pass over all markers per marker). A removal does the
+// same work per marker at both sizes, but a marker holds about 15 KB in some 86 blocks: those of
+// 1,000 markers are still in a 32 MB last-level cache after the untimed update, those of 5,000
+// are not, so on a quiet machine each removal costs more at 5,000 (under load, less so).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
