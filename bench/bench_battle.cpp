@@ -1,22 +1,23 @@
-// A battle's frame under load, on the tests' GoogleTest-free battle core and its fixed-step
-// driver (tests/support/cBattleCore.h, cFixedStepDriver.h). The first table is the battle as the
-// game loads it: the shipped classes (ants, little beetles, stag beetles, bees, militants) with
-// their baked models and animations (tests/support/cShippedBattle.h), headless, one lane for every
-// 25 bugs; after a warm-up of 60 frames its timed frames give simulated time over wall time
-// (min/median/max of rounds interleaved with the other sizes) and the hits, deaths, relaunches
-// and projectiles in flight they saw, so a reader sees the crowd fight. The tables after it use
-// generated bug classes (melee
-// walkers, ranged walkers, melee flyers, gatherers), half of the bugs on each side, three
-// lanes, 20 simulated seconds in frames of 1/60 s. The classes carry no content model: a
-// generated one-triangle mesh with a one-second attack animation only times their hits and
+// A battle's frame under load, on the tests' GoogleTest-free battle core and its fixed-step driver
+// (tests/support/cBattleCore.h, cFixedStepDriver.h). The first table is the battle as the game
+// loads it: the shipped classes (ants, little beetles, stag beetles, bees, militants) with their
+// baked models and animations (tests/support/cShippedBattle.h), headless, one lane for every 25
+// bugs; after a warm-up of 60 frames its timed frames give simulated time over wall time
+// (min/median/max of rounds interleaved with the other sizes) and the hits, deaths, relaunches and
+// projectiles in flight they saw, so a reader sees the crowd fight. The tables after it use
+// generated bug classes (melee walkers, ranged walkers, melee flyers, gatherers), half of the bugs
+// on each side, three lanes, 20 simulated seconds in frames of 1/60 s. The classes carry no content
+// model: a generated one-triangle mesh with a one-second attack animation only times their hits and
 // shots, since attacks land on animation times. Losses are replaced at the gates each frame
-// (outside the timed parts). The frame runs the world's order and times its parts: behaviour
-// (class loads, removals and every entity but projectiles), projectiles, physics (the space's
-// steps) and transforms. The pass searches through the host's bug grid, as the world's does.
-// The table after the run gives the milliseconds of each part per frame, the peak number of
-// projectiles, and the ratio of the frame to a 16.7 ms display frame, at 100, 500 and 2,000
-// bugs, with the target: at most 0.2 at 500 bugs. A second table runs the same battles at 100
-// and 500 bugs with the grid idle (every search walks the whole group).
+// (outside the timed parts). The frame runs the world's order and times its parts in wall time:
+// behaviour (class loads, removals and every entity but projectiles), projectiles, physics (the
+// space's steps) and transforms. The pass searches through the host's bug grid, as the world's
+// does. Each size is one run, placed among all the other runs at random. The table after the run
+// gives the milliseconds of each part per frame (the mean over the run), the peak number of
+// projectiles, and the ratio of the frame to a 16.7 ms display frame (a budget, not a peer), at
+// 100, 500 and 2,000 bugs, with the target: at most 0.2 at 500 bugs. A second table runs the same
+// battles at 100 and 500 bugs with the grid idle (every search walks the whole group), one run
+// each, shuffled in among the others; no ratio is taken between the two tables.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -4,13 +4,18 @@
 // labels, arrows, transforms of every marker), for direct children of the world and for
 // sub-objects (one parent for every ten waypoints, View_SubObjects on); taking the markers away
 // between iterations is not timed. "Clear" and "ClearOneByOne" time removal: the markers are made
-// untimed, then cEditor::ClearEditorObjects takes them all away (the physics space forgetting
-// them in one batch), or cEditor::RemoveEditorObject takes them one at a time, last first, each
-// a removal from the world layer, the physics space, the markers' group and the marker list of
-// its own. Every benchmark runs five rounds, all rounds of all sizes shuffled together in one
-// process. The table gives each size's min / median / max milliseconds per iteration and the
-// ratio of the medians; the target is that 5,000 markers cost at most 6x what 1,000 cost
-// (linear: no pass over all markers per marker).
+// and updated untimed, then cEditor::ClearEditorObjects takes them all away (the physics space
+// forgetting them in one batch, then the grids and the ray), or cEditor::RemoveEditorObject takes
+// them one at a time, last first, each a removal from the world layer, the physics space, the
+// markers' group and the marker list of its own. Building the world and tearing it down are
+// outside the time. A round is one world: one untimed warm-up iteration, then 20 timed ones, whose
+// mean is the round's figure. Every benchmark runs five rounds, all rounds of all layouts and
+// sizes shuffled together in one process. The table gives each size's min / median / max
+// milliseconds per iteration and the ratio of the medians; the target is that 5,000 markers cost
+// at most 6x what 1,000 cost (linear: no pass over all markers per marker). A removal does the
+// same work per marker at both sizes, but a marker holds about 15 KB in some 86 blocks: those of
+// 1,000 markers are still in a 32 MB last-level cache after the untimed update, those of 5,000
+// are not, so on a quiet machine each removal costs more at 5,000 (under load, less so).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,6 +85,37 @@ void RemoveMarkersOneByOne(cEditor* editor)
     }
 }
 
+// The untimed part of an iteration: the markers taken away before the upkeep makes them anew,
+// or made (and updated, as a frame leaves them) before a removal takes them away.
+void Prepare(cEditor* editor, eTimed timed)
+{
+    if (timed == eTimed::Upkeep)
+    {
+        RemoveMarkersOneByOne(editor);
+        return;
+    }
+    editor->RefreshHelpers();
+    editor->Update(kFrame);
+}
+
+// The timed part of an iteration.
+void TimedWork(cEditor* editor, eTimed timed)
+{
+    switch (timed)
+    {
+    case eTimed::Upkeep:
+        editor->RefreshHelpers();
+        editor->Update(kFrame);
+        break;
+    case eTimed::Clear:
+        editor->ClearEditorObjects();
+        break;
+    case eTimed::ClearOneByOne:
+        RemoveMarkersOneByOne(editor);
+        break;
+    }
+}
+
 void EditorUpkeep(benchmark::State& state, bool subObjects, eTimed timed)
 {
     const int count = int(state.range(0));
@@ -104,33 +140,20 @@ void EditorUpkeep(benchmark::State& state, bool subObjects, eTimed timed)
         }
         editor->Execute("EditMode 1");
         editor->Update(kFrame);
-        int markerCount = editor->GetMarkers().GetCount();
+        // A warm-up iteration, untimed: the round's first timed one then meets the heap and the
+        // caches as every later one does, not as the world's building left them.
+        Prepare(editor, timed);
+        TimedWork(editor, timed);
+        int removed = 0;  // the markers the last timed removal took
         for (auto _ : state)
         {
-            if (timed == eTimed::Upkeep)
-            {
-                state.PauseTiming();
-                RemoveMarkersOneByOne(editor);
-                state.ResumeTiming();
-                editor->RefreshHelpers();
-                editor->Update(kFrame);
-                continue;
-            }
             state.PauseTiming();
-            editor->RefreshHelpers();
-            editor->Update(kFrame);
-            markerCount = editor->GetMarkers().GetCount();
+            Prepare(editor, timed);
+            removed = editor->GetMarkers().GetCount();
             state.ResumeTiming();
-            if (timed == eTimed::Clear)
-            {
-                editor->ClearEditorObjects();
-            }
-            else
-            {
-                RemoveMarkersOneByOne(editor);
-            }
+            TimedWork(editor, timed);
         }
-        state.counters["markers"] = double(timed == eTimed::Upkeep ? editor->GetMarkers().GetCount() : markerCount);
+        state.counters["markers"] = double(timed == eTimed::Upkeep ? editor->GetMarkers().GetCount() : removed);
         editor->SetWorld(nullptr);
         delete editor;
         world.Teardown();

@@ -1,6 +1,6 @@
-// The per-frame cost of the battle world's busiest particle work: a full smoke flow of 1500
-// particles fed by an emitter and moved by a field (update and quad rebuild), and one frame of
-// the blur's image step on its 128 x 128 images. Google Benchmark's rows: wall time per
+// The per-frame cost of the battle world's busiest particle work: a full smoke flow (200, 1,500
+// and 16,384 particles) fed by an emitter and moved by a field (update and quad rebuild), and one
+// frame of the blur's image step on its 128 x 128 images. Google Benchmark's rows: wall time per
 // iteration with CPU time beside it, the iteration count chosen by CPU time; no peer, no ratio.
 #include "engine/graphics/cmatBlur.h"
 #include "engine/graphics/cpeField.h"
