@@ -430,7 +430,7 @@ void cEditor::DisconnectSelected()
 
 bool cEditor::IsSelected(const cEditorObject* marker) const
 {
-    return marker != nullptr && selection.Contains(const_cast<cEditorObject*>(marker));
+    return selection.Contains(marker);
 }
 
 void cEditor::Select(cEditorObject* marker)
@@ -448,7 +448,7 @@ void cEditor::Deselect(cEditorObject* marker)
 
 void cEditor::ClearSelection()
 {
-    selection.SetCount(0);
+    selection.Clear();
     primary = nullptr;
 }
 

@@ -134,7 +134,7 @@ public:
     int32_t GetEditMode() const { return editMode; }
     int32_t GetFunctionMode() const { return functionMode; }
     const cArray<cEditorObject*>& GetMarkers() const { return markers.GetArray(); }
-    const cArray<cEditorObject*>& GetSelection() const { return selection; }
+    const cArray<cEditorObject*>& GetSelection() const { return selection.GetArray(); }
     cEditorObject* GetPrimary() const { return primary; }
     cEditorObject* GetPressedMarker() const { return pressed; }
     ceGrid* GetMainGrid() const { return mainGrid; }
@@ -239,7 +239,8 @@ private:
     ceGrid* mainGrid = nullptr;
     ceGrid* supportGrid = nullptr;
     ceMouseRayCast* selectRay = nullptr;
-    cArray<cEditorObject*> selection;
+    // Held like the markers: deselecting or deleting one of thousands selected costs no scan.
+    cOrderedSet<cEditorObject> selection;
     cEditorObject* primary = nullptr;
     cEditorObject* pressed = nullptr;
     // The current press made an entity (create mode).

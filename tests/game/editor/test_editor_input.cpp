@@ -19,6 +19,26 @@ protected:
     }
 };
 
+TEST_F(cEditorInputTest, TheSelectionKeepsTheOrderOfItsClicksAsMarkersLeaveItAndComeBack)
+{
+    StartEditing();
+    Run("Editor/FunctionMode fm_select");
+    ShiftDown();
+    ClickOn(Marker("Start1"));
+    ClickOn(Marker("Way1"));
+    ClickOn(Marker("Level"));
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"EO_Start1", "EO_Way1", "EO_Level"}));
+    // Two leave before the next read: one clicked off, one as its entity goes.
+    ClickOn(Marker("Start1"));
+    Run("GameWorld/DespawnEntity Way1");
+    EXPECT_EQ(SelectedNames(), std::vector<std::string>{"EO_Level"});
+    EXPECT_FALSE(editor->IsSelected(Marker("Start1")));
+    ClickOn(Marker("Start1"));
+    ShiftUp();
+    EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"EO_Level", "EO_Start1"}));
+    EXPECT_TRUE(editor->IsSelected(Marker("Start1")));
+}
+
 TEST_F(cEditorInputTest, ClicksSelectShiftClicksAddAndAShiftClickOnASelectedOneHandsPrimaryToTheLastByName)
 {
     StartEditing();
