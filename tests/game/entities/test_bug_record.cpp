@@ -317,6 +317,22 @@ TEST_F(ceBugRecordTest, TheSideRecoloursTheRingAndGlowAndOnlyTheLauncherClearsTh
     EXPECT_TRUE(bug->IsReturning());
 }
 
+// A class may mean a bug that stands or takes no room: the values are kept, and said.
+TEST_F(ceBugRecordTest, ZeroSpeedAndRadiusAreKeptAndSaid)
+{
+    ceBug* bug = SavedBug("ant");
+    log.Clear();
+    Run(bug, {"sp Speed 0", "sp Radius 0"});
+    EXPECT_TRUE(Logged("Bug 'ant' has speed 0; it never leaves its gate."));
+    EXPECT_TRUE(Logged("Bug 'ant' has radius 0; it takes no room among the others."));
+    EXPECT_EQ(bug->GetProperty("Speed"), 0.0f);
+    EXPECT_EQ(bug->GetRadius(), 0.0f);
+    log.Clear();
+    Run(bug, {"sp Speed 12", "sp Radius 3"});
+    EXPECT_TRUE(log.Lines().empty());
+    battle.host.RemoveEntity(bug);
+}
+
 TEST_F(ceBugRecordTest, HostileLinesAreContained)
 {
     battle.AddWaypoint("WayPointA", {0, 0, 0});
