@@ -1,9 +1,10 @@
 // Hostile content stays contained, through the real program: a work folder holds the shipped
 // content (its folders linked in) and, beside it, content written to break the game: a level
 // whose world is missing, a world naming a model, a sound and a class that do not exist, a level
-// with texts and music that do not exist, a bug class with zero and negative health, speed,
-// radius and prices sent into battle, a world of 100,000 entities, and a profile that unlocks
-// bugs and levels that do not exist. Driven over the editor link, the game must say what it
+// with texts and music that do not exist, bug classes with zero and negative health, speed,
+// radius and prices sent into battle by the level and bought by the player, a card whose button
+// texture does not exist, a level script that runs a file running itself ten times over, a
+// world of 100,000 entities, and a profile that unlocks bugs and levels that do not exist. Driven over the editor link, the game must say what it
 // could not load, load what it can, answer the next line, and end cleanly when told to quit.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,38 @@ std::vector<cHostileCase> HostileCases()
          {"LoadLevel hostile"},
          {"Cannot set speed of bug 'badbug", "has no health above 0", "Cannot set radius of bug 'badbug"},
          "Battle begins."},
+        {"BugClassWithZeroValuesBoughtByThePlayer",
+         {{"Data/Scripts/Bugs/zerobug.qsc",
+           {"sp \"InitialHealth\" -20", "sp \"Speed\" 0", "sp \"Radius\" 0", "sp \"Mass\" -1"}},
+          {"Data/Scripts/BugInfos/zerobug.qsc", {"sp \"Price\" 0", "sp \"ReloadTime\" 0"}},
+          {"Data/Scripts/BugInfos/badbug.qsc", {"sp \"Price\" -50", "sp \"ReloadTime\" -3"}},
+          {"Data/Scripts/Bugs/badbug.qsc", {"sp \"Speed\" -25", "sp \"Radius\" -4"}},
+          {"Data/Scripts/Levels/hostile.qsc",
+           OnTheFirstMission({"BugSetup 0 zerobug 3", "SetLanes 0 0", "setflow 0 100 100 100",
+                              "Script \"sendenemy zerobug 0\"", "Script \"sendplayer zerobug 0\"",
+                              "Script \"sendplayer badbug 0\""})},
+          {"AppData/TovrelGames/Mandibo/profile0.qsc",
+           {"UnlockBug \"ant\"", "UnlockBug \"zerobug\"", "UnlockBug \"badbug\"", "sp \"PlayerName\" \"Mira\""}},
+          {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
+         {"LoadLevel hostile"},
+         {"Bug 'zerobug' has no health above 0", "Bug 'zerobug' has speed 0", "Bug 'zerobug' has radius 0",
+          "Bug type 'badbug' has a price below 0", "Cannot set speed of bug 'badbug"},
+         "Battle begins."},
+        {"CardWithAMissingButtonTexture",
+         {{"Data/Scripts/BugInfos/texbug.qsc", {"sp \"Price\" 10", "sp \"ButtonImage\" \"GUI/no_such_texture\""}},
+          {"Data/Scripts/Bugs/texbug.qsc", {"sp \"Speed\" 20"}},
+          {"AppData/TovrelGames/Mandibo/profile0.qsc",
+           {"UnlockBug \"ant\"", "UnlockBug \"texbug\"", "sp \"PlayerName\" \"Mira\""}},
+          {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
+         {"LoadLevel level_01"},
+         {"no_such_texture"},
+         "Battle begins."},
+        {"LevelScriptThatRunsItselfForEver",
+         {{"Data/Scripts/fan.qsc", std::vector<std::string>(10, "run Scripts/fan")},
+          {"Data/Scripts/Levels/hostile.qsc", OnTheFirstMission({"Script \"run Scripts/fan\""})}},
+         {"LoadLevel hostile"},
+         {"Maximum file depth exceeded"},
+         "Battle begins."},
         {"WorldOfAHundredThousandEntities",
          {{"Data/Worlds/hostile.qsc", HugeWorld()}},
          {"LoadWorld hostile"},
@@ -112,7 +145,7 @@ std::vector<cHostileCase> HostileCases()
             "UnlockBug \"ant\"", "sp \"PlayerName\" \"Mira\""}},
           {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
          {"LoadLevel level_01"},
-         {"no_such_bug"},
+         {"no_such_bug", "no_such_level"},
          "Battle begins."},
     };
 }
@@ -223,12 +256,14 @@ TEST_P(cHostileContentTest, TheGameSaysWhatItCouldNotLoadAndGoesOn)
     cChildProcess game;
     Prepare(game, "game", folder / "AppData");
     ASSERT_TRUE(game.Start(MANDIBO_BINARY, {}));
-    LinesUntilOneHolds("ready");
+    // What the start-up logged counts too: the profiles are read before the start script runs.
+    std::vector<std::string> logged = LinesUntilOneHolds("ready");
     for (const std::string& line : hostile.lines)
     {
         ASSERT_TRUE(editor.SendLine(line));
     }
-    std::vector<std::string> logged = LinesUntilItAnswers();
+    std::vector<std::string> answered = LinesUntilItAnswers();
+    logged.insert(logged.end(), answered.begin(), answered.end());
     if (hostile.inPlay[0] != '\0')
     {
         std::vector<std::string> more = LinesUntilOneHolds(hostile.inPlay);
