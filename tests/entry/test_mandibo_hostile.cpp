@@ -3,8 +3,9 @@
 // whose world is missing, a world naming a model, a sound and a class that do not exist, a level
 // with texts and music that do not exist, bug classes with zero and negative health, speed,
 // radius and prices sent into battle by the level and bought by the player, a card whose button
-// texture does not exist, a level script that runs a file running itself ten times over, a
-// world of 100,000 entities, and a profile that unlocks bugs and levels that do not exist. Driven over the editor link, the game must say what it
+// texture does not exist, a level script that runs a file running itself ten times over and one
+// that sends 20,000 bugs at once, a world whose entity names collide or are empty, a world of
+// 100,000 entities, and a profile that unlocks bugs and levels that do not exist. Driven over the editor link, the game must say what it
 // could not load, load what it can, answer the next line, and end cleanly when told to quit.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,23 @@ std::vector<std::string> OnTheFirstMission(const std::vector<std::string>& extra
         {
             lines.push_back(line);
         }
+    }
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    return lines;
+}
+
+// A shipped world's lines, then the given ones.
+std::vector<std::string> ShippedWorldThen(const char* world, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> lines;
+    std::istringstream shipped(ReadTextFile(std::string(QORRIN_SOURCE_DIR) + "/Data/Worlds/" + world + ".qsc"));
+    for (std::string line; std::getline(shipped, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+        lines.push_back(line);
     }
     lines.insert(lines.end(), extra.begin(), extra.end());
     return lines;
@@ -134,6 +152,29 @@ std::vector<cHostileCase> HostileCases()
           {"Data/Scripts/Levels/hostile.qsc", OnTheFirstMission({"Script \"run Scripts/fan\""})}},
          {"LoadLevel hostile"},
          {"Maximum file depth exceeded"},
+         "Battle begins."},
+        // The world makes a taken name unique; an empty name is kept. A second gate of a side's
+        // lane stands at the world's middle, where the level sends bugs from.
+        {"WorldWhoseNamesCollideOrAreEmpty",
+         {{"Data/Worlds/hostile.qsc",
+           ShippedWorldThen("meadow_01",
+                            {"SpawnEntity \"flower_01\" \"FLOWER\"", "SpawnEntity \"gate_0_0\" \"STATIC\"",
+                             "SpawnEntity \"gate_1_0\" \"START\"", "SpawnEntity \"\" \"FLOWER\"",
+                             "SpawnEntity \"\" \"START\"", "> \"\"", "\tsp \"SideID\" 0", "\tsp \"Index\" 0",
+                             "\t<", "SpawnEntity \"Light\" \"LIGHT\"", "SpawnEntity \"\" \"WAYPOINT\"",
+                             "SpawnEntity \"\" \"WAYPOINT\""})},
+          {"Data/Scripts/Levels/hostile.qsc",
+           OnTheFirstMission({"sp \"World\" \"hostile\"", "BugSetup 0 ant 3", "SetLanes 0 0", "SetLanes 0 1",
+                              "setflow 0 100 100 100", "Script \"sendenemy ant 0\"", "Script \"sendplayer ant 0\"",
+                              "Script \"sendenemy ant 1\"", "Script \"sendplayer ant 1\""})}},
+         {"LoadLevel hostile"},
+         {},
+         "Battle begins."},
+        {"LevelScriptSendingTwentyThousandBugs",
+         {{"Data/Scripts/many.qsc", std::vector<std::string>(20000, "sendenemy ant 0")},
+          {"Data/Scripts/Levels/hostile.qsc", OnTheFirstMission({"Script \"run Scripts/many\""})}},
+         {"LoadLevel hostile"},
+         {"the most a script sends to"},
          "Battle begins."},
         {"WorldOfAHundredThousandEntities",
          {{"Data/Worlds/hostile.qsc", HugeWorld()}},
@@ -286,6 +327,7 @@ TEST_P(cHostileContentTest, TheGameSaysWhatItCouldNotLoadAndGoesOn)
         }
         EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), holds))
             << "nothing logged about '" << piece << "' in:\n" << Joined(logged);
+
     }
     ASSERT_TRUE(editor.SendLine("quit"));
     ExpectCleanExit(game);
