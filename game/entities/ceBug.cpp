@@ -437,10 +437,6 @@ void ceBug::CommitProperty(cProperty& property)
             Log("Cannot set radius of bug '" + GetName() + "'. Radius not a finite size.", 2);
             return;
         }
-        if (value == 0.0f)
-        {
-            Log("Bug '" + GetName() + "' has radius 0; it takes no room among the others.", 2);
-        }
         SetRadius(value);
         UpdateShadow();
         return;

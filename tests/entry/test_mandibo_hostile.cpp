@@ -135,7 +135,7 @@ std::vector<cHostileCase> HostileCases()
            {"UnlockBug \"ant\"", "UnlockBug \"zerobug\"", "UnlockBug \"badbug\"", "sp \"PlayerName\" \"Mira\""}},
           {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
          {"LoadLevel hostile"},
-         {"Bug 'zerobug' has no health above 0", "Bug 'zerobug' has speed 0", "Bug 'zerobug' has radius 0",
+         {"Bug 'zerobug' has no health above 0", "Bug 'zerobug' has speed 0",
           "Bug type 'badbug' has a price below 0", "Cannot set speed of bug 'badbug"},
          "Battle begins."},
         {"CardWithAMissingButtonTexture",

@@ -317,14 +317,14 @@ TEST_F(ceBugRecordTest, TheSideRecoloursTheRingAndGlowAndOnlyTheLauncherClearsTh
     EXPECT_TRUE(bug->IsReturning());
 }
 
-// A class may mean a bug that stands or takes no room: the values are kept, and said.
-TEST_F(ceBugRecordTest, ZeroSpeedAndRadiusAreKeptAndSaid)
+// A class may mean a bug that stands: the speed is kept, and said. A radius of 0 is said by
+// nothing: an exploded bug's remains have it, and a saved game holds them so.
+TEST_F(ceBugRecordTest, ZeroSpeedIsKeptAndSaidAndZeroRadiusKept)
 {
     ceBug* bug = SavedBug("ant");
     log.Clear();
     Run(bug, {"sp Speed 0", "sp Radius 0"});
-    EXPECT_TRUE(Logged("Bug 'ant' has speed 0; it never leaves its gate."));
-    EXPECT_TRUE(Logged("Bug 'ant' has radius 0; it takes no room among the others."));
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Bug 'ant' has speed 0; it never leaves its gate."}));
     EXPECT_EQ(bug->GetProperty("Speed"), 0.0f);
     EXPECT_EQ(bug->GetRadius(), 0.0f);
     log.Clear();
