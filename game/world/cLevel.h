@@ -45,7 +45,7 @@ public:
     static constexpr int kEnemyBugCap = 20;
     // A side's live bugs beyond which the script's sends launch nothing: thousands sent in one
     // frame from one gate would pile up in one spot of the spatial hash for minutes.
-    static constexpr int kScriptedSendCap = 200;
+    static constexpr int kScriptedSendCap = 100;
     static constexpr float kDefaultHintFrequency = 20.0f;
     // A new hint is shown within this many seconds.
     static constexpr float kNewHintDelay = 5.0f;

@@ -164,7 +164,7 @@ TEST_F(cLevelScriptTest, ScriptedSendsStopAtTheCap)
     EXPECT_EQ(world->GetBugCount(1), cLevel::kScriptedSendCap);
     const std::vector<std::string> texts = log.Texts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(),
-                         "Cannot send bug 'ant'. Side 1 holds 200 bugs, the most a script sends to; no more are sent."),
+                         "Cannot send bug 'ant'. Side 1 holds 100 bugs, the most a script sends to; no more are sent."),
               1);
     for (ceBug* bug : Bugs())
     {
