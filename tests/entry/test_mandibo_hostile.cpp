@@ -5,7 +5,8 @@
 // radius and prices sent into battle by the level and bought by the player, a card whose button
 // texture does not exist, a level script that runs a file running itself ten times over and one
 // that sends 20,000 bugs at once, a world whose entity names collide or are empty, a world of
-// 100,000 entities, and a profile that unlocks bugs and levels that do not exist. Driven over the editor link, the game must say what it
+// 100,000 entities, a profile that unlocks bugs and levels that do not exist, and a profile and
+// configuration holding numbers and names no play makes. Driven over the editor link, the game must say what it
 // could not load, load what it can, answer the next line, and end cleanly when told to quit.
 #include <gtest/gtest.h>
 
@@ -187,6 +188,22 @@ std::vector<cHostileCase> HostileCases()
           {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
          {"LoadLevel level_01"},
          {"no_such_bug", "no_such_level"},
+         "Battle begins."},
+        // Numbers no play makes, a name of 30,000 letters, bytes that are not UTF-8, keys given
+        // twice, and a configuration of the same kind: read, kept within bounds, and played on.
+        {"ProfileAndConfigurationWithNumbersAndNamesNoPlayMakes",
+         {{"AppData/TovrelGames/Mandibo/profile0.qsc",
+           {"MissionInProgress 1e30", "UnlockBug \"ant\"", "UnlockBug \"ant\"", "UnlockLevel \"level_01\"",
+            "AddMedal 3 -5", "AddMedal 2 1e30", "AddMedal 99 4", "AddMedal -1 2",
+            "sp \"PlayerName\" \"" + std::string(30000, 'N') + "\"", "sp \"PlayerName\" \"A\xff\xfe\xc3(\x1b[31m\"",
+            "sp \"TotalEssence\" 1e39", "sp \"TotalWins\" -7", "sp \"PlayTime\" -1e39", "sp \"SFXVolume\" 1e39",
+            "sp \"MusicVolume\" -1e39", "sp \"CurrentWinsMulti\" 5e9"}},
+          {"AppData/TovrelGames/Mandibo/config.qsc",
+           {"screensize 100000 -5", "fullscreen 1e39", "HighScore level_01 \"" + std::string(30000, 'x') + "\" 1e39",
+            "HighScore level_01 \"y\xff\" -4", "SFXVolume 1e39", "MusicVolume -1e39", "LastProfile profile0",
+            "LastProfile profile0"}}},
+         {"LoadLevel level_01"},
+         {"holds quotes or control bytes", "Cannot add high score inf", "Cannot add high score -4.000"},
          "Battle begins."},
     };
 }
