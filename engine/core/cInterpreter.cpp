@@ -22,6 +22,9 @@ struct cInterpreter::cThreadState
     std::thread::id thread;
     cModule* current = nullptr;
     int runDepth = 0;
+    // Set by a refused nested run, cleared when the outermost one ends: the runs in progress
+    // stop, as a file that runs itself more than once would otherwise fan out for ever.
+    bool runsAbandoned = false;
     // Modules to make current again when an Execute or RunScript with a context ends.
     cArray<cModule*> remembered;
     // One parsed command per nesting level of Execute, reused line after line.
@@ -528,6 +531,7 @@ cInterpreter::cThreadState& cInterpreter::GetThreadState() const
             state = candidate;
             state->current = nullptr;
             state->runDepth = 0;
+            state->runsAbandoned = false;
             break;
         }
     }
@@ -933,10 +937,17 @@ void cInterpreter::RunNested(cThreadState& state, const cString& scriptName, boo
     {
         Log("Cannot run '" + scriptName + "'. Maximum file depth exceeded.", 3);
         state.runDepth--;
+        // Mended: only the ninth run was refused, so a file running itself twice ran 2^8 times
+        // and ten times for hours; every run in progress now ends with it.
+        state.runsAbandoned = true;
         return;
     }
     RunScript(scriptName, nullptr);
     state.runDepth--;
+    if (state.runDepth == 0)
+    {
+        state.runsAbandoned = false;
+    }
 }
 
 void cInterpreter::RunScript(const cString& scriptName, cModule* context)
@@ -1010,6 +1021,11 @@ void cInterpreter::RunLines(const char* data, int size)
             lineEnd++;
         }
         if (Execute(nullptr, data + lineStart, lineEnd - lineStart))
+        {
+            break;
+        }
+        const cThreadState& state = GetThreadState();
+        if (state.runsAbandoned && state.runDepth > 0)
         {
             break;
         }

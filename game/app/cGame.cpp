@@ -195,6 +195,7 @@ void cGame::ListProfiles()
         auto* profile = QNEW cProfile();
         profile->Load(name.c_str());
         profile->SetName(name.c_str());
+        ReportUnknownLevels(*profile);
         profiles.Add(profile);
         menu->AddProfileButton(profile);
         loaded++;
@@ -202,6 +203,23 @@ void cGame::ListProfiles()
     if (profiles.GetCount() < kMaxProfiles)
     {
         menu->AddProfileButton(nullptr);
+    }
+}
+
+void cGame::ReportUnknownLevels(const cProfile& profile)
+{
+    // The names stay in the profile (a level may come back with its file); an author sees the slip.
+    for (const cSearchableList* list : {&profile.GetUnlockedLevels(), &profile.GetCompletedLevels()})
+    {
+        for (const cSearchable* entry : *list)
+        {
+            if (levels.Find(entry->GetName()) == nullptr)
+            {
+                Log("Profile '" + profile.GetFileName() + "' names level '" + entry->GetName() +
+                        "'. No such level; the name is kept.",
+                    2);
+            }
+        }
     }
 }
 

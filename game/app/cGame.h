@@ -294,6 +294,8 @@ private:
     void ListBugInfos();
     void ListLevels();
     void ListProfiles();
+    // Logs each unlocked or completed level of the profile that no level file has.
+    void ReportUnknownLevels(const cProfile& profile);
     void DeleteMenu();
     void DeleteEditor();
     void DeleteWorld();

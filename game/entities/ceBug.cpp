@@ -412,6 +412,11 @@ void ceBug::CommitProperty(cProperty& property)
             Log("Cannot set speed of bug '" + GetName() + "'. Speed not a finite size.", 2);
             return;
         }
+        // Kept, as for health, but a bug that never walks stands in its lane for good.
+        if (value == 0.0f)
+        {
+            Log("Bug '" + GetName() + "' has speed 0; it never leaves its gate.", 2);
+        }
         speed = value;
         return;
     case kModel: LoadModel(property.GetText()); return;

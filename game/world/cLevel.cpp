@@ -322,6 +322,8 @@ void cLevel::Reset()
 {
     random.state = cQorrin::GetTickCount();
     battleStarted = false;
+    sendCapLogged = false;
+    sentThisFrame[0] = sentThisFrame[1] = 0;
     waves.clear();
     prerequisites.clear();
     scriptQueue.clear();

@@ -43,6 +43,9 @@ public:
     static constexpr int kMaxPathNectar = 100;
     // The enemy's live bugs beyond which no wave spawns (a player's cap too).
     static constexpr int kEnemyBugCap = 20;
+    // A side's live bugs beyond which the script's sends launch nothing: thousands sent in one
+    // frame from one gate would pile up in one spot of the spatial hash for minutes.
+    static constexpr int kScriptedSendCap = 100;
     static constexpr float kDefaultHintFrequency = 20.0f;
     // A new hint is shown within this many seconds.
     static constexpr float kNewHintDelay = 5.0f;
@@ -297,6 +300,9 @@ private:
     cProperty* goalNectarProperty = nullptr;
     cProperty* enemyBaseSizeProperty = nullptr;
     bool battleStarted = false;
+    bool sendCapLogged = false;  // said once per level load
+    // The script's launches since the world last counted its bugs (it counts once a frame).
+    int32_t sentThisFrame[2] = {0, 0};
     bool savedGame = false;
     // A continued mission stands, light and all, until its HUD shows the battle again.
     bool resuming = false;

@@ -27,12 +27,26 @@ void cLevel::Send(const cCommand& command, int32_t side)
     {
         return;
     }
+    // Mended: a script's sends had no bound, and a file of thousands of them hung the game.
+    const int32_t sideIndex = side == 0 ? 0 : 1;
+    if (world->GetBugCount(side) + sentThisFrame[sideIndex] >= kScriptedSendCap)
+    {
+        if (!sendCapLogged)
+        {
+            Log("Cannot send bug '" + command.GetArg(0).GetText() + "'. Side " + cString::FromInt(side, 1) + " holds " +
+                    cString::FromInt(kScriptedSendCap, 1) + " bugs, the most a script sends to; no more are sent.",
+                2);
+            sendCapLogged = true;
+        }
+        return;
+    }
     // Decimal lane (the argument's integer is hexadecimal); below 0 a random one of three.
     const float laneValue = command.GetArg(1).GetFloat();
     const int32_t lane = laneValue < 0.0f ? DrawIndex(kScriptLanes) : TruncateToInt(laneValue);
     const cString label = command.GetArg(2).GetText();
     const float delay = command.GetArg(3).GetFloat();
     ceBug* bug = Launch(command.GetArg(0).GetText(), side, lane);
+    sentThisFrame[sideIndex] += bug != nullptr ? 1 : 0;
     if (bug == nullptr || label == "null")
     {
         return;

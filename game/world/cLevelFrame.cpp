@@ -12,6 +12,7 @@
 
 void cLevel::Update(float dt)
 {
+    sentThisFrame[0] = sentThisFrame[1] = 0;
     if (ambientPending.exchange(false))
     {
         ApplyLight();

@@ -1,9 +1,12 @@
 // Hostile content stays contained, through the real program: a work folder holds the shipped
 // content (its folders linked in) and, beside it, content written to break the game: a level
 // whose world is missing, a world naming a model, a sound and a class that do not exist, a level
-// with texts and music that do not exist, a bug class with zero and negative health, speed,
-// radius and prices sent into battle, a world of 100,000 entities, and a profile that unlocks
-// bugs and levels that do not exist. Driven over the editor link, the game must say what it
+// with texts and music that do not exist, bug classes with zero and negative health, speed,
+// radius and prices sent into battle by the level and bought by the player, a card whose button
+// texture does not exist, a level script that runs a file running itself ten times over and one
+// that sends 20,000 bugs at once, a world whose entity names collide or are empty, a world of
+// 100,000 entities, a profile that unlocks bugs and levels that do not exist, and a profile and
+// configuration holding numbers and names no play makes. Driven over the editor link, the game must say what it
 // could not load, load what it can, answer the next line, and end cleanly when told to quit.
 #include <gtest/gtest.h>
 
@@ -70,6 +73,23 @@ std::vector<std::string> OnTheFirstMission(const std::vector<std::string>& extra
     return lines;
 }
 
+// A shipped world's lines, then the given ones.
+std::vector<std::string> ShippedWorldThen(const char* world, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> lines;
+    std::istringstream shipped(ReadTextFile(std::string(QORRIN_SOURCE_DIR) + "/Data/Worlds/" + world + ".qsc"));
+    for (std::string line; std::getline(shipped, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    return lines;
+}
+
 std::vector<cHostileCase> HostileCases()
 {
     return {
@@ -102,6 +122,61 @@ std::vector<cHostileCase> HostileCases()
          {"LoadLevel hostile"},
          {"Cannot set speed of bug 'badbug", "has no health above 0", "Cannot set radius of bug 'badbug"},
          "Battle begins."},
+        {"BugClassWithZeroValuesBoughtByThePlayer",
+         {{"Data/Scripts/Bugs/zerobug.qsc",
+           {"sp \"InitialHealth\" -20", "sp \"Speed\" 0", "sp \"Radius\" 0", "sp \"Mass\" -1"}},
+          {"Data/Scripts/BugInfos/zerobug.qsc", {"sp \"Price\" 0", "sp \"ReloadTime\" 0"}},
+          {"Data/Scripts/BugInfos/badbug.qsc", {"sp \"Price\" -50", "sp \"ReloadTime\" -3"}},
+          {"Data/Scripts/Bugs/badbug.qsc", {"sp \"Speed\" -25", "sp \"Radius\" -4"}},
+          {"Data/Scripts/Levels/hostile.qsc",
+           OnTheFirstMission({"BugSetup 0 zerobug 3", "SetLanes 0 0", "setflow 0 100 100 100",
+                              "Script \"sendenemy zerobug 0\"", "Script \"sendplayer zerobug 0\"",
+                              "Script \"sendplayer badbug 0\""})},
+          {"AppData/TovrelGames/Mandibo/profile0.qsc",
+           {"UnlockBug \"ant\"", "UnlockBug \"zerobug\"", "UnlockBug \"badbug\"", "sp \"PlayerName\" \"Mira\""}},
+          {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
+         {"LoadLevel hostile"},
+         {"Bug 'zerobug' has no health above 0", "Bug 'zerobug' has speed 0",
+          "Bug type 'badbug' has a price below 0", "Cannot set speed of bug 'badbug"},
+         "Battle begins."},
+        {"CardWithAMissingButtonTexture",
+         {{"Data/Scripts/BugInfos/texbug.qsc", {"sp \"Price\" 10", "sp \"ButtonImage\" \"GUI/no_such_texture\""}},
+          {"Data/Scripts/Bugs/texbug.qsc", {"sp \"Speed\" 20"}},
+          {"AppData/TovrelGames/Mandibo/profile0.qsc",
+           {"UnlockBug \"ant\"", "UnlockBug \"texbug\"", "sp \"PlayerName\" \"Mira\""}},
+          {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
+         {"LoadLevel level_01"},
+         {"no_such_texture"},
+         "Battle begins."},
+        {"LevelScriptThatRunsItselfForEver",
+         {{"Data/Scripts/fan.qsc", std::vector<std::string>(10, "run Scripts/fan")},
+          {"Data/Scripts/Levels/hostile.qsc", OnTheFirstMission({"Script \"run Scripts/fan\""})}},
+         {"LoadLevel hostile"},
+         {"Maximum file depth exceeded"},
+         "Battle begins."},
+        // The world makes a taken name unique; an empty name is kept. A second gate of a side's
+        // lane stands at the world's middle, where the level sends bugs from.
+        {"WorldWhoseNamesCollideOrAreEmpty",
+         {{"Data/Worlds/hostile.qsc",
+           ShippedWorldThen("meadow_01",
+                            {"SpawnEntity \"flower_01\" \"FLOWER\"", "SpawnEntity \"gate_0_0\" \"STATIC\"",
+                             "SpawnEntity \"gate_1_0\" \"START\"", "SpawnEntity \"\" \"FLOWER\"",
+                             "SpawnEntity \"\" \"START\"", "> \"\"", "\tsp \"SideID\" 0", "\tsp \"Index\" 0",
+                             "\t<", "SpawnEntity \"Light\" \"LIGHT\"", "SpawnEntity \"\" \"WAYPOINT\"",
+                             "SpawnEntity \"\" \"WAYPOINT\""})},
+          {"Data/Scripts/Levels/hostile.qsc",
+           OnTheFirstMission({"sp \"World\" \"hostile\"", "BugSetup 0 ant 3", "SetLanes 0 0", "SetLanes 0 1",
+                              "setflow 0 100 100 100", "Script \"sendenemy ant 0\"", "Script \"sendplayer ant 0\"",
+                              "Script \"sendenemy ant 1\"", "Script \"sendplayer ant 1\""})}},
+         {"LoadLevel hostile"},
+         {},
+         "Battle begins."},
+        {"LevelScriptSendingTwentyThousandBugs",
+         {{"Data/Scripts/many.qsc", std::vector<std::string>(20000, "sendenemy ant 0")},
+          {"Data/Scripts/Levels/hostile.qsc", OnTheFirstMission({"Script \"run Scripts/many\""})}},
+         {"LoadLevel hostile"},
+         {"the most a script sends to"},
+         "Battle begins."},
         {"WorldOfAHundredThousandEntities",
          {{"Data/Worlds/hostile.qsc", HugeWorld()}},
          {"LoadWorld hostile"},
@@ -112,7 +187,23 @@ std::vector<cHostileCase> HostileCases()
             "UnlockBug \"ant\"", "sp \"PlayerName\" \"Mira\""}},
           {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
          {"LoadLevel level_01"},
-         {"no_such_bug"},
+         {"no_such_bug", "no_such_level"},
+         "Battle begins."},
+        // Numbers no play makes, a name of 30,000 letters, bytes that are not UTF-8, keys given
+        // twice, and a configuration of the same kind: read, kept within bounds, and played on.
+        {"ProfileAndConfigurationWithNumbersAndNamesNoPlayMakes",
+         {{"AppData/TovrelGames/Mandibo/profile0.qsc",
+           {"MissionInProgress 1e30", "UnlockBug \"ant\"", "UnlockBug \"ant\"", "UnlockLevel \"level_01\"",
+            "AddMedal 3 -5", "AddMedal 2 1e30", "AddMedal 99 4", "AddMedal -1 2",
+            "sp \"PlayerName\" \"" + std::string(30000, 'N') + "\"", "sp \"PlayerName\" \"A\xff\xfe\xc3(\x1b[31m\"",
+            "sp \"TotalEssence\" 1e39", "sp \"TotalWins\" -7", "sp \"PlayTime\" -1e39", "sp \"SFXVolume\" 1e39",
+            "sp \"MusicVolume\" -1e39", "sp \"CurrentWinsMulti\" 5e9"}},
+          {"AppData/TovrelGames/Mandibo/config.qsc",
+           {"screensize 100000 -5", "fullscreen 1e39", "HighScore level_01 \"" + std::string(30000, 'x') + "\" 1e39",
+            "HighScore level_01 \"y\xff\" -4", "SFXVolume 1e39", "MusicVolume -1e39", "LastProfile profile0",
+            "LastProfile profile0"}}},
+         {"LoadLevel level_01"},
+         {"holds quotes or control bytes", "Cannot add high score inf", "Cannot add high score -4.000"},
          "Battle begins."},
     };
 }
@@ -223,12 +314,14 @@ TEST_P(cHostileContentTest, TheGameSaysWhatItCouldNotLoadAndGoesOn)
     cChildProcess game;
     Prepare(game, "game", folder / "AppData");
     ASSERT_TRUE(game.Start(MANDIBO_BINARY, {}));
-    LinesUntilOneHolds("ready");
+    // What the start-up logged counts too: the profiles are read before the start script runs.
+    std::vector<std::string> logged = LinesUntilOneHolds("ready");
     for (const std::string& line : hostile.lines)
     {
         ASSERT_TRUE(editor.SendLine(line));
     }
-    std::vector<std::string> logged = LinesUntilItAnswers();
+    std::vector<std::string> answered = LinesUntilItAnswers();
+    logged.insert(logged.end(), answered.begin(), answered.end());
     if (hostile.inPlay[0] != '\0')
     {
         std::vector<std::string> more = LinesUntilOneHolds(hostile.inPlay);
@@ -251,6 +344,7 @@ TEST_P(cHostileContentTest, TheGameSaysWhatItCouldNotLoadAndGoesOn)
         }
         EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), holds))
             << "nothing logged about '" << piece << "' in:\n" << Joined(logged);
+
     }
     ASSERT_TRUE(editor.SendLine("quit"));
     ExpectCleanExit(game);

@@ -3,7 +3,8 @@
 // battle world, level and HUD), played by scripted players of several strategies from several
 // tick counts. Long play must leave nothing behind: after each battle the world is cleared, and
 // then the tracked heap holds the blocks it held before the battle, no entity is left in the
-// world or its groups, and nothing was logged at warning level or above. Under the sanitizers
+// world or its groups, and nothing was logged at warning level or above (every line, read from
+// the console's echo: the console's ring keeps only the newest 1024). Under the sanitizers
 // (the CI's second build) a fault of memory or arithmetic anywhere on the way ends the run.
 //
 // The battles are dealt to kShards test cases (so ctest runs them side by side), each case one
@@ -20,12 +21,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/core/cConsole.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -185,6 +188,8 @@ protected:
     cSoak()
     {
         linked = ::symlink(kShippedData.c_str(), (folder.Path() + "/Data").c_str()) == 0;
+        echo = std::tmpfile();
+        cConsole::SetEchoStream(echo);
         time.tick = 1000;
         application.SetTimeSource(&time);
         interpreter = QNEW cInterpreter();
@@ -222,6 +227,11 @@ protected:
         files->Shutdown();
         delete files;
         delete interpreter;
+        cConsole::SetEchoStream(nullptr);
+        if (echo != nullptr)
+        {
+            std::fclose(echo);
+        }
     }
 
     // The types the players own in this battle: the starters and more drawn from the roster, as
@@ -558,7 +568,8 @@ protected:
         ExpectNoWarnings();
     }
 
-    // Nothing logged at warning level or above since the last look.
+    // Nothing logged at warning level or above since the last look: the ring's lines with their
+    // levels, and every echoed line, which the console marks "Warning: " or "Error: ".
     void ExpectNoWarnings()
     {
         for (const cLoggedLine& line : log.Lines())
@@ -566,12 +577,28 @@ protected:
             EXPECT_LT(line.level, 2) << line.tag << ": " << line.text;
         }
         log.Clear();
+        ASSERT_NE(echo, nullptr);
+        std::fflush(echo);
+        std::fseek(echo, echoRead, SEEK_SET);
+        int echoed = 0;
+        for (char text[4096]; std::fgets(text, sizeof(text), echo) != nullptr;)
+        {
+            const std::string line = text;
+            EXPECT_TRUE(line.find("Warning: ") == std::string::npos && line.find("Error: ") == std::string::npos) << line;
+            echoed++;
+        }
+        echoRead = std::ftell(echo);
+        std::fseek(echo, 0, SEEK_END);
+        // The echo sees what the ring saw: a run that logged lines echoes them.
+        EXPECT_GT(echoed, 0);
     }
 
     int launched = 0;  // the scripted players' launches, warm-up included
     cScratchFolder folder{true};
     bool linked = false;
     cLogCapture log;
+    std::FILE* echo = nullptr;  // every logged line, as the program echoes them to standard error
+    long echoRead = 0;
     cFakeTimeSource time;
     cQorrin application;  // for its time source
     cInterpreter* interpreter = nullptr;

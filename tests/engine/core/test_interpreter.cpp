@@ -495,6 +495,33 @@ TEST_F(cInterpreterTest, RunDepthIsLimitedAndRecovers)
     EXPECT_EQ(fileSystem->GetOpenFileCount(), 0);
 }
 
+// A file that runs itself more than once fanned out: ten times a file ran 10^8 files, a hang.
+// The refusal ends every run in progress; the line that started them goes on.
+TEST_F(cInterpreterTest, ARefusedRunEndsTheRunsInProgress)
+{
+    std::string tenTimes;
+    for (int i = 0; i < 10; ++i)
+    {
+        tenTimes += "echo in\r\nrun fan\r\n";
+    }
+    Script("fan", tenTimes);
+    Script("outer", "run fan\r\necho after\r\n");
+    Run("run outer");
+    Run("echo next");
+    std::vector<std::string> expected(7, "in");
+    expected.push_back("Interpreter[INTERPRETER]: Warning: Cannot run 'fan'. Maximum file depth exceeded.");
+    expected.push_back("next");
+    EXPECT_EQ(log.Shown(), expected);
+    EXPECT_EQ(interpreter->GetRunDepth(), 0);
+    // Later runs are whole again.
+    log.Clear();
+    Script("twice", "echo one\r\nrun leaf\r\necho two\r\n");
+    Script("leaf", "echo leaf\r\n");
+    Run("run twice");
+    EXPECT_EQ(log.Shown(), (std::vector<std::string>{"one", "leaf", "two"}));
+    EXPECT_EQ(fileSystem->GetOpenFileCount(), 0);
+}
+
 TEST_F(cInterpreterTest, TerminateEndsOnlyTheScriptItIsIn)
 {
     Script("outer", "echo a\r\nrun inner\r\necho b\r\nterminate\r\necho never");

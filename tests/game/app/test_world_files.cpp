@@ -466,3 +466,39 @@ TEST_F(cSaveGameTest, ASavedGameContinuesWithItsWorldFromTheUserFolder)
     EXPECT_TRUE(game.GetLevel()->IsSavedGame());
 }
 }  // namespace
+
+namespace
+{
+// A saved game edited by hand to name a level outside the data folder, or one that does not exist:
+// it continues, and every later use of the name (a high score, a replay) refuses the first with
+// its message and finds no file for the second; nothing is written outside the user folder.
+TEST_F(cSaveGameTest, ASavedGameNamingAnOutsideOrMissingLevelContinuesContained)
+{
+    for (const char* named : {"../../escape", "no_such_level"})
+    {
+        SCOPED_TRACE(named);
+        cGame game;
+        StartMission(game, true);
+        game.SaveGame();
+        const std::string levelFile = UserFolder() + "/profile1_level.qsc";
+        WriteTextFile(levelFile, ReadTextFile(levelFile) + "sp \"OriginalName\" \"" + named + "\"\r\n");
+        cLogCapture log;
+        game.ContinueSavedGame();
+        ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+        EXPECT_EQ(game.GetState(), cGame::kStateWorldRunning);
+        EXPECT_NE(game.GetWorld()->FindEntity("w1"), nullptr);
+        EXPECT_EQ(game.GetLevel()->GetLevelName(), named);
+        const bool outside = std::string(named).rfind("..", 0) == 0;
+        EXPECT_EQ(game.AddHighScoreForProfile(12.0f), outside ? cGame::cHighScores::kRows : 0);
+        game.LoadLevel(named);
+        EXPECT_FALSE(game.IsLoadPending());
+        if (outside)
+        {
+            EXPECT_TRUE(Logged(log, "Cannot use level name '../../escape'. Name not allowed."));
+        }
+        struct stat info;
+        EXPECT_NE(::stat((UserFolder() + "/../../escape.qsc").c_str(), &info), 0);
+        EXPECT_NE(::stat((UserFolder() + "/../escape.qsc").c_str(), &info), 0);
+    }
+}
+}  // namespace

@@ -317,6 +317,22 @@ TEST_F(ceBugRecordTest, TheSideRecoloursTheRingAndGlowAndOnlyTheLauncherClearsTh
     EXPECT_TRUE(bug->IsReturning());
 }
 
+// A class may mean a bug that stands: the speed is kept, and said. A radius of 0 is said by
+// nothing: an exploded bug's remains have it, and a saved game holds them so.
+TEST_F(ceBugRecordTest, ZeroSpeedIsKeptAndSaidAndZeroRadiusKept)
+{
+    ceBug* bug = SavedBug("ant");
+    log.Clear();
+    Run(bug, {"sp Speed 0", "sp Radius 0"});
+    EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Bug 'ant' has speed 0; it never leaves its gate."}));
+    EXPECT_EQ(bug->GetProperty("Speed"), 0.0f);
+    EXPECT_EQ(bug->GetRadius(), 0.0f);
+    log.Clear();
+    Run(bug, {"sp Speed 12", "sp Radius 3"});
+    EXPECT_TRUE(log.Lines().empty());
+    battle.host.RemoveEntity(bug);
+}
+
 TEST_F(ceBugRecordTest, HostileLinesAreContained)
 {
     battle.AddWaypoint("WayPointA", {0, 0, 0});

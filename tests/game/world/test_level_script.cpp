@@ -4,6 +4,7 @@
 // warns once and stands while the camera follows a labelled bug.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,44 @@ TEST_F(cLevelScriptTest, ScriptedLaunchesTakeTheirLaneAndTheirLabel)
     level.Execute("sendenemy ant 7 LABEL_SCOUT 4");
     EXPECT_EQ(Bugs().size(), count);
     EXPECT_EQ(world->GetFollowedBug(), labelled);
+}
+
+// A file of thousands of sends hung the game in one frame: past the cap a side's sends launch
+// nothing, said once; they launch again once it holds fewer.
+TEST_F(cLevelScriptTest, ScriptedSendsStopAtTheCap)
+{
+    AddGates(1, 1);
+    StartBattle();
+    std::string sends;
+    for (int i = 0; i < cLevel::kScriptedSendCap + 50; i++)
+    {
+        sends += "sendenemy ant 0\r\n";
+    }
+    WriteTextFile("Data/Scripts/sends.qsc", sends);
+    log.Clear();
+    level.Execute("run Scripts/sends");
+    level.Execute("run Scripts/sends");
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(world->GetBugCount(1), cLevel::kScriptedSendCap);
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "Cannot send bug 'ant'. Side 1 holds 100 bugs, the most a script sends to; no more are sent."),
+              1);
+    for (ceBug* bug : Bugs())
+    {
+        if (bug->GetSide() == 1)
+        {
+            world->RemoveEntity(bug);
+            break;
+        }
+    }
+    level.Update(0.01f);
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(world->GetBugCount(1), cLevel::kScriptedSendCap - 1);
+    level.Execute("sendenemy ant 0");
+    level.Execute("sendenemy ant 0");
+    world->Update(0.01f, 0.01f);
+    EXPECT_EQ(world->GetBugCount(1), cLevel::kScriptedSendCap);
 }
 
 TEST_F(cLevelScriptTest, LaunchesWithoutAWorldDoNothing)
