@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/cConsole.h"
 #include "engine/physics/PhysicsMath.h"
@@ -410,61 +411,58 @@ void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
     }
 }
 
+namespace
+{
+// The first entry of a near index at or after the place (the index is sorted by place).
+int32_t FirstAtOrAfter(const cArray<cBoundedObject::cNearEntry>& entries, int32_t at)
+{
+    const cBoundedObject::cNearEntry* found = std::lower_bound(
+        entries.begin(), entries.end(), at, [](const cBoundedObject::cNearEntry& entry, int32_t place)
+        { return entry.at < place; });
+    return int32_t(found - entries.begin());
+}
+}
+
 void cHashSpace::NoteNear(cBoundedObject* owner, int32_t at, int32_t slot)
 {
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
     MakeRoomForOne(entries);
-    int32_t i = entries.Add({at, slot});
-    for (; i > 0 && entries[i - 1].at > at; --i)
-    {
-        entries[i] = entries[i - 1];
-    }
-    entries[i] = {at, slot};
+    entries.InsertAt(FirstAtOrAfter(entries, at), {at, slot});
 }
 
 void cHashSpace::ForgetNear(cBoundedObject* owner, int32_t at)
 {
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
-    const int32_t count = entries.GetCount();
-    int32_t i = 0;
-    while (i < count && entries[i].at != at)
+    const int32_t i = FirstAtOrAfter(entries, at);
+    if (i < entries.GetCount() && entries[i].at == at)
     {
-        ++i;
-    }
-    for (; i + 1 < count; ++i)
-    {
-        entries[i] = entries[i + 1];
-    }
-    if (count > 0)
-    {
-        entries.RemoveAt(-1);
+        entries.RemoveAt(i);
     }
 }
 
 void cHashSpace::RenumberNear(cBoundedObject* owner, int32_t from, int32_t to)
 {
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
-    const int32_t count = entries.GetCount();
-    int32_t i = 0;
-    while (i < count && entries[i].at != from)
-    {
-        ++i;
-    }
-    if (i == count)
+    const int32_t i = FirstAtOrAfter(entries, from);
+    if (i == entries.GetCount() || entries[i].at != from)
     {
         return;
     }
     const cBoundedObject::cNearEntry moved{to, entries[i].slot};
-    // Back into order: the place only moves one way at a time.
-    for (; i > 0 && entries[i - 1].at > to; --i)
+    // The place `to` is free: the entries between the two places shift by one toward `from`.
+    cBoundedObject::cNearEntry* data = entries.GetData();
+    if (to < from)
     {
-        entries[i] = entries[i - 1];
+        const int32_t into = FirstAtOrAfter(entries, to);
+        std::memmove(static_cast<void*>(data + into + 1), data + into, sizeof(*data) * size_t(i - into));
+        data[into] = moved;
     }
-    for (; i + 1 < count && entries[i + 1].at < to; ++i)
+    else
     {
-        entries[i] = entries[i + 1];
+        const int32_t into = FirstAtOrAfter(entries, to) - 1;
+        std::memmove(static_cast<void*>(data + i), data + i + 1, sizeof(*data) * size_t(into - i));
+        data[into] = moved;
     }
-    entries[i] = moved;
 }
 
 void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
