@@ -104,6 +104,9 @@ protected:
     int32_t earlierCount = 0;
     // The hash's mark of the insertion that last reached this object (no duplicate links).
     uint64_t linkMark = 0;
+    // While the hash re-bins a neighbour of this object in place: this object's place in that
+    // neighbour's list before the move.
+    int32_t rebinAt = -1;
     int32_t hashSlot = -1;
     cHashSpace* hashOwner = nullptr;
     bool isStatic = false;

@@ -102,6 +102,9 @@ cHashSpace::~cHashSpace()
 {
     ForgetObjects();
     oversized.Free();
+    oldNeighbours.Free();
+    oldSlots.Free();
+    oldBacks.Free();
     records.Free();
     references.Free();
     freeSlots.Free();
@@ -287,6 +290,15 @@ void cHashSpace::Insert(cBoundedObject* object)
         oversized.Add(object);
         return;
     }
+    // Chosen before the object counts as in cells: it is in none yet.
+    const cHashRange chosen = ChooseRange(object, box);
+    object->hashState = kInCells;
+    InsertAt(object, chosen);
+}
+
+cHashRange cHashSpace::ChooseRange(const cBoundedObject* object, const cBox& box) const
+{
+    cHashRange range = ComputeRange(0, box);
     int32_t level = 0;
     for (;;)
     {
@@ -296,15 +308,29 @@ void cHashSpace::Insert(cBoundedObject* object)
         {
             break;
         }
-        if (CountObjects(range) <= objectThreshold)
+        if (CountOthers(range, object) <= objectThreshold)
         {
             break;
         }
         level++;
         range = finer;
     }
-    object->hashState = kInCells;
-    InsertAt(object, range);
+    return range;
+}
+
+int64_t cHashSpace::CountOthers(const cHashRange& range, const cBoundedObject* object) const
+{
+    int64_t total = CountObjects(range);
+    const cHashRange& own = object->hashRange;
+    if (object->hashState != kInCells || own.level != range.level)
+    {
+        return total;
+    }
+    // The object is in every cell of its own range once.
+    auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1)
+    { return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0) + 1); };
+    return total - overlap(own.x0, own.x1, range.x0, range.x1) * overlap(own.y0, own.y1, range.y0, range.y1) *
+                       overlap(own.z0, own.z1, range.z0, range.z1);
 }
 
 void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
@@ -572,8 +598,201 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
             return;
         }
     }
+    if (rebinInPlace && object->hashState == kInCells && RebinInPlace(object))
+    {
+        return;
+    }
     TakeOut(object);
     Insert(object);
+}
+
+bool cHashSpace::RebinInPlace(cBoundedObject* object)
+{
+    const cBox& box = object->worldBox;
+    if (!IsFiniteBox(box) || baseCellSize == 0.0f || ComputeRange(0, box).cellCount > kMaxCells)
+    {
+        return false;
+    }
+    const cHashRange range = ChooseRange(object, box);
+    const cHashRange old = object->hashRange;
+    auto inRange = [](const cHashRange& r, int32_t level, int64_t x, int64_t y, int64_t z)
+    { return level == r.level && x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1 && z >= r.z0 && z <= r.z1; };
+
+    // Out of the cells it leaves first: the walk below reads the cells' lists without it.
+    for (cHashSection* section : object->sections)
+    {
+        if (!inRange(range, section->level, section->x, section->y, section->z))
+        {
+            cArray<cBoundedObject*>& objects = section->objects;
+            int index = objects.FindLast(object);
+            if (index >= 0)
+            {
+                objects[index] = objects[objects.GetCount() - 1];
+                objects.RemoveAt(-1);
+            }
+        }
+    }
+    object->sections.SetCount(0);
+
+    // The old lists aside; each old neighbour carries a mark and its place in them.
+    const int32_t oldCount = object->neighbours.GetCount();
+    oldNeighbours.SetCount(oldCount);
+    oldSlots.SetCount(oldCount);
+    oldBacks.SetCount(oldCount);
+    std::memcpy(oldNeighbours.GetData(), object->neighbours.GetData(), sizeof(cBoundedObject*) * size_t(oldCount));
+    std::memcpy(oldSlots.GetData(), object->neighbourSlots.GetData(), sizeof(int32_t) * size_t(oldCount));
+    std::memcpy(oldBacks.GetData(), object->neighbourBacks.GetData(), sizeof(int32_t) * size_t(oldCount));
+    const uint64_t oldMark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
+    for (int32_t k = 0; k < oldCount; ++k)
+    {
+        oldNeighbours[k]->linkMark = oldMark;
+        oldNeighbours[k]->rebinAt = k;
+    }
+    ClearLinks(object);
+
+    object->linkMark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
+    object->hashRange = range;
+    SetReference(object);
+    // The cells in insertion order; in a cell it keeps, it steps to the end as a removal and
+    // a fresh arrival would leave it. The list is built as the insertion's links would build it,
+    // the place in the old list (or -1) standing in for the back reference until the end.
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+    {
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            for (int64_t z = range.z0; z <= range.z1; ++z)
+            {
+                cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+                cArray<cBoundedObject*>& objects = section->objects;
+                const int index = inRange(old, range.level, x, y, z) ? objects.FindLast(object) : -1;
+                if (index >= 0)
+                {
+                    objects[index] = objects[objects.GetCount() - 1];
+                    objects[objects.GetCount() - 1] = object;
+                }
+                else
+                {
+                    objects.Add(object);
+                }
+                object->sections.Add(section);
+                for (cHashSection* above = section->parent; above != nullptr; above = above->parent)
+                {
+                    for (cBoundedObject* other : above->objects)
+                    {
+                        Meet(object, other, oldMark);
+                    }
+                }
+                MeetTree(object, section, oldMark);
+            }
+        }
+    }
+
+    // Every link once: marks, the entry at the neighbour's end, the near indexes.
+    const cReference own = references[object->hashSlot];
+    const int32_t count = object->neighbours.GetCount();
+    object->neighbourSlots.SetCount(count);
+    for (int32_t k = 0; k < count; ++k)
+    {
+        cBoundedObject* neighbour = object->neighbours[k];
+        const int32_t from = object->neighbourBacks[k];
+        const bool near = Near(own, references[neighbour->hashSlot]);
+        object->neighbourSlots[k] = MarkedSlot(neighbour->hashSlot, near);
+        if (near)
+        {
+            MakeRoomForOne(object->nearEntries);
+            object->nearEntries.Add({k, neighbour->hashSlot});
+        }
+        int32_t back = 0;
+        if (from >= 0)
+        {
+            back = KeepEntry(neighbour, object, oldBacks[from], oldSlots[from] >= 0, near, k);
+        }
+        else
+        {
+            back = AddEntry(neighbour, object, near);
+            neighbour->neighbourBacks[back] = k;
+        }
+        object->neighbourBacks[k] = back;
+    }
+    // The neighbours it left behind, as the taking out would leave them.
+    for (int32_t k = 0; k < oldCount; ++k)
+    {
+        if (oldNeighbours[k]->linkMark == oldMark)
+        {
+            RemoveEntry(oldNeighbours[k], oldBacks[k]);
+        }
+    }
+    return true;
+}
+
+void cHashSpace::MeetTree(cBoundedObject* object, cHashSection* section, uint64_t oldMark)
+{
+    for (cBoundedObject* other : section->objects)
+    {
+        Meet(object, other, oldMark);
+    }
+    for (cHashSection* child : section->children)
+    {
+        MeetTree(object, child, oldMark);
+    }
+}
+
+void cHashSpace::Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark)
+{
+    if (other->linkMark == object->linkMark)
+    {
+        return;
+    }
+    const int32_t from = other->linkMark == oldMark ? other->rebinAt : -1;
+    other->linkMark = object->linkMark;
+    // As AddEntry orders them: an earlier neighbour takes the first later one's place, which
+    // steps to the end.
+    MakeRoomForOne(object->neighbours);
+    MakeRoomForOne(object->neighbourBacks);
+    int32_t at = object->neighbours.Add(other);
+    object->neighbourBacks.Add(from);
+    if (other->serial < object->serial)
+    {
+        const int32_t first = object->earlierCount++;
+        object->neighbours[at] = object->neighbours[first];
+        object->neighbourBacks[at] = object->neighbourBacks[first];
+        object->neighbours[first] = other;
+        object->neighbourBacks[first] = from;
+    }
+}
+
+int32_t cHashSpace::KeepEntry(cBoundedObject* owner, cBoundedObject* object, int32_t at, bool wasNear, bool near,
+                              int32_t objectAt)
+{
+    // Taken out, the last entry of its segment fills its place (the later segment comes back as
+    // it was); arriving again, it lands at the segment's end.
+    const int32_t end = object->serial < owner->serial ? owner->earlierCount - 1 : owner->neighbours.GetCount() - 1;
+    if (wasNear)
+    {
+        ForgetNear(owner, at);
+    }
+    if (at != end)
+    {
+        cBoundedObject* moved = owner->neighbours[end];
+        const int32_t movedSlot = owner->neighbourSlots[end];
+        const int32_t movedBack = owner->neighbourBacks[end];
+        owner->neighbours[at] = moved;
+        owner->neighbourSlots[at] = movedSlot;
+        owner->neighbourBacks[at] = movedBack;
+        moved->neighbourBacks[movedBack] = at;
+        if (movedSlot >= 0)
+        {
+            RenumberNear(owner, end, at);
+        }
+    }
+    owner->neighbours[end] = object;
+    owner->neighbourSlots[end] = MarkedSlot(object->hashSlot, near);
+    owner->neighbourBacks[end] = objectAt;
+    if (near)
+    {
+        NoteNear(owner, end, object->hashSlot);
+    }
+    return end;
 }
 
 void cHashSpace::ForgetObjects()
