@@ -102,9 +102,7 @@ cHashSpace::~cHashSpace()
 {
     ForgetObjects();
     oversized.Free();
-    oldNeighbours.Free();
-    oldSlots.Free();
-    oldBacks.Free();
+    oldLinks.Free();
     records.Free();
     references.Free();
     freeSlots.Free();
@@ -231,9 +229,10 @@ void cHashSpace::Rereference(cBoundedObject* object)
     // so the neighbour is visited only where the mark changes: the rest is read from this
     // object's own list and the packed references.
     object->nearEntries.SetCount(0);
-    for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
+    for (int32_t k = 0; k < object->links.GetCount(); ++k)
     {
-        const int32_t marked = object->neighbourSlots[k];
+        cBoundedObject::cNeighbourEntry& link = object->links[k];
+        const int32_t marked = link.slot;
         const int32_t slot = marked < 0 ? ~marked : marked;
         const bool near = Near(own, references[slot]);
         if (near)
@@ -245,10 +244,10 @@ void cHashSpace::Rereference(cBoundedObject* object)
         {
             continue;
         }
-        object->neighbourSlots[k] = MarkedSlot(slot, near);
-        cBoundedObject* neighbour = object->neighbours[k];
-        const int32_t back = object->neighbourBacks[k];
-        neighbour->neighbourSlots[back] = MarkedSlot(object->hashSlot, near);
+        link.slot = MarkedSlot(slot, near);
+        cBoundedObject* neighbour = link.object;
+        const int32_t back = link.back;
+        neighbour->links[back].slot = MarkedSlot(object->hashSlot, near);
         if (near)
         {
             NoteNear(neighbour, back, object->hashSlot);
@@ -388,27 +387,21 @@ void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
     const bool near = Near(references[object->hashSlot], references[other->hashSlot]);
     int32_t atObject = AddEntry(object, other, near);
     int32_t atOther = AddEntry(other, object, near);
-    object->neighbourBacks[atObject] = atOther;
-    other->neighbourBacks[atOther] = atObject;
+    object->links[atObject].back = atOther;
+    other->links[atOther].back = atObject;
 }
 
 int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, bool near)
 {
-    MakeRoomForOne(owner->neighbours);
-    MakeRoomForOne(owner->neighbourSlots);
-    MakeRoomForOne(owner->neighbourBacks);
-    int32_t at = owner->neighbours.Add(neighbour);
-    owner->neighbourSlots.Add(MarkedSlot(neighbour->hashSlot, near));
-    owner->neighbourBacks.Add(-1);
+    MakeRoomForOne(owner->links);
+    int32_t at = owner->links.Add({neighbour, MarkedSlot(neighbour->hashSlot, near), -1});
     if (neighbour->serial < owner->serial)
     {
         // Earlier neighbours lead the list: the first later one steps to the end to make room.
         int32_t first = owner->earlierCount++;
         MoveEntry(owner, first, at);
         at = first;
-        owner->neighbours[at] = neighbour;
-        owner->neighbourSlots[at] = MarkedSlot(neighbour->hashSlot, near);
-        owner->neighbourBacks[at] = -1;
+        owner->links[at] = {neighbour, MarkedSlot(neighbour->hashSlot, near), -1};
     }
     if (near)
     {
@@ -423,17 +416,15 @@ void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
     {
         return;
     }
-    owner->neighbours[to] = owner->neighbours[from];
-    owner->neighbourSlots[to] = owner->neighbourSlots[from];
-    if (owner->neighbourSlots[to] >= 0)
+    const cBoundedObject::cNeighbourEntry moved = owner->links[from];
+    owner->links[to] = moved;
+    if (moved.slot >= 0)
     {
         RenumberNear(owner, from, to);
     }
-    int32_t back = owner->neighbourBacks[from];
-    owner->neighbourBacks[to] = back;
-    if (back >= 0)
+    if (moved.back >= 0)
     {
-        owner->neighbours[to]->neighbourBacks[back] = to;
+        moved.object->links[moved.back].back = to;
     }
 }
 
@@ -493,13 +484,13 @@ void cHashSpace::RenumberNear(cBoundedObject* owner, int32_t from, int32_t to)
 
 void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
 {
-    if (owner->neighbourSlots[at] >= 0)
+    if (owner->links[at].slot >= 0)
     {
         ForgetNear(owner, at);
     }
     // Swap-removal that keeps the earlier neighbours leading: the last earlier one fills the
     // hole, the last of all fills the earlier one's place.
-    int32_t last = owner->neighbours.GetCount() - 1;
+    int32_t last = owner->links.GetCount() - 1;
     if (at < owner->earlierCount)
     {
         int32_t lastEarlier = --owner->earlierCount;
@@ -507,9 +498,7 @@ void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
         at = lastEarlier;
     }
     MoveEntry(owner, last, at);
-    owner->neighbours.RemoveAt(-1);
-    owner->neighbourSlots.RemoveAt(-1);
-    owner->neighbourBacks.RemoveAt(-1);
+    owner->links.RemoveAt(-1);
 }
 
 void cHashSpace::RemoveObject(cBoundedObject* object)
@@ -548,9 +537,9 @@ void cHashSpace::TakeOut(cBoundedObject* object)
         }
     }
     object->sections.SetCount(0);
-    for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
+    for (const cBoundedObject::cNeighbourEntry& link : object->links)
     {
-        RemoveEntry(object->neighbours[k], object->neighbourBacks[k]);
+        RemoveEntry(link.object, link.back);
     }
     ClearLinks(object);
     object->hashRange = cHashRange{};
@@ -559,9 +548,7 @@ void cHashSpace::TakeOut(cBoundedObject* object)
 
 void cHashSpace::ClearLinks(cBoundedObject* object)
 {
-    object->neighbours.SetCount(0);
-    object->neighbourSlots.SetCount(0);
-    object->neighbourBacks.SetCount(0);
+    object->links.SetCount(0);
     object->nearEntries.SetCount(0);
     object->earlierCount = 0;
 }
@@ -635,18 +622,15 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
     object->sections.SetCount(0);
 
     // The old lists aside; each old neighbour carries a mark and its place in them.
-    const int32_t oldCount = object->neighbours.GetCount();
-    oldNeighbours.SetCount(oldCount);
-    oldSlots.SetCount(oldCount);
-    oldBacks.SetCount(oldCount);
-    std::memcpy(oldNeighbours.GetData(), object->neighbours.GetData(), sizeof(cBoundedObject*) * size_t(oldCount));
-    std::memcpy(oldSlots.GetData(), object->neighbourSlots.GetData(), sizeof(int32_t) * size_t(oldCount));
-    std::memcpy(oldBacks.GetData(), object->neighbourBacks.GetData(), sizeof(int32_t) * size_t(oldCount));
+    const int32_t oldCount = object->links.GetCount();
+    oldLinks.SetCount(oldCount);
+    std::memcpy(static_cast<void*>(oldLinks.GetData()), object->links.GetData(),
+                sizeof(cBoundedObject::cNeighbourEntry) * size_t(oldCount));
     const uint64_t oldMark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
     for (int32_t k = 0; k < oldCount; ++k)
     {
-        oldNeighbours[k]->linkMark = oldMark;
-        oldNeighbours[k]->rebinAt = k;
+        oldLinks[k].object->linkMark = oldMark;
+        oldLinks[k].object->rebinAt = k;
     }
     ClearLinks(object);
 
@@ -689,14 +673,14 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
 
     // Every link once: marks, the entry at the neighbour's end, the near indexes.
     const cReference own = references[object->hashSlot];
-    const int32_t count = object->neighbours.GetCount();
-    object->neighbourSlots.SetCount(count);
+    const int32_t count = object->links.GetCount();
     for (int32_t k = 0; k < count; ++k)
     {
-        cBoundedObject* neighbour = object->neighbours[k];
-        const int32_t from = object->neighbourBacks[k];
+        cBoundedObject::cNeighbourEntry& link = object->links[k];
+        cBoundedObject* neighbour = link.object;
+        const int32_t from = link.back;
         const bool near = Near(own, references[neighbour->hashSlot]);
-        object->neighbourSlots[k] = MarkedSlot(neighbour->hashSlot, near);
+        link.slot = MarkedSlot(neighbour->hashSlot, near);
         if (near)
         {
             MakeRoomForOne(object->nearEntries);
@@ -705,21 +689,21 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
         int32_t back = 0;
         if (from >= 0)
         {
-            back = KeepEntry(neighbour, object, oldBacks[from], oldSlots[from] >= 0, near, k);
+            back = KeepEntry(neighbour, object, oldLinks[from].back, oldLinks[from].slot >= 0, near, k);
         }
         else
         {
             back = AddEntry(neighbour, object, near);
-            neighbour->neighbourBacks[back] = k;
+            neighbour->links[back].back = k;
         }
-        object->neighbourBacks[k] = back;
+        link.back = back;
     }
     // The neighbours it left behind, as the taking out would leave them.
     for (int32_t k = 0; k < oldCount; ++k)
     {
-        if (oldNeighbours[k]->linkMark == oldMark)
+        if (oldLinks[k].object->linkMark == oldMark)
         {
-            RemoveEntry(oldNeighbours[k], oldBacks[k]);
+            RemoveEntry(oldLinks[k].object, oldLinks[k].back);
         }
     }
     return true;
@@ -747,17 +731,14 @@ void cHashSpace::Meet(cBoundedObject* object, cBoundedObject* other, uint64_t ol
     other->linkMark = object->linkMark;
     // As AddEntry orders them: an earlier neighbour takes the first later one's place, which
     // steps to the end.
-    MakeRoomForOne(object->neighbours);
-    MakeRoomForOne(object->neighbourBacks);
-    int32_t at = object->neighbours.Add(other);
-    object->neighbourBacks.Add(from);
+    MakeRoomForOne(object->links);
+    const cBoundedObject::cNeighbourEntry entry{other, 0, from};
+    int32_t at = object->links.Add(entry);
     if (other->serial < object->serial)
     {
         const int32_t first = object->earlierCount++;
-        object->neighbours[at] = object->neighbours[first];
-        object->neighbourBacks[at] = object->neighbourBacks[first];
-        object->neighbours[first] = other;
-        object->neighbourBacks[first] = from;
+        object->links[at] = object->links[first];
+        object->links[first] = entry;
     }
 }
 
@@ -766,28 +747,22 @@ int32_t cHashSpace::KeepEntry(cBoundedObject* owner, cBoundedObject* object, int
 {
     // Taken out, the last entry of its segment fills its place (the later segment comes back as
     // it was); arriving again, it lands at the segment's end.
-    const int32_t end = object->serial < owner->serial ? owner->earlierCount - 1 : owner->neighbours.GetCount() - 1;
+    const int32_t end = object->serial < owner->serial ? owner->earlierCount - 1 : owner->links.GetCount() - 1;
     if (wasNear)
     {
         ForgetNear(owner, at);
     }
     if (at != end)
     {
-        cBoundedObject* moved = owner->neighbours[end];
-        const int32_t movedSlot = owner->neighbourSlots[end];
-        const int32_t movedBack = owner->neighbourBacks[end];
-        owner->neighbours[at] = moved;
-        owner->neighbourSlots[at] = movedSlot;
-        owner->neighbourBacks[at] = movedBack;
-        moved->neighbourBacks[movedBack] = at;
-        if (movedSlot >= 0)
+        const cBoundedObject::cNeighbourEntry moved = owner->links[end];
+        owner->links[at] = moved;
+        moved.object->links[moved.back].back = at;
+        if (moved.slot >= 0)
         {
             RenumberNear(owner, end, at);
         }
     }
-    owner->neighbours[end] = object;
-    owner->neighbourSlots[end] = MarkedSlot(object->hashSlot, near);
-    owner->neighbourBacks[end] = objectAt;
+    owner->links[end] = {object, MarkedSlot(object->hashSlot, near), objectAt};
     if (near)
     {
         NoteNear(owner, end, object->hashSlot);

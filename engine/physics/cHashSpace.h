@@ -166,7 +166,5 @@ private:
     cArray<int32_t> freeSlots;
     bool rebinInPlace = true;
     // The lists of the object being re-binned in place, as they were before the move.
-    cArray<cBoundedObject*> oldNeighbours;
-    cArray<int32_t> oldSlots;
-    cArray<int32_t> oldBacks;
+    cArray<cBoundedObject::cNeighbourEntry> oldLinks;
 };
