@@ -126,6 +126,22 @@ cHashRange cHashSpace::ComputeRange(int32_t level, const cBox& box) const
     return range;
 }
 
+bool cHashSpace::KeepsCells(const cHashRange& range, const cBox& box) const
+{
+    // CellOf's quotient, read without its floor: below 2^24 every cell number and the next are
+    // floats, so floor(q) == k exactly when k <= q < k + 1. False for a side not a number, an
+    // infinite one and the far cells, which ComputeRange answers.
+    const float cell = CellSize(range.level);
+    auto keeps = [cell](float value, int64_t k)
+    {
+        constexpr int64_t exact = int64_t(1) << 24;
+        const float quotient = value / cell;
+        return k > -exact && k < exact && float(k) <= quotient && quotient < float(k + 1);
+    };
+    return keeps(box.min.x, range.x0) && keeps(box.max.x, range.x1) && keeps(box.min.y, range.y0) &&
+           keeps(box.max.y, range.y1) && keeps(box.min.z, range.z0) && keeps(box.max.z, range.z1);
+}
+
 cHashSection* cHashSpace::GetSection(int32_t level, int32_t x, int32_t y, int32_t z, bool create)
 {
     cHashSection* section = table.Find(level, x, y, z);
@@ -229,7 +245,8 @@ void cHashSpace::Rereference(cBoundedObject* object)
     // so the neighbour is visited only where the mark changes: the rest is read from this
     // object's own list and the packed references.
     object->nearEntries.SetCount(0);
-    for (int32_t k = 0; k < object->links.GetCount(); ++k)
+    const int32_t count = object->links.GetCount();
+    for (int32_t k = 0; k < count; ++k)
     {
         cBoundedObject::cNeighbourEntry& link = object->links[k];
         const int32_t marked = link.slot;
@@ -572,18 +589,16 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
     default:
         break;
     }
-    if (IsFiniteBox(object->worldBox))
+    if (KeepsCells(object->hashRange, object->worldBox) ||
+        (IsFiniteBox(object->worldBox) &&
+         ComputeRange(object->hashRange.level, object->worldBox).SameCells(object->hashRange)))
     {
-        cHashRange range = ComputeRange(object->hashRange.level, object->worldBox);
-        if (range.SameCells(object->hashRange))
+        // Re-binning would mark its entries afresh anyway.
+        if (object->hashState == kInCells && !references[object->hashSlot].Covers(object->worldBox))
         {
-            // Re-binning would mark its entries afresh anyway.
-            if (object->hashState == kInCells && !references[object->hashSlot].Covers(object->worldBox))
-            {
-                Rereference(object);
-            }
-            return;
+            Rereference(object);
         }
+        return;
     }
     if (rebinInPlace && object->hashState == kInCells && RebinInPlace(object))
     {

@@ -54,6 +54,9 @@ public:
     void Reset();
 
     cHashRange ComputeRange(int32_t level, const cBox& box) const;
+    // True when ComputeRange(range.level, box) has the range's cells; a quicker test that may
+    // answer false for cells it would keep (far out), never true for cells it would change.
+    bool KeepsCells(const cHashRange& range, const cBox& box) const;
     cHashSection* GetSection(int32_t level, int32_t x, int32_t y, int32_t z, bool create);
     int64_t CountObjects(const cHashRange& range) const;
 
