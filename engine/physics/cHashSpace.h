@@ -107,8 +107,7 @@ private:
     };
 
     // Where an object's box was when its entries were last marked, and how far it may stray.
-    // Two to a cache line, so that reading a neighbour's never waits on two lines.
-    struct alignas(32) cReference
+    struct cReference
     {
         cBox box;
         float allowance = 0.0f;
