@@ -639,8 +639,11 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
     // The old lists aside; each old neighbour carries a mark and its place in them.
     const int32_t oldCount = object->links.GetCount();
     oldLinks.SetCount(oldCount);
-    std::memcpy(static_cast<void*>(oldLinks.GetData()), object->links.GetData(),
-                sizeof(cBoundedObject::cNeighbourEntry) * size_t(oldCount));
+    if (oldCount > 0)
+    {
+        std::memcpy(static_cast<void*>(oldLinks.GetData()), object->links.GetData(),
+                    sizeof(cBoundedObject::cNeighbourEntry) * size_t(oldCount));
+    }
     const uint64_t oldMark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
     for (int32_t k = 0; k < oldCount; ++k)
     {
