@@ -22,9 +22,7 @@ cBoundedObject::~cBoundedObject()
         hashOwner->RemoveObject(this);
     }
     sections.Free();
-    neighbours.Free();
-    neighbourSlots.Free();
-    neighbourBacks.Free();
+    links.Free();
     nearEntries.Free();
 }
 

@@ -4,7 +4,9 @@
 // each object it holds: its cells, its range, its neighbours. Hash lists hold
 // objects by identity, so renaming an object never disturbs them. Every object
 // gets a creation serial that orders pairs reproducibly.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "engine/graphics/cBody.h"
@@ -49,18 +51,82 @@ public:
     // Kept by the hash.
     const cHashRange& GetHashRange() const { return hashRange; }
     const cArray<cHashSection*>& GetSections() const { return sections; }
+    // One entry of the neighbour list: the neighbour, its slot of the hash's broad-phase records
+    // (complemented, a negative number, while the hash knows the two apart: their reference boxes
+    // lie further apart than both may have strayed since), and where this object stands in the
+    // neighbour's own list, so that a link is taken apart in constant time however crowded the
+    // cells are. One record a link: the hash reads and moves all three together.
+    struct cNeighbourEntry
+    {
+        cBoundedObject* object;
+        int32_t slot;
+        int32_t back;
+    };
+    // A read-only view of one field of a run of neighbour entries, as a list of that field.
+    template <typename T, T cNeighbourEntry::*tField>
+    class cEntryField
+    {
+    public:
+        class iterator
+        {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = T;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const T*;
+            using reference = const T&;
+            iterator() = default;
+            explicit iterator(const cNeighbourEntry* at) : at(at) {}
+            const T& operator*() const { return at->*tField; }
+            iterator& operator++()
+            {
+                ++at;
+                return *this;
+            }
+            iterator operator++(int)
+            {
+                iterator before = *this;
+                ++at;
+                return before;
+            }
+            bool operator==(const iterator& other) const { return at == other.at; }
+
+        private:
+            const cNeighbourEntry* at = nullptr;
+        };
+        cEntryField(const cNeighbourEntry* entries, int count) : entries(entries), count(count) {}
+        int GetCount() const { return count; }
+        size_t size() const { return size_t(count); }
+        const T& operator[](int index) const { return entries[index].*tField; }
+        iterator begin() const { return iterator(entries); }
+        iterator end() const { return iterator(entries + count); }
+        int FindLast(const T& value) const
+        {
+            for (int i = count - 1; i >= 0; --i)
+            {
+                if (entries[i].*tField == value)
+                {
+                    return i;
+                }
+            }
+            return -1;
+        }
+        bool Contains(const T& value) const { return FindLast(value) >= 0; }
+
+    private:
+        const cNeighbourEntry* entries;
+        int count;
+    };
+    using cNeighbourList = cEntryField<cBoundedObject*, &cNeighbourEntry::object>;
+    using cSlotList = cEntryField<int32_t, &cNeighbourEntry::slot>;
+
     // Those made before this object (lower serial) come first.
-    const cArray<cBoundedObject*>& GetNeighbours() const { return neighbours; }
-    // The same neighbours as slots of the hash's broad-phase records, in the same order; a
-    // neighbour the hash knows to be apart (their reference boxes lie further apart than both
-    // may have strayed since) is held as the slot's complement, a negative number.
-    const cArray<int32_t>& GetNeighbourSlots() const { return neighbourSlots; }
+    cNeighbourList GetNeighbours() const { return {links.GetData(), links.GetCount()}; }
+    // The same neighbours as slots of the hash's records, in the same order, marked as above.
+    cSlotList GetNeighbourSlots() const { return {links.GetData(), links.GetCount()}; }
     // The leading neighbour slots of those made before this object: the pairs this object
     // tests, each pair being tested once, by its later object.
-    std::span<const int32_t> GetEarlierSlots() const
-    {
-        return {neighbourSlots.GetData(), size_t(earlierCount)};
-    }
+    cSlotList GetEarlierSlots() const { return {links.GetData(), earlierCount}; }
     // An entry of the neighbour list not marked apart: its place in the list and the slot.
     struct cNearEntry
     {
@@ -95,15 +161,14 @@ protected:
     cHashRange hashRange;
     cArray<cHashSection*> sections;
     int32_t cellLimit = 8;
-    cArray<cBoundedObject*> neighbours;
-    cArray<int32_t> neighbourSlots;
-    // For each neighbour, where this object stands in that neighbour's list, so that a
-    // link is taken apart in constant time however crowded the cells are.
-    cArray<int32_t> neighbourBacks;
+    cArray<cNeighbourEntry> links;
     cArray<cNearEntry> nearEntries;
     int32_t earlierCount = 0;
     // The hash's mark of the insertion that last reached this object (no duplicate links).
     uint64_t linkMark = 0;
+    // While the hash re-bins a neighbour of this object in place: this object's place in that
+    // neighbour's list before the move.
+    int32_t rebinAt = -1;
     int32_t hashSlot = -1;
     cHashSpace* hashOwner = nullptr;
     bool isStatic = false;

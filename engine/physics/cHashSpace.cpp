@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/cConsole.h"
 #include "engine/physics/PhysicsMath.h"
@@ -101,6 +102,7 @@ cHashSpace::~cHashSpace()
 {
     ForgetObjects();
     oversized.Free();
+    oldLinks.Free();
     records.Free();
     references.Free();
     freeSlots.Free();
@@ -122,6 +124,22 @@ cHashRange cHashSpace::ComputeRange(int32_t level, const cBox& box) const
     range.cellCount = SaturatingProduct(SaturatingProduct(spanX, spanY), spanZ);
     range.level = level;
     return range;
+}
+
+bool cHashSpace::KeepsCells(const cHashRange& range, const cBox& box) const
+{
+    // CellOf's quotient, read without its floor: below 2^24 every cell number and the next are
+    // floats, so floor(q) == k exactly when k <= q < k + 1. False for a side not a number, an
+    // infinite one and the far cells, which ComputeRange answers.
+    const float cell = CellSize(range.level);
+    auto keeps = [cell](float value, int64_t k)
+    {
+        constexpr int64_t exact = int64_t(1) << 24;
+        const float quotient = value / cell;
+        return k > -exact && k < exact && float(k) <= quotient && quotient < float(k + 1);
+    };
+    return keeps(box.min.x, range.x0) && keeps(box.max.x, range.x1) && keeps(box.min.y, range.y0) &&
+           keeps(box.max.y, range.y1) && keeps(box.min.z, range.z0) && keeps(box.max.z, range.z1);
 }
 
 cHashSection* cHashSpace::GetSection(int32_t level, int32_t x, int32_t y, int32_t z, bool create)
@@ -227,9 +245,11 @@ void cHashSpace::Rereference(cBoundedObject* object)
     // so the neighbour is visited only where the mark changes: the rest is read from this
     // object's own list and the packed references.
     object->nearEntries.SetCount(0);
-    for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
+    const int32_t count = object->links.GetCount();
+    for (int32_t k = 0; k < count; ++k)
     {
-        const int32_t marked = object->neighbourSlots[k];
+        cBoundedObject::cNeighbourEntry& link = object->links[k];
+        const int32_t marked = link.slot;
         const int32_t slot = marked < 0 ? ~marked : marked;
         const bool near = Near(own, references[slot]);
         if (near)
@@ -241,10 +261,10 @@ void cHashSpace::Rereference(cBoundedObject* object)
         {
             continue;
         }
-        object->neighbourSlots[k] = MarkedSlot(slot, near);
-        cBoundedObject* neighbour = object->neighbours[k];
-        const int32_t back = object->neighbourBacks[k];
-        neighbour->neighbourSlots[back] = MarkedSlot(object->hashSlot, near);
+        link.slot = MarkedSlot(slot, near);
+        cBoundedObject* neighbour = link.object;
+        const int32_t back = link.back;
+        neighbour->links[back].slot = MarkedSlot(object->hashSlot, near);
         if (near)
         {
             NoteNear(neighbour, back, object->hashSlot);
@@ -286,6 +306,15 @@ void cHashSpace::Insert(cBoundedObject* object)
         oversized.Add(object);
         return;
     }
+    // Chosen before the object counts as in cells: it is in none yet.
+    const cHashRange chosen = ChooseRange(object, box);
+    object->hashState = kInCells;
+    InsertAt(object, chosen);
+}
+
+cHashRange cHashSpace::ChooseRange(const cBoundedObject* object, const cBox& box) const
+{
+    cHashRange range = ComputeRange(0, box);
     int32_t level = 0;
     for (;;)
     {
@@ -295,15 +324,29 @@ void cHashSpace::Insert(cBoundedObject* object)
         {
             break;
         }
-        if (CountObjects(range) <= objectThreshold)
+        if (CountOthers(range, object) <= objectThreshold)
         {
             break;
         }
         level++;
         range = finer;
     }
-    object->hashState = kInCells;
-    InsertAt(object, range);
+    return range;
+}
+
+int64_t cHashSpace::CountOthers(const cHashRange& range, const cBoundedObject* object) const
+{
+    int64_t total = CountObjects(range);
+    const cHashRange& own = object->hashRange;
+    if (object->hashState != kInCells || own.level != range.level)
+    {
+        return total;
+    }
+    // The object is in every cell of its own range once.
+    auto overlap = [](int64_t a0, int64_t a1, int64_t b0, int64_t b1)
+    { return std::max<int64_t>(0, std::min(a1, b1) - std::max(a0, b0) + 1); };
+    return total - overlap(own.x0, own.x1, range.x0, range.x1) * overlap(own.y0, own.y1, range.y0, range.y1) *
+                       overlap(own.z0, own.z1, range.z0, range.z1);
 }
 
 void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
@@ -361,27 +404,21 @@ void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
     const bool near = Near(references[object->hashSlot], references[other->hashSlot]);
     int32_t atObject = AddEntry(object, other, near);
     int32_t atOther = AddEntry(other, object, near);
-    object->neighbourBacks[atObject] = atOther;
-    other->neighbourBacks[atOther] = atObject;
+    object->links[atObject].back = atOther;
+    other->links[atOther].back = atObject;
 }
 
 int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, bool near)
 {
-    MakeRoomForOne(owner->neighbours);
-    MakeRoomForOne(owner->neighbourSlots);
-    MakeRoomForOne(owner->neighbourBacks);
-    int32_t at = owner->neighbours.Add(neighbour);
-    owner->neighbourSlots.Add(MarkedSlot(neighbour->hashSlot, near));
-    owner->neighbourBacks.Add(-1);
+    MakeRoomForOne(owner->links);
+    int32_t at = owner->links.Add({neighbour, MarkedSlot(neighbour->hashSlot, near), -1});
     if (neighbour->serial < owner->serial)
     {
         // Earlier neighbours lead the list: the first later one steps to the end to make room.
         int32_t first = owner->earlierCount++;
         MoveEntry(owner, first, at);
         at = first;
-        owner->neighbours[at] = neighbour;
-        owner->neighbourSlots[at] = MarkedSlot(neighbour->hashSlot, near);
-        owner->neighbourBacks[at] = -1;
+        owner->links[at] = {neighbour, MarkedSlot(neighbour->hashSlot, near), -1};
     }
     if (near)
     {
@@ -396,86 +433,81 @@ void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
     {
         return;
     }
-    owner->neighbours[to] = owner->neighbours[from];
-    owner->neighbourSlots[to] = owner->neighbourSlots[from];
-    if (owner->neighbourSlots[to] >= 0)
+    const cBoundedObject::cNeighbourEntry moved = owner->links[from];
+    owner->links[to] = moved;
+    if (moved.slot >= 0)
     {
         RenumberNear(owner, from, to);
     }
-    int32_t back = owner->neighbourBacks[from];
-    owner->neighbourBacks[to] = back;
-    if (back >= 0)
+    if (moved.back >= 0)
     {
-        owner->neighbours[to]->neighbourBacks[back] = to;
+        moved.object->links[moved.back].back = to;
     }
+}
+
+namespace
+{
+// The first entry of a near index at or after the place (the index is sorted by place).
+int32_t FirstAtOrAfter(const cArray<cBoundedObject::cNearEntry>& entries, int32_t at)
+{
+    const cBoundedObject::cNearEntry* found = std::lower_bound(
+        entries.begin(), entries.end(), at, [](const cBoundedObject::cNearEntry& entry, int32_t place)
+        { return entry.at < place; });
+    return int32_t(found - entries.begin());
+}
 }
 
 void cHashSpace::NoteNear(cBoundedObject* owner, int32_t at, int32_t slot)
 {
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
     MakeRoomForOne(entries);
-    int32_t i = entries.Add({at, slot});
-    for (; i > 0 && entries[i - 1].at > at; --i)
-    {
-        entries[i] = entries[i - 1];
-    }
-    entries[i] = {at, slot};
+    entries.InsertAt(FirstAtOrAfter(entries, at), {at, slot});
 }
 
 void cHashSpace::ForgetNear(cBoundedObject* owner, int32_t at)
 {
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
-    const int32_t count = entries.GetCount();
-    int32_t i = 0;
-    while (i < count && entries[i].at != at)
+    const int32_t i = FirstAtOrAfter(entries, at);
+    if (i < entries.GetCount() && entries[i].at == at)
     {
-        ++i;
-    }
-    for (; i + 1 < count; ++i)
-    {
-        entries[i] = entries[i + 1];
-    }
-    if (count > 0)
-    {
-        entries.RemoveAt(-1);
+        entries.RemoveAt(i);
     }
 }
 
 void cHashSpace::RenumberNear(cBoundedObject* owner, int32_t from, int32_t to)
 {
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
-    const int32_t count = entries.GetCount();
-    int32_t i = 0;
-    while (i < count && entries[i].at != from)
-    {
-        ++i;
-    }
-    if (i == count)
+    const int32_t i = FirstAtOrAfter(entries, from);
+    if (i == entries.GetCount() || entries[i].at != from)
     {
         return;
     }
     const cBoundedObject::cNearEntry moved{to, entries[i].slot};
-    // Back into order: the place only moves one way at a time.
-    for (; i > 0 && entries[i - 1].at > to; --i)
+    // The place `to` is free: the entries between the two places shift by one toward `from`.
+    cBoundedObject::cNearEntry* data = entries.GetData();
+    if (to < from)
     {
-        entries[i] = entries[i - 1];
+        const int32_t into = FirstAtOrAfter(entries, to);
+        std::memmove(static_cast<void*>(data + into + 1), data + into, sizeof(*data) * size_t(i - into));
+        data[into] = moved;
     }
-    for (; i + 1 < count && entries[i + 1].at < to; ++i)
+    else
     {
-        entries[i] = entries[i + 1];
+        const int32_t into = FirstAtOrAfter(entries, to) - 1;
+        std::memmove(static_cast<void*>(data + i), data + i + 1, sizeof(*data) * size_t(into - i));
+        data[into] = moved;
     }
-    entries[i] = moved;
 }
 
 void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
 {
-    if (owner->neighbourSlots[at] >= 0)
+    if (owner->links[at].slot >= 0)
     {
         ForgetNear(owner, at);
     }
     // Swap-removal that keeps the earlier neighbours leading: the last earlier one fills the
     // hole, the last of all fills the earlier one's place.
-    int32_t last = owner->neighbours.GetCount() - 1;
+    int32_t last = owner->links.GetCount() - 1;
     if (at < owner->earlierCount)
     {
         int32_t lastEarlier = --owner->earlierCount;
@@ -483,9 +515,7 @@ void cHashSpace::RemoveEntry(cBoundedObject* owner, int32_t at)
         at = lastEarlier;
     }
     MoveEntry(owner, last, at);
-    owner->neighbours.RemoveAt(-1);
-    owner->neighbourSlots.RemoveAt(-1);
-    owner->neighbourBacks.RemoveAt(-1);
+    owner->links.RemoveAt(-1);
 }
 
 void cHashSpace::RemoveObject(cBoundedObject* object)
@@ -524,9 +554,9 @@ void cHashSpace::TakeOut(cBoundedObject* object)
         }
     }
     object->sections.SetCount(0);
-    for (int32_t k = 0; k < object->neighbours.GetCount(); ++k)
+    for (const cBoundedObject::cNeighbourEntry& link : object->links)
     {
-        RemoveEntry(object->neighbours[k], object->neighbourBacks[k]);
+        RemoveEntry(link.object, link.back);
     }
     ClearLinks(object);
     object->hashRange = cHashRange{};
@@ -535,9 +565,7 @@ void cHashSpace::TakeOut(cBoundedObject* object)
 
 void cHashSpace::ClearLinks(cBoundedObject* object)
 {
-    object->neighbours.SetCount(0);
-    object->neighbourSlots.SetCount(0);
-    object->neighbourBacks.SetCount(0);
+    object->links.SetCount(0);
     object->nearEntries.SetCount(0);
     object->earlierCount = 0;
 }
@@ -561,21 +589,203 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
     default:
         break;
     }
-    if (IsFiniteBox(object->worldBox))
+    if (KeepsCells(object->hashRange, object->worldBox) ||
+        (IsFiniteBox(object->worldBox) &&
+         ComputeRange(object->hashRange.level, object->worldBox).SameCells(object->hashRange)))
     {
-        cHashRange range = ComputeRange(object->hashRange.level, object->worldBox);
-        if (range.SameCells(object->hashRange))
+        // Re-binning would mark its entries afresh anyway.
+        if (object->hashState == kInCells && !references[object->hashSlot].Covers(object->worldBox))
         {
-            // Re-binning would mark its entries afresh anyway.
-            if (object->hashState == kInCells && !references[object->hashSlot].Covers(object->worldBox))
-            {
-                Rereference(object);
-            }
-            return;
+            Rereference(object);
         }
+        return;
+    }
+    if (rebinInPlace && object->hashState == kInCells && RebinInPlace(object))
+    {
+        return;
     }
     TakeOut(object);
     Insert(object);
+}
+
+bool cHashSpace::RebinInPlace(cBoundedObject* object)
+{
+    const cBox& box = object->worldBox;
+    if (!IsFiniteBox(box) || baseCellSize == 0.0f || ComputeRange(0, box).cellCount > kMaxCells)
+    {
+        return false;
+    }
+    const cHashRange range = ChooseRange(object, box);
+    const cHashRange old = object->hashRange;
+    auto inRange = [](const cHashRange& r, int32_t level, int64_t x, int64_t y, int64_t z)
+    { return level == r.level && x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1 && z >= r.z0 && z <= r.z1; };
+
+    // Out of the cells it leaves first: the walk below reads the cells' lists without it.
+    for (cHashSection* section : object->sections)
+    {
+        if (!inRange(range, section->level, section->x, section->y, section->z))
+        {
+            cArray<cBoundedObject*>& objects = section->objects;
+            int index = objects.FindLast(object);
+            if (index >= 0)
+            {
+                objects[index] = objects[objects.GetCount() - 1];
+                objects.RemoveAt(-1);
+            }
+        }
+    }
+    object->sections.SetCount(0);
+
+    // The old lists aside; each old neighbour carries a mark and its place in them.
+    const int32_t oldCount = object->links.GetCount();
+    oldLinks.SetCount(oldCount);
+    if (oldCount > 0)
+    {
+        std::memcpy(static_cast<void*>(oldLinks.GetData()), object->links.GetData(),
+                    sizeof(cBoundedObject::cNeighbourEntry) * size_t(oldCount));
+    }
+    const uint64_t oldMark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
+    for (int32_t k = 0; k < oldCount; ++k)
+    {
+        oldLinks[k].object->linkMark = oldMark;
+        oldLinks[k].object->rebinAt = k;
+    }
+    ClearLinks(object);
+
+    object->linkMark = nextLinkMark.fetch_add(1, std::memory_order_relaxed);
+    object->hashRange = range;
+    SetReference(object);
+    // The cells in insertion order; in a cell it keeps, it steps to the end as a removal and
+    // a fresh arrival would leave it. The list is built as the insertion's links would build it,
+    // the place in the old list (or -1) standing in for the back reference until the end.
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+    {
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            for (int64_t z = range.z0; z <= range.z1; ++z)
+            {
+                cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+                cArray<cBoundedObject*>& objects = section->objects;
+                const int index = inRange(old, range.level, x, y, z) ? objects.FindLast(object) : -1;
+                if (index >= 0)
+                {
+                    objects[index] = objects[objects.GetCount() - 1];
+                    objects[objects.GetCount() - 1] = object;
+                }
+                else
+                {
+                    objects.Add(object);
+                }
+                object->sections.Add(section);
+                for (cHashSection* above = section->parent; above != nullptr; above = above->parent)
+                {
+                    for (cBoundedObject* other : above->objects)
+                    {
+                        Meet(object, other, oldMark);
+                    }
+                }
+                MeetTree(object, section, oldMark);
+            }
+        }
+    }
+
+    // Every link once: marks, the entry at the neighbour's end, the near indexes.
+    const cReference own = references[object->hashSlot];
+    const int32_t count = object->links.GetCount();
+    for (int32_t k = 0; k < count; ++k)
+    {
+        cBoundedObject::cNeighbourEntry& link = object->links[k];
+        cBoundedObject* neighbour = link.object;
+        const int32_t from = link.back;
+        const bool near = Near(own, references[neighbour->hashSlot]);
+        link.slot = MarkedSlot(neighbour->hashSlot, near);
+        if (near)
+        {
+            MakeRoomForOne(object->nearEntries);
+            object->nearEntries.Add({k, neighbour->hashSlot});
+        }
+        int32_t back = 0;
+        if (from >= 0)
+        {
+            back = KeepEntry(neighbour, object, oldLinks[from].back, oldLinks[from].slot >= 0, near, k);
+        }
+        else
+        {
+            back = AddEntry(neighbour, object, near);
+            neighbour->links[back].back = k;
+        }
+        link.back = back;
+    }
+    // The neighbours it left behind, as the taking out would leave them.
+    for (int32_t k = 0; k < oldCount; ++k)
+    {
+        if (oldLinks[k].object->linkMark == oldMark)
+        {
+            RemoveEntry(oldLinks[k].object, oldLinks[k].back);
+        }
+    }
+    return true;
+}
+
+void cHashSpace::MeetTree(cBoundedObject* object, cHashSection* section, uint64_t oldMark)
+{
+    for (cBoundedObject* other : section->objects)
+    {
+        Meet(object, other, oldMark);
+    }
+    for (cHashSection* child : section->children)
+    {
+        MeetTree(object, child, oldMark);
+    }
+}
+
+void cHashSpace::Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark)
+{
+    if (other->linkMark == object->linkMark)
+    {
+        return;
+    }
+    const int32_t from = other->linkMark == oldMark ? other->rebinAt : -1;
+    other->linkMark = object->linkMark;
+    // As AddEntry orders them: an earlier neighbour takes the first later one's place, which
+    // steps to the end.
+    MakeRoomForOne(object->links);
+    const cBoundedObject::cNeighbourEntry entry{other, 0, from};
+    int32_t at = object->links.Add(entry);
+    if (other->serial < object->serial)
+    {
+        const int32_t first = object->earlierCount++;
+        object->links[at] = object->links[first];
+        object->links[first] = entry;
+    }
+}
+
+int32_t cHashSpace::KeepEntry(cBoundedObject* owner, cBoundedObject* object, int32_t at, bool wasNear, bool near,
+                              int32_t objectAt)
+{
+    // Taken out, the last entry of its segment fills its place (the later segment comes back as
+    // it was); arriving again, it lands at the segment's end.
+    const int32_t end = object->serial < owner->serial ? owner->earlierCount - 1 : owner->links.GetCount() - 1;
+    if (wasNear)
+    {
+        ForgetNear(owner, at);
+    }
+    if (at != end)
+    {
+        const cBoundedObject::cNeighbourEntry moved = owner->links[end];
+        owner->links[at] = moved;
+        moved.object->links[moved.back].back = at;
+        if (moved.slot >= 0)
+        {
+            RenumberNear(owner, end, at);
+        }
+    }
+    owner->links[end] = {object, MarkedSlot(object->hashSlot, near), objectAt};
+    if (near)
+    {
+        NoteNear(owner, end, object->hashSlot);
+    }
+    return end;
 }
 
 void cHashSpace::ForgetObjects()

@@ -4,7 +4,9 @@
 // lives at one level, in every cell its world box touches, and its neighbours
 // are the objects that share one of those cells or live in a cell above or below
 // one of them. Neighbour lists are built on insertion and taken apart on removal,
-// so an object that stays in its cells costs one range computation per step.
+// so an object that stays in its cells costs one range computation per step. One that
+// changes cells is re-binned in place: every list ends as taking it out and inserting it
+// again would leave it (the order decides which contact is resolved first), each link touched once.
 // Everything is held by identity. Hostile boxes are contained: a box that is not
 // finite stays out of the cells (logged once per object) until it is finite
 // again, cell coordinates are held within +-2^30, and an object that would need
@@ -52,6 +54,9 @@ public:
     void Reset();
 
     cHashRange ComputeRange(int32_t level, const cBox& box) const;
+    // True when ComputeRange(range.level, box) has the range's cells; a quicker test that may
+    // answer false for cells it would keep (far out), never true for cells it would change.
+    bool KeepsCells(const cHashRange& range, const cBox& box) const;
     cHashSection* GetSection(int32_t level, int32_t x, int32_t y, int32_t z, bool create);
     int64_t CountObjects(const cHashRange& range) const;
 
@@ -88,6 +93,9 @@ public:
     int32_t GetObjectThreshold() const { return objectThreshold; }
     // 128 in every world; tests lower it to reach finer levels with few objects.
     void SetObjectThreshold(int32_t threshold) { objectThreshold = threshold; }
+    // On in every world: a moved object is re-binned in place. Tests turn it off to compare
+    // against taking the object out and inserting it again, which must give the same lists.
+    void SetRebinInPlace(bool on) { rebinInPlace = on; }
 
 private:
     enum : uint8_t
@@ -113,6 +121,22 @@ private:
     void SetReference(const cBoundedObject* object);
     void Rereference(cBoundedObject* object);
     void Insert(cBoundedObject* object);
+    // The range an object arriving with this box takes: the finest level whose cells still
+    // hold more than the threshold of other objects, within the cell limits.
+    cHashRange ChooseRange(const cBoundedObject* object, const cBox& box) const;
+    // The objects of the range's cells, the given one not counted.
+    int64_t CountOthers(const cHashRange& range, const cBoundedObject* object) const;
+    // Moves an object in cells to the cells its box now takes, leaving every list exactly as
+    // taking it out and inserting it again would, but touching each link only once: a neighbour
+    // it keeps sees its entry move to the end of its part of the list. False (and nothing done)
+    // where the box no longer fits the cells.
+    bool RebinInPlace(cBoundedObject* object);
+    // Collects one object the re-binned one meets in its new cells, once.
+    void Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark);
+    void MeetTree(cBoundedObject* object, cHashSection* section, uint64_t oldMark);
+    // The kept link's entry in the neighbour's list, at its new end of the segment; returns that place.
+    int32_t KeepEntry(cBoundedObject* owner, cBoundedObject* object, int32_t at, bool wasNear, bool near,
+                      int32_t objectAt);
     // The cell side at a level: base * 0.5^level, from the table for the usual levels.
     float CellSize(int32_t level) const;
     void RefreshCellSizes();
@@ -143,4 +167,7 @@ private:
     // By slot, as the records.
     cArray<cReference> references;
     cArray<int32_t> freeSlots;
+    bool rebinInPlace = true;
+    // The lists of the object being re-binned in place, as they were before the move.
+    cArray<cBoundedObject::cNeighbourEntry> oldLinks;
 };

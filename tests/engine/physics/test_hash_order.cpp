@@ -5,6 +5,9 @@
 // these digests is a change of every battle's outcome, never a refactoring.
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <sstream>
+#include <string>
 #include <map>
 #include <memory>
 #include <vector>
@@ -198,6 +201,169 @@ TEST_F(cHashOrderTest, ASteppedCrowdKeepsItsContactOrder)
     }
     EXPECT_EQ(digest.Get(), 2070992284891257712ull);
     space.Clear();
+}
+// Everything the hash keeps of one object that later steps can see, objects named by their
+// index in the twin list: two hashes that agree on this agree on every contact to come.
+std::string DescribeHeld(const cHashSpace& hash, const cBoundedObject* object,
+                         const std::map<const cBoundedObject*, int>& index)
+{
+    auto name = [&index](const cBoundedObject* other)
+    {
+        auto found = index.find(other);
+        return found == index.end() ? -1 : found->second;
+    };
+    std::ostringstream text;
+    const cHashRange& range = object->GetHashRange();
+    text << "binned " << hash.IsBinned(object) << " oversized " << hash.IsOversized(object) << " slot "
+         << object->GetHashSlot() << " range " << range.level << ":" << range.x0 << ".." << range.x1 << ","
+         << range.y0 << ".." << range.y1 << "," << range.z0 << ".." << range.z1 << " earlier "
+         << object->GetEarlierCount() << "\n neighbours";
+    for (int k = 0; k < object->GetNeighbours().GetCount(); ++k)
+    {
+        text << " " << name(object->GetNeighbours()[k]) << "/" << object->GetNeighbourSlots()[k];
+    }
+    text << "\n near";
+    for (const cBoundedObject::cNearEntry& entry : object->GetNearEntries())
+    {
+        text << " " << entry.at << "/" << entry.slot;
+    }
+    for (const cHashSection* section : object->GetSections())
+    {
+        text << "\n cell " << section->GetName().GetText() << ":";
+        for (const cBoundedObject* member : section->GetObjects())
+        {
+            text << " " << name(member);
+        }
+    }
+    return text.str();
+}
+
+// A moved object is re-binned in place; taking it out and inserting it again is the plain
+// form. Twin hashes run the same seeded moves, one each way, and must agree on every list after
+// every operation: moves within a cell, to the next cell, far jumps, growing across many cells
+// and to a coarser level, shrinking to a finer one, a box that stops being finite and comes
+// back, a box too large for the cells, and arrivals and removals between them.
+TEST_F(cHashOrderTest, ReBinningInPlaceLeavesTheListsOfATakeOutAndInsert)
+{
+    struct cCase
+    {
+        int32_t threshold;
+        float side;    // the square the objects start in
+        float stride;  // the largest nudge
+    };
+    const cCase cases[] = {{3, 300.0f, 30.0f}, {12, 200.0f, 8.0f}, {128, 120.0f, 4.0f}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.threshold);
+        std::vector<std::unique_ptr<cBoundedObject>> owned[2];
+        std::vector<cBoundedObject*> held[2];
+        std::map<const cBoundedObject*, int> index;
+        cHashSpace hashes[2] = {cHashSpace(100.0f), cHashSpace(100.0f)};
+        hashes[1].SetRebinInPlace(false);
+        cRandom random;
+        random.state = 31337u + uint32_t(c.threshold);
+        auto place = [&](const cBox& box)
+        {
+            for (int twin = 0; twin < 2; ++twin)
+            {
+                owned[twin].push_back(std::make_unique<cBoundedObject>());
+                cBoundedObject* object = owned[twin].back().get();
+                index[object] = int(owned[twin].size()) - 1;
+                object->SetWorldBox(box);
+                hashes[twin].AddObject(object);
+                held[twin].push_back(object);
+            }
+        };
+        auto smallBox = [&]()
+        {
+            cVector corner{random.Range(0.0f, c.side), random.Range(0.0f, c.side), random.Range(-10.0f, 10.0f)};
+            float size = random.Range(0.5f, 6.0f);
+            return cBox::FromCorners(corner, corner + cVector{size, size, size});
+        };
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            hashes[twin].SetObjectThreshold(c.threshold);
+        }
+        for (int i = 0; i < 200; ++i)
+        {
+            place(smallBox());
+        }
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        for (int operation = 0; operation < 2000; ++operation)
+        {
+            const int choice = random.Index(40);
+            if (choice == 0)
+            {
+                const size_t at = size_t(random.Index(int(held[0].size())));
+                for (int twin = 0; twin < 2; ++twin)
+                {
+                    hashes[twin].RemoveObject(held[twin][at]);
+                    held[twin].erase(held[twin].begin() + long(at));
+                }
+                continue;
+            }
+            if (choice == 1)
+            {
+                place(smallBox());
+                continue;
+            }
+            const size_t at = size_t(random.Index(int(held[0].size())));
+            const cBox box = held[0][at]->GetWorldBox();
+            cBox moved;
+            if (choice < 4)
+            {
+                moved = smallBox();
+            }
+            else if (choice < 6)
+            {
+                // Across several cells, or past the cells' limit.
+                const float size = choice == 4 ? random.Range(20.0f, 160.0f) : 1.0e6f;
+                moved = cBox::FromCorners(box.min, box.min + cVector{size, size, 5.0f});
+            }
+            else if (choice == 6)
+            {
+                moved = cBox::FromCorners({nan, 0.0f, 0.0f}, {nan, 1.0f, 1.0f});
+            }
+            else
+            {
+                cVector step{random.Range(-c.stride, c.stride), random.Range(-c.stride, c.stride), 0.0f};
+                if (!std::isfinite(box.min.x) || box.SizeX() > 10.0f)
+                {
+                    moved = smallBox();
+                }
+                else
+                {
+                    moved = cBox::FromCorners(box.min + step, box.max + step);
+                }
+            }
+            for (int twin = 0; twin < 2; ++twin)
+            {
+                held[twin][at]->SetWorldBox(moved);
+                hashes[twin].UpdateObject(held[twin][at]);
+            }
+            // The moved object at once, everyone now and then (a difference stays once made).
+            ASSERT_EQ(DescribeHeld(hashes[0], held[0][at], index), DescribeHeld(hashes[1], held[1][at], index))
+                << "the moved object " << index[held[0][at]] << " after operation " << operation;
+            for (size_t k = 0; k < held[0].size() && operation % 10 == 0; ++k)
+            {
+                ASSERT_EQ(DescribeHeld(hashes[0], held[0][k], index), DescribeHeld(hashes[1], held[1][k], index))
+                    << "object " << index[held[0][k]] << " after operation " << operation;
+            }
+        }
+        int deepest = 0;
+        for (const cBoundedObject* object : held[0])
+        {
+            deepest = std::max(deepest, object->GetHashRange().level);
+        }
+        EXPECT_GE(deepest, c.threshold < 128 ? 2 : 1) << "the moves should reach nested levels";
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            for (cBoundedObject* object : held[twin])
+            {
+                hashes[twin].RemoveObject(object);
+            }
+        }
+    }
 }
 // Crowds of equal balls at the three densities a battle meets (about 1 %, 20 % and 63 % of the
 // ground covered), stepped as a world steps them: in the dense and packed ones every ball keeps

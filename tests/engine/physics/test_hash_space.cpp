@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <set>
@@ -508,4 +509,58 @@ TEST_F(cHashSpaceTest, CrowdedNeighbourListsStayExactUnderSmallMoves)
         EXPECT_GE(longest, 100u) << "the crowd should make long neighbour lists";
     }
 }
+}
+
+// The quick test of whether a box keeps its cells against the range computed afresh, on sides
+// at and one float either side of cell borders, at several levels, negative and far out, and not
+// numbers: it never keeps cells the range would change, and for ordinary boxes it says the same.
+TEST_F(cHashSpaceTest, TheQuickCellTestAgreesWithTheComputedRange)
+{
+    cRandom random;
+    random.state = 2024u;
+    const float borders[] = {0.0f, 25.0f, -25.0f, 100.0f, -100.0f, 12.5f, 3.125f, 1.0e6f, -3.0e7f, 5.0e9f};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    int agreed = 0;
+    int kept = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        const int32_t level = random.Index(6);
+        auto side = [&]()
+        {
+            float value = borders[random.Index(int(std::size(borders)))] * float(1 + random.Index(3));
+            switch (random.Index(6))
+            {
+            case 0:
+                return std::nextafter(value, inf);
+            case 1:
+                return std::nextafter(value, -inf);
+            case 2:
+                return value + random.Range(-30.0f, 30.0f);
+            case 3:
+                return random.Index(50) == 0 ? (random.Index(2) == 0 ? nan : -inf) : value;
+            default:
+                return value;
+            }
+        };
+        cBox box;
+        box.min = {side(), side(), side()};
+        box.max = box.min + cVector{random.Range(0.0f, 60.0f), random.Range(0.0f, 60.0f), random.Range(0.0f, 1.0f)};
+        const cHashRange range = hash.ComputeRange(level, box);
+        // The same box, and the box nudged by a float: the second may or may not keep the cells.
+        for (const cBox& moved :
+             {box, cBox::FromCorners({std::nextafter(box.min.x, inf), box.min.y, box.min.z},
+                                     {box.max.x, std::nextafter(box.max.y, -inf), box.max.z})})
+        {
+            const bool same = hash.ComputeRange(level, moved).SameCells(range);
+            const bool quick = hash.KeepsCells(range, moved);
+            ASSERT_FALSE(quick && !same) << "level " << level << " box " << moved.min.x << " " << moved.min.y << " "
+                                         << moved.max.x << " " << moved.max.y;
+            agreed += quick == same ? 1 : 0;
+            kept += quick ? 1 : 0;
+        }
+    }
+    // Far cells and sides that are not numbers are left to the full computation; the rest agree.
+    EXPECT_GT(agreed, 30000);
+    EXPECT_GT(kept, 10000);
 }
