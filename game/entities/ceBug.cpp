@@ -771,13 +771,26 @@ void ceBug::SetBugClass(const cString& name, bool deferred)
         return;
     }
     // Without a job thread or an inbox to return to, the load runs now.
-    BeginClassLoad(name);
-    cInterpreter* interpreter = cInterpreter::Get();
-    if (interpreter != nullptr)
+    cString text;
+    const bool found = ReadClassScript(name, text);
+    LoadClass(name, found ? &text : nullptr);
+}
+
+bool ceBug::ReadClassScript(const cString& name, cString& text)
+{
+    // Every launch of a class reads the same script: its image is the file system's shared one.
+    cFileSystem* fileSystem = cFileSystem::Get();
+    if (fileSystem == nullptr)
     {
-        interpreter->RunScript(kScriptFolder + name, this);
+        return false;
     }
-    FinishClassLoad();
+    auto image = fileSystem->ReadShared(kScriptFolder + name + ".qsc");
+    if (image->GetSize() > 0)
+    {
+        text.SetLength(image->GetSize());
+        std::memcpy(text.GetBuffer(), image->GetData(), size_t(image->GetSize()));
+    }
+    return image->exists;
 }
 
 void ceBug::DoJob(cJob* job)
@@ -794,19 +807,7 @@ void ceBug::DoJob(cJob* job)
     }
     // Only the file is read here: the lines run on the main thread at the inbox's drain.
     cString text;
-    bool found = false;
-    cFileSystem* fileSystem = cFileSystem::Get();
-    if (fileSystem != nullptr)
-    {
-        cFS_File* file = fileSystem->Open(kScriptFolder + name + ".qsc");
-        found = file->Exists();
-        if (found && file->GetData() != nullptr && file->GetSize() > 0)
-        {
-            text.SetLength(file->GetSize());
-            std::memcpy(text.GetBuffer(), file->GetData(), size_t(file->GetSize()));
-        }
-        fileSystem->Close(file);
-    }
+    const bool found = ReadClassScript(name, text);
     target->Post(this, name, text, found);
 }
 

@@ -215,6 +215,8 @@ public:
     // The main thread's half of a class load: steps from the reset to ready. text is the class
     // script, or null when it was not found. Called by the class-load inbox's drain.
     void LoadClass(const cString& className, const cString* scriptText);
+    // The class script's text; false when it does not exist. Any thread.
+    static bool ReadClassScript(const cString& className, cString& text);
 
     // The one way a bug is hurt; ignored while dying, dead, captive, not ready or a "tick".
     void TakeDamage(float damage, float freeze, float poison, ceBug* poisoner);
