@@ -199,6 +199,29 @@ TEST_F(cBoneWalkTest, TheLoopMovesEveryBoneAsTheRecursionDoes)
         {"one part restarted alone", [](cAnimatedObject& o) {
              cBone::FromModule(o.GetChild(0))->SetAnimation(0), Frames(o, 12, 0, 2.0f);
          }},
+        // The object's speed reaches the loop's bones in the next step: what comes between
+        // sees it given, in its order.
+        {"a part's own speed after the object's", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 4.0f);
+             cBone::FromModule(o.GetChild(0))->SetAnimationSpeed(0, 0.25f);
+             o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"two slots' speeds before one step", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 1.25f), o.SetAnimationSpeed(1, 0.75f), o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"a step without time keeps the speed for the next", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 5.0f), o.Update(0.0f, 0.0f), o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"a speed saved and put back before its step", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 2.75f);
+             const cString saved = o.GetPlaybackState();
+             o.SetAnimationSpeed(0, 9.0f);
+             EXPECT_TRUE(o.SetPlaybackState(saved));
+             o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"a speed and then the animations cleared", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 3.0f), o.ClearAnimations(), o.Update(0.01f, 1.0f / 60.0f);
+         }},
     };
     for (const auto& move : moves)
     {
