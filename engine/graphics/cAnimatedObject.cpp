@@ -355,6 +355,47 @@ void cAnimatedObject::SetAnimationSpeed(int slot, float speed)
     }
 }
 
+const cBone* cAnimatedObject::FirstPlayingBone() const
+{
+    auto plays = [](const cBone& bone) { return bone.HasKeyedTrack(bone.GetAnimation()); };
+    if (plays(*this))
+    {
+        return this;
+    }
+    for (const cBone* bone : boneWalk)
+    {
+        if (plays(*bone))
+        {
+            return bone;
+        }
+    }
+    return nullptr;
+}
+
+// A time or loop count of -1 reads as no answer to the recursion, which then passes over that
+// bone's subtree: it decides such a case.
+float cAnimatedObject::GetAnimationTime() const
+{
+    if (!boneWalkKnown || !boneWalkFlat)
+    {
+        return cBone::GetAnimationTime();
+    }
+    const cBone* bone = FirstPlayingBone();
+    const float time = bone != nullptr ? bone->TrackAt(bone->GetAnimation())->GetTime() : -1.0f;
+    return bone != nullptr && time == -1.0f ? cBone::GetAnimationTime() : time;
+}
+
+int cAnimatedObject::GetLoopCount() const
+{
+    if (!boneWalkKnown || !boneWalkFlat)
+    {
+        return cBone::GetLoopCount();
+    }
+    const cBone* bone = FirstPlayingBone();
+    const int count = bone != nullptr ? bone->TrackAt(bone->GetAnimation())->GetLoopCount() : -1;
+    return bone != nullptr && count == -1 ? cBone::GetLoopCount() : count;
+}
+
 void cAnimatedObject::SettleSpeed() const
 {
     if (pendingSpeedSlot < 0)

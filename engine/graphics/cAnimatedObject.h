@@ -42,6 +42,12 @@ public:
     void SetAnimationSpeed(int slot, float speed) override;
     // Writes a speed still on its way into the bones' tracks.
     void SettleSpeed() const;
+    // The bone's answers (the played slot's time or loops of the first bone, parent first,
+    // whose played slot has keys), asked by bugs every step: over a known walk of plain bones
+    // they run down the walk, which lists them in that order, instead of recursing through the
+    // tree (asked through a cBone they recurse, with the same answer).
+    float GetAnimationTime() const;
+    int GetLoopCount() const;
     bool IsAnimatedObject() const final { return true; }
 
     // "Models/" + name: the text form ".q3dt" when it exists (compiled to ".q3d" and deleted),
@@ -107,6 +113,8 @@ private:
     }
     // True when the walk holds the tree.
     bool KnowBoneWalk();
+    // The object or the first bone of the known walk whose played slot has keys, else null.
+    const cBone* FirstPlayingBone() const;
     bool AddPlainBones(const cModule& module);
 
     uint64_t partsStamp = 0;
