@@ -473,7 +473,7 @@ void ceBug::CommitProperty(cProperty& property)
     case kSavePlayerID:
     {
         // Only the side: a restored next waypoint and Returning flag must survive the line.
-        side = TruncateToInt(value) != 0 ? 1 : 0;
+        AssignSide(TruncateToInt(value) != 0 ? 1 : 0);
         travelsReversed = side != 0;
         ColorSideSprites();
         return;
@@ -533,6 +533,17 @@ void ceBug::SetClassName(const cString& name)
     kind = KindOf(name);
 }
 
+std::atomic<uint32_t> ceBug::sideChanges{0};
+
+void ceBug::AssignSide(int32_t newSide)
+{
+    if (newSide != side)
+    {
+        sideChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    side = newSide;
+}
+
 bool ceBug::IsRedTinted() const
 {
     return side == 1 && !EndsInTick(className);
@@ -540,7 +551,7 @@ bool ceBug::IsRedTinted() const
 
 void ceBug::SetSide(int32_t newSide)
 {
-    side = newSide != 0 ? 1 : 0;
+    AssignSide(newSide != 0 ? 1 : 0);
     travelsReversed = side != 0;
     returning = false;
     nextWaypoint = nullptr;

@@ -250,6 +250,10 @@ public:
     void SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming);
     std::span<cModule* const> NearbyBugs(const cVector& point, float reach) const;
     std::span<cModule* const> BugsOnWaypoint(const ceWayPoint* waypoint) const;
+    // Those of one side, where the grid can tell (cBugGrid::At); else all.
+    std::span<cModule* const> BugsOnWaypoint(const ceWayPoint* waypoint, int32_t onSide) const;
+    // Counts every change of any bug's side: the grid's side lists hold while it stays.
+    static uint32_t GetSideChanges() { return sideChanges.load(std::memory_order_relaxed); }
 
     // --- Reading and setting the record ---
     const cString& GetClassName() const { return className; }
@@ -709,4 +713,7 @@ private:
     int8_t flashFollowsShown = -1;
     // The inbox the deferred load was posted to (taken on the main thread); null without one.
     std::atomic<cClassLoadInbox*> inbox{nullptr};
+    // Changes of side by any bug (a save's loader may set them on the job thread).
+    static std::atomic<uint32_t> sideChanges;
+    void AssignSide(int32_t newSide);
 };

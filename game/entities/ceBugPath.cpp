@@ -530,7 +530,8 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
             {
                 // The grid's waypoint lists stay as they are until a bug moves: every span of
                 // the batch is still valid when it is scanned.
-                const std::span<cModule* const> members = BugsOnWaypoint(w);
+                // Only its own side's can be a neighbour: the grid leaves out the others'.
+                const std::span<cModule* const> members = BugsOnWaypoint(w, side);
                 stop.members = members.data();
                 stop.memberCount = members.size();
                 if (onlyBugs)
