@@ -1,7 +1,20 @@
 #include "engine/core/cFileSystem.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/cFS_File.h"
 #include "engine/platform/cDiskPath.h"
+
+namespace
+{
+std::string WorkingFolder()
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::string() : folder.string();
+}
+}  // namespace
 
 std::atomic<cFileSystem*> cFileSystem::instance{nullptr};
 
@@ -89,9 +102,74 @@ bool cFileSystem::Close(cFS_File* file)
             return false;
         }
     }
+    const bool written = file->IsDirty();
     bool flushed = file->Flush();
     delete file;
+    // Whatever the write reached, a kept image of it may be old now.
+    if (written)
+    {
+        ForgetSharedImages();
+    }
     return flushed;
+}
+
+std::shared_ptr<const cFileSystem::cSharedImage> cFileSystem::ReadShared(const cString& fileName)
+{
+    const char first = fileName.GetText()[0];
+    const bool dataFile = first != '@' && first != '#';
+    std::string key;
+    uint64_t epoch = 0;
+    std::string folder;
+    if (dataFile)
+    {
+        key = fileName.GetText();
+        folder = WorkingFolder();
+        std::lock_guard<std::mutex> guard(sharedImagesLock);
+        if (folder != sharedImagesFolder)
+        {
+            sharedImages.clear();
+            sharedImagesFolder = folder;
+            sharedImagesEpoch++;
+        }
+        auto found = sharedImages.find(key);
+        if (found != sharedImages.end())
+        {
+            return found->second;
+        }
+        epoch = sharedImagesEpoch;
+    }
+    auto image = std::make_shared<cSharedImage>();
+    cFS_File* file = Open(fileName);  // disk I/O outside the lock
+    image->exists = file->Exists();
+    image->loaded = file->IsLoaded();
+    if (file->GetData() != nullptr && file->GetSize() > 0)
+    {
+        image->bytes.assign(file->GetData(), file->GetData() + file->GetSize());
+    }
+    Close(file);
+    if (dataFile)
+    {
+        std::lock_guard<std::mutex> guard(sharedImagesLock);
+        if (epoch == sharedImagesEpoch && folder == sharedImagesFolder)
+        {
+            // Two readers of one name may meet here: the first image stays.
+            return sharedImages.emplace(std::move(key), std::move(image)).first->second;
+        }
+    }
+    return image;
+}
+
+void cFileSystem::ForgetSharedImages()
+{
+    std::lock_guard<std::mutex> guard(sharedImagesLock);
+    sharedImages.clear();
+    sharedImagesEpoch++;
+}
+
+int cFileSystem::GetSharedImageCount() const
+{
+    std::lock_guard<std::mutex> guard(sharedImagesLock);
+    return int(sharedImages.size());
 }
 
 int cFileSystem::GetOpenFileCount() const

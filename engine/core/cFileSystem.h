@@ -6,8 +6,16 @@
 // folder "User", anything else the folder "Data" (both relative to the working
 // folder). Open and Close may be called from the main and the job thread; the
 // list of open files is guarded by a lock that is never held during disk I/O.
+// ReadShared keeps the images of data files that many readers load alike (a bug
+// class's script, its model and animations, read at every launch): see there
+// what forgets them.
 #include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/cModule.h"
 #include "source/base/cArray.h"
@@ -37,6 +45,27 @@ public:
     bool Close(cFS_File* file);
     int GetOpenFileCount() const;
 
+    // A file's image as Open read it, shared read-only by every reader of the same name.
+    struct cSharedImage
+    {
+        bool exists = false;  // the file existed when it was read
+        bool loaded = false;  // and its bytes were read
+        std::vector<char> bytes;
+
+        const char* GetData() const { return bytes.empty() ? nullptr : bytes.data(); }
+        int GetSize() const { return int(bytes.size()); }
+    };
+    // The image of a file of the folder "Data" (a name without "@" or "#"), read once and then
+    // handed out again, a missing file remembered as missing; user files are read afresh
+    // every time. What changes the data forgets every image: a write through Close, Forget-
+    // SharedImages (a world's setup, a loader that deletes a text form it compiled) and a
+    // change of the working folder, under which "Data" lies. A file changed on disk by
+    // anything else is seen after the next of these. Never null; any thread. The images are
+    // the file system's, on the C++ heap, released with it or when forgotten.
+    std::shared_ptr<const cSharedImage> ReadShared(const cString& name);
+    void ForgetSharedImages();
+    int GetSharedImageCount() const;
+
     // The folder and the name below it that a file name chooses.
     static void SplitName(const cString& fileName, cString& folder, cString& name);
     // The user's application-data folder, without a trailing separator.
@@ -45,6 +74,12 @@ public:
 private:
     cArray<cFS_File*> openFiles;
     mutable std::mutex openFilesLock;
+    // ReadShared's images by name, the working folder they were read under, and a count of
+    // forgets, so that a read that a forget overtook is not kept.
+    std::unordered_map<std::string, std::shared_ptr<const cSharedImage>> sharedImages;
+    std::string sharedImagesFolder;
+    uint64_t sharedImagesEpoch = 0;
+    mutable std::mutex sharedImagesLock;
     bool initialized = false;
     bool shutDown = false;
 

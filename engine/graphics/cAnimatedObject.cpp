@@ -165,6 +165,7 @@ cAnimatedObject::cAnimatedObject() : partsStamp(NewPartsStamp())
 
 cAnimatedObject::~cAnimatedObject()
 {
+    pendingSpeedSlot = -1;  // the tracks go with the tree
     SetNotSaveable();
     DeleteChildren();
     parts.Free();
@@ -293,23 +294,40 @@ void cAnimatedObject::Update(float step, float frameTime)
     }
     if (!KnowBoneWalk())
     {
+        SettleSpeed();
         cBone::Update(step, frameTime);
         return;
     }
     AdvanceTracks(frameTime);
     UpdateModels(frameTime);
-    // Most bones play the object's slots; the prefetch guesses those.
+    // Most bones play the object's slots; the prefetch guesses those. A speed still on its way
+    // reaches each bone's track just before the track advances.
     cBone* const* bones = boneWalk.GetData();
     const int count = boneWalk.GetCount();
     const uint32_t epoch = cModel::GetFadeEpoch();
+    const int speedSlot = pendingSpeedSlot;
+    const float speed = pendingSpeed;
+    pendingSpeedSlot = -1;
+    auto giveSpeed = [speedSlot, speed](cBone& bone) {
+        if (speedSlot >= 0)
+        {
+            if (cAnimTrack* track = bone.TrackAt(speedSlot))
+            {
+                track->SetSpeed(speed);
+            }
+        }
+    };
     if (bonesIdleKnown && bonesIdleEpoch == epoch)
     {
-        WalkBones(bones, count, current, blendTarget, false,
-                  [frameTime](cBone& bone) { bone.AdvanceTracks(frameTime); });
+        WalkBones(bones, count, current, blendTarget, false, [frameTime, &giveSpeed](cBone& bone) {
+            giveSpeed(bone);
+            bone.AdvanceTracks(frameTime);
+        });
         return;
     }
     bool idle = true;
-    WalkBones(bones, count, current, blendTarget, true, [frameTime, epoch, &idle](cBone& bone) {
+    WalkBones(bones, count, current, blendTarget, true, [frameTime, epoch, &idle, &giveSpeed](cBone& bone) {
+        giveSpeed(bone);
         bone.AdvanceTracks(frameTime);
         bone.UpdateModels(frameTime);
         idle = idle && bone.modelsIdle && bone.modelsIdleEpoch == epoch;
@@ -320,9 +338,77 @@ void cAnimatedObject::Update(float step, float frameTime)
 
 void cAnimatedObject::SetAnimationSpeed(int slot, float speed)
 {
-    if (!KnowBoneWalk())
+    if (pendingSpeedSlot != slot)
+    {
+        SettleSpeed();
+    }
+    if (slot < 0 || !KnowBoneWalk())
     {
         cBone::SetAnimationSpeed(slot, speed);
+        return;
+    }
+    pendingSpeedSlot = slot;
+    pendingSpeed = speed;
+    if (cAnimTrack* track = TrackAt(slot))
+    {
+        track->SetSpeed(speed);
+    }
+}
+
+const cBone* cAnimatedObject::FirstPlayingBone() const
+{
+    auto plays = [](const cBone& bone) { return bone.HasKeyedTrack(bone.GetAnimation()); };
+    if (plays(*this))
+    {
+        return this;
+    }
+    for (const cBone* bone : boneWalk)
+    {
+        if (plays(*bone))
+        {
+            return bone;
+        }
+    }
+    return nullptr;
+}
+
+// A time or loop count of -1 reads as no answer to the recursion, which then passes over that
+// bone's subtree: it decides such a case.
+float cAnimatedObject::GetAnimationTime() const
+{
+    if (!boneWalkKnown || !boneWalkFlat)
+    {
+        return cBone::GetAnimationTime();
+    }
+    const cBone* bone = FirstPlayingBone();
+    const float time = bone != nullptr ? bone->TrackAt(bone->GetAnimation())->GetTime() : -1.0f;
+    return bone != nullptr && time == -1.0f ? cBone::GetAnimationTime() : time;
+}
+
+int cAnimatedObject::GetLoopCount() const
+{
+    if (!boneWalkKnown || !boneWalkFlat)
+    {
+        return cBone::GetLoopCount();
+    }
+    const cBone* bone = FirstPlayingBone();
+    const int count = bone != nullptr ? bone->TrackAt(bone->GetAnimation())->GetLoopCount() : -1;
+    return bone != nullptr && count == -1 ? cBone::GetLoopCount() : count;
+}
+
+void cAnimatedObject::SettleSpeed() const
+{
+    if (pendingSpeedSlot < 0)
+    {
+        return;
+    }
+    const int slot = pendingSpeedSlot;
+    const float speed = pendingSpeed;
+    pendingSpeedSlot = -1;
+    auto* self = const_cast<cAnimatedObject*>(this);
+    if (!boneWalkKnown || !boneWalkFlat)
+    {
+        self->cBone::SetAnimationSpeed(slot, speed);
         return;
     }
     WalkBones(boneWalk.GetData(), boneWalk.GetCount(), slot, -1, false, [slot, speed](cBone& bone) {
@@ -331,14 +417,11 @@ void cAnimatedObject::SetAnimationSpeed(int slot, float speed)
             track->SetSpeed(speed);
         }
     });
-    if (cAnimTrack* track = TrackAt(slot))
-    {
-        track->SetSpeed(speed);
-    }
 }
 
 void cAnimatedObject::LoadModel(float newScale, uint32_t colour, const cString& name)
 {
+    SettleSpeed();
     ForgetSkinInterval();
     cModelLoader loader(*this, newScale, colour, name);
     loader.Load();
@@ -347,6 +430,7 @@ void cAnimatedObject::LoadModel(float newScale, uint32_t colour, const cString& 
 
 void cAnimatedObject::LoadAnimation(int slot, bool loop, float timeDivisor, const cString& name)
 {
+    SettleSpeed();
     cAnimationLoader loader(*this, slot, loop, timeDivisor, name);
     loader.Load();
 }
@@ -370,6 +454,7 @@ cSkin* cAnimatedObject::GetMesh(const cBone* part)
 
 cString cAnimatedObject::GetPlaybackState() const
 {
+    SettleSpeed();
     cString out;
     cBone::cPlayback previous;
     cBone::cPlayback playback;
@@ -394,6 +479,7 @@ cString cAnimatedObject::GetPlaybackState() const
 
 bool cAnimatedObject::SetPlaybackState(const cString& text)
 {
+    SettleSpeed();
     // Read whole first, so that a damaged or foreign text changes nothing.
     const int boneCount = parts.GetCount() + 1;
     auto playbacks = std::make_unique<cBone::cPlayback[]>(size_t(boneCount));
@@ -447,6 +533,7 @@ bool cAnimatedObject::SetPlaybackState(const cString& text)
 
 void cAnimatedObject::Clear()
 {
+    SettleSpeed();
     SetNotSaveable();
     DeleteChildren();
     parts.SetCount(0);

@@ -34,8 +34,20 @@ public:
     // scattered over the heap, and a crowd's update waited for them one part after another.
     // Its time is summed as animation (cFrameParts).
     void Update(float step, float frameTime) override;
-    // The same for setting a slot's speed, which bugs do every step.
+    // The same for setting a slot's speed, which bugs do every step, just before the step's
+    // walk: over a skeleton of plain bones the speed reaches the bones' tracks in that walk,
+    // which reads them anyway, instead of in a walk of its own. Whatever reads or replaces
+    // the tracks before it (a bone's track asked for, a playback saved or put back, a load,
+    // Clear, another slot's speed, a change of the tree) settles it first.
     void SetAnimationSpeed(int slot, float speed) override;
+    // Writes a speed still on its way into the bones' tracks.
+    void SettleSpeed() const;
+    // The bone's answers (the played slot's time or loops of the first bone, parent first,
+    // whose played slot has keys), asked by bugs every step: over a known walk of plain bones
+    // they run down the walk, which lists them in that order, instead of recursing through the
+    // tree (asked through a cBone they recurse, with the same answer).
+    float GetAnimationTime() const;
+    int GetLoopCount() const;
     bool IsAnimatedObject() const final { return true; }
 
     // "Models/" + name: the text form ".q3dt" when it exists (compiled to ".q3d" and deleted),
@@ -96,9 +108,13 @@ private:
     {
         boneWalkKnown = false;
         bonesIdleKnown = false;
+        // To the tree as it stands now: the walk may name a bone that is gone.
+        SettleSpeed();
     }
     // True when the walk holds the tree.
     bool KnowBoneWalk();
+    // The object or the first bone of the known walk whose played slot has keys, else null.
+    const cBone* FirstPlayingBone() const;
     bool AddPlainBones(const cModule& module);
 
     uint64_t partsStamp = 0;
@@ -114,4 +130,8 @@ private:
     // so each would pass them over until a fade begins: the walk does not ask them.
     bool bonesIdleKnown = false;
     uint32_t bonesIdleEpoch = 0;
+    // The slot (-1: none) and speed SetAnimationSpeed gave the object's own track and not yet
+    // the bones' of the walk.
+    mutable int32_t pendingSpeedSlot = -1;
+    float pendingSpeed = 1.0f;
 };

@@ -67,36 +67,34 @@ void cAnimationLoader::Load()
         part->GetTrack(slot)->ClearKeys();
     }
 
+    // As the model's loader: the shared images, and a text form through its own open.
     cFileSystem* files = cFileSystem::Get();
-    cFS_File* text = files != nullptr ? files->Open("Models/" + name + ".qant") : nullptr;
-    if (text != nullptr && text->Exists())
+    const cString textName = "Models/" + name + ".qant";
+    if (files != nullptr && files->ReadShared(textName)->exists)
     {
+        cFS_File* text = files->Open(textName);
         cString textPath = text->GetPath();
         bool compilable = ParseText(text);
         files->Close(text);
-        if (compilable && Compile(*files) && !cDiskFile::Delete(textPath.GetText()))
+        if (compilable && Compile(*files))
         {
-            object.Log("Cannot delete '" + textPath + "'. The animation is compiled.", 3);
+            if (!cDiskFile::Delete(textPath.GetText()))
+            {
+                object.Log("Cannot delete '" + textPath + "'. The animation is compiled.", 3);
+            }
+            files->ForgetSharedImages();
         }
     }
     else
     {
-        if (files != nullptr)
+        auto compiled = files != nullptr ? files->ReadShared("Models/" + name + ".qan") : nullptr;
+        if (compiled != nullptr && compiled->exists)
         {
-            files->Close(text);
-        }
-        cFS_File* compiled = files != nullptr ? files->Open("Models/" + name + ".qan") : nullptr;
-        if (compiled != nullptr && compiled->Exists())
-        {
-            ReadCompiled(compiled);
+            ReadCompiled(*compiled);
         }
         else
         {
             object.Log("Cannot find animation '" + name + "'.", 3);
-        }
-        if (files != nullptr)
-        {
-            files->Close(compiled);
         }
     }
     PostLoad();
@@ -234,9 +232,9 @@ bool cAnimationLoader::Compile(cFileSystem& files)
     return written;
 }
 
-void cAnimationLoader::ReadCompiled(const cFS_File* file)
+void cAnimationLoader::ReadCompiled(const cFileSystem::cSharedImage& file)
 {
-    cByteReader bytes(file->GetData(), file->IsLoaded() ? file->GetSize() : 0);
+    cByteReader bytes(file.GetData(), file.loaded ? file.GetSize() : 0);
     int partCount = object.parts.GetCount();
     int32_t recordCount = 0;
     cString damage;
@@ -290,7 +288,7 @@ void cAnimationLoader::ReadCompiled(const cFS_File* file)
     }
     std::shared_ptr<const cAnimKeyBlock> block =
         cAnimKeyCache::Get().Find(name, partCount, timeDivisor, object.scale,
-                                  reinterpret_cast<const uint8_t*>(file->GetData()), file->GetSize(),
+                                  reinterpret_cast<const uint8_t*>(file.GetData()), file.GetSize(),
                                   keys.GetData(), counts.GetData(), records.GetCount());
     for (int i = 0; i < records.GetCount(); ++i)
     {

@@ -13,13 +13,13 @@
 // are applied after every load. The compiled form addresses parts by their place in the list,
 // so it belongs to the model it was made with. A load replaces what the slot held, and leaves
 // every part with a track in the slot (without keys where the animation does not move it).
+#include "engine/core/cFileSystem.h"
 #include "source/base/cString.h"
 
 class cAnimatedObject;
 class cBone;
 class cCommand;
 class cFS_File;
-class cFileSystem;
 
 class cAnimationLoader
 {
@@ -32,7 +32,7 @@ private:
     // False when the text gave something the compiled form cannot hold or had errors.
     bool ParseText(const cFS_File* text);
     bool Compile(cFileSystem& files);
-    void ReadCompiled(const cFS_File* file);
+    void ReadCompiled(const cFileSystem::cSharedImage& file);
     void PostLoad();
     cBone* FindTarget(const cCommand& line) const;
     void Error(int lineNumber, const cString& text, int& errors) const;

@@ -56,6 +56,18 @@ void cBone::OnSkeletonChanged()
 
 // ---- Tracks ------------------------------------------------------------------------------
 
+void cBone::SettleSkeletonSpeed() const
+{
+    for (const cBone* bone = this; bone != nullptr; bone = FromModule(bone->GetParent()))
+    {
+        if (bone->IsAnimatedObject())
+        {
+            static_cast<const cAnimatedObject*>(bone)->SettleSpeed();
+            return;
+        }
+    }
+}
+
 cAnimTrack* cBone::GetTrack(int slot)
 {
     if (slot < 0 || slot >= kMaxSlots)
@@ -63,6 +75,7 @@ cAnimTrack* cBone::GetTrack(int slot)
         return nullptr;
     }
     SettleLocalMatrix();  // the caller may change the track the pending pose reads
+    SettleSkeletonSpeed();
     while (tracks.GetCount() <= slot)
     {
         tracks.Add(nullptr);
@@ -82,6 +95,7 @@ cAnimTrack* cBone::TrackAt(int slot) const
 cAnimTrack* cBone::FindTrack(int slot) const
 {
     SettleLocalMatrix();  // the caller may change the track the pending pose reads
+    SettleSkeletonSpeed();
     return TrackAt(slot);
 }
 
@@ -103,6 +117,7 @@ bool cBone::HasAnimation(int slot) const
 
 void cBone::ClearAnimations()
 {
+    SettleSkeletonSpeed();
     ForEachChildBone(*this, [](cBone& child) { child.ClearAnimations(); });
     SettleLocalMatrix();  // the pending pose reads the tracks about to go
     for (cAnimTrack* track : tracks)
@@ -180,6 +195,7 @@ void cBone::StopAnimation()
 
 void cBone::SetAnimationSpeed(int slot, float speed)
 {
+    SettleSkeletonSpeed();  // a part's own speed comes after the skeleton's
     ForEachChildBone(*this, [slot, speed](cBone& child) { child.SetAnimationSpeed(slot, speed); });
     if (cAnimTrack* track = TrackAt(slot))
     {
@@ -257,6 +273,7 @@ float cBone::GetAnimationTime() const
 
 void cBone::GetPlayback(cPlayback& playback) const
 {
+    SettleSkeletonSpeed();
     playback.current = current;
     playback.blendTarget = blendTarget;
     playback.blendTime = blendTime;
@@ -285,6 +302,7 @@ void cBone::GetPlayback(cPlayback& playback) const
 
 bool cBone::SetPlayback(const cPlayback& playback)
 {
+    SettleSkeletonSpeed();
     auto slotFits = [](int slot) { return slot >= -1 && slot < kMaxSlots; };
     if (!slotFits(playback.current) || !slotFits(playback.blendTarget) || !std::isfinite(playback.blendTime) ||
         !std::isfinite(playback.blendElapsed))

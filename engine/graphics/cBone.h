@@ -155,6 +155,9 @@ protected:
     void SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight);
     void BuildLocalMatrix() override;
     cAnimTrack* TrackAt(int slot) const;
+    // The skeleton's animated object writes a speed still on its way into the tracks (see
+    // cAnimatedObject::SetAnimationSpeed): for whoever is about to read or replace them.
+    void SettleSkeletonSpeed() const;
     // Places the children below this world matrix: a nested animated object as a skeleton of
     // its own, a bone in this tree below boneSpace (its skinned meshes collected), any other body
     // plainly.

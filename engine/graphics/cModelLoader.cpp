@@ -37,31 +37,25 @@ void cModelLoader::Load()
     object.scale = scale;
     object.parts.SetCount(0);  // earlier parts stay in the tree
 
+    // A crowd loads the same few models: the files' images are the file system's shared ones,
+    // and a text form found is compiled through its own open (which forgets them).
     cFileSystem* files = cFileSystem::Get();
-    cFS_File* text = files != nullptr ? files->Open("Models/" + name + ".q3dt") : nullptr;
-    if (text != nullptr && text->Exists())
+    const cString textName = "Models/" + name + ".q3dt";
+    if (files != nullptr && files->ReadShared(textName)->exists)
     {
-        LoadText(*files, text);
+        LoadText(*files, files->Open(textName));
     }
     else
     {
-        if (files != nullptr)
+        auto compiled = files != nullptr ? files->ReadShared("Models/" + name + ".q3d") : nullptr;
+        if (compiled != nullptr && compiled->exists)
         {
-            files->Close(text);
-        }
-        cFS_File* compiled = files != nullptr ? files->Open("Models/" + name + ".q3d") : nullptr;
-        if (compiled != nullptr && compiled->Exists())
-        {
-            LoadCompiled(compiled);
+            LoadCompiled(*compiled);
         }
         else
         {
             object.Log("Cannot find model '" + name + "'.", 3);
             object.SetNotSaveable();
-        }
-        if (files != nullptr)
-        {
-            files->Close(compiled);
         }
     }
     PostLoad();
@@ -105,6 +99,7 @@ void cModelLoader::LoadText(cFileSystem& files, cFS_File* text)
     {
         object.Log("Cannot delete '" + textPath + "'. The model is compiled.", 3);
     }
+    files.ForgetSharedImages();
 }
 
 bool cModelLoader::Compile(cFileSystem& files)
@@ -127,11 +122,10 @@ bool cModelLoader::Compile(cFileSystem& files)
     return written;
 }
 
-void cModelLoader::LoadCompiled(const cFS_File* file)
+void cModelLoader::LoadCompiled(const cFileSystem::cSharedImage& file)
 {
     cString reason;
-    if (!file->IsLoaded() ||
-        !cModelFile::Read(object, object.parts, file->GetData(), file->GetSize(), reason))
+    if (!file.loaded || !cModelFile::Read(object, object.parts, file.GetData(), file.GetSize(), reason))
     {
         object.Log("Cannot read model '" + name + "'. The compiled file is damaged: " +
                        (reason.IsEmpty() ? cString("it could not be read") : reason) + ".",

@@ -6,13 +6,13 @@
 // read again next time. Both forms end in the same steps: parts ordered (bones before meshes),
 // positions scaled, white vertices tinted, the object turned -90 degrees about x (the exporter's
 // y up becomes the engine's minus z up), bind poses taken, meshes baked and skinned once.
+#include "engine/core/cFileSystem.h"
 #include "source/base/cString.h"
 
 #include <cstdint>
 
 class cAnimatedObject;
 class cFS_File;
-class cFileSystem;
 
 class cModelLoader
 {
@@ -23,7 +23,7 @@ public:
 
 private:
     void LoadText(cFileSystem& files, cFS_File* text);
-    void LoadCompiled(const cFS_File* file);
+    void LoadCompiled(const cFileSystem::cSharedImage& file);
     // Writes the compiled form of what the text gave; true when it is on disk.
     bool Compile(cFileSystem& files);
     void Order();

@@ -224,6 +224,21 @@ std::span<cModule* const> cBugGrid::At(const cGroup* bugs, const ceWayPoint* way
     return {members.data(), members.size()};
 }
 
+std::span<cModule* const> cBugGrid::At(const cGroup* bugs, const ceWayPoint* waypoint, int32_t side)
+{
+    if (!Serves(bugs) || side < 0 || side > 1 || ceBug::GetSideChanges() != sideChangesAtBuild)
+    {
+        return At(bugs, waypoint);
+    }
+    const int list = waypoint != nullptr ? waypointIndex.Find(PointerKey(waypoint)) : -1;
+    if (list < 0)
+    {
+        return {};
+    }
+    const std::vector<cModule*>& members = waypointLists[size_t(list)].sideMembers[side];
+    return {members.data(), members.size()};
+}
+
 void cBugGrid::CountAnswer(bool same)
 {
     compared++;
@@ -272,8 +287,14 @@ void cBugGrid::Rebuild()
     {
         list.slots.clear();
         list.members.clear();
+        for (int side = 0; side < 2; side++)
+        {
+            list.sideSlots[side].clear();
+            list.sideMembers[side].clear();
+        }
     }
     builtCount = count;
+    sideChangesAtBuild = ceBug::GetSideChanges();
     slotsLast = count > 0 ? group->GetMember(count - 1) : nullptr;
     // A group lists a member once; appending in group order keeps every list sorted.
     const cArray<cModule*>& members = group->GetMembers();
@@ -420,6 +441,12 @@ void cBugGrid::AddToWaypoint(int slot)
     const auto at = std::lower_bound(list.slots.begin(), list.slots.end(), slot);
     list.members.insert(list.members.begin() + (at - list.slots.begin()), s.bug);
     list.slots.insert(at, slot);
+    const int32_t side = s.bug->GetSide() != 0 ? 1 : 0;
+    slots[size_t(slot)].filedSide = side;
+    std::vector<int>& sideSlots = list.sideSlots[side];
+    const auto sideAt = std::lower_bound(sideSlots.begin(), sideSlots.end(), slot);
+    list.sideMembers[side].insert(list.sideMembers[side].begin() + (sideAt - sideSlots.begin()), s.bug);
+    sideSlots.insert(sideAt, slot);
 }
 
 void cBugGrid::RemoveFromWaypoint(int slot, const ceWayPoint* waypoint)
@@ -435,6 +462,14 @@ void cBugGrid::RemoveFromWaypoint(int slot, const ceWayPoint* waypoint)
     {
         list.members.erase(list.members.begin() + (at - list.slots.begin()));
         list.slots.erase(at);
+    }
+    const int32_t side = slots[size_t(slot)].filedSide;
+    std::vector<int>& sideSlots = list.sideSlots[side];
+    const auto sideAt = std::lower_bound(sideSlots.begin(), sideSlots.end(), slot);
+    if (sideAt != sideSlots.end() && *sideAt == slot)
+    {
+        list.sideMembers[side].erase(list.sideMembers[side].begin() + (sideAt - sideSlots.begin()));
+        sideSlots.erase(sideAt);
     }
 }
 

@@ -58,6 +58,10 @@ public:
     // group when the grid is not live for it). The span is valid until the next question or
     // refresh.
     std::span<cModule* const> At(const cGroup* bugs, const ceWayPoint* waypoint);
+    // Those of them on side 0 or 1, in group order: bugs file by the side they had when they
+    // joined the waypoint's list, so once any bug's side has changed since the last rebuild
+    // (ceBug::GetSideChanges) the answer is At's whole list. A search still tests the side.
+    std::span<cModule* const> At(const cGroup* bugs, const ceWayPoint* waypoint, int32_t side);
     // Near asked of the installed grid; the whole group when none is installed.
     static std::span<cModule* const> NearOrAll(const cGroup* bugs, const cVector& point, float reach);
 
@@ -90,12 +94,16 @@ private:
         int cellIndex = -1;  // -1: a position no cell holds (not finite, far out)
         int next = -1;  // the next slot in the same cell, a larger one
         const ceWayPoint* waypoint = nullptr;
+        int32_t filedSide = 0;  // the side list of its waypoint that holds it
     };
     // A waypoint's bugs by slot, and the same bugs as the members an answer lists.
     struct sWaypointList
     {
         std::vector<int> slots;
         std::vector<cModule*> members;
+        // The same, of each side.
+        std::vector<int> sideSlots[2];
+        std::vector<cModule*> sideMembers[2];
     };
 
     void Rebuild();
@@ -132,6 +140,7 @@ private:
     int mismatches = 0;
     float maxRadius = 0.0f;
     int builtCount = 0;
+    uint32_t sideChangesAtBuild = 0;
     const cModule* slotsLast = nullptr;
     std::vector<sSlot> slots;  // in group order at the last rebuild
     std::vector<cModule*> slotBugs;  // the slots' bugs: a reach that covers them all

@@ -478,7 +478,7 @@ void ceBug::CommitProperty(cProperty& property)
     case kSavePlayerID:
     {
         // Only the side: a restored next waypoint and Returning flag must survive the line.
-        side = TruncateToInt(value) != 0 ? 1 : 0;
+        AssignSide(TruncateToInt(value) != 0 ? 1 : 0);
         travelsReversed = side != 0;
         ColorSideSprites();
         return;
@@ -538,6 +538,17 @@ void ceBug::SetClassName(const cString& name)
     kind = KindOf(name);
 }
 
+std::atomic<uint32_t> ceBug::sideChanges{0};
+
+void ceBug::AssignSide(int32_t newSide)
+{
+    if (newSide != side)
+    {
+        sideChanges.fetch_add(1, std::memory_order_relaxed);
+    }
+    side = newSide;
+}
+
 bool ceBug::IsRedTinted() const
 {
     return side == 1 && !EndsInTick(className);
@@ -545,7 +556,7 @@ bool ceBug::IsRedTinted() const
 
 void ceBug::SetSide(int32_t newSide)
 {
-    side = newSide != 0 ? 1 : 0;
+    AssignSide(newSide != 0 ? 1 : 0);
     travelsReversed = side != 0;
     returning = false;
     nextWaypoint = nullptr;
@@ -776,13 +787,26 @@ void ceBug::SetBugClass(const cString& name, bool deferred)
         return;
     }
     // Without a job thread or an inbox to return to, the load runs now.
-    BeginClassLoad(name);
-    cInterpreter* interpreter = cInterpreter::Get();
-    if (interpreter != nullptr)
+    cString text;
+    const bool found = ReadClassScript(name, text);
+    LoadClass(name, found ? &text : nullptr);
+}
+
+bool ceBug::ReadClassScript(const cString& name, cString& text)
+{
+    // Every launch of a class reads the same script: its image is the file system's shared one.
+    cFileSystem* fileSystem = cFileSystem::Get();
+    if (fileSystem == nullptr)
     {
-        interpreter->RunScript(kScriptFolder + name, this);
+        return false;
     }
-    FinishClassLoad();
+    auto image = fileSystem->ReadShared(kScriptFolder + name + ".qsc");
+    if (image->GetSize() > 0)
+    {
+        text.SetLength(image->GetSize());
+        std::memcpy(text.GetBuffer(), image->GetData(), size_t(image->GetSize()));
+    }
+    return image->exists;
 }
 
 void ceBug::DoJob(cJob* job)
@@ -799,19 +823,7 @@ void ceBug::DoJob(cJob* job)
     }
     // Only the file is read here: the lines run on the main thread at the inbox's drain.
     cString text;
-    bool found = false;
-    cFileSystem* fileSystem = cFileSystem::Get();
-    if (fileSystem != nullptr)
-    {
-        cFS_File* file = fileSystem->Open(kScriptFolder + name + ".qsc");
-        found = file->Exists();
-        if (found && file->GetData() != nullptr && file->GetSize() > 0)
-        {
-            text.SetLength(file->GetSize());
-            std::memcpy(text.GetBuffer(), file->GetData(), size_t(file->GetSize()));
-        }
-        fileSystem->Close(file);
-    }
+    const bool found = ReadClassScript(name, text);
     target->Post(this, name, text, found);
 }
 

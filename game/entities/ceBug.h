@@ -215,6 +215,8 @@ public:
     // The main thread's half of a class load: steps from the reset to ready. text is the class
     // script, or null when it was not found. Called by the class-load inbox's drain.
     void LoadClass(const cString& className, const cString* scriptText);
+    // The class script's text; false when it does not exist. Any thread.
+    static bool ReadClassScript(const cString& className, cString& text);
 
     // The one way a bug is hurt; ignored while dying, dead, captive, not ready or a "tick".
     void TakeDamage(float damage, float freeze, float poison, ceBug* poisoner);
@@ -248,6 +250,10 @@ public:
     void SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming);
     std::span<cModule* const> NearbyBugs(const cVector& point, float reach) const;
     std::span<cModule* const> BugsOnWaypoint(const ceWayPoint* waypoint) const;
+    // Those of one side, where the grid can tell (cBugGrid::At); else all.
+    std::span<cModule* const> BugsOnWaypoint(const ceWayPoint* waypoint, int32_t onSide) const;
+    // Counts every change of any bug's side: the grid's side lists hold while it stays.
+    static uint32_t GetSideChanges() { return sideChanges.load(std::memory_order_relaxed); }
 
     // --- Reading and setting the record ---
     const cString& GetClassName() const { return className; }
@@ -707,4 +713,7 @@ private:
     int8_t flashFollowsShown = -1;
     // The inbox the deferred load was posted to (taken on the main thread); null without one.
     std::atomic<cClassLoadInbox*> inbox{nullptr};
+    // Changes of side by any bug (a save's loader may set them on the job thread).
+    static std::atomic<uint32_t> sideChanges;
+    void AssignSide(int32_t newSide);
 };

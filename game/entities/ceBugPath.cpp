@@ -5,6 +5,9 @@
 // as there are waypoints, so a cycle in a hand-made network cannot hang a frame.
 #include "game/entities/ceBug.h"
 
+#include <span>
+#include <type_traits>
+
 #include "engine/core/cGroup.h"
 #include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
@@ -39,13 +42,18 @@ constexpr float kDangerTime = 10.0f;
 constexpr uint32_t kDangerColor = 0x00FF0000;
 constexpr int kDeliveredNectar = 3;
 
-// One waypoint of the lane search's walk: its candidates, k waypoints on from the bug's.
+// One waypoint of the lane search's walk: its candidates, k waypoints on from the bug's. Left
+// uninitialised until the walk fills it: a batch of them zeroed for every search showed.
 struct cLaneStop
 {
-    const ceWayPoint* waypoint = nullptr;
-    int k = 0;
-    std::span<cModule* const> members;
+    const ceWayPoint* waypoint;
+    int k;
+    cModule* const* members;
+    size_t memberCount;
+
+    std::span<cModule* const> Members() const { return {members, memberCount}; }
 };
+static_assert(std::is_trivially_default_constructible_v<cLaneStop>);
 
 const cGameContext* LoadedLevelContext()
 {
@@ -456,7 +464,7 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
     const bool onlyBugs = cBugGrid::InstalledAnswersOnlyBugs(bugList);
     auto scan = [&](const cLaneStop& stop)
     {
-        for (cModule* member : stop.members)
+        for (cModule* member : stop.Members())
         {
             if (member == this || (!onlyBugs && !IsBug(member)))
             {
@@ -516,14 +524,19 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
             cLaneStop& stop = stops[count++];
             stop.waypoint = w;
             stop.k = k;
+            stop.members = nullptr;
+            stop.memberCount = 0;
             if (bugList != nullptr)
             {
                 // The grid's waypoint lists stay as they are until a bug moves: every span of
                 // the batch is still valid when it is scanned.
-                stop.members = BugsOnWaypoint(w);
+                // Only its own side's can be a neighbour: the grid leaves out the others'.
+                const std::span<cModule* const> members = BugsOnWaypoint(w, side);
+                stop.members = members.data();
+                stop.memberCount = members.size();
                 if (onlyBugs)
                 {
-                    for (cModule* member : stop.members)
+                    for (cModule* member : members)
                     {
                         static_cast<const ceBug*>(member)->PrefetchLaneFields();
                     }

@@ -37,6 +37,16 @@ std::span<cModule* const> ceBug::NearbyBugs(const cVector& point, float reach) c
     return cBugGrid::NearOrAll(bugList, point, reach);
 }
 
+std::span<cModule* const> ceBug::BugsOnWaypoint(const ceWayPoint* waypoint, int32_t onSide) const
+{
+    cBugGrid* grid = cBugGrid::Get();
+    if (grid == nullptr)
+    {
+        return {bugList->GetMembers().begin(), bugList->GetMembers().end()};
+    }
+    return grid->At(bugList, waypoint, onSide);
+}
+
 std::span<cModule* const> ceBug::BugsOnWaypoint(const ceWayPoint* waypoint) const
 {
     cBugGrid* grid = cBugGrid::Get();

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cGroupHandle.h"
 #include "engine/core/cInterpreter.h"
@@ -307,6 +308,11 @@ void cGameWorld::Setup()
     if (setUp)
     {
         return;
+    }
+    // A world (re)loaded reads its bug classes, models and animations afresh from the disk.
+    if (cFileSystem* files = cFileSystem::Get())
+    {
+        files->ForgetSharedImages();
     }
     layer = QNEW cLayer();
     layer->SetName("GameWorld");

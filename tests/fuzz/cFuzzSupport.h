@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/core/cFileSystem.h"
 #include "engine/platform/cMessageBox.h"
 #include "source/base/cMemHeap.h"
 #include "source/base/cSearchableList.h"
@@ -100,12 +101,15 @@ public:
     cFuzzFolder& operator=(const cFuzzFolder&) = delete;
 
     // Relative to the scratch folder (the working folder).
+    // Written or removed behind the file system's back: its shared images of the data go, so
+    // that the next input reads what it wrote.
     static void Write(const std::string& name, const std::string& bytes)
     {
         FILE* file = std::fopen(name.c_str(), "wb");
         QORRIN_FUZZ_CHECK(file != nullptr, name);
         QORRIN_FUZZ_CHECK(bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(), name);
         QORRIN_FUZZ_CHECK(std::fclose(file) == 0, name);
+        ForgetDataImages();
     }
     // The bytes of a file, or false when it cannot be read.
     static bool Read(const std::string& name, std::string& bytes)
@@ -125,7 +129,18 @@ public:
         std::fclose(file);
         return true;
     }
-    static void Remove(const std::string& name) { ::unlink(name.c_str()); }
+    static void Remove(const std::string& name)
+    {
+        ::unlink(name.c_str());
+        ForgetDataImages();
+    }
+    static void ForgetDataImages()
+    {
+        if (cFileSystem* files = cFileSystem::Get())
+        {
+            files->ForgetSharedImages();
+        }
+    }
     static bool Exists(const std::string& name)
     {
         struct stat info;

@@ -169,6 +169,11 @@ public:
         std::filesystem::path file = scratch.Path() / "Data" / name;
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
+        // Written behind the file system's back, as a person editing the data would.
+        if (cFileSystem* fileSystem = cFileSystem::Get())
+        {
+            fileSystem->ForgetSharedImages();
+        }
     }
 
     // --- The path builder: waypoints and start gates in "WayPoints" and "Starts" ---

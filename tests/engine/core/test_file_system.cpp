@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,6 +202,99 @@ TEST_F(cFileSystemTest, BothThreadsMayOpenAndCloseAtOnce)
     job.join();
     EXPECT_EQ(foundMain, 300);
     EXPECT_EQ(foundJob, 300);
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
+}
+// A shared image is read once and handed out again, a missing file as missing, until what
+// changes the data forgets them: a write through the file system, an explicit forget, another
+// working folder. User files are never kept.
+TEST_F(cFileSystemTest, ASharedImageIsKeptUntilTheDataMayHaveChanged)
+{
+    MakeFolder("Data/Models");
+    WriteTextFile("Data/Models/ant.qan", "first");
+    WriteTextFile("User/profile.qsc", "mine");
+    cFileSystem fileSystem;
+    auto text = [](const std::shared_ptr<const cFileSystem::cSharedImage>& image) {
+        return std::string(image->GetData() != nullptr ? image->GetData() : "", size_t(image->GetSize()));
+    };
+
+    auto first = fileSystem.ReadShared("Models/ant.qan");
+    EXPECT_TRUE(first->exists);
+    EXPECT_TRUE(first->loaded);
+    EXPECT_EQ(text(first), "first");
+    EXPECT_FALSE(fileSystem.ReadShared("Models/ant.q3dt")->exists);
+    EXPECT_EQ(fileSystem.GetSharedImageCount(), 2);
+
+    // Changed behind the file system's back: the kept images stand until a forget.
+    WriteTextFile("Data/Models/ant.qan", "second");
+    WriteTextFile("Data/Models/ant.q3dt", "text");
+    EXPECT_EQ(fileSystem.ReadShared("Models/ant.qan"), first);
+    EXPECT_FALSE(fileSystem.ReadShared("Models/ant.q3dt")->exists);
+    fileSystem.ForgetSharedImages();
+    EXPECT_EQ(fileSystem.GetSharedImageCount(), 0);
+    EXPECT_EQ(text(fileSystem.ReadShared("Models/ant.qan")), "second");
+    EXPECT_TRUE(fileSystem.ReadShared("Models/ant.q3dt")->exists);
+    EXPECT_EQ(text(first), "first");  // a reader's image stays whole
+
+    // A write through the file system (the editor saving, a loader compiling) is seen at once.
+    cFS_File* writer = fileSystem.Open("Models/ant.qan");
+    writer->Empty();
+    writer->Write("third", 5);
+    EXPECT_TRUE(fileSystem.Close(writer));
+    EXPECT_EQ(text(fileSystem.ReadShared("Models/ant.qan")), "third");
+    // A read that changes nothing keeps them.
+    fileSystem.Close(fileSystem.Open("Models/ant.qan"));
+    EXPECT_EQ(fileSystem.GetSharedImageCount(), 1);
+
+    // A user file is read afresh every time.
+    EXPECT_EQ(text(fileSystem.ReadShared("#profile.qsc")), "mine");
+    WriteTextFile("User/profile.qsc", "changed");
+    EXPECT_EQ(text(fileSystem.ReadShared("#profile.qsc")), "changed");
+    EXPECT_EQ(fileSystem.GetSharedImageCount(), 1);
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
+}
+
+// "Data" lies under the working folder: another working folder is other data.
+TEST_F(cFileSystemTest, AnotherWorkingFolderReadsItsOwnSharedImages)
+{
+    MakeFolder("Data/Scripts");
+    std::filesystem::create_directories("other/Data/Scripts");
+    WriteTextFile("Data/Scripts/ant.qsc", "here");
+    WriteTextFile("other/Data/Scripts/ant.qsc", "there");
+    cFileSystem fileSystem;
+    EXPECT_EQ(fileSystem.ReadShared("Scripts/ant.qsc")->GetSize(), 4);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(here / "other");
+    const int otherSize = fileSystem.ReadShared("Scripts/ant.qsc")->GetSize();
+    std::filesystem::current_path(here);
+    EXPECT_EQ(otherSize, 5);
+    EXPECT_EQ(fileSystem.ReadShared("Scripts/ant.qsc")->GetSize(), 4);
+}
+
+// Both threads ask for the same images while the main thread forgets them: every answer is
+// whole and one of the file's contents.
+TEST_F(cFileSystemTest, SharedImagesMayBeAskedForFromBothThreads)
+{
+    MakeFolder("Data/Scripts");
+    WriteTextFile("Data/Scripts/bee.qsc", "sp Speed 12");
+    cFileSystem fileSystem;
+    auto reader = [&fileSystem](int& whole) {
+        for (int i = 0; i < 300; ++i)
+        {
+            auto image = fileSystem.ReadShared("Scripts/bee.qsc");
+            whole += image->exists && std::string(image->GetData(), size_t(image->GetSize())) == "sp Speed 12";
+        }
+    };
+    int wholeMain = 0;
+    int wholeJob = 0;
+    std::thread job(reader, std::ref(wholeJob));
+    for (int i = 0; i < 50; ++i)
+    {
+        fileSystem.ForgetSharedImages();
+    }
+    reader(wholeMain);
+    job.join();
+    EXPECT_EQ(wholeMain, 300);
+    EXPECT_EQ(wholeJob, 300);
     EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
 }
 }  // namespace

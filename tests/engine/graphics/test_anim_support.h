@@ -81,7 +81,16 @@ protected:
         MakeFolder("Data/Models");
     }
 
-    static void WriteData(const std::string& name, const std::string& bytes) { WriteTextFile("Data/" + name, bytes); }
+    // Written behind the file system's back, as a person editing the data would: its shared
+    // images of the data go.
+    static void WriteData(const std::string& name, const std::string& bytes)
+    {
+        WriteTextFile("Data/" + name, bytes);
+        if (cFileSystem* files = cFileSystem::Get())
+        {
+            files->ForgetSharedImages();
+        }
+    }
     static std::string ReadData(const std::string& name) { return ReadTextFile("Data/" + name); }
     static bool DataExists(const std::string& name)
     {

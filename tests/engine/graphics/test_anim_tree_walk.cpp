@@ -199,17 +199,88 @@ TEST_F(cBoneWalkTest, TheLoopMovesEveryBoneAsTheRecursionDoes)
         {"one part restarted alone", [](cAnimatedObject& o) {
              cBone::FromModule(o.GetChild(0))->SetAnimation(0), Frames(o, 12, 0, 2.0f);
          }},
+        // The object's speed reaches the loop's bones in the next step: what comes between
+        // sees it given, in its order.
+        {"a part's own speed after the object's", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 4.0f);
+             cBone::FromModule(o.GetChild(0))->SetAnimationSpeed(0, 0.25f);
+             o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"two slots' speeds before one step", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 1.25f), o.SetAnimationSpeed(1, 0.75f), o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"a step without time keeps the speed for the next", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 5.0f), o.Update(0.0f, 0.0f), o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"a speed saved and put back before its step", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 2.75f);
+             const cString saved = o.GetPlaybackState();
+             o.SetAnimationSpeed(0, 9.0f);
+             EXPECT_TRUE(o.SetPlaybackState(saved));
+             o.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"a speed and then the animations cleared", [](cAnimatedObject& o) {
+             o.SetAnimationSpeed(0, 3.0f), o.ClearAnimations(), o.Update(0.01f, 1.0f / 60.0f);
+         }},
     };
     for (const auto& move : moves)
     {
         move.drive(looped);
         move.drive(recursed);
         EXPECT_EQ(State(looped), State(recursed)) << move.what;
+        // The time asked of the object runs down the loop; the recursion's answer is the same.
+        EXPECT_EQ(looped.GetAnimationTime(), static_cast<const cBone&>(looped).GetAnimationTime()) << move.what;
+        EXPECT_EQ(looped.GetAnimationTime(), recursed.GetAnimationTime()) << move.what;
+        EXPECT_EQ(looped.GetLoopCount(), static_cast<const cBone&>(looped).GetLoopCount()) << move.what;
+        EXPECT_EQ(looped.GetLoopCount(), recursed.GetLoopCount()) << move.what;
         for (size_t i = 0; i < loopedBones.size(); i++)
         {
             EXPECT_EQ(State(*loopedBones[i]), State(*recursedBones[i])) << move.what << ", bone " << i;
         }
     }
+}
+
+// The object's time and loops are the first bone's, parent first, whose played slot has keys:
+// down the loop as through the recursion, wherever that bone sits, and none without one.
+TEST_F(cBoneWalkTest, TheTimeComesFromTheFirstKeyedBoneInTheRecursionsOrder)
+{
+    cAnimatedObject object;
+    auto add = [](cModule& parent, const char* name) {
+        auto* bone = new cBone;
+        bone->Attach(&parent, name);
+        return bone;
+    };
+    cBone* top = add(object, "Top");       // slot 0 without keys
+    cBone* middle = add(*top, "Middle");   // no tracks
+    cBone* deep = add(*middle, "Deep");    // slot 0 keyed, long
+    cBone* beside = add(object, "Under");  // slot 0 keyed, short: after Deep in the order (by name)
+    top->GetTrack(0);
+    Keys(*deep, 0, 2.0f, 1.0f, true);
+    Keys(*beside, 0, 0.5f, 2.0f, true);
+    auto recursion = [&object] { return static_cast<const cBone&>(object).GetAnimationTime(); };
+
+    EXPECT_EQ(object.GetAnimationTime(), -1.0f) << "nothing played";
+    object.SetAnimation(0);
+    beside->FindTrack(0)->SetTime(0.25f);  // its time differs from Deep's
+    Frames(object, 10, 0, 1.0f);  // the loop is made
+    ASSERT_NE(deep->FindTrack(0)->GetTime(), beside->FindTrack(0)->GetTime());
+    EXPECT_EQ(object.GetAnimationTime(), recursion());
+    EXPECT_EQ(object.GetAnimationTime(), deep->FindTrack(0)->GetTime());
+    // Deep plays another slot, one without keys: Beside answers.
+    deep->GetTrack(1);
+    deep->SetAnimation(1);
+    Frames(object, 3, 0, 1.0f);
+    EXPECT_EQ(object.GetAnimationTime(), recursion());
+    EXPECT_EQ(object.GetAnimationTime(), beside->FindTrack(0)->GetTime());
+    Frames(object, 30, 0, 1.0f);  // Under's short loop comes round, Deep's long one does not
+    EXPECT_EQ(object.GetLoopCount(), static_cast<const cBone&>(object).GetLoopCount());
+    EXPECT_EQ(object.GetLoopCount(), beside->FindTrack(0)->GetLoopCount());
+    EXPECT_GT(object.GetLoopCount(), 0);
+    object.StopAnimation();
+    object.SetAnimation(2);
+    Frames(object, 1, 0, 1.0f);
+    EXPECT_EQ(object.GetAnimationTime(), -1.0f);
+    EXPECT_EQ(recursion(), -1.0f);
 }
 
 // Whatever becomes of the tree after a step, the next step reaches it as it is now.

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/core/cFS_File.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
 #include "engine/graphics/VertexFormat.h"
@@ -156,6 +158,48 @@ TEST_F(ceBugClassLoadTest, AMissingScriptLeavesTheDefaultsAndTheBugReadyAllTheSa
         battle.host.RemoveEntity(bug);
         battle.StartJobThread();
     }
+}
+
+// A class's script is read from the disk once for all its launches, at once or deferred, and
+// again once the data may have changed (the file system forgot its images: a world set up, a
+// write through it).
+TEST_F(ceBugClassLoadTest, LaunchesShareTheClassScriptReadUntilTheDataMayHaveChanged)
+{
+    WriteClass("ant", {"sp Speed 12"});
+    auto rewriteBehindTheFileSystem = [this](const char* text) {
+        std::ofstream(battle.scratch.Path() / "Data/Scripts/Bugs/ant.qsc", std::ios::binary) << text;
+    };
+    ceBug* first = battle.SpawnBug("ant");
+    first->SetBugClass("ant", false);
+    EXPECT_EQ(first->GetSpeed(), 12.0f);
+
+    rewriteBehindTheFileSystem("sp Speed 30\r\n");
+    ceBug* kept = battle.SpawnBug("ant");
+    kept->SetBugClass("ant", false);
+    EXPECT_EQ(kept->GetSpeed(), 12.0f) << "read once";
+    HoldQueue();
+    ceBug* deferred = battle.SpawnBug("ant");
+    deferred->SetBugClass("ant", true);
+    ASSERT_TRUE(ReleaseAndWaitFor(deferred));
+    battle.Frame(0.01f);
+    EXPECT_EQ(deferred->GetSpeed(), 12.0f) << "the job thread's read shares it";
+
+    battle.files.ForgetSharedImages();
+    ceBug* reread = battle.SpawnBug("ant");
+    reread->SetBugClass("ant", false);
+    EXPECT_EQ(reread->GetSpeed(), 30.0f);
+
+    // The editor's way: a write through the file system is seen by the next launch.
+    rewriteBehindTheFileSystem("sp Speed 30\r\n");
+    cFS_File* file = battle.files.Open("Scripts/Bugs/ant.qsc");
+    file->Empty();
+    file->WriteLine("sp Speed 41");
+    ASSERT_TRUE(battle.files.Close(file));
+    ceBug* edited = battle.SpawnBug("ant");
+    edited->SetBugClass("ant", true);
+    ASSERT_TRUE(WaitFor([edited] { return edited->GetPendingJobs() == 0; }));
+    battle.Frame(0.01f);
+    EXPECT_EQ(edited->GetSpeed(), 41.0f);
 }
 
 TEST_F(ceBugClassLoadTest, ADeferredLoadIsOneJobThatOnlyReadsAndTheLinesRunAtTheDrain)

@@ -147,6 +147,10 @@ TEST_P(cBugGridTest, SearchesThroughTheGridMatchThePlainScan)
     }
     SearchFromEveryBug();
 
+    // A bug changes sides during the pass: the lane search cannot trust the grid's side lists.
+    bugs[5]->SetSide(1 - bugs[5]->GetSide());
+    SearchFromEveryBug();
+
     // Newcomers during the pass, and a bug that leaves the group.
     for (int i = 0; i < 5; i++)
     {
@@ -157,7 +161,7 @@ TEST_P(cBugGridTest, SearchesThroughTheGridMatchThePlainScan)
     grid.EndPass();
 
     EXPECT_EQ(grid.GetMismatchCount(), 0);
-    EXPECT_EQ(grid.GetComparedCount(), 3 * 5 * 70 + 5 * 5);
+    EXPECT_EQ(grid.GetComparedCount(), 4 * 5 * 70 + 5 * 5);
     // Not an empty agreement: the crowds give targets and neighbours.
     EXPECT_GT(found, 50);
     EXPECT_GT(neighbours, 10);
@@ -220,6 +224,8 @@ TEST_P(cBugGridTest, AnswersHoldEveryBugInReachAndEveryBugOnAWaypointInGroupOrde
     Bugs()->AddMember(lane[4]);
     cBugGrid grid(8.0f);
     grid.BeginPass(Bugs());
+    const uint32_t sidesAtStart = ceBug::GetSideChanges();
+    int sideAnswers = 0;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     int nearAnswers = 0;
@@ -285,6 +291,27 @@ TEST_P(cBugGridTest, AnswersHoldEveryBugInReachAndEveryBugOnAWaypointInGroupOrde
             const std::span<cModule* const> on = grid.At(Bugs(), waypoint);
             ASSERT_EQ(std::vector<cModule*>(on.begin(), on.end()), expected) << "round " << round;
             waypointAnswers += expected.empty() ? 0 : 1;
+            // Each side's own, until a side changes during the pass: then every bug on it.
+            for (int32_t side = 0; side < 2; side++)
+            {
+                std::vector<cModule*> ofSide;
+                for (cModule* member : expected)
+                {
+                    if (static_cast<ceBug*>(member)->GetSide() == side || ceBug::GetSideChanges() != sidesAtStart)
+                    {
+                        ofSide.push_back(member);
+                    }
+                }
+                const std::span<cModule* const> onSide = grid.At(Bugs(), waypoint, side);
+                ASSERT_EQ(std::vector<cModule*>(onSide.begin(), onSide.end()), ofSide)
+                    << "round " << round << " side " << side;
+                sideAnswers += ofSide.size() < expected.size() ? 1 : 0;
+            }
+        }
+        if (round == 9)
+        {
+            // A rescue in the middle of the pass: the captive changes sides.
+            bugs[7]->SetSide(1 - bugs[7]->GetSide());
         }
     }
     grid.EndPass();
@@ -292,6 +319,7 @@ TEST_P(cBugGridTest, AnswersHoldEveryBugInReachAndEveryBugOnAWaypointInGroupOrde
     // The grid really answered from its cells and lists, not with the whole group.
     EXPECT_GT(nearAnswers, 400);
     EXPECT_GT(waypointAnswers, 40);
+    EXPECT_GT(sideAnswers, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, cBugGridTest, ::testing::Range(1u, 41u));

@@ -137,4 +137,19 @@ TEST_F(cLevelTest, LevelAndWorldSeedFromTheTickCount)
     EXPECT_EQ(world.GetName(), "GameWorld");
     EXPECT_EQ(world.GetTag(), "GAMEWORLD");
 }
+// A world set up (a load, a reload) reads its bug classes, models and animations afresh: the
+// file system's shared images of the data go.
+TEST_F(cLevelTest, AWorldSetUpReadsTheDataAfresh)
+{
+    MakeFolder(folder / "Data/Scripts/Bugs");
+    WriteScript("Data/Scripts/Bugs/ant.qsc", {"sp Speed 12"});
+    const int firstSize = fileSystem->ReadShared("Scripts/Bugs/ant.qsc")->GetSize();
+    WriteScript("Data/Scripts/Bugs/ant.qsc", {"sp Speed 120"});
+    EXPECT_EQ(fileSystem->ReadShared("Scripts/Bugs/ant.qsc")->GetSize(), firstSize);
+    cGameWorld world;
+    world.Setup();
+    EXPECT_EQ(fileSystem->GetSharedImageCount(), 0);
+    EXPECT_EQ(fileSystem->ReadShared("Scripts/Bugs/ant.qsc")->GetSize(), firstSize + 1);
+    world.Teardown();
+}
 }  // namespace
