@@ -131,8 +131,7 @@ void cMemPool::Grow()
         held[i].store(kUnheld, std::memory_order_relaxed);
         // A record beside its block is left for its first owner to write, so the slot's page stays untouched.
 #if defined(QORRIN_ADDRESS_SANITIZER)
-        records[i].size.store(kFree, std::memory_order_relaxed);
-        records[i].Set(-1, -1, 0);
+        records[i].Write(kFree, -1, -1, 0);
 #endif
     }
     slotCount.store(newCount, std::memory_order_release);
