@@ -47,7 +47,8 @@ void* CheckedRealloc(void* block, size_t bytes)
     {
         return;
     }
-    size_t end = (needed + kPageBytes - 1) / kPageBytes * kPageBytes;
+    size_t unit = needed >= (size_t(256) << 10) ? (size_t(2) << 20) : kPageBytes;
+    size_t end = (needed + unit - 1) / unit * unit;
     if (mprotect(static_cast<char*>(area) + committed, end - committed, PROT_READ | PROT_WRITE) != 0)
     {
         OutOfMemory(end - committed);
@@ -60,7 +61,7 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
 {
     heap = owner;
     index = poolIndex;
-    elementShift = kSmallestShift + poolIndex;
+    elementBytes = ClassBytes(size_t(poolIndex));
     stride = SlotStride(size_t(poolIndex));
     strideReciprocal = StrideReciprocal(size_t(poolIndex));
     slots = spaces.slots;
@@ -156,7 +157,6 @@ void cMemPool::GrowBitmaps(int newCount)
 #if defined(QORRIN_ADDRESS_SANITIZER)
 void cMemPool::GrowSlots(int newCount)
 {
-    size_t elementBytes = size_t(1) << elementShift;
     for (int i = slotCount; i < newCount; ++i)
     {
         slotBlocks[i] = static_cast<char*>(CheckedRealloc(nullptr, sizeof(cMemBlockTail) + elementBytes));

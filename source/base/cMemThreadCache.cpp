@@ -1,5 +1,7 @@
 #include "source/base/cMemThreadCache.h"
 
+#include "source/base/cMemPool.h"
+
 #include <algorithm>
 
 int cMemThreadCache::CapacityOf(int pool)
@@ -7,7 +9,7 @@ int cMemThreadCache::CapacityOf(int pool)
     // 256 slots up to 512 bytes, then 128 KiB worth of slots, but never fewer than 4.
     // A deep stack makes refills and flushes rare, and with them the passing of slots
     // between threads, whose tables' lines then move between cores.
-    int elementBytes = 32 << pool;
+    int elementBytes = int(cMemPool::ClassBytes(size_t(pool)));
     return std::clamp((128 << 10) / elementBytes, 4, kMostSlots);
 }
 
