@@ -1293,7 +1293,7 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     // That request hands out the block, and writes the slot's record while its caller
     // writes the block: start fetching both for writing.
     __builtin_prefetch(block, 1);
-    __builtin_prefetch(&pool.GetRecord(size_t(place.slot)), 1);
+    __builtin_prefetch(&pool.RecordOf(static_cast<char*>(block), size_t(place.slot)), 1);
     cache.slots[place.pool][count] = place.slot;
     cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
     QORRIN_POISON(block, pool.elementBytes);
