@@ -22,8 +22,8 @@ constexpr size_t kPageBytes = 4096;
 // start on huge-page boundaries, so the kernel can then back them with huge pages, and a
 // thread walking a live set of some megabytes misses the TLB far less often than on
 // small pages. Smaller pools stay on small pages, so a class with a few blocks costs
-// only the pages they use.
-[[maybe_unused]] constexpr size_t kHugeFromBytes = size_t(256) << 10;
+// only the pages they use, and a pool on huge pages leaves less than one of them unused.
+[[maybe_unused]] constexpr size_t kHugeFromBytes = size_t(1) << 20;
 #if !defined(MADV_COLLAPSE)
 #define MADV_COLLAPSE 25
 #endif

@@ -198,13 +198,13 @@ TEST_F(cMemHeapTest, RequestsAboveTheLargestClassComeStraightFromTheCHeap)
     EXPECT_EQ(heap->GetLiveCount(), 0);
 }
 
-// A pool that grows past a quarter of a megabyte goes on in whole huge pages and has the
+// A pool that grows to a megabyte goes on in whole huge pages and has the
 // small pages it began on gathered into one: the blocks in use there keep their bytes
 // and records, and so do those made after.
 TEST(cMemHeapSlotTest, BlocksKeepTheirBytesAsTheirPoolMovesOntoHugePages)
 {
     const size_t size = 100;
-    const int count = 6000;  // about 750 KiB of 128-byte slots: the pool grows past the mark twice
+    const int count = 12000;  // 1.5 MiB of 128-byte slots: the pool reaches the mark and grows once more
     for (cMemCaching caching : {cMemCaching::kNone, cMemCaching::kPerThread})
     {
         SCOPED_TRACE(caching == cMemCaching::kNone ? "no caches" : "thread caches");
