@@ -501,7 +501,7 @@ void ReportOverhead()
         requested += double(size);
         // The slot, its record (size, file, line, serial) and its in-use byte (the free-slot
         // bitmaps add an eighth of a byte).
-        size_t slot = cMemHeap::BlockBytesOf(cMemHeap::PoolIndexFor(size));
+        size_t slot = size_t(32) << cMemHeap::PoolIndexFor(size);
         tracked += double(slot + sizeof(cMemSlotRecord) + 1 - size);
         if (cSystemHeap::systemUsable != nullptr)
         {

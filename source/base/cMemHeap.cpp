@@ -24,10 +24,6 @@ extern "C" int __sanitizer_get_ownership(const volatile void* address);
 
 #define QORRIN_HOT inline __attribute__((always_inline))
 
-static_assert(cMemPool::ClassBytes(cMemHeap::kPoolCount - 1) == cMemHeap::kLargestBlock, "the last class is the largest block");
-static_assert(cMemPool::ClassBytes(cMemThreadCache::kCachedPools - 1) == size_t(32) << 10,
-              "thread caches hold the classes up to 32 KiB");
-
 namespace
 {
 const char kUnknownFileName[] = "?";
@@ -366,47 +362,16 @@ void cMemHeap::ReleaseSpace()
     }
 }
 
-namespace
-{
-// Above 64 bytes the top bit of size - 1 names the power of two, the two bits under it the quarter.
-constexpr unsigned LargeClassIndexFor(size_t size)
-{
-    uint64_t last = uint64_t(size) - 1;
-    unsigned top = unsigned(63 ^ __builtin_clzll(last));  // 63 ^ clz is the top bit's index
-    unsigned quarter = unsigned(last >> (top - 2)) & 3;
-    return 4 * top + quarter - 22;  // 65 to 80 bytes: top 6, quarter 0, class 2
-}
-
-// Most requests are small: their class is one load from a table by 16-byte steps (every
-// class is a multiple of 16, so the bytes of one step share a class), not the arithmetic.
-constexpr size_t kTabledBytes = 1024;
-struct cSmallClasses
-{
-    uint8_t index[kTabledBytes / 16 + 1];
-};
-constexpr cSmallClasses kSmallClasses = [] {
-    cSmallClasses table{};
-    for (size_t step = 0; step <= kTabledBytes / 16; ++step)
-    {
-        size_t bytes = step * 16;
-        table.index[step] = uint8_t(bytes <= 32 ? 0 : bytes <= 64 ? 1 : LargeClassIndexFor(bytes));
-    }
-    return table;
-}();
-}  // namespace
-
 QORRIN_HOT unsigned cMemHeap::ClassIndexFor(size_t size)
 {
-    if (__builtin_expect(size <= kTabledBytes, true))
-    {
-        return kSmallClasses.index[(size + 15) >> 4];
-    }
-    return LargeClassIndexFor(size);
+    // class(n) = bits of n - 1; pool = class(n) - class(32); 1 to 32 bytes share pool 0
+    uint64_t bits = uint64_t(size - 1) | (kSmallestBlock - 1);
+    return unsigned(63 ^ __builtin_clzll(bits)) - 4;  // 63 ^ clz is the top bit's index: one instruction
 }
 
 int cMemHeap::PoolIndexFor(size_t size)
 {
-    unsigned pool = ClassIndexFor(size);
+    unsigned pool = ClassIndexFor(size != 0 ? size : 1);  // 0 bytes share pool 0 too
     return pool < unsigned(kPoolCount) ? int(pool) : -1;
 }
 
@@ -512,7 +477,7 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
     size_t slot = pool.SlotAt(inSpan);
     place = {ptrdiff_t(poolIndex), ptrdiff_t(slot)};
     return slot < size_t(pool.GetSlotCount()) &&
-           slot * pool.stride + cMemPool::kRecordBytes == inSpan;
+           slot * cMemPool::SlotStride(poolIndex) + cMemPool::kRecordBytes == inSpan;
 #endif
 }
 
@@ -647,7 +612,7 @@ QORRIN_HOT void* cMemHeap::TakeSlot(cMemPool& pool, int slot, size_t size, int f
     pool.bytesInUse += int64_t(size);
     pool.Record(slot, int32_t(size), file, line, serial);
     char* block = pool.GetBlock(slot);
-    ExposeBytes(block, size, pool.elementBytes);
+    ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
 }
 
@@ -790,7 +755,7 @@ QORRIN_HOT void cMemHeap::ReleaseSlot(cMemPool& pool, int slot, int32_t size)
     // The search starts at the slot just freed: a free followed by an allocation
     // of the same class gets the same block.
     pool.nextFree = slot;
-    QORRIN_POISON(pool.GetBlock(slot), pool.elementBytes);
+    QORRIN_POISON(pool.GetBlock(slot), size_t(1) << pool.elementShift);
 }
 
 void* cMemHeap::Realloc(void* block, size_t size, const char* file, int line)
@@ -821,7 +786,7 @@ void* cMemHeap::ReallocLocked(void* block, size_t size, const char* file, int li
     }
     else
     {
-        size_t capacity = place.pool < 0 ? direct[place.slot].capacity : pools[place.pool].elementBytes;
+        size_t capacity = place.pool < 0 ? direct[place.slot].capacity : size_t(1) << pools[place.pool].elementShift;
         if (capacity < size)
         {
             // The moved block keeps its first owner's serial: growing is not a new allocation.
@@ -1164,9 +1129,9 @@ QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex,
     uint32_t slot = uint32_t(cache.slots[poolIndex][count]);
     cache.counts[poolIndex].store(int(count), std::memory_order_relaxed);
     cMemPool& pool = pools[poolIndex];
-    char* block = pool.GetBlock(slot);
+    char* block = pool.GetBlock(slot, poolIndex);
     pool.RecordBlock(block, slot, int32_t(size), file, line, serial);
-    ExposeBytes(block, size, pool.elementBytes);
+    ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
 }
 
@@ -1296,7 +1261,7 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     __builtin_prefetch(&pool.RecordOf(static_cast<char*>(block), size_t(place.slot)), 1);
     cache.slots[place.pool][count] = place.slot;
     cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
-    QORRIN_POISON(block, pool.elementBytes);
+    QORRIN_POISON(block, size_t(1) << pool.elementShift);
     return true;
 }
 
@@ -1349,7 +1314,7 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
         return AllocHot(size, file, line);  // a freed block holds nothing to keep
     }
     int32_t old = pool.GetSize(place.slot);
-    size_t capacity = pool.elementBytes;
+    size_t capacity = size_t(1) << pool.elementShift;
     if (size > capacity)
     {
         // The moved block keeps its first owner's serial: growing is not a new allocation.

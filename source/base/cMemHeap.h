@@ -1,7 +1,6 @@
 #pragma once
 // Tracked memory: the engine's own heap. Every engine object and buffer comes
-// from here, in 82 size classes (32 and 64 bytes, then four to each power of two up to
-// 64 MiB, so a larger block is at most a quarter larger than its request); a freed block
+// from here, in 22 power-of-two size classes (32 bytes to 64 MiB); a freed block
 // returns to its class and is reused, and the pools are never given back.
 // Every block records its requested size and the source file and line that asked
 // for it, so a test can list what it left behind (tests/support/cHeapLeakCheck.h).
@@ -61,8 +60,8 @@ enum class cMemCaching
 class cMemHeap
 {
 public:
-    static constexpr int kPoolCount = cMemPool::kClassCount;
-    static constexpr size_t kSmallestBlock = cMemPool::ClassBytes(0);
+    static constexpr int kPoolCount = 22;
+    static constexpr size_t kSmallestBlock = size_t(1) << cMemPool::kSmallestShift;
     static constexpr size_t kLargestBlock = size_t(64) << 20;
     static constexpr int kFileTableSize = 256;
     static constexpr int kFileNameBytes = 256;  // names are kept and compared over 255 bytes
@@ -89,10 +88,9 @@ public:
 
     // Size class of a request; -1 above the largest class (served from the C heap).
     static int PoolIndexFor(size_t size);
-    // The same, unbounded: kPoolCount or more above the largest class.
+    // The same, unbounded: kPoolCount or more above the largest class, and for 0, which the
+    // common path leaves to the slow one.
     static unsigned ClassIndexFor(size_t size);
-    // Bytes a block of the class holds.
-    static constexpr size_t BlockBytesOf(int pool) { return cMemPool::ClassBytes(size_t(pool)); }
 
     // State of the heap, for tests and reports. Each query takes the lock.
     int GetPoolSlotCount(int pool) const;

@@ -70,7 +70,7 @@ void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
 {
     heap = owner;
     index = poolIndex;
-    elementBytes = ClassBytes(size_t(poolIndex));
+    elementShift = kSmallestShift + poolIndex;
     stride = SlotStride(size_t(poolIndex));
     strideReciprocal = StrideReciprocal(size_t(poolIndex));
     slots = spaces.slots;
@@ -166,6 +166,7 @@ void cMemPool::GrowBitmaps(int newCount)
 #if defined(QORRIN_ADDRESS_SANITIZER)
 void cMemPool::GrowSlots(int newCount)
 {
+    size_t elementBytes = size_t(1) << elementShift;
     for (int i = slotCount; i < newCount; ++i)
     {
         slotBlocks[i] = static_cast<char*>(CheckedRealloc(nullptr, sizeof(cMemBlockTail) + elementBytes));

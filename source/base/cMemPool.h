@@ -45,7 +45,7 @@ struct alignas(16) cMemSlotRecord
     int32_t Line() const { return int32_t(uint32_t(lineAndSerial.load(std::memory_order_relaxed))); }
     uint32_t Serial() const { return uint32_t(lineAndSerial.load(std::memory_order_relaxed) >> 32); }
 };
-static_assert(sizeof(cMemSlotRecord) == 16, "a record is sixteen bytes");
+static_assert(sizeof(cMemSlotRecord) == 16, "a record is four words");
 
 // Sits just before a block whose place does not tell who owns it: blocks from the
 // C heap (above the largest class, or of a class out of space), and under the
@@ -69,21 +69,8 @@ public:
     // A slot's in-use byte.
     static constexpr uint8_t kHeld = 1;
     static constexpr uint8_t kUnheld = 0;
-    // The size classes: 32 and 64 bytes, then four to each power of two, in steps of a
-    // quarter of it (80, 96, 112, 128, 160, ...), up to 64 MiB. Above 64 bytes a block
-    // costs at most a quarter more than its request, where a power-of-two class costs up
-    // to twice; every class is a multiple of 16 bytes, so blocks keep the C heap's
-    // alignment. A short string's 41 bytes still grow in place to 64.
-    static constexpr int kClassCount = 82;
-    static constexpr size_t ClassBytes(size_t poolIndex)
-    {
-        if (poolIndex < 2)
-        {
-            return 32 << poolIndex;
-        }
-        size_t power = size_t(64) << ((poolIndex - 2) / 4);
-        return power + (power / 4) * ((poolIndex - 2) % 4 + 1);
-    }
+    // Pool i's blocks are 2^(kSmallestShift + i) bytes.
+    static constexpr int kSmallestShift = 5;
 #if defined(QORRIN_ADDRESS_SANITIZER)
     static constexpr size_t kRecordBytes = 0;  // the records have a table of their own
 #else
@@ -92,10 +79,10 @@ public:
     // Bytes from one slot to the next: the record and the block.
     static constexpr size_t SlotStride(size_t poolIndex)
     {
-        return ClassBytes(poolIndex) + kRecordBytes;
+        return (size_t(1) << (kSmallestShift + poolIndex)) + kRecordBytes;
     }
 
-    int GetElementSize() const { return int(elementBytes); }
+    int GetElementSize() const { return 1 << elementShift; }
     int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
@@ -111,12 +98,14 @@ public:
     bool IsInUse(int index) const { return held[index].load(std::memory_order_acquire) == kHeld; }
     const cMemSlotRecord& GetRecord(size_t index) const { return const_cast<cMemPool*>(this)->RecordAt(index); }
     char* GetBlock(size_t index) const;
+    // The same, given the pool's own index: the slot size follows from it with no load.
+    char* GetBlock(size_t index, size_t poolIndex) const;
     // The slot whose block starts offset bytes into the pool's span, or one whose
     // block does not (a caller compares): offset is the block's less the span's start.
     size_t SlotAt(size_t offset) const { return SlotFromOffset(offset, strideReciprocal); }
     // The same for a pool with the given reciprocal of its stride, as StrideReciprocal makes it.
     static inline size_t SlotFromOffset(size_t offset, uint64_t reciprocal);
-    // 2^64 / stride, rounded up.
+    // 2^64 / stride, rounded up (exact for a power of two).
     static constexpr uint64_t StrideReciprocal(size_t poolIndex) { return UINT64_MAX / SlotStride(poolIndex) + 1; }
 
 private:
@@ -166,7 +155,7 @@ private:
     // without the lock, changed only when the pool grows, so threads share it unhindered.
     // Written under the lock after the slots and records exist.
     std::atomic<int> slotCount{0};
-    size_t elementBytes = 32;
+    int elementShift = 5;
     // These stay put for the life of the heap, so a release may find a slot's record
     // before, or without, taking the lock.
     cMemSlotRecord* records = nullptr;  // only under the sanitizer
@@ -204,6 +193,15 @@ inline char* cMemPool::GetBlock(size_t index) const
     return slotBlocks[index] + sizeof(cMemBlockTail);
 #else
     return slots + index * stride + kRecordBytes;
+#endif
+}
+
+inline char* cMemPool::GetBlock(size_t index, [[maybe_unused]] size_t poolIndex) const
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    return GetBlock(index);
+#else
+    return slots + index * SlotStride(poolIndex) + kRecordBytes;
 #endif
 }
 

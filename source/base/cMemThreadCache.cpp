@@ -1,7 +1,5 @@
 #include "source/base/cMemThreadCache.h"
 
-#include "source/base/cMemPool.h"
-
 #include <algorithm>
 
 int cMemThreadCache::CapacityOf(int pool)
@@ -9,7 +7,7 @@ int cMemThreadCache::CapacityOf(int pool)
     // 256 slots up to 512 bytes, then 128 KiB worth of slots, but never fewer than 4.
     // A deep stack makes refills and flushes rare, and with them the passing of slots
     // between threads, whose tables' lines then move between cores.
-    int elementBytes = int(cMemPool::ClassBytes(size_t(pool)));
+    int elementBytes = 32 << pool;
     return std::clamp((128 << 10) / elementBytes, 4, kMostSlots);
 }
 

@@ -16,7 +16,7 @@ class cMemThreadCache
 {
 public:
     // Classes up to 32 KiB are cached; larger blocks are few and each holds much memory.
-    static constexpr int kCachedPools = 38;
+    static constexpr int kCachedPools = 11;
     static constexpr int kMostSlots = 256;
     static constexpr uint32_t kSerialBatch = 256;
 

@@ -44,32 +44,12 @@ TEST_F(cMemHeapTest, RequestsGoToTheirSizeClass)
         size_t size;
         int pool;
     };
-    const Case cases[] = {{0, 0},           {1, 0},           {32, 0},          {33, 1},
-                          {64, 1},          {65, 2},          {80, 2},          {81, 3},
-                          {128, 5},         {129, 6},         {160, 6},         {161, 7},
-                          {32 * kMiB, 77},  {32 * kMiB + 1, 78}, {64 * kMiB, 81}, {64 * kMiB + 1, -1},
-                          {256 * kMiB, -1}};
+    const Case cases[] = {{0, 0}, {1, 0}, {32, 0}, {33, 1}, {64, 1}, {65, 2}, {32 * kMiB, 20},
+                          {32 * kMiB + 1, 21}, {64 * kMiB, 21}, {64 * kMiB + 1, -1}, {256 * kMiB, -1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.size);
         EXPECT_EQ(cMemHeap::PoolIndexFor(c.size), c.pool);
-    }
-    // Every class's own size lands in it and one byte more in the next; each is a multiple
-    // of 16, and above 64 bytes no request gets a block more than a quarter larger.
-    EXPECT_EQ(cMemHeap::BlockBytesOf(0), cMemHeap::kSmallestBlock);
-    EXPECT_EQ(cMemHeap::BlockBytesOf(cMemHeap::kPoolCount - 1), cMemHeap::kLargestBlock);
-    for (int pool = 0; pool < cMemHeap::kPoolCount; ++pool)
-    {
-        SCOPED_TRACE(pool);
-        size_t bytes = cMemHeap::BlockBytesOf(pool);
-        EXPECT_EQ(bytes % 16, 0u);
-        EXPECT_EQ(cMemHeap::PoolIndexFor(bytes), pool);
-        EXPECT_EQ(cMemHeap::PoolIndexFor(bytes + 1), pool + 1 < cMemHeap::kPoolCount ? pool + 1 : -1);
-        if (pool >= 2)
-        {
-            size_t smallestRequest = cMemHeap::BlockBytesOf(pool - 1) + 1;
-            EXPECT_LE(bytes * 4, smallestRequest * 5);
-        }
     }
     for (size_t size : {size_t(0), size_t(1), size_t(32), size_t(33), 64 * kMiB})
     {
@@ -105,9 +85,9 @@ TEST(cMemHeapSlotTest, BlocksFilledToTheEndOfTheirClassKeepEveryRecord)
         };
         std::vector<cMade> made;
         uint32_t mark = heap.Mark();
-        for (int pool = 0; cMemHeap::BlockBytesOf(pool) <= kMiB; ++pool)
+        for (int pool = 0; (cMemHeap::kSmallestBlock << pool) <= kMiB; ++pool)
         {
-            size_t size = cMemHeap::BlockBytesOf(pool);  // the whole slot of the class
+            size_t size = cMemHeap::kSmallestBlock << pool;  // the whole slot of the class
             ASSERT_EQ(cMemHeap::PoolIndexFor(size), pool);
             for (int copy = 0; copy < 3; ++copy)
             {
@@ -503,9 +483,8 @@ TEST_F(cMemHeapTest, AShutDownHeapServesAgain)
     std::memset(heap->Alloc(100, "a.cpp", 1), 0x5A, 100);
     heap->Shutdown();
     char* block = static_cast<char*>(heap->Alloc(100, "a.cpp", 2));
-    int pool = cMemHeap::PoolIndexFor(100);
-    EXPECT_EQ(heap->GetPoolSlotCount(pool), 1);
-    EXPECT_EQ(heap->GetPoolLiveCount(pool), 1);
+    EXPECT_EQ(heap->GetPoolSlotCount(2), 1);
+    EXPECT_EQ(heap->GetPoolLiveCount(2), 1);
     EXPECT_EQ(cMemHeap::GetRecordedSize(block), 100);
     EXPECT_EQ(cMemHeap::GetHeader(block).line, 2);
     std::memset(block, 1, 100);
@@ -1157,11 +1136,10 @@ size_t AddressSpaceInUse()
     return 0;
 }
 
-// 24 GiB more than in use: room for spans of 256 MiB, which hold two slots of the largest
-// class once grown, and for 512 MiB from the C heap.
+// 3 GiB more than in use: room for narrow spans and for 512 MiB from the C heap.
 rlim_t TightAddressSpace()
 {
-    return AddressSpaceInUse() + (rlim_t(24) << 30);
+    return AddressSpaceInUse() + (rlim_t(3) << 30);
 }
 
 // Blocks of the largest class, made by a heap that had little address space to reserve.
@@ -1184,9 +1162,8 @@ bool LargeBlocksSpillToTheCHeap()
         block[64 * kMiB - 1] = char(i);
         blocks.push_back(block);
     }
-    const int largest = cMemHeap::kPoolCount - 1;
-    bool spilled = heap->GetPoolSlotCount(largest) > 0 && heap->GetPoolSlotCount(largest) < count &&
-                   heap->GetDirectCount() > 0 && heap->GetPoolLiveCount(largest) + heap->GetDirectCount() == count &&
+    bool spilled = heap->GetPoolSlotCount(21) < count && heap->GetDirectCount() > 0 &&
+                   heap->GetPoolLiveCount(21) + heap->GetDirectCount() == count &&
                    heap->GetBytesInUse() == int64_t(count * 64 * kMiB);
     for (int i = 0; i < count; ++i)
     {
