@@ -492,12 +492,12 @@ cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
     // The in-use byte first: reading it acquires the record its owner wrote before it.
     int32_t size = pool.GetSize(place.slot);
     const cMemSlotRecord& record = pool.GetRecord(size_t(place.slot));
-    uint32_t serial = record.serial.load(std::memory_order_relaxed);
+    uint32_t serial = record.Serial();
     if (pool.IsFree(place.slot) || size == cMemPool::kFree)  // free, or held by a thread cache
     {
         return {-1, -1, -1, serial, int32_t(place.slot), int32_t(place.pool)};
     }
-    return {size, record.file.load(std::memory_order_relaxed), record.line.load(std::memory_order_relaxed), serial,
+    return {size, record.File(), record.Line(), serial,
             int32_t(place.slot), int32_t(place.pool)};
 }
 
@@ -743,7 +743,7 @@ bool cMemHeap::FreeLocked(cPlace place)
     {
         return false;  // free already, and held by a thread cache
     }
-    ReleaseSlot(pool, int(place.slot), pool.GetRecord(size_t(place.slot)).size.load(std::memory_order_relaxed));
+    ReleaseSlot(pool, int(place.slot), pool.GetRecord(size_t(place.slot)).Size());
     return true;
 }
 
@@ -1129,8 +1129,8 @@ QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex,
     uint32_t slot = uint32_t(cache.slots[poolIndex][count]);
     cache.counts[poolIndex].store(int(count), std::memory_order_relaxed);
     cMemPool& pool = pools[poolIndex];
-    pool.Record(slot, int32_t(size), file, line, serial);
     char* block = pool.GetBlock(slot, poolIndex);
+    pool.RecordBlock(block, slot, int32_t(size), file, line, serial);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;
 }
@@ -1258,7 +1258,7 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     // That request hands out the block, and writes the slot's record while its caller
     // writes the block: start fetching both for writing.
     __builtin_prefetch(block, 1);
-    __builtin_prefetch(&pool.GetRecord(size_t(place.slot)), 1);
+    __builtin_prefetch(&pool.RecordOf(static_cast<char*>(block), size_t(place.slot)), 1);
     cache.slots[place.pool][count] = place.slot;
     cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
@@ -1318,14 +1318,14 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
     if (size > capacity)
     {
         // The moved block keeps its first owner's serial: growing is not a new allocation.
-        void* moved = AllocSlow(size, file, line, record.serial.load(std::memory_order_relaxed));
+        void* moved = AllocSlow(size, file, line, record.Serial());
         std::memcpy(moved, block, size_t(old));
         FreeHot(block);
         return moved;
     }
     // The block is the caller's: no other thread writes its record meanwhile.
     int fileIndex = FileIndexFor(*cache, file);
-    pool.Record(place.slot, int32_t(size), fileIndex, line, record.serial.load(std::memory_order_relaxed));
+    pool.Record(place.slot, int32_t(size), fileIndex, line, record.Serial());
     ExposeBytes(block, size, capacity);
     return block;
 }

@@ -17,6 +17,16 @@
 namespace
 {
 constexpr size_t kPageBytes = 4096;
+[[maybe_unused]] constexpr size_t kHugePageBytes = size_t(2) << 20;
+// A pool's slots that fill this much are committed in whole huge pages: the pools' spans
+// start on huge-page boundaries, so the kernel can then back them with huge pages, and a
+// thread walking a live set of some megabytes misses the TLB far less often than on
+// small pages. Smaller pools stay on small pages, so a class with a few blocks costs
+// only the pages they use, and a pool on huge pages leaves less than one of them unused.
+[[maybe_unused]] constexpr size_t kHugeFromBytes = size_t(1) << 20;
+#if !defined(MADV_COLLAPSE)
+#define MADV_COLLAPSE 25
+#endif
 
 int WordCount(int bits)
 {
@@ -40,14 +50,14 @@ void* CheckedRealloc(void* block, size_t bytes)
     return result;
 }
 
-// Makes the reserved bytes [0, needed) of an area usable, a page at a time.
-[[maybe_unused]] void CommitUpTo(void* area, size_t& committed, size_t needed)
+// Makes the reserved bytes [0, needed) of an area usable, in units of unit bytes.
+[[maybe_unused]] void CommitUpTo(void* area, size_t& committed, size_t needed, size_t unit = kPageBytes)
 {
     if (needed <= committed)
     {
         return;
     }
-    size_t end = (needed + kPageBytes - 1) / kPageBytes * kPageBytes;
+    size_t end = (needed + unit - 1) / unit * unit;
     if (mprotect(static_cast<char*>(area) + committed, end - committed, PROT_READ | PROT_WRITE) != 0)
     {
         OutOfMemory(end - committed);
@@ -131,8 +141,7 @@ void cMemPool::Grow()
         held[i].store(kUnheld, std::memory_order_relaxed);
         // A record beside its block is left for its first owner to write, so the slot's page stays untouched.
 #if defined(QORRIN_ADDRESS_SANITIZER)
-        records[i].size.store(kFree, std::memory_order_relaxed);
-        records[i].Set(-1, -1, 0);
+        records[i].Write(kFree, -1, -1, 0);
 #endif
     }
     slotCount.store(newCount, std::memory_order_release);
@@ -170,7 +179,24 @@ void cMemPool::GrowSlots(int newCount)
 // Slots are not touched here: a page costs memory only once a block on it is used.
 void cMemPool::GrowSlots(int newCount)
 {
-    CommitUpTo(slots, slotBytesCommitted, size_t(newCount) * stride);
+    size_t needed = size_t(newCount) * stride;
+    if (needed < kHugeFromBytes)
+    {
+        CommitUpTo(slots, slotBytesCommitted, needed);
+    }
+    else
+    {
+        size_t before = slotBytesCommitted;
+        CommitUpTo(slots, slotBytesCommitted, needed, kHugePageBytes);
+        if (before % kHugePageBytes != 0)
+        {
+            // The huge page the small ones began: its blocks in use move onto one huge
+            // page. A hint, like the one on the spans; where the kernel declines, the
+            // small pages stay.
+            char* start = slots + before / kHugePageBytes * kHugePageBytes;
+            madvise(start, kHugePageBytes, MADV_COLLAPSE);
+        }
+    }
     CommitUpTo(held, heldBytesCommitted, size_t(newCount));
 }
 #endif

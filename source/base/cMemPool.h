@@ -26,21 +26,24 @@ class cMemHeap;
 // spans two cache lines; it sits just before the block (under the sanitizer, in a
 // table of its own). Only allocations write it and only reports and reallocation
 // read it: a release leaves it alone, so a record is stale while its slot's in-use
-// byte is clear. The fields are atomic because a thread that holds a slot in its
-// cache writes them without the heap's lock while a report may read them under it.
+// byte is clear. A thread that holds a slot in its cache writes the record without
+// the heap's lock while a report may read it under it, so the words are atomic: two
+// of them, each written whole, so an allocation stores the record with two moves
+// built in registers instead of four.
 struct alignas(16) cMemSlotRecord
 {
-    std::atomic<int32_t> size;     // requested bytes (the largest class is 64 MiB)
-    std::atomic<int32_t> file;     // index into the heap's file-name table
-    std::atomic<int32_t> line;
-    std::atomic<uint32_t> serial;  // allocation number of the block's first owner, for leak reports
+    std::atomic<uint64_t> sizeAndFile;    // requested bytes (the largest class is 64 MiB), then the file index
+    std::atomic<uint64_t> lineAndSerial;  // source line, then the allocation number of the block's first owner
 
-    void Set(int32_t newFile, int32_t newLine, uint32_t newSerial)
+    void Write(int32_t size, int32_t file, int32_t line, uint32_t serial)
     {
-        file.store(newFile, std::memory_order_relaxed);
-        line.store(newLine, std::memory_order_relaxed);
-        serial.store(newSerial, std::memory_order_relaxed);
+        sizeAndFile.store(uint32_t(size) | uint64_t(uint32_t(file)) << 32, std::memory_order_relaxed);
+        lineAndSerial.store(uint32_t(line) | uint64_t(serial) << 32, std::memory_order_relaxed);
     }
+    int32_t Size() const { return int32_t(uint32_t(sizeAndFile.load(std::memory_order_relaxed))); }
+    int32_t File() const { return int32_t(uint32_t(sizeAndFile.load(std::memory_order_relaxed) >> 32)); }
+    int32_t Line() const { return int32_t(uint32_t(lineAndSerial.load(std::memory_order_relaxed))); }
+    uint32_t Serial() const { return uint32_t(lineAndSerial.load(std::memory_order_relaxed) >> 32); }
 };
 static_assert(sizeof(cMemSlotRecord) == 16, "a record is four words");
 
@@ -89,7 +92,7 @@ public:
     // Requested bytes of the slot's block (the largest class is 64 MiB), or kFree.
     int32_t GetSize(int index) const
     {
-        return IsInUse(index) ? GetRecord(index).size.load(std::memory_order_relaxed) : kFree;
+        return IsInUse(index) ? GetRecord(index).Size() : kFree;
     }
     // Reading the byte acquires the record its owner wrote before it.
     bool IsInUse(int index) const { return held[index].load(std::memory_order_acquire) == kHeld; }
@@ -129,11 +132,16 @@ private:
     // The owner's record first, then the in-use byte, which releases it to a reader of the byte.
     void Record(size_t index, int32_t size, int32_t file, int32_t line, uint32_t serial)
     {
-        cMemSlotRecord& record = RecordAt(index);
-        record.Set(file, line, serial);
-        record.size.store(size, std::memory_order_relaxed);
+        RecordAt(index).Write(size, file, line, serial);
         held[index].store(kHeld, std::memory_order_release);
     }
+    // The same for a block whose address the caller has: its record is just in front of it.
+    void RecordBlock(char* block, size_t index, int32_t size, int32_t file, int32_t line, uint32_t serial)
+    {
+        RecordOf(block, index).Write(size, file, line, serial);
+        held[index].store(kHeld, std::memory_order_release);
+    }
+    inline cMemSlotRecord& RecordOf(char* block, size_t index);
     inline cMemSlotRecord& RecordAt(size_t index);
     inline void MarkUsed(int index);
     inline void MarkFree(int index);
@@ -203,6 +211,15 @@ inline cMemSlotRecord& cMemPool::RecordAt(size_t index)
     return records[index];
 #else
     return *reinterpret_cast<cMemSlotRecord*>(slots + index * stride);
+#endif
+}
+
+inline cMemSlotRecord& cMemPool::RecordOf([[maybe_unused]] char* block, [[maybe_unused]] size_t index)
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    return records[index];
+#else
+    return *reinterpret_cast<cMemSlotRecord*>(block - kRecordBytes);
 #endif
 }
 

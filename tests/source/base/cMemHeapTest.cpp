@@ -178,6 +178,43 @@ TEST_F(cMemHeapTest, RequestsAboveTheLargestClassComeStraightFromTheCHeap)
     EXPECT_EQ(heap->GetLiveCount(), 0);
 }
 
+// A pool that grows to a megabyte goes on in whole huge pages and has the
+// small pages it began on gathered into one: the blocks in use there keep their bytes
+// and records, and so do those made after.
+TEST(cMemHeapSlotTest, BlocksKeepTheirBytesAsTheirPoolMovesOntoHugePages)
+{
+    const size_t size = 100;
+    const int count = 12000;  // 1.5 MiB of 128-byte slots: the pool reaches the mark and grows once more
+    for (cMemCaching caching : {cMemCaching::kNone, cMemCaching::kPerThread})
+    {
+        SCOPED_TRACE(caching == cMemCaching::kNone ? "no caches" : "thread caches");
+        cMemHeap heap(caching);
+        std::vector<unsigned char*> blocks;
+        for (int i = 0; i < count; ++i)
+        {
+            auto* block = static_cast<unsigned char*>(heap.Alloc(size, "huge.cpp", i));
+            std::memset(block, i & 0xFF, size);
+            blocks.push_back(block);
+        }
+        ASSERT_GE(heap.GetPoolSlotCount(cMemHeap::PoolIndexFor(size)), count);
+        for (int i = 0; i < count; ++i)
+        {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(blocks[size_t(i)][0], i & 0xFF);
+            ASSERT_EQ(blocks[size_t(i)][size - 1], i & 0xFF);
+            cMemBlockHeader header = cMemHeap::GetHeader(blocks[size_t(i)]);
+            ASSERT_EQ(header.line, i);
+            ASSERT_EQ(header.size, int64_t(size));
+        }
+        for (unsigned char* block : blocks)
+        {
+            heap.Free(block);
+        }
+        EXPECT_EQ(heap.GetLiveCount(), 0);
+        EXPECT_EQ(heap.GetRefusedFreeCount(), 0);
+    }
+}
+
 // A block's slot is worked out from its address alone: over whole grown pools of
 // small and large classes, in both kinds of heap, every block maps back to a slot
 // of its own and to its own record, and the bytes just before a block are no block.
