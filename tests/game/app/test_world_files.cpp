@@ -465,4 +465,30 @@ TEST_F(cSaveGameTest, ASavedGameContinuesWithItsWorldFromTheUserFolder)
     EXPECT_NE(game.GetWorld()->FindEntity("w1"), nullptr);
     EXPECT_TRUE(game.GetLevel()->IsSavedGame());
 }
+
+// While a continue is pending the old battle still runs under the cover, but the level already
+// holds the saved mission: a bug of the old world reaching the enemy's hive, or a tick starting
+// the credits, leaves it as its file says. Once the continued world runs, both reach it.
+TEST_F(cSaveGameTest, TheBattleUnderTheCoverOfAContinueLeavesTheSavedLevelAsItWasSaved)
+{
+    cGame game;
+    StartMission(game, true);
+    game.GetLevel()->SetProperty("Save_CurrentEnemyHP", 9.0f);
+    game.SaveGame();
+    game.ContinueSavedGame();
+    ASSERT_TRUE(game.IsLoadPending());
+    ASSERT_EQ(game.GetLevel()->GetEnemyBase(), 9.0f);
+    game.DamageEnemyBase(1.0f);
+    game.StartCredits();
+    Tick(game, 10);
+    game.DamageEnemyBase(1.0f);
+    EXPECT_EQ(game.GetLevel()->GetEnemyBase(), 9.0f);
+    EXPECT_FALSE(game.GetLevel()->IsCreditsRunning());
+
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    game.DamageEnemyBase(1.0f);
+    game.StartCredits();
+    EXPECT_EQ(game.GetLevel()->GetEnemyBase(), 8.0f);
+    EXPECT_TRUE(game.GetLevel()->IsCreditsRunning());
+}
 }  // namespace
