@@ -312,6 +312,7 @@ private:
     cString DuelWinner(int slot) const;
     void RunMedalPopup(float step);
     void StartMedalPopup();
+    void ShowMedalPopup(int32_t medal, float timeLeft);
     void PlaceMedalPopup(float t);
     // A popup cut short (the battle left) pays nothing and shows no more.
     void StopMedalPopup();
@@ -333,6 +334,9 @@ private:
     bool OffersTooltip(const cInterfaceObject* widget) const;
 
     int32_t popupMedal = -1;
+    // The popup a continued battle goes on with once it is entered, -1 for none, and its time.
+    int32_t resumedPopupMedal = -1;
+    float resumedPopupTime = 0.0f;
     // The card whose picture the cursor shows: the texture is looked up only when it changes.
     const ceBugInfo* cursorCard = nullptr;
     // Star angles modulo a full turn: essence, nectar (turning the matrix each frame drifts).

@@ -70,6 +70,15 @@ int32_t cGameInterface::GetMedalSaveState(int32_t medal) const
 
 void cGameInterface::RunMedalPopup(float step)
 {
+    // A continued battle's popup goes on in the frame the battle is entered and runs from the
+    // next, as the saved battle's ran on in the frame after the save.
+    if (resumedPopupMedal >= 0 && screenState == kScreenBattle)
+    {
+        ShowMedalPopup(resumedPopupMedal, resumedPopupTime);
+        resumedPopupMedal = -1;
+        PlaceMedalPopup(popupTimer);
+        return;
+    }
     if (popupTimer > 0.0f)
     {
         const float before = popupTimer;
@@ -114,16 +123,21 @@ void cGameInterface::StartMedalPopup()
         {
             continue;
         }
-        const cString number = MedalNumber(i);
-        medalNameText->SetText(cInterpreter::GetText("MEDAL_NAME_" + number));
-        medalCauseText->SetText(cInterpreter::GetText("MEDAL_CAUSE_" + number));
-        medalImage->SetImage("GUI/main/medal_gold_" + number);
-        popupTimer = kPopupTime;
-        popupMedal = i;
-        medalShown[i] = true;
+        ShowMedalPopup(i, kPopupTime);
         GameSound::PlayMenu("sfx/medal_04");
         return;
     }
+}
+
+void cGameInterface::ShowMedalPopup(int32_t medal, float timeLeft)
+{
+    const cString number = MedalNumber(medal);
+    medalNameText->SetText(cInterpreter::GetText("MEDAL_NAME_" + number));
+    medalCauseText->SetText(cInterpreter::GetText("MEDAL_CAUSE_" + number));
+    medalImage->SetImage("GUI/main/medal_gold_" + number);
+    popupTimer = timeLeft;
+    popupMedal = medal;
+    medalShown[medal] = true;
 }
 
 void cGameInterface::PlaceMedalPopup(float t)

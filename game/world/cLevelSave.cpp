@@ -146,6 +146,15 @@ cString cLevel::Save(const cString& indent, bool recursive)
         }
     }
     out += "Save_Hint " + Exact(hintTimer) + " " + Quoted(shownHint) + kLineEnd;
+    // Mended: a popup running at the save started afresh at a continue, so its essence came
+    // later and the next medal's popup waited longer; it goes on where it stood.
+    const cGameWorld* world = FindWorld();
+    const cGameInterface* hud = world != nullptr ? world->GetHUD() : nullptr;
+    if (hud != nullptr && hud->GetPopupMedal() >= 0 && hud->GetPopupTimer() > 0.0f)
+    {
+        out += "Save_MedalPopup " + cString::FromInt(hud->GetPopupMedal(), 1) + " " + Exact(hud->GetPopupTimer()) +
+               kLineEnd;
+    }
     FillSaveValues();
     out += cModule::Save(indent, recursive);
     return out;

@@ -25,6 +25,7 @@
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
 #include "game/entities/ceBug.h"
+#include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -597,6 +598,32 @@ TEST_F(cSaveGameTest, AGameSavedInNameOrderStillContinues)
         MadeOrder(game, names, SpawnedNames(SpawnLines(ReadTextFile(UserFolder() + "/profile1_world.qsc"))));
     EXPECT_EQ(order.spawned, names);
     EXPECT_EQ(order.space, (std::vector<std::string>{"amy", "zed"}));
+}
+
+// Mended: a medal popup running at the save started afresh at a continue, its essence paid
+// later and the next medal's popup held back. It goes on where it stood, paying once.
+TEST_F(cSaveGameTest, AMedalPopupRunningAtTheSaveGoesOnWhereItStood)
+{
+    cGame game;
+    StartMission(game, true);
+    cGameInterface* hud = game.GetWorld()->GetHUD();
+    hud->AwardMedal(3);
+    ASSERT_TRUE(TickUntil(game, [&] { return hud->GetPopupMedal() == 3 && hud->GetPopupTimer() < 7.0f; }));
+    const float left = hud->GetPopupTimer();
+    const int32_t essence = game.GetWorld()->GetPlayer(0)->GetEssenceCount();
+    game.SaveGame();
+
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    hud = game.GetWorld()->GetHUD();
+    int ticks = 0;
+    // The battle is entered (and, with no enemy here, at once decided) in one frame.
+    ASSERT_TRUE(TickUntil(game, [&] { return hud->GetScreenState() >= cGameInterface::kScreenBattle || ++ticks > 1000; }));
+    EXPECT_EQ(hud->GetPopupMedal(), 3);
+    EXPECT_EQ(hud->GetPopupTimer(), left);
+    ASSERT_TRUE(TickUntil(game, [&] { return hud->GetPopupMedal() != 3 || ++ticks > 3000; }));
+    EXPECT_EQ(game.GetWorld()->GetPlayer(0)->GetEssenceCount(), essence + 10);
+    EXPECT_TRUE(hud->IsMedalShown(3));
 }
 
 // While a continue is pending the old battle still runs under the cover, but the level already
