@@ -191,6 +191,13 @@ bool cGame::SaveWorld(const cString& name, bool savedGame)
         blocks += kLineEnd;
     }
     text += blocks;
+    // Mended: the flowers draw their bloom times from the application's random, which a
+    // continue did not restore, so a continued battle's flowers bloomed at other times. Last,
+    // so that it holds once every saved flower has drawn its first time while being read back.
+    if (savedGame)
+    {
+        text += "Save_FlowerRandom " + cString::Format("%08x", GetRandom()->state) + kLineEnd;
+    }
     bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());
     written = files->Close(file) && written;
     if (!written)

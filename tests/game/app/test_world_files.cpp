@@ -626,6 +626,31 @@ TEST_F(cSaveGameTest, AMedalPopupRunningAtTheSaveGoesOnWhereItStood)
     EXPECT_TRUE(hud->IsMedalShown(3));
 }
 
+// Mended: the flowers draw their bloom times from the application's random, which a continue
+// left as it stood, so a continued battle's flowers bloomed at other times. The saved game
+// ends with its state, which holds once the flowers read back have drawn theirs.
+TEST_F(cSaveGameTest, TheRandomTheFlowersBloomByIsSavedAndHoldsOnceTheWorldIsReadBack)
+{
+    cGame game;
+    StartMission(game, true);
+    game.GetWorld()->SpawnEntity("bloom", "FLOWER")->Execute("sp \"FlowerType\" 1");
+    game.GetRandom()->state = 0x12345678u;
+    game.SaveGame();
+    const std::string world = ReadTextFile(UserFolder() + "/profile1_world.qsc");
+    const std::string last = "Save_FlowerRandom 12345678\r\n";
+    ASSERT_GE(world.size(), last.size());
+    EXPECT_EQ(world.substr(world.size() - last.size()), last);
+    // An edited world has no such line.
+    ASSERT_TRUE(game.SaveWorld("edited"));
+    EXPECT_EQ(DataWorld("edited").find("Save_FlowerRandom"), std::string::npos);
+
+    game.GetRandom()->state = 1u;
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    ASSERT_NE(game.GetWorld()->FindEntity("bloom"), nullptr);
+    EXPECT_EQ(game.GetRandom()->state, 0x12345678u);
+}
+
 // While a continue is pending the old battle still runs under the cover, but the level already
 // holds the saved mission: a bug of the old world reaching the enemy's hive, or a tick starting
 // the credits, leaves it as its file says. Once the continued world runs, both reach it.
