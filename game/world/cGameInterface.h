@@ -286,6 +286,9 @@ public:
     int32_t GetMedalSaveState(int32_t medal) const;
     // The medal the popup shows, -1 when none runs.
     int32_t GetPopupMedal() const { return popupMedal; }
+    // The popup a saved game keeps: the running one, or before a continued battle is entered
+    // the one it will go on with; false when there is none.
+    bool GetKeptPopup(int32_t& medal, float& timeLeft) const;
     float GetShownHiveRatio(int side) const { return shownHiveRatio[side == 1 ? 1 : 0]; }
     int32_t GetShownNectar(int side) const { return shownNectar[side == 1 ? 1 : 0]; }
     int32_t GetShownEssence(int side) const { return shownEssence[side == 1 ? 1 : 0]; }

@@ -60,12 +60,22 @@ int32_t cGameInterface::GetMedalSaveState(int32_t medal) const
     {
         return 1;
     }
-    // A running popup whose essence is still to come replays after a load, so that it pays once.
-    if (medal == popupMedal && popupTimer > kPopupPayTime)
+    // A running popup whose essence is still to come replays after a load, so that it pays once
+    // (a newer save goes on with it where it stood, and pays then).
+    int32_t kept = -1;
+    float timeLeft = 0.0f;
+    if (GetKeptPopup(kept, timeLeft) && medal == kept && timeLeft > kPopupPayTime)
     {
         return 1;
     }
     return 2;
+}
+
+bool cGameInterface::GetKeptPopup(int32_t& medal, float& timeLeft) const
+{
+    medal = resumedPopupMedal >= 0 ? resumedPopupMedal : popupMedal;
+    timeLeft = resumedPopupMedal >= 0 ? resumedPopupTime : popupTimer;
+    return medal >= 0 && timeLeft > 0.0f;
 }
 
 void cGameInterface::RunMedalPopup(float step)

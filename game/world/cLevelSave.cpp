@@ -150,10 +150,11 @@ cString cLevel::Save(const cString& indent, bool recursive)
     // later and the next medal's popup waited longer; it goes on where it stood.
     const cGameWorld* world = FindWorld();
     const cGameInterface* hud = world != nullptr ? world->GetHUD() : nullptr;
-    if (hud != nullptr && hud->GetPopupMedal() >= 0 && hud->GetPopupTimer() > 0.0f)
+    int32_t popupMedal = -1;
+    float popupTime = 0.0f;
+    if (hud != nullptr && hud->GetKeptPopup(popupMedal, popupTime))
     {
-        out += "Save_MedalPopup " + cString::FromInt(hud->GetPopupMedal(), 1) + " " + Exact(hud->GetPopupTimer()) +
-               kLineEnd;
+        out += "Save_MedalPopup " + cString::FromInt(popupMedal, 1) + " " + Exact(popupTime) + kLineEnd;
     }
     FillSaveValues();
     out += cModule::Save(indent, recursive);
