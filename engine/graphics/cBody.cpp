@@ -42,7 +42,7 @@ int CompareNames(const cString& a, const cString& b)
 }
 }  // namespace
 
-cBody::cBody()
+cBody::cBody() : creationSerial(nextCreationSerial.fetch_add(1, std::memory_order_relaxed))
 {
     SetTag("BODY");
     RegisterProperty("Position", kPosition, 0.0f, 0);

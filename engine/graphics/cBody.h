@@ -35,6 +35,9 @@ public:
     // "ConnectTo" lines in connection order, then the module's own text.
     cString Save(const cString& indent, bool recursive) override;
     bool IsBody() const final { return true; }
+    // Unique and fixed for the body's life; lower means made earlier, whatever its name. The
+    // order a world made its entities in, which a saved game keeps (the name order is not it).
+    uint64_t GetCreationSerial() const { return creationSerial; }
     // The module as a body, or null when it is none (or null).
     static cBody* FromModule(cModule* module)
     {
@@ -249,6 +252,9 @@ private:
 
     friend class cBodyLink;
     cBodyLink* referrers = nullptr;  // the newest first
+    uint64_t creationSerial;
 
     static inline std::atomic<uint32_t> wakeEpoch{0};
+    // Worlds being loaded make their entities on the job thread.
+    static inline std::atomic<uint64_t> nextCreationSerial{1};
 };

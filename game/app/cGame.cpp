@@ -634,7 +634,8 @@ bool cGame::IsCreditsRunning() const
 
 void cGame::StartCredits()
 {
-    if (level != nullptr)
+    // Mended as DamageEnemyBase below: under a load's cover the level is the next mission's.
+    if (level != nullptr && !IsLoadPending())
     {
         level->StartCredits();
     }
@@ -642,7 +643,10 @@ void cGame::StartCredits()
 
 void cGame::DamageEnemyBase(float amount)
 {
-    if (level != nullptr)
+    // Mended: while a load is pending the level already holds the next mission (a continued
+    // one read back from its file), and a bug of the old world still running under the cover
+    // that reached its hive took a point off it.
+    if (level != nullptr && !IsLoadPending())
     {
         level->DamageEnemyBase(amount);
     }

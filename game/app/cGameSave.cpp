@@ -5,6 +5,10 @@
 // file is written whole through the file system's safe rewrite, so a failed
 // write leaves the old file; nothing is written into a read-only target. Main
 // thread only, never during a load (SaveGame checks).
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cJobHandler.h"
@@ -60,6 +64,33 @@ bool IsSavedEntity(const cGameWorld& world, cModule* entity, bool savedGame)
     }
     // Nectar lying on the map belongs to a running mission, not to the edited world.
     return savedGame || !entity->GetTag().Equals("NECTAR");
+}
+
+// An edited world's entities in name order. A saved game's in the order the world made them,
+// the order a continue makes them again in: the physics space resolves contacts and the groups
+// list their members in that order, and in name order a continued fight parted from the saved
+// one where a bug pushed two others at once. Saved games in name order still load.
+std::vector<cModule*> SavedEntities(const cGameWorld& world, bool savedGame)
+{
+    std::vector<cModule*> saved;
+    for (int i = 0; i < world.GetChildCount(); ++i)
+    {
+        if (IsSavedEntity(world, world.GetChild(i), savedGame))
+        {
+            saved.push_back(world.GetChild(i));
+        }
+    }
+    if (savedGame)
+    {
+        // A child that is no body (none the world spawns) keeps its name order, after the bodies.
+        auto serial = [](cModule* module) {
+            const cBody* body = cBody::FromModule(module);
+            return body != nullptr ? body->GetCreationSerial() : UINT64_MAX;
+        };
+        std::stable_sort(saved.begin(), saved.end(),
+                         [&serial](cModule* a, cModule* b) { return serial(a) < serial(b); });
+    }
+    return saved;
 }
 
 cString Quoted(const cString& text)
@@ -151,13 +182,8 @@ bool cGame::SaveWorld(const cString& name, bool savedGame)
     cString text = world->Save(cString(), false);
     text += kLineEnd;
     cString blocks;
-    for (int i = 0; i < world->GetChildCount(); ++i)
+    for (cModule* entity : SavedEntities(*world, savedGame))
     {
-        cModule* entity = world->GetChild(i);
-        if (!IsSavedEntity(*world, entity, savedGame))
-        {
-            continue;
-        }
         text += "SpawnEntity " + Quoted(entity->GetName()) + " " + Quoted(entity->GetTag()) + kLineEnd;
         blocks += "> " + Quoted(entity->GetName()) + kLineEnd;
         blocks += entity->Save("\t", true);
@@ -165,6 +191,13 @@ bool cGame::SaveWorld(const cString& name, bool savedGame)
         blocks += kLineEnd;
     }
     text += blocks;
+    // Mended: the flowers draw their bloom times from the application's random, which a
+    // continue did not restore, so a continued battle's flowers bloomed at other times. Last,
+    // so that it holds once every saved flower has drawn its first time while being read back.
+    if (savedGame)
+    {
+        text += "Save_FlowerRandom " + cString::Format("%08x", GetRandom()->state) + kLineEnd;
+    }
     bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());
     written = files->Close(file) && written;
     if (!written)

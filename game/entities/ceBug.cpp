@@ -37,6 +37,7 @@ const cPrototype kCommands[] = {
     {ceBug::kSaveRandom, "Save_Random 0"},
     {ceBug::kSaveAnimation, "Save_Animation 0 null"},
     {ceBug::kSaveCarry, "Save_Carry null 0 0"},
+    {ceBug::kSaveGlow, "Save_Glow 0"},
     {0, "ConnectTo entity"},
     {1, "DisconnectFrom entity"},
 };
@@ -261,6 +262,12 @@ void ceBug::ExecuteCommand(const cCommand& command)
         return;
     case kSaveCarry:
         RestoreCarry(command.GetArg(0).GetText(), command.GetArg(1).GetFloat(), command.GetArg(2).GetFloat());
+        return;
+    case kSaveGlow:
+        if (const float glow = command.GetArg(0).GetFloat(); std::isfinite(glow) && glow > 0.0f)
+        {
+            explosionGlowTimer = glow;
+        }
         return;
     default:
         ceActive::ExecuteCommand(command);
@@ -913,6 +920,12 @@ cString ceBug::Save(const cString& indent, bool recursive)
     {
         out += indent + "Save_Animation " + cString::Format("%08x", std::bit_cast<uint32_t>(previousAnimationTime)) +
                " \"" + model->GetPlaybackState() + "\"\r\n";
+    }
+    // Mended: the flash of a bug that exploded was lost at a continue, so its remains kept
+    // colliding after the flash, where the saved battle's stopped.
+    if (explosionGlowTimer > 0.0f)
+    {
+        out += indent + cString::Format("Save_Glow %.9g", double(explosionGlowTimer)) + "\r\n";
     }
     // Mended: a continued gatherer dropped its load where it was saved.
     if (carriedNectar != nullptr)

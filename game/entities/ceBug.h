@@ -159,6 +159,7 @@ public:
         kSaveRandom = 5,
         kSaveAnimation = 6,
         kSaveCarry = 7,
+        kSaveGlow = 8,
     };
 
     // Animation slots.

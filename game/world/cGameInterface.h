@@ -286,6 +286,9 @@ public:
     int32_t GetMedalSaveState(int32_t medal) const;
     // The medal the popup shows, -1 when none runs.
     int32_t GetPopupMedal() const { return popupMedal; }
+    // The popup a saved game keeps: the running one, or before a continued battle is entered
+    // the one it will go on with; false when there is none.
+    bool GetKeptPopup(int32_t& medal, float& timeLeft) const;
     float GetShownHiveRatio(int side) const { return shownHiveRatio[side == 1 ? 1 : 0]; }
     int32_t GetShownNectar(int side) const { return shownNectar[side == 1 ? 1 : 0]; }
     int32_t GetShownEssence(int side) const { return shownEssence[side == 1 ? 1 : 0]; }
@@ -312,6 +315,7 @@ private:
     cString DuelWinner(int slot) const;
     void RunMedalPopup(float step);
     void StartMedalPopup();
+    void ShowMedalPopup(int32_t medal, float timeLeft);
     void PlaceMedalPopup(float t);
     // A popup cut short (the battle left) pays nothing and shows no more.
     void StopMedalPopup();
@@ -333,6 +337,9 @@ private:
     bool OffersTooltip(const cInterfaceObject* widget) const;
 
     int32_t popupMedal = -1;
+    // The popup a continued battle goes on with once it is entered, -1 for none, and its time.
+    int32_t resumedPopupMedal = -1;
+    float resumedPopupTime = 0.0f;
     // The card whose picture the cursor shows: the texture is looked up only when it changes.
     const ceBugInfo* cursorCard = nullptr;
     // Star angles modulo a full turn: essence, nectar (turning the matrix each frame drifts).

@@ -60,16 +60,35 @@ int32_t cGameInterface::GetMedalSaveState(int32_t medal) const
     {
         return 1;
     }
-    // A running popup whose essence is still to come replays after a load, so that it pays once.
-    if (medal == popupMedal && popupTimer > kPopupPayTime)
+    // A running popup whose essence is still to come replays after a load, so that it pays once
+    // (a newer save goes on with it where it stood, and pays then).
+    int32_t kept = -1;
+    float timeLeft = 0.0f;
+    if (GetKeptPopup(kept, timeLeft) && medal == kept && timeLeft > kPopupPayTime)
     {
         return 1;
     }
     return 2;
 }
 
+bool cGameInterface::GetKeptPopup(int32_t& medal, float& timeLeft) const
+{
+    medal = resumedPopupMedal >= 0 ? resumedPopupMedal : popupMedal;
+    timeLeft = resumedPopupMedal >= 0 ? resumedPopupTime : popupTimer;
+    return medal >= 0 && timeLeft > 0.0f;
+}
+
 void cGameInterface::RunMedalPopup(float step)
 {
+    // A continued battle's popup goes on in the frame the battle is entered and runs from the
+    // next, as the saved battle's ran on in the frame after the save.
+    if (resumedPopupMedal >= 0 && screenState == kScreenBattle)
+    {
+        ShowMedalPopup(resumedPopupMedal, resumedPopupTime);
+        resumedPopupMedal = -1;
+        PlaceMedalPopup(popupTimer);
+        return;
+    }
     if (popupTimer > 0.0f)
     {
         const float before = popupTimer;
@@ -114,16 +133,21 @@ void cGameInterface::StartMedalPopup()
         {
             continue;
         }
-        const cString number = MedalNumber(i);
-        medalNameText->SetText(cInterpreter::GetText("MEDAL_NAME_" + number));
-        medalCauseText->SetText(cInterpreter::GetText("MEDAL_CAUSE_" + number));
-        medalImage->SetImage("GUI/main/medal_gold_" + number);
-        popupTimer = kPopupTime;
-        popupMedal = i;
-        medalShown[i] = true;
+        ShowMedalPopup(i, kPopupTime);
         GameSound::PlayMenu("sfx/medal_04");
         return;
     }
+}
+
+void cGameInterface::ShowMedalPopup(int32_t medal, float timeLeft)
+{
+    const cString number = MedalNumber(medal);
+    medalNameText->SetText(cInterpreter::GetText("MEDAL_NAME_" + number));
+    medalCauseText->SetText(cInterpreter::GetText("MEDAL_CAUSE_" + number));
+    medalImage->SetImage("GUI/main/medal_gold_" + number);
+    popupTimer = timeLeft;
+    popupMedal = medal;
+    medalShown[medal] = true;
 }
 
 void cGameInterface::PlaceMedalPopup(float t)

@@ -10,6 +10,7 @@
 #include "game/entities/cGameContext.h"
 #include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
+#include "game/world/cLevel.h"
 #include "game/world/ciBugButton.h"
 
 namespace
@@ -199,6 +200,7 @@ void cGameInterface::EnterIntro()
 {
     const int virtualWidth = GetVirtualWidth();
     followUpState = kScreenLevelTitle;
+    resumedPopupMedal = -1;
     for (int i = 0; i < kMedalCount; ++i)
     {
         medalWon[i] = false;
@@ -216,6 +218,15 @@ void cGameInterface::EnterIntro()
             const float saved = level->GetProperty("Save_MedalState", i);
             medalWon[i] = saved == 2.0f || saved == 1.0f;
             medalShown[i] = saved == 2.0f;
+        }
+        // The popup that ran at the save goes on where it stood (old saves replay it).
+        const cLevel* savedLevel = CurrentLevel();
+        const int32_t running = savedLevel != nullptr ? savedLevel->GetSavedPopupMedal() : -1;
+        if (running >= 0 && running < kMedalCount && medalWon[running] && savedLevel->GetSavedPopupTime() > 0.0f)
+        {
+            resumedPopupMedal = running;
+            resumedPopupTime = savedLevel->GetSavedPopupTime();
+            medalShown[running] = true;
         }
     }
     followUpDelay = 2.0f;

@@ -41,6 +41,7 @@ namespace
 constexpr cInterpreter::cPrototype kWorldCommands[] = {
     {cGameWorld::kSpawnEntity, "SpawnEntity entity class"},
     {cGameWorld::kDespawnEntity, "DespawnEntity entity"},
+    {cGameWorld::kSaveFlowerRandom, "Save_FlowerRandom 0"},
 };
 // The body's own two, registered after the world's rows and constants.
 constexpr cInterpreter::cPrototype kBodyCommands[] = {
@@ -157,6 +158,12 @@ void cGameWorld::ExecuteCommand(const cCommand& command)
         break;
     case kDespawnEntity:
         DespawnEntity(command.GetArg(0).GetText());
+        break;
+    case kSaveFlowerRandom:
+        if (cQorrin* application = cQorrin::Get())
+        {
+            application->GetRandom()->state = command.GetArg(0).GetUnsigned();
+        }
         break;
     default:
         cBody::ExecuteCommand(command);

@@ -94,7 +94,9 @@ public:
     enum eCommand
     {
         kSpawnEntity = 2,
-        kDespawnEntity = 3
+        kDespawnEntity = 3,
+        // A saved game's last line: the application's random state the flowers bloom by.
+        kSaveFlowerRandom = 4
     };
 
     // Name "GameWorld", tag "GAMEWORLD", the HUD made (suspended, in the GUI root when one

@@ -28,6 +28,7 @@ constexpr cInterpreter::cPrototype kLevelCommands[] = {
     {cLevel::kSaveWaveTimers, "Save_WaveTimers 0 0 0 0"},
     {cLevel::kSaveRandom, "Save_Random 0"},
     {cLevel::kSaveHint, "Save_Hint 0 null"},
+    {cLevel::kSaveMedalPopup, "Save_MedalPopup -1 0"},
 };
 
 constexpr const char* kNoName = "null";
@@ -178,6 +179,10 @@ void cLevel::ExecuteCommand(const cCommand& command)
         hintText = shown == kNoName ? cString() : cInterpreter::GetText(shown);
         break;
     }
+    case kSaveMedalPopup:
+        savedPopupMedal = TruncateToInt(command.GetArg(0).GetFloat());
+        savedPopupTime = command.GetArg(1).GetFloat();
+        break;
     default:
         cModule::ExecuteCommand(command);
         break;
@@ -331,6 +336,8 @@ void cLevel::Reset()
     waitValue = 0.0f;
     hintText = cString();
     hintTimer = 0.0f;
+    savedPopupMedal = -1;
+    savedPopupTime = 0.0f;
     creditsTimer = 0.0f;
     creditsEndPending = false;
     missionTimer = 0.0f;

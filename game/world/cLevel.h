@@ -116,7 +116,9 @@ public:
         kSaveWaveTimers = 15,
         kSaveRandom = 16,
         // The hint on display (its id, or null) and the time until the next.
-        kSaveHint = 17
+        kSaveHint = 17,
+        // The medal popup running at the save (its medal, or -1) and its time left.
+        kSaveMedalPopup = 18
     };
 
     // What the script machine does each battle frame.
@@ -210,6 +212,9 @@ public:
     float GetWaitValue() const { return waitValue; }
     float GetMissionTimer() const { return missionTimer; }
     float GetHintTimer() const { return hintTimer; }
+    // A saved game's running medal popup, for the HUD to go on with: -1 when none ran.
+    int32_t GetSavedPopupMedal() const { return savedPopupMedal; }
+    float GetSavedPopupTime() const { return savedPopupTime; }
     float GetHintFrequency() const { return hintFrequency; }
     float GetCreditsTimer() const { return creditsTimer; }
     float GetMenuSpawnTimer() const { return menuSpawnTimer; }
@@ -289,6 +294,8 @@ private:
     float missionTimer = 0.0f;
     cString hintText;
     float hintTimer = 0.0f;
+    int32_t savedPopupMedal = -1;
+    float savedPopupTime = 0.0f;
     float waitValue = 0.0f;
     int32_t scriptState = kScriptStart;
     float hintFrequency = kDefaultHintFrequency;

@@ -146,6 +146,16 @@ cString cLevel::Save(const cString& indent, bool recursive)
         }
     }
     out += "Save_Hint " + Exact(hintTimer) + " " + Quoted(shownHint) + kLineEnd;
+    // Mended: a popup running at the save started afresh at a continue, so its essence came
+    // later and the next medal's popup waited longer; it goes on where it stood.
+    const cGameWorld* world = FindWorld();
+    const cGameInterface* hud = world != nullptr ? world->GetHUD() : nullptr;
+    int32_t popupMedal = -1;
+    float popupTime = 0.0f;
+    if (hud != nullptr && hud->GetKeptPopup(popupMedal, popupTime))
+    {
+        out += "Save_MedalPopup " + cString::FromInt(popupMedal, 1) + " " + Exact(popupTime) + kLineEnd;
+    }
     FillSaveValues();
     out += cModule::Save(indent, recursive);
     return out;

@@ -5,21 +5,27 @@
 // again; then the first save is continued. Saved during its intro it writes the first save's
 // files; saved after its first battle frame, the battle's second ones, byte for byte. Whatever
 // a save leaves out, or a continue reads back otherwise, is a field of the battle that a player
-// who saved would lose.
+// who saved would lose. The second half plays both on, the saved battle and the continued one,
+// from the same tick count, to their end (or, for a long mission, to a bound where both are
+// saved again): the same result at the same frame.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/cInterpreter.h"
+#include "engine/gui/cText.h"
 #include "game/app/cGame.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
+#include "game/entities/ceBug.h"
 #include "game/entities/ceStart.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
@@ -84,12 +90,13 @@ protected:
         }));
     }
 
-    // The battle's frames, a bug of the player's launched at its next gate every second.
-    void Play(int milliseconds)
+    // The battle's frames, a bug of the player's launched at its next gate every second (the
+    // first at once unless launchFirst is false).
+    void Play(int milliseconds, bool launchFirst = true)
     {
         for (int elapsed = 0; elapsed < milliseconds; elapsed += kStepMs)
         {
-            if (elapsed % 1000 == 0)
+            if (elapsed % 1000 == 0 && (launchFirst || elapsed > 0))
             {
                 cGameWorld* world = game.GetWorld();
                 const char* type = kPlayerTypes[launches % 3];
@@ -100,7 +107,25 @@ protected:
                 nextGate++;
                 launches++;
             }
+            WaitForClassReads();
             Tick(game, kStepMs);
+        }
+    }
+
+    // A bug's class is read on the job thread and runs at the first frame after the read: the
+    // frame a launched bug takes its class in followed the job thread's pace, so two runs of
+    // one battle parted. Waited for here, every class arrives in the frame after its launch.
+    void WaitForClassReads()
+    {
+        cGameWorld* world = game.GetWorld();
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        for (int i = 0; i < world->GetChildCount() && std::chrono::steady_clock::now() < deadline; ++i)
+        {
+            auto* bug = dynamic_cast<ceBug*>(world->GetChild(i));
+            while (bug != nullptr && bug->GetPendingJobs() > 0 && std::chrono::steady_clock::now() < deadline)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }
     }
 
@@ -113,6 +138,42 @@ protected:
 
     // Plays to the moment, saves, continues and compares (the test's body).
     void ContinueAsSaved();
+    // Plays to the moment, saves, plays on to the end or the bound, continues the save and
+    // plays it as far (the second half's test body).
+    void ContinueToTheEnd();
+
+    // How a battle went on from a moment: decided (its result and the frames it took), or
+    // still undecided at the bound (its saved game's files then).
+    struct cOutcome
+    {
+        bool decided = false;
+        bool won = false;
+        std::string result;
+        int frames = 0;
+        std::vector<std::string> files;
+    };
+
+    // Plays on as Play does, a launch every second from now, until the battle is decided or
+    // boundMs have passed.
+    cOutcome PlayOn(int boundMs)
+    {
+        cOutcome outcome;
+        cGameInterface* hud = game.GetWorld()->GetHUD();
+        for (int elapsed = 0; elapsed < boundMs; elapsed += kStepMs)
+        {
+            Play(kStepMs, elapsed % 1000 == 0);
+            outcome.frames++;
+            if (hud->GetScreenState() != cGameInterface::kScreenBattle)
+            {
+                outcome.decided = true;
+                outcome.won = hud->IsWon();
+                outcome.result = hud->GetResultText() != nullptr ? hud->GetResultText()->GetText().GetText() : "";
+                return outcome;
+            }
+        }
+        outcome.files = SaveAndRead();
+        return outcome;
+    }
 
     cGame game;
     int launches = 0;
@@ -198,16 +259,69 @@ TEST_P(cSavedBattleTest, AContinuedBattleGoesOnAsTheSavedOneDid)
     ContinueAsSaved();
 }
 
-// Not yet true, so not yet run: with the fight under way a continued battle still parts from
-// the saved one in its first frame, now and then. Contacts are resolved in the physics space's
-// order, its entities' creation order, and a continued world makes its entities in name order:
-// where a bug touches two others at once the pushes add up in another order and the momenta
-// differ in their last bits. And in a battle 25 s on and a gathering 20 s on, the continued
-// frame at times takes one more point off the enemy's hive (the level's "Save_CurrentEnemyHP"
-// one lower, the world's file the same), a cause not yet run down.
-TEST_P(cSavedMidFightTest, DISABLED_AContinuedFightGoesOnAsTheSavedOneDid)
+// With the fight under way, 15 to 30 s into the battle: bugs pushing each other, gatherers
+// carrying nectar, medal popups on show.
+TEST_P(cSavedMidFightTest, AContinuedFightGoesOnAsTheSavedOneDid)
 {
     ContinueAsSaved();
+}
+
+class cSavedToTheEndTest : public cSavedBattleTest
+{
+};
+
+// The second half of a battle: saved at a moment and continued, with the clock the seeds are
+// drawn from set back to the one of the save, the battle ends as the one played on without a
+// save does: the same result within a frame of the same time. A battle still undecided at the
+// bound writes the same saved game there.
+TEST_P(cSavedToTheEndTest, AContinuedBattleEndsAsTheUninterruptedOneDoes)
+{
+    ContinueToTheEnd();
+}
+
+void cSavedBattleTest::ContinueToTheEnd()
+{
+    constexpr int kBoundMs = 30000;
+    const cMoment moment = GetParam();
+    StartMission(moment.level);
+    Play(moment.battleMs);
+    ASSERT_EQ(game.GetWorld()->GetHUD()->GetScreenState(), cGameInterface::kScreenBattle);
+    const std::vector<std::string> saved = SaveAndRead();
+    const uint32_t savedTick = time.tick.load();
+    const int savedLaunches = launches;
+    const int savedGate = nextGate;
+    const cOutcome uninterrupted = PlayOn(kBoundMs);
+
+    WriteTextFile(UserFolder() + "/profile0_level.qsc", saved[0]);
+    WriteTextFile(UserFolder() + "/profile0_world.qsc", saved[1]);
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil([&] { return Running(); }));
+    cGameInterface* hud = game.GetWorld()->GetHUD();
+    int ticks = 0;
+    ASSERT_TRUE(TickUntil([&] { return hud->GetScreenState() == cGameInterface::kScreenBattle || ++ticks > 1000; }));
+    ASSERT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
+    // The frame clock runs on: only the tick count the seeds are drawn from goes back.
+    time.tick.store(savedTick);
+    launches = savedLaunches;
+    nextGate = savedGate;
+    const cOutcome continued = PlayOn(kBoundMs);
+
+    ASSERT_EQ(continued.decided, uninterrupted.decided);
+    if (uninterrupted.decided)
+    {
+        EXPECT_EQ(continued.won, uninterrupted.won);
+        EXPECT_EQ(continued.result, uninterrupted.result);
+        EXPECT_LE(std::abs(continued.frames - uninterrupted.frames), 1)
+            << continued.frames << " frames against " << uninterrupted.frames;
+    }
+    else
+    {
+        ASSERT_EQ(continued.files.size(), 2u);
+        EXPECT_TRUE(continued.files[0] == uninterrupted.files[0])
+            << "the level's file:\n" << Differences(uninterrupted.files[0], continued.files[0]);
+        EXPECT_TRUE(continued.files[1] == uninterrupted.files[1])
+            << "the world's file:\n" << Differences(uninterrupted.files[1], continued.files[1]);
+    }
 }
 
 std::string MomentName(const ::testing::TestParamInfo<cMoment>& info)
@@ -223,10 +337,36 @@ INSTANTIATE_TEST_SUITE_P(Missions, cSavedBattleTest,
                                            cMoment{"level_03", 3000}, cMoment{"level_04", 3000}),
                          MomentName);
 
-// The moments with the fight under way, which still part (see the disabled test above).
+// The moments with the fight under way (a gathering is won some 20 s on, so it is saved sooner).
 INSTANTIATE_TEST_SUITE_P(Missions, cSavedMidFightTest,
-                         ::testing::Values(cMoment{"level_01", 25000}, cMoment{"level_02", 20000},
+                         ::testing::Values(cMoment{"level_01", 25000}, cMoment{"level_02", 15000},
                                            cMoment{"level_03", 30000}, cMoment{"level_04", 30000},
                                            cMoment{"challenge_01", 30000}, cMoment{"finale_01", 25000}),
+                         MomentName);
+// A mission of each kind saved mid-fight and played on to its end: two battles and a gathering
+// end within the bound; a defense, still undecided, compares its files.
+INSTANTIATE_TEST_SUITE_P(Missions, cSavedToTheEndTest,
+                         ::testing::Values(cMoment{"level_01", 25000}, cMoment{"level_02", 15000},
+                                           cMoment{"level_03", 30000}, cMoment{"finale_01", 25000}),
+                         MomentName);
+
+// Not yet true, so not yet run. The challenge parts from the saved battle seconds after the
+// continue in the last bits of a crowded bug's place: the physics space tests a bug against the
+// earlier neighbours its hash cells list, in the order they came into those cells, which a world
+// read back from a file does not share, so a bug touching two others is pushed by them in
+// another order. (Testing them in creation order makes it go on as saved, but changes the order
+// of every fresh battle's contacts.) The rescue, with some seeds, is won ten frames sooner after
+// a continue, a cause not yet run down.
+class cSavedToTheEndAfterPushesTest : public cSavedToTheEndTest
+{
+};
+
+TEST_P(cSavedToTheEndAfterPushesTest, DISABLED_AContinuedBattleEndsAsTheUninterruptedOneDoes)
+{
+    ContinueToTheEnd();
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, cSavedToTheEndAfterPushesTest,
+                         ::testing::Values(cMoment{"level_04", 30000}, cMoment{"challenge_01", 30000}),
                          MomentName);
 }  // namespace

@@ -15,13 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cGroup.h"
+#include "engine/core/cInterpreter.h"
 #include "engine/gui/cFader.h"
+#include "engine/physics/cPhysicsSpace.h"
 #include "engine/platform/cDiskFolder.h"
 #include "engine/platform/cSafeWriter.h"
 #include "game/app/cGame.h"
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
 #include "game/entities/ceBug.h"
+#include "game/entities/cePlayer.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -193,8 +197,8 @@ TEST_F(cWorldFileTest, WorldFilesAndSavedGamesKeepTheEntitiesOfAWorldAndNothingT
             expectedSaved.push_back(testCase.name);
         }
     }
+    // An edited world in name order; a saved game in the order the world made them (the cases').
     std::sort(expectedWorld.begin(), expectedWorld.end());
-    std::sort(expectedSaved.begin(), expectedSaved.end());
     EXPECT_EQ(worldFile, expectedWorld);
     EXPECT_EQ(savedGame, expectedSaved);
 }
@@ -464,6 +468,213 @@ TEST_F(cSaveGameTest, ASavedGameContinuesWithItsWorldFromTheUserFolder)
     EXPECT_NE(game.GetWorld()->FindEntity("kept"), nullptr);
     EXPECT_NE(game.GetWorld()->FindEntity("w1"), nullptr);
     EXPECT_TRUE(game.GetLevel()->IsSavedGame());
+}
+
+// The names of the entities of that list (the physics space's or a group's) among the names
+// asked for, in the list's order.
+template <typename tAt>
+std::vector<std::string> OrderAmong(int count, tAt at, const std::vector<std::string>& asked)
+{
+    std::vector<std::string> order;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = at(i)->GetName().GetText();
+        if (std::find(asked.begin(), asked.end(), name) != asked.end())
+        {
+            order.push_back(name);
+        }
+    }
+    return order;
+}
+
+// What a continued world holds in the order its entities were made: the physics space, whose
+// order is the order contacts are resolved in, and the groups that list them.
+struct cMadeOrder
+{
+    std::vector<std::string> spawned;
+    std::vector<std::string> space;
+    std::vector<std::string> bugs;
+    std::vector<std::string> nectars;
+    bool operator==(const cMadeOrder&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const cMadeOrder& order)
+{
+    for (const auto* list : {&order.spawned, &order.space, &order.bugs, &order.nectars})
+    {
+        out << "[";
+        for (const std::string& name : *list)
+        {
+            out << name << " ";
+        }
+        out << "] ";
+    }
+    return out;
+}
+
+// fileNames: the SpawnEntity names of the saved world's file.
+cMadeOrder MadeOrder(cGame& game, const std::vector<std::string>& names, const std::vector<std::string>& fileNames)
+{
+    cGameWorld* world = game.GetWorld();
+    cPhysicsSpace* space = world->GetPhysicsSpace();
+    cGroup* bugs = game.GetInterpreter()->GetGroup("Bugs");
+    cGroup* nectars = game.GetInterpreter()->GetGroup("Nectars");
+    cMadeOrder order;
+    order.spawned = fileNames;
+    order.spawned.erase(std::remove_if(order.spawned.begin(), order.spawned.end(),
+                                       [&](const std::string& name) {
+                                           return std::find(names.begin(), names.end(), name) == names.end();
+                                       }),
+                        order.spawned.end());
+    order.space = OrderAmong(space->GetEntityCount(), [&](int i) { return space->GetEntity(i); }, names);
+    order.bugs = OrderAmong(bugs->GetMemberCount(), [&](int i) { return bugs->GetMember(i); }, names);
+    order.nectars = OrderAmong(nectars->GetMemberCount(), [&](int i) { return nectars->GetMember(i); }, names);
+    return order;
+}
+
+// A saved game writes its entities in the order the world made them, and a continue makes them
+// in that order again: the physics space and the groups list them as the saved world did, and
+// the next save writes the same order. In name order, where a bug touched two others at once,
+// their pushes added up in another order and the continued fight parted from the saved one.
+TEST_F(cSaveGameTest, AContinuedWorldMakesItsEntitiesInTheOrderTheSavedWorldMadeThem)
+{
+    struct cSpawn
+    {
+        const char* name;
+        const char* tag;
+    };
+    const std::vector<std::vector<cSpawn>> worlds = {
+        {{"zed", "BUG"}, {"amy", "BUG"}, {"max", "BUG"}},
+        {{"drop2", "NECTAR"}, {"gate", "START"}, {"bee", "BUG"}, {"drop1", "NECTAR"}, {"ant", "BUG"}},
+    };
+    for (const std::vector<cSpawn>& spawns : worlds)
+    {
+        cGame game;
+        StartMission(game, true);
+        std::vector<std::string> names;
+        for (const cSpawn& spawn : spawns)
+        {
+            ASSERT_NE(game.GetWorld()->SpawnEntity(spawn.name, spawn.tag), nullptr) << spawn.name;
+            names.push_back(spawn.name);
+        }
+        game.SaveGame();
+        const cMadeOrder saved =
+            MadeOrder(game, names, SpawnedNames(SpawnLines(ReadTextFile(UserFolder() + "/profile1_world.qsc"))));
+        EXPECT_EQ(saved.spawned, names);
+        ASSERT_FALSE(saved.bugs.empty());
+
+        game.ContinueSavedGame();
+        ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+        game.SaveGame();
+        const std::string again = ReadTextFile(UserFolder() + "/profile1_world.qsc");
+        EXPECT_EQ(MadeOrder(game, names, SpawnedNames(SpawnLines(again))), saved) << names.front();
+        // An edited world is written in name order still.
+        ASSERT_TRUE(game.SaveWorld("edited"));
+        std::vector<std::string> edited = SpawnedNames(SpawnLines(DataWorld("edited")));
+        EXPECT_TRUE(std::is_sorted(edited.begin(), edited.end())) << names.front();
+    }
+}
+
+// A game saved in name order, as saves were written before, continues with every entity, made
+// in the file's order; it is saved again in that order.
+TEST_F(cSaveGameTest, AGameSavedInNameOrderStillContinues)
+{
+    cGame game;
+    StartMission(game, true);
+    game.SaveGame();
+    WriteTextFile(UserFolder() + "/profile1_world.qsc",
+                  "SpawnEntity \"amy\" \"BUG\"\r\nSpawnEntity \"w1\" \"WAYPOINT\"\r\n"
+                  "SpawnEntity \"zed\" \"BUG\"\r\n\r\n"
+                  "> \"amy\"\r\n\t<\r\n\r\n> \"w1\"\r\n\t<\r\n\r\n> \"zed\"\r\n\t<\r\n\r\n");
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    for (const char* name : {"amy", "w1", "zed"})
+    {
+        EXPECT_NE(game.GetWorld()->FindEntity(name), nullptr) << name;
+    }
+    game.SaveGame();
+    const std::vector<std::string> names = {"amy", "w1", "zed"};
+    const cMadeOrder order =
+        MadeOrder(game, names, SpawnedNames(SpawnLines(ReadTextFile(UserFolder() + "/profile1_world.qsc"))));
+    EXPECT_EQ(order.spawned, names);
+    EXPECT_EQ(order.space, (std::vector<std::string>{"amy", "zed"}));
+}
+
+// Mended: a medal popup running at the save started afresh at a continue, its essence paid
+// later and the next medal's popup held back. It goes on where it stood, paying once.
+TEST_F(cSaveGameTest, AMedalPopupRunningAtTheSaveGoesOnWhereItStood)
+{
+    cGame game;
+    StartMission(game, true);
+    cGameInterface* hud = game.GetWorld()->GetHUD();
+    hud->AwardMedal(3);
+    ASSERT_TRUE(TickUntil(game, [&] { return hud->GetPopupMedal() == 3 && hud->GetPopupTimer() < 7.0f; }));
+    const float left = hud->GetPopupTimer();
+    const int32_t essence = game.GetWorld()->GetPlayer(0)->GetEssenceCount();
+    game.SaveGame();
+
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    hud = game.GetWorld()->GetHUD();
+    int ticks = 0;
+    // The battle is entered (and, with no enemy here, at once decided) in one frame.
+    ASSERT_TRUE(TickUntil(game, [&] { return hud->GetScreenState() >= cGameInterface::kScreenBattle || ++ticks > 1000; }));
+    EXPECT_EQ(hud->GetPopupMedal(), 3);
+    EXPECT_EQ(hud->GetPopupTimer(), left);
+    ASSERT_TRUE(TickUntil(game, [&] { return hud->GetPopupMedal() != 3 || ++ticks > 3000; }));
+    EXPECT_EQ(game.GetWorld()->GetPlayer(0)->GetEssenceCount(), essence + 10);
+    EXPECT_TRUE(hud->IsMedalShown(3));
+}
+
+// Mended: the flowers draw their bloom times from the application's random, which a continue
+// left as it stood, so a continued battle's flowers bloomed at other times. The saved game
+// ends with its state, which holds once the flowers read back have drawn theirs.
+TEST_F(cSaveGameTest, TheRandomTheFlowersBloomByIsSavedAndHoldsOnceTheWorldIsReadBack)
+{
+    cGame game;
+    StartMission(game, true);
+    game.GetWorld()->SpawnEntity("bloom", "FLOWER")->Execute("sp \"FlowerType\" 1");
+    game.GetRandom()->state = 0x12345678u;
+    game.SaveGame();
+    const std::string world = ReadTextFile(UserFolder() + "/profile1_world.qsc");
+    const std::string last = "Save_FlowerRandom 12345678\r\n";
+    ASSERT_GE(world.size(), last.size());
+    EXPECT_EQ(world.substr(world.size() - last.size()), last);
+    // An edited world has no such line.
+    ASSERT_TRUE(game.SaveWorld("edited"));
+    EXPECT_EQ(DataWorld("edited").find("Save_FlowerRandom"), std::string::npos);
+
+    game.GetRandom()->state = 1u;
+    game.ContinueSavedGame();
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    ASSERT_NE(game.GetWorld()->FindEntity("bloom"), nullptr);
+    EXPECT_EQ(game.GetRandom()->state, 0x12345678u);
+}
+
+// While a continue is pending the old battle still runs under the cover, but the level already
+// holds the saved mission: a bug of the old world reaching the enemy's hive, or a tick starting
+// the credits, leaves it as its file says. Once the continued world runs, both reach it.
+TEST_F(cSaveGameTest, TheBattleUnderTheCoverOfAContinueLeavesTheSavedLevelAsItWasSaved)
+{
+    cGame game;
+    StartMission(game, true);
+    game.GetLevel()->SetProperty("Save_CurrentEnemyHP", 9.0f);
+    game.SaveGame();
+    game.ContinueSavedGame();
+    ASSERT_TRUE(game.IsLoadPending());
+    ASSERT_EQ(game.GetLevel()->GetEnemyBase(), 9.0f);
+    game.DamageEnemyBase(1.0f);
+    game.StartCredits();
+    Tick(game, 10);
+    game.DamageEnemyBase(1.0f);
+    EXPECT_EQ(game.GetLevel()->GetEnemyBase(), 9.0f);
+    EXPECT_FALSE(game.GetLevel()->IsCreditsRunning());
+
+    ASSERT_TRUE(TickUntil(game, [&] { return !game.IsLoadPending(); }));
+    game.DamageEnemyBase(1.0f);
+    game.StartCredits();
+    EXPECT_EQ(game.GetLevel()->GetEnemyBase(), 8.0f);
+    EXPECT_TRUE(game.GetLevel()->IsCreditsRunning());
 }
 }  // namespace
 

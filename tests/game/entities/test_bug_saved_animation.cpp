@@ -1,6 +1,7 @@
 // A saved bug's animation: the saved text carries its model's playback and the clock its attack
 // frames are timed by, so a bug read back from it animates on exactly as the saved one; an older
 // save without that line still loads, and a line that does not fit the model is logged and left.
+// The flash of a bug that exploded goes on too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,5 +105,25 @@ TEST_F(ceBugSavedAnimationTest, ALineThatDoesNotFitTheModelIsLoggedAndLeavesItAl
         EXPECT_EQ(bug->GetModel()->GetPlaybackState().GetText(), before);
         battle.host.RemoveEntity(bug);
     }
+}
+// Mended: the flash of a bug that exploded was lost at a continue, so its remains went on
+// colliding after the flash, where the saved one's stopped.
+TEST_F(ceBugSavedAnimationTest, AReadBackBugThatExplodedStopsCollidingWhenItsFlashEnds)
+{
+    ceBug* saved = MakeIdler("ant");
+    saved->SetExplosionGlowTimer(0.5f);
+    const std::string text = saved->Save("", false).GetText();
+    ASSERT_NE(text.find("Save_Glow 0.5\r\n"), std::string::npos) << text;
+    battle.host.RemoveEntity(saved);
+    battle.Frame(0.07f);
+
+    ceBug* continued = MakeIdler("ant");
+    battle.interpreter->RunText(text.c_str(), continued);
+    EXPECT_EQ(continued->GetExplosionGlowTimer(), 0.5f);
+    EXPECT_EQ(std::string(continued->Save("", false).GetText()), text) << "reading back is writing the same";
+    ASSERT_GT(continued->GetRadius(), 0.0f);
+    Frames(5, 0.125f);
+    EXPECT_EQ(continued->GetRadius(), 0.0f);
+    EXPECT_EQ(std::string(continued->Save("", false).GetText()).find("Save_Glow"), std::string::npos);
 }
 }  // namespace
