@@ -10,6 +10,49 @@
 
 namespace
 {
+// The cells of a range in the order an insertion takes them: x, then y, then z.
+template <typename Visit>
+void ForEachCell(const cHashRange& range, Visit&& visit)
+{
+    for (int64_t x = range.x0; x <= range.x1; ++x)
+    {
+        for (int64_t y = range.y0; y <= range.y1; ++y)
+        {
+            for (int64_t z = range.z0; z <= range.z1; ++z)
+            {
+                visit(x, y, z);
+            }
+        }
+    }
+}
+
+template <typename Visit>
+void ForEachObjectInTree(const cHashSection* section, Visit& visit)
+{
+    for (cBoundedObject* other : section->GetObjects())
+    {
+        visit(other);
+    }
+    for (const cHashSection* child : section->GetChildren())
+    {
+        ForEachObjectInTree(child, visit);
+    }
+}
+
+// The objects an arrival in a cell meets, in the order its links are made: those of the cells
+// above it, the nearest first, then those of the cell and of every cell below it, parent first.
+template <typename Visit>
+void ForEachObjectMet(const cHashSection* section, Visit&& visit)
+{
+    for (const cHashSection* above = section->GetParent(); above != nullptr; above = above->GetParent())
+    {
+        for (cBoundedObject* other : above->GetObjects())
+        {
+            visit(other);
+        }
+    }
+    ForEachObjectInTree(section, visit);
+}
 // Marks are unique across every hash, so an object that moves from one hash to another never
 // carries a mark the new one is using; worlds are loaded on the job thread, hence atomic.
 std::atomic<uint64_t> nextLinkMark{1};
@@ -167,20 +210,13 @@ cHashSection* cHashSpace::GetSection(int32_t level, int32_t x, int32_t y, int32_
 int64_t cHashSpace::CountObjects(const cHashRange& range) const
 {
     int64_t total = 0;
-    for (int64_t x = range.x0; x <= range.x1; ++x)
-    {
-        for (int64_t y = range.y0; y <= range.y1; ++y)
+    ForEachCell(range, [&](int64_t x, int64_t y, int64_t z) {
+        const cHashSection* section = table.Find(range.level, int32_t(x), int32_t(y), int32_t(z));
+        if (section != nullptr)
         {
-            for (int64_t z = range.z0; z <= range.z1; ++z)
-            {
-                const cHashSection* section = table.Find(range.level, int32_t(x), int32_t(y), int32_t(z));
-                if (section != nullptr)
-                {
-                    total += section->GetObjectCount();
-                }
-            }
+            total += section->GetObjectCount();
         }
-    }
+    });
     return total;
 }
 
@@ -358,39 +394,13 @@ void cHashSpace::InsertAt(cBoundedObject* object, const cHashRange& range)
     // Its entries are marked against where it is now.
     object->hashRange = range;
     SetReference(object);
-    for (int64_t x = range.x0; x <= range.x1; ++x)
-    {
-        for (int64_t y = range.y0; y <= range.y1; ++y)
-        {
-            for (int64_t z = range.z0; z <= range.z1; ++z)
-            {
-                cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
-                section->objects.Add(object);
-                object->sections.Add(section);
-                for (cHashSection* above = section->parent; above != nullptr; above = above->parent)
-                {
-                    for (cBoundedObject* other : above->objects)
-                    {
-                        LinkOnce(object, other);
-                    }
-                }
-                LinkWithTree(object, section);
-            }
-        }
-    }
+    ForEachCell(range, [&](int64_t x, int64_t y, int64_t z) {
+        cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+        section->objects.Add(object);
+        object->sections.Add(section);
+        ForEachObjectMet(section, [&](cBoundedObject* other) { LinkOnce(object, other); });
+    });
     object->hashRange = range;
-}
-
-void cHashSpace::LinkWithTree(cBoundedObject* object, cHashSection* section)
-{
-    for (cBoundedObject* other : section->objects)
-    {
-        LinkOnce(object, other);
-    }
-    for (cHashSection* child : section->children)
-    {
-        LinkWithTree(object, child);
-    }
 }
 
 void cHashSpace::LinkOnce(cBoundedObject* object, cBoundedObject* other)
@@ -658,36 +668,22 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
     // The cells in insertion order; in a cell it keeps, it steps to the end as a removal and
     // a fresh arrival would leave it. The list is built as the insertion's links would build it,
     // the place in the old list (or -1) standing in for the back reference until the end.
-    for (int64_t x = range.x0; x <= range.x1; ++x)
-    {
-        for (int64_t y = range.y0; y <= range.y1; ++y)
+    ForEachCell(range, [&](int64_t x, int64_t y, int64_t z) {
+        cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+        cArray<cBoundedObject*>& objects = section->objects;
+        const int index = inRange(old, range.level, x, y, z) ? objects.FindLast(object) : -1;
+        if (index >= 0)
         {
-            for (int64_t z = range.z0; z <= range.z1; ++z)
-            {
-                cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
-                cArray<cBoundedObject*>& objects = section->objects;
-                const int index = inRange(old, range.level, x, y, z) ? objects.FindLast(object) : -1;
-                if (index >= 0)
-                {
-                    objects[index] = objects[objects.GetCount() - 1];
-                    objects[objects.GetCount() - 1] = object;
-                }
-                else
-                {
-                    objects.Add(object);
-                }
-                object->sections.Add(section);
-                for (cHashSection* above = section->parent; above != nullptr; above = above->parent)
-                {
-                    for (cBoundedObject* other : above->objects)
-                    {
-                        Meet(object, other, oldMark);
-                    }
-                }
-                MeetTree(object, section, oldMark);
-            }
+            objects[index] = objects[objects.GetCount() - 1];
+            objects[objects.GetCount() - 1] = object;
         }
-    }
+        else
+        {
+            objects.Add(object);
+        }
+        object->sections.Add(section);
+        ForEachObjectMet(section, [&](cBoundedObject* other) { Meet(object, other, oldMark); });
+    });
 
     // Every link once: marks, the entry at the neighbour's end, the near indexes.
     const cReference own = references[object->hashSlot];
@@ -725,18 +721,6 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
         }
     }
     return true;
-}
-
-void cHashSpace::MeetTree(cBoundedObject* object, cHashSection* section, uint64_t oldMark)
-{
-    for (cBoundedObject* other : section->objects)
-    {
-        Meet(object, other, oldMark);
-    }
-    for (cHashSection* child : section->children)
-    {
-        MeetTree(object, child, oldMark);
-    }
 }
 
 void cHashSpace::Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark)

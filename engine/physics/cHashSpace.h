@@ -133,7 +133,6 @@ private:
     bool RebinInPlace(cBoundedObject* object);
     // Collects one object the re-binned one meets in its new cells, once.
     void Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark);
-    void MeetTree(cBoundedObject* object, cHashSection* section, uint64_t oldMark);
     // The kept link's entry in the neighbour's list, at its new end of the segment; returns that place.
     int32_t KeepEntry(cBoundedObject* owner, cBoundedObject* object, int32_t at, bool wasNear, bool near,
                       int32_t objectAt);
@@ -141,7 +140,6 @@ private:
     float CellSize(int32_t level) const;
     void RefreshCellSizes();
     void InsertAt(cBoundedObject* object, const cHashRange& range);
-    void LinkWithTree(cBoundedObject* object, cHashSection* section);
     // Links the object being inserted with another, unless this insertion already did.
     void LinkOnce(cBoundedObject* object, cBoundedObject* other);
     // Neighbour lists keep the earlier neighbours first; entries know their partner's index.
