@@ -390,7 +390,7 @@ bool cMemHeap::FindPlace(const void* block, cPlace& place) const
         const cMemPool& pool = pools[place.pool];
         size_t slot = pool.SlotAt(offset & spanMask);
         place.slot = ptrdiff_t(slot);
-        return slot < size_t(pool.GetSlotCount()) && pool.GetBlock(slot) == block;
+        return slot < size_t(pool.GetSlotCount());
     }
     for (int index = 0, used = HeapEntriesInUse(); index < used; ++index)
     {
@@ -476,8 +476,7 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
     const cMemPool& pool = pools[poolIndex];
     size_t slot = pool.SlotAt(inSpan);
     place = {ptrdiff_t(poolIndex), ptrdiff_t(slot)};
-    return slot < size_t(pool.GetSlotCount()) &&
-           slot * cMemPool::SlotStride(poolIndex) + cMemPool::kRecordBytes == inSpan;
+    return slot < size_t(pool.GetSlotCount());
 #endif
 }
 

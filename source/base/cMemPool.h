@@ -100,8 +100,11 @@ public:
     char* GetBlock(size_t index) const;
     // The same, given the pool's own index: the slot size follows from it with no load.
     char* GetBlock(size_t index, size_t poolIndex) const;
-    // The slot whose block starts offset bytes into the pool's span, or one whose
-    // block does not (a caller compares): offset is the block's less the span's start.
+    // What SlotAt gives for an offset where no block starts.
+    static constexpr size_t kNoSlot = SIZE_MAX;
+    // The slot whose block starts offset bytes into the pool's span, or kNoSlot where
+    // none does: offset is the block's less the span's start. A caller still compares
+    // with the slot count.
     size_t SlotAt(size_t offset) const { return SlotFromOffset(offset, strideReciprocal); }
     // The same for a pool with the given reciprocal of its stride, as StrideReciprocal makes it.
     static inline size_t SlotFromOffset(size_t offset, uint64_t reciprocal);
@@ -223,12 +226,17 @@ inline cMemSlotRecord& cMemPool::RecordOf([[maybe_unused]] char* block, [[maybe_
 #endif
 }
 
-// Exact for every offset inside a span (below 2^36) and stride below 2^28: the
-// rounding error of the reciprocal stays under one.
+// One multiply gives both the quotient and whether the division was exact: with
+// reciprocal * stride = 2^64 + e (0 <= e < stride), an offset q * stride + r gives
+// q in the high word and q * e + r * reciprocal in the low one, which is below the
+// reciprocal exactly when r is 0. Exact for every offset inside a span (below 2^36)
+// and stride below 2^28, where neither word overflows. Branch-free: a release takes it.
 inline size_t cMemPool::SlotFromOffset(size_t offset, uint64_t reciprocal)
 {
     size_t fromFirst = offset - kRecordBytes;  // wraps for an offset before the first block: no slot of the pool
-    return size_t((unsigned __int128)fromFirst * reciprocal >> 64);
+    unsigned __int128 product = (unsigned __int128)fromFirst * reciprocal;
+    size_t slot = size_t(product >> 64);
+    return uint64_t(product) < reciprocal ? slot : kNoSlot;
 }
 
 inline void cMemPool::MarkUsed(int index)

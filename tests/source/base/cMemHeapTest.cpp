@@ -264,8 +264,9 @@ TEST(cMemHeapSlotTest, EveryBlockOfAGrownPoolIsFoundFromItsAddress)
 }
 
 // A slot is found from an offset by multiplying with the stride's reciprocal instead of
-// dividing. It must be exact out to the last slot of the widest span, in every class,
-// and an offset that is no block's start must not pass for one.
+// dividing, and the same product tells whether a block starts there. It must be exact
+// out to the last slot of the widest span, in every class, and an offset that is no
+// block's start must name no slot at all.
 TEST(cMemHeapSlotTest, TheSlotOfAnOffsetIsExactToTheEndOfTheWidestSpan)
 {
     const size_t widestSpan = size_t(1) << 35;
@@ -281,15 +282,23 @@ TEST(cMemHeapSlotTest, TheSlotOfAnOffsetIsExactToTheEndOfTheWidestSpan)
             EXPECT_EQ(cMemPool::SlotFromOffset(start, reciprocal), slot);
             for (size_t inside : {size_t(1), size_t(8), size_t(16), stride - 16, stride - 1})
             {
-                const size_t offset = start + inside;
-                const size_t found = cMemPool::SlotFromOffset(offset, reciprocal);
-                EXPECT_NE(found * stride + cMemPool::kRecordBytes, offset) << "slot " << slot << " + " << inside;
+                EXPECT_EQ(cMemPool::SlotFromOffset(start + inside, reciprocal), cMemPool::kNoSlot)
+                    << "slot " << slot << " + " << inside;
+            }
+            // Every offset near the start, against a true division.
+            for (size_t offset = start - std::min(start, size_t(40)); offset < start + 40; ++offset)
+            {
+                const size_t fromFirst = offset - cMemPool::kRecordBytes;
+                const bool starts = offset >= cMemPool::kRecordBytes && fromFirst % stride == 0;
+                EXPECT_EQ(cMemPool::SlotFromOffset(offset, reciprocal), starts ? fromFirst / stride : cMemPool::kNoSlot)
+                    << "offset " << offset;
             }
         }
         if (cMemPool::kRecordBytes > 0)
         {
             // The first slot's record, before the first block: no slot of the pool.
-            EXPECT_GT(cMemPool::SlotFromOffset(0, reciprocal), last);
+            EXPECT_EQ(cMemPool::SlotFromOffset(0, reciprocal), cMemPool::kNoSlot);
+            EXPECT_EQ(cMemPool::SlotFromOffset(cMemPool::kRecordBytes - 1, reciprocal), cMemPool::kNoSlot);
         }
     }
 }
