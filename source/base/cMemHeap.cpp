@@ -1128,7 +1128,7 @@ QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex,
     uint32_t slot = uint32_t(cache.slots[poolIndex][count]);
     cache.counts[poolIndex].store(int(count), std::memory_order_relaxed);
     cMemPool& pool = pools[poolIndex];
-    char* block = pool.GetBlock(slot, poolIndex);
+    char* block = pool.GetBlock(slot);
     pool.RecordBlock(block, slot, int32_t(size), file, line, serial);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
     return block;

@@ -69,7 +69,6 @@ void* CheckedRealloc(void* block, size_t bytes)
 void cMemPool::Init(cMemHeap* owner, int poolIndex, const cSpaces& spaces)
 {
     heap = owner;
-    index = poolIndex;
     elementShift = kSmallestShift + poolIndex;
     stride = SlotStride(size_t(poolIndex));
     strideReciprocal = StrideReciprocal(size_t(poolIndex));
@@ -171,7 +170,7 @@ void cMemPool::GrowSlots(int newCount)
     {
         slotBlocks[i] = static_cast<char*>(CheckedRealloc(nullptr, sizeof(cMemBlockTail) + elementBytes));
         auto* tail = reinterpret_cast<cMemBlockTail*>(slotBlocks[i]);
-        *tail = {heap, i, index};
+        *tail = {heap, i, GetIndex()};
         QORRIN_POISON(tail + 1, elementBytes);
     }
 }

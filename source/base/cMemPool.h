@@ -83,6 +83,7 @@ public:
     }
 
     int GetElementSize() const { return 1 << elementShift; }
+    int GetIndex() const { return elementShift - kSmallestShift; }
     int GetSlotCount() const { return slotCount.load(std::memory_order_acquire); }
     int GetNextFree() const { return nextFree; }
     int64_t GetBytesInUse() const { return bytesInUse; }
@@ -98,8 +99,6 @@ public:
     bool IsInUse(int index) const { return held[index].load(std::memory_order_acquire) == kHeld; }
     const cMemSlotRecord& GetRecord(size_t index) const { return const_cast<cMemPool*>(this)->RecordAt(index); }
     char* GetBlock(size_t index) const;
-    // The same, given the pool's own index: the slot size follows from it with no load.
-    char* GetBlock(size_t index, size_t poolIndex) const;
     // What SlotAt gives for an offset where no block starts.
     static constexpr size_t kNoSlot = SIZE_MAX;
     // The slot whose block starts offset bytes into the pool's span, or kNoSlot where
@@ -179,8 +178,7 @@ private:
     size_t slotBytesCommitted = 0;
     size_t heldBytesCommitted = 0;
     int64_t slotLimit = 0;
-    cMemHeap* heap = nullptr;
-    int index = 0;
+    cMemHeap* heap = nullptr;  // the pool's index follows from its element size
 #if defined(QORRIN_ADDRESS_SANITIZER)
     // Under the sanitizer each slot is a C-heap block of its own, with red zones between;
     // the tables of those blocks and of the records are reserved once,
@@ -196,15 +194,6 @@ inline char* cMemPool::GetBlock(size_t index) const
     return slotBlocks[index] + sizeof(cMemBlockTail);
 #else
     return slots + index * stride + kRecordBytes;
-#endif
-}
-
-inline char* cMemPool::GetBlock(size_t index, [[maybe_unused]] size_t poolIndex) const
-{
-#if defined(QORRIN_ADDRESS_SANITIZER)
-    return GetBlock(index);
-#else
-    return slots + index * SlotStride(poolIndex) + kRecordBytes;
 #endif
 }
 
@@ -294,3 +283,8 @@ inline int cMemPool::FindFree() const
     }
     return found * 64 + __builtin_ctzll(freeSlots[found]);
 }
+
+#if !defined(QORRIN_ADDRESS_SANITIZER)
+// Two lines: a pool's place in the heap's table is then its index shifted, with no multiply.
+static_assert(sizeof(cMemPool) == 128, "a pool is two cache lines");
+#endif
