@@ -10,7 +10,9 @@
 // machine falls on all alike; the table at the end gives each allocator's median nanoseconds
 // per free-and-make and the ratios of the medians, with the least and greatest ratio of a
 // single sample beside them. Last, the bytes each allocator spends beyond the request on a
-// live block.
+// live block. On a shared machine pin the run to cores that are idle, one more than the
+// most threads (taskset -c 6-14 build/bench/bench_heap), and compare two builds by
+// alternating whole runs of each, with the machine's load beside every run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
