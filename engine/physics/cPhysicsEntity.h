@@ -127,6 +127,8 @@ public:
     void Prefetch() const
     {
         PrefetchBroadPhase();
+        // The range's level, which the cell check reads first, may lie a line past its start.
+        __builtin_prefetch(&GetHashRange().level);
         __builtin_prefetch(&collidable);
         __builtin_prefetch(&contacts);
     }
