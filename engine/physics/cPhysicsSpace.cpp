@@ -423,7 +423,11 @@ void cPhysicsSpace::DetectPrepared()
             // A crowded entity's earlier near entries fill more than the first line.
             const cPhysicsEntity* ahead = entities[i + kPrefetchAhead / 2];
             ahead->PrefetchEarlierSlots();
-            __builtin_prefetch(ahead->GetNearEntries().data() + kNearEntriesPerLine);
+            const std::span<const cBoundedObject::cNearEntry> near = ahead->GetNearEntries();
+            if (near.size() > size_t(kNearEntriesPerLine))
+            {
+                __builtin_prefetch(near.data() + kNearEntriesPerLine);
+            }
         }
         cPhysicsEntity* p = entities[i];
         if (!p->IsCollidable())
