@@ -93,6 +93,24 @@ void MakeRoomForOne(cArray<T>& array)
 // How far a box may stray from its reference before its entries are marked again, as a share
 // of the cell side at its level: wider marks more entries near, narrower re-marks more often.
 constexpr double kAllowanceShare = 1.0 / 16.0;
+// A box much smaller than its cells strays no further than its own largest side: a small ball
+// at a coarse level would otherwise count as near a crowd of neighbours several of its sizes
+// away, and the detection reads every near entry each step. A point keeps a quarter of the
+// share, or it would be marked again at every move.
+constexpr double kNarrowestShare = kAllowanceShare / 4.0;
+double AllowanceOf(const cBox& box, double cellSide)
+{
+    const double side = std::max({double(box.max.x) - double(box.min.x), double(box.max.y) - double(box.min.y),
+                                  double(box.max.z) - double(box.min.z)});
+    const double narrowest = cellSide * kNarrowestShare;
+    const double widest = cellSide * kAllowanceShare;
+    if (side < narrowest)
+    {
+        return narrowest;
+    }
+    // A side that is not a number leaves the share of the cell.
+    return side < widest ? side : widest;
+}
 
 // Farther apart on this axis than the allowance: the comparisons are false for a side that is
 // not a number, which leaves the pair near.
@@ -270,7 +288,7 @@ void cHashSpace::SetReference(const cBoundedObject* object)
 {
     cReference& reference = references[object->hashSlot];
     reference.box = object->worldBox;
-    reference.allowance = float(double(CellSize(object->hashRange.level)) * kAllowanceShare);
+    reference.allowance = float(AllowanceOf(object->worldBox, double(CellSize(object->hashRange.level))));
 }
 
 void cHashSpace::Rereference(cBoundedObject* object)

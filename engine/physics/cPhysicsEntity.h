@@ -127,8 +127,21 @@ public:
     void Prefetch() const
     {
         PrefetchBroadPhase();
+        // The range's level, which the cell check reads first, may lie a line past its start.
+        __builtin_prefetch(&GetHashRange().level);
         __builtin_prefetch(&collidable);
         __builtin_prefetch(&contacts);
+    }
+    // The lines a pair's contact test reads of either entity, ahead of the test: the class,
+    // the place, the box, the switches and the shape (a sphere's radius shares its line).
+    void PrefetchPairTest() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&localMatrix.m[12]);
+        __builtin_prefetch(&localPending);
+        __builtin_prefetch(&worldBox);
+        __builtin_prefetch(&collidable);
+        __builtin_prefetch(&shape);
     }
 
     // Contacts of the last detection (only a sensor keeps any).

@@ -148,6 +148,10 @@ void ForgetLeaving(std::span<cPhysicsEntity* const> gone, const cLeavingSet& lea
 // How far ahead the step's loops ask the cache for entities and records; prefetches change
 // nothing but timing.
 constexpr int kPrefetchAhead = 8;
+// How many queued pairs the detection tests at once: few enough that the entities that queued
+// them are still in the cache.
+constexpr int kCandidateRun = 256;
+constexpr int kNearEntriesPerLine = 64 / int(sizeof(cBoundedObject::cNearEntry));
 }  // namespace
 
 cPhysicsSpace::cPhysicsSpace() : hash(kBaseCellSize)
@@ -159,6 +163,7 @@ cPhysicsSpace::~cPhysicsSpace()
     Clear();
     entities.Free();
     contacts.Free();
+    candidates.Free();
 }
 
 const cArray<cPhysicsEntity*>& cPhysicsSpace::Listed() const
@@ -405,6 +410,7 @@ void cPhysicsSpace::DetectContacts()
 void cPhysicsSpace::DetectPrepared()
 {
     const int count = entities.GetCount();
+    queuedCount = 0;
     for (int i = 0; i < count; ++i)
     {
         // Two steps ahead: an entity's fields, then (once they are in) the slot list they name.
@@ -414,26 +420,43 @@ void cPhysicsSpace::DetectPrepared()
         }
         if (i + kPrefetchAhead / 2 < count)
         {
-            entities[i + kPrefetchAhead / 2]->PrefetchEarlierSlots();
+            // A crowded entity's earlier near entries fill more than the first line.
+            const cPhysicsEntity* ahead = entities[i + kPrefetchAhead / 2];
+            ahead->PrefetchEarlierSlots();
+            const std::span<const cBoundedObject::cNearEntry> near = ahead->GetNearEntries();
+            if (near.size() > size_t(kNearEntriesPerLine))
+            {
+                __builtin_prefetch(near.data() + kNearEntriesPerLine);
+            }
         }
         cPhysicsEntity* p = entities[i];
         if (!p->IsCollidable())
         {
             continue;
         }
-        if (p->IsStatic())
+        if (p->IsStatic() || hash.IsOversized(p))
         {
-            DetectStatic(p);
-        }
-        else if (hash.IsOversized(p))
-        {
-            DetectOversized(p);
+            // The pairs queued so far come first, as the list's order has them.
+            TestCandidates();
+            if (p->IsStatic())
+            {
+                DetectStatic(p);
+            }
+            else
+            {
+                DetectOversized(p);
+            }
         }
         else
         {
-            DetectNeighbours(p);
+            CollectNear(p);
+            if (queuedCount >= kCandidateRun)
+            {
+                TestCandidates();
+            }
         }
     }
+    TestCandidates();
     lastContactCount = contacts.GetCount();
 }
 
@@ -488,7 +511,7 @@ void cPhysicsSpace::DetectOversized(cPhysicsEntity* p)
     }
 }
 
-void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
+void cPhysicsSpace::CollectNear(cPhysicsEntity* p)
 {
     const cBox box = p->GetWorldBox();
     const cBroadRecord* records = hash.GetRecords().GetData();
@@ -496,27 +519,57 @@ void cPhysicsSpace::DetectNeighbours(cPhysicsEntity* p)
     // list. An entry the hash marks apart names a disjoint box, so only the near ones (the
     // leading entries of the near index) are read; the packed records answer their box test
     // without touching the neighbours themselves.
+    const std::span<const cBoundedObject::cNearEntry> near = p->GetNearEntries();
     const int32_t earlier = p->GetEarlierCount();
-    for (const cBoundedObject::cNearEntry& entry : p->GetNearEntries())
+    // Room for every near entry first, so the loop queues each pair and keeps it only when the
+    // boxes meet, without a branch on the test. The queue's storage only grows.
+    int queued = queuedCount;
+    const int room = queued + int(near.size());
+    if (int64_t(room) * int64_t(sizeof(cCandidate)) > int64_t(candidates.GetCapacity()))
+    {
+        candidates.SetCount(room * 2);
+    }
+    cCandidate* queue = candidates.GetData();
+    for (const cBoundedObject::cNearEntry& entry : near)
     {
         if (entry.at >= earlier)
         {
             break;
         }
-        TestNear(p, box, records[entry.slot]);
+        const cBroadRecord& record = records[entry.slot];
+        queue[queued] = {p, record.object};
+        queued += cBox::IsDisjoint(box, record.box) ? 0 : 1;
     }
+    queuedCount = queued;
 }
 
-void cPhysicsSpace::TestNear(cPhysicsEntity* p, const cBox& box, const cBroadRecord& record)
+void cPhysicsSpace::TestCandidates()
 {
-    if (cBox::IsDisjoint(box, record.box))
+    const int count = queuedCount;
+    const cCandidate* queue = candidates.GetData();
+    for (int k = 0; k < count; ++k)
     {
-        return;
+        // Two steps ahead again: the neighbour's box line (which names its entity), then the
+        // lines both entities' pair test reads.
+        if (k + kPrefetchAhead < count)
+        {
+            __builtin_prefetch(&queue[k + kPrefetchAhead].other->GetWorldBox());
+        }
+        if (k + kPrefetchAhead / 2 < count)
+        {
+            const cCandidate& ahead = queue[k + kPrefetchAhead / 2];
+            ahead.p->PrefetchPairTest();
+            if (const cPhysicsEntity* entity = ahead.other->GetEntity())
+            {
+                entity->PrefetchPairTest();
+            }
+        }
+        if (cPhysicsEntity* r = queue[k].other->GetEntity())
+        {
+            TestMoving(queue[k].p, r);
+        }
     }
-    if (cPhysicsEntity* r = record.object->GetEntity())
-    {
-        TestMoving(p, r);
-    }
+    queuedCount = 0;
 }
 
 void cPhysicsSpace::TestMoving(cPhysicsEntity* p, cPhysicsEntity* r)

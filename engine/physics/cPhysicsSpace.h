@@ -79,9 +79,10 @@ private:
     void DetectPrepared();
     void DetectStatic(cPhysicsEntity* p);
     void DetectOversized(cPhysicsEntity* p);
-    void DetectNeighbours(cPhysicsEntity* p);
-    // The box test of one near neighbour's record, then the pair's test.
-    void TestNear(cPhysicsEntity* p, const cBox& box, const cBroadRecord& record);
+    // Queues the earlier near neighbours whose records' boxes meet p's, in the list's order.
+    void CollectNear(cPhysicsEntity* p);
+    // The pair tests of the queued neighbours, in the order they were queued; empties the queue.
+    void TestCandidates();
     void TestMoving(cPhysicsEntity* p, cPhysicsEntity* r);
     void Resolve(const cContact& contact);
 
@@ -96,4 +97,16 @@ private:
     cHashSpace hash;
     cArray<cContact> contacts;
     int lastContactCount = 0;
+    // A pair whose boxes met in the packed records, waiting for its test: the box tests of a
+    // run of entities go first and the neighbours' own fields are read afterwards, asked of
+    // the cache a few pairs ahead, instead of waiting on memory pair by pair. Kept between
+    // steps, so the queue stops growing once it has seen a step's largest run; the storage's
+    // own count is only its size, the queue's is queuedCount.
+    struct cCandidate
+    {
+        cPhysicsEntity* p;
+        cBoundedObject* other;
+    };
+    cArray<cCandidate> candidates;
+    int queuedCount = 0;
 };

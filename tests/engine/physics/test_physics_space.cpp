@@ -365,3 +365,82 @@ TEST_F(cPhysicsSpaceTest, HostileSizesAndPositionsFinish)
     EXPECT_LT(space.GetHashSpace().GetSectionCount(), 100);
 }
 }
+
+// A sphere that records, in order, every pair test it runs as the tester.
+class cOrderSphere : public cpSphere
+{
+public:
+    explicit cOrderSphere(std::vector<cPair>* order) : order(order) {}
+    bool TestContact(cContact& contact, cPhysicsEntity* other, bool allowSwap) override
+    {
+        order->push_back({GetSerial(), other->GetSerial()});
+        return cpSphere::TestContact(contact, other, allowSwap);
+    }
+
+private:
+    std::vector<cPair>* order;
+};
+
+// Pairs are tested entity by entity in the list's order, and an entity's neighbours in the
+// order of its neighbour list, however many pairs meet in a step and wherever statics and
+// oversized entities stand among the crowded ones.
+TEST_F(cPhysicsSpaceTest, PairsAreTestedInTheListsOrder)
+{
+    std::vector<cPair> order;
+    cRandom random;
+    random.state = 4242;
+    std::vector<cPhysicsEntity*> listed;
+    auto add = [&](bool isStatic, float radius)
+    {
+        auto sphere = std::make_unique<cOrderSphere>(&order);
+        PlaceSphere(*sphere, {random.Range(0.0f, 40.0f), random.Range(0.0f, 40.0f), 0.0f}, radius);
+        sphere->SetVelocity({random.Range(-30.0f, 30.0f), random.Range(-30.0f, 30.0f), 0.0f});
+        sphere->SetStatic(isStatic);
+        sphere->SetMovable(!isStatic);
+        space.AddEntity(Keep(std::move(sphere)));
+        listed.push_back(bodies.back().get());
+    };
+    // Enough overlapping balls for hundreds of pairs a step, a static and an oversized one
+    // among them.
+    for (int i = 0; i < 500; ++i)
+    {
+        add(i == 150, i == 350 ? 5000.0f : 1.0f);
+    }
+    for (int step = 0; step < 5; ++step)
+    {
+        order.clear();
+        space.Step();
+        ASSERT_GT(order.size(), 600u);
+        std::map<uint64_t, cPhysicsEntity*> bySerial;
+        for (cPhysicsEntity* entity : listed)
+        {
+            bySerial[entity->GetSerial()] = entity;
+        }
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            const auto [tester, other] = order[k];
+            if (k > 0)
+            {
+                ASSERT_LE(order[k - 1].first, tester) << "step " << step << ", test " << k;
+            }
+            const cPhysicsEntity* p = bySerial[tester];
+            if (p->IsStatic() || space.GetHashSpace().IsOversized(p))
+            {
+                continue;
+            }
+            // The neighbour comes after the one tested before it, if p tested that one too.
+            const cBoundedObject::cNeighbourList neighbours = p->GetNeighbours();
+            const int at = neighbours.FindLast(bySerial[other]);
+            ASSERT_GE(at, 0);
+            ASSERT_LT(at, p->GetEarlierCount());
+            if (k > 0 && order[k - 1].first == tester)
+            {
+                ASSERT_LT(neighbours.FindLast(bySerial[order[k - 1].second]), at) << "step " << step;
+            }
+        }
+        for (cPhysicsEntity* entity : listed)
+        {
+            entity->Update(0.01f, 0.0f);
+        }
+    }
+}
