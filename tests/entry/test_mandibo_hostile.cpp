@@ -203,7 +203,8 @@ std::vector<cHostileCase> HostileCases()
             "HighScore level_01 \"y\xff\" -4", "SFXVolume 1e39", "MusicVolume -1e39", "LastProfile profile0",
             "LastProfile profile0"}}},
          {"LoadLevel level_01"},
-         {"holds quotes or control bytes", "Cannot add high score inf", "Cannot add high score -4.000"},
+         {"holds quotes or control bytes", "Cannot add high score inf", "Cannot add high score -4.000",
+          "holds TotalWins -7.00, which no play makes", "holds PlayTime -inf", "holds medal 3 won -5 times"},
          "Battle begins."},
     };
 }
