@@ -57,6 +57,8 @@ public:
     static constexpr const char* kUserFolder = "TovrelGames/Mandibo";
     static constexpr const char* kConfigScript = "@TovrelGames\\Mandibo\\config";
     static constexpr int kConsoleLines = 1024;
+    // The longest side a configured window or screen may have; a longer one is cut to it.
+    static constexpr int32_t kLargestScreenSide = 16384;
 
     // Becomes the process-wide application instance with the default settings;
     // creates nothing.
@@ -159,6 +161,8 @@ protected:
     void SetApplicationName(const cString& name) { applicationName = name; }
 
 private:
+    // The "screensize" command's pair, made one a window can have (see the command).
+    void SetScreenSize(float requestedWidth, float requestedHeight);
     void LogBanner();
     void CreateUserFolders();
     void RunConfiguration();

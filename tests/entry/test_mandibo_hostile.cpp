@@ -204,7 +204,8 @@ std::vector<cHostileCase> HostileCases()
             "LastProfile profile0"}}},
          {"LoadLevel level_01"},
          {"holds quotes or control bytes", "Cannot add high score inf", "Cannot add high score -4.000",
-          "holds TotalWins -7.00, which no play makes", "holds PlayTime -inf", "holds medal 3 won -5 times"},
+          "holds TotalWins -7.00, which no play makes", "holds PlayTime -inf", "holds medal 3 won -5 times",
+          "Screen size 100000 x -5 is not one a window can have. It reads as 0 x 0."},
          "Battle begins."},
     };
 }
