@@ -220,6 +220,57 @@ TEST_F(cQorrinCommandTest, VolumesReachTheSoundManagerOnceItExists)
     EXPECT_FLOAT_EQ(sound->GetMusicChannel()->GetMasterVolume(), 0.8f * cSoundManager::kMusicVolumeScale);
 }
 
+// A volume that was no number ("nan") read as 0 and muted the game, and one beyond 0..1 was
+// written back as "inf", which reads as 0: no number gives the engine's own volume, the rest is
+// kept within 0..1, either said, and the sound manager takes what is kept.
+TEST_F(cQorrinCommandTest, VolumesThatAreNoNumberOrOutOfRangeReadAsSaneOnesAndAreSaid)
+{
+    const struct
+    {
+        const char* line;
+        float effects;
+        float music;
+        const char* said;  // null: nothing logged
+    } cases[] = {
+        {"SFXVolume nan", 1.0f, 0.3f, "Cannot set the effects volume to 'nan'. It is no number; it reads as 1.00."},
+        {"MusicVolume NaN", 0.3f, 0.6f, "Cannot set the music volume to 'NaN'. It is no number; it reads as 0.60."},
+        {"SFXVolume loud", 1.0f, 0.3f, "Cannot set the effects volume to 'loud'."},
+        {"SFXVolume 1e39", 1.0f, 0.3f, "Cannot set the effects volume to inf. It is kept within 0 to 1; it reads as 1.00."},
+        {"MusicVolume -1e39", 0.3f, 0.0f, "Cannot set the music volume to -inf. It is kept within 0 to 1; it reads as 0.00."},
+        {"MusicVolume 1.5", 0.3f, 1.0f, "Cannot set the music volume to 1.50."},
+        {"SFXVolume 0", 0.0f, 0.3f, nullptr},  // a written 0 is the player's own
+        {"MusicVolume 0.75", 0.3f, 0.75f, nullptr},
+        {"SFXVolume", 1.0f, 0.3f, nullptr},  // the prototype's 1
+    };
+    cSoundDevice device;
+    device.OpenFake();
+    cTestApplication application(trace);
+    application.SetSoundDevice(&device);
+    application.Start();
+    cSoundManager* sound = application.GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.line);
+        application.Execute("SFXVolume 0.3");
+        application.Execute("MusicVolume 0.3");
+        cLogCapture log;
+        application.Execute(testCase.line);
+        EXPECT_FLOAT_EQ(application.effectsVolume, testCase.effects);
+        EXPECT_FLOAT_EQ(application.musicVolume, testCase.music);
+        EXPECT_FLOAT_EQ(sound->GetSoundVolume(), testCase.effects);
+        EXPECT_FLOAT_EQ(sound->GetMusicVolume(), testCase.music);
+        const std::vector<std::string> texts = log.Texts();
+        if (testCase.said == nullptr)
+        {
+            EXPECT_EQ(texts, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[0].rfind(testCase.said, 0), 0u) << texts[0];
+    }
+}
+
 TEST_F(cQorrinCommandTest, OtherIdsAreIgnored)
 {
     cTestApplication application(trace);

@@ -276,6 +276,25 @@ TEST_F(cConfigTest, AScreenSizeIsWrittenBackAsItWasReadAndThatReadsBackTheSame)
     }
 }
 
+// A configuration's volume that is no number ("nan") was read as 0 and written back as 0.00,
+// muting the game for good: it reads as the engine's own volume, and the file is written so.
+TEST_F(cConfigTest, AVolumeThatIsNoNumberIsWrittenBackAsTheEnginesOwn)
+{
+    cSoundDevice device;
+    device.OpenFake();
+    MakeUserFolder();
+    WriteConfig({"SFXVolume nan", "MusicVolume nan"});
+    cGame game;
+    Prepare(game, false);
+    game.SetSoundDevice(&device);
+    game.Start();
+    EXPECT_FLOAT_EQ(game.GetSoundManager()->GetSoundVolume(), cQorrin::kDefaultEffectsVolume);
+    EXPECT_FLOAT_EQ(game.GetSoundManager()->GetMusicVolume(), cQorrin::kDefaultMusicVolume);
+    ASSERT_TRUE(game.WriteConfig());
+    const std::string config = UserFile("config.qsc");
+    EXPECT_NE(config.find("\r\nSFXVolume 1.00\r\nMusicVolume 0.60\r\n"), std::string::npos) << config;
+}
+
 // Without a sound device the manager still reads back what was set last: the
 // file and the profile keep the player's volumes instead of 0.
 TEST_F(cConfigTest, WithoutASoundDeviceTheLastSetVolumesAreWritten)
