@@ -219,6 +219,27 @@ float cCommandArg::ReadFloat(const char* text, int length)
     return float(negative ? -value : value);
 }
 
+bool cCommandArg::BeginsWithNumber(const char* text, int length)
+{
+    int position = 0;
+    while (position < length && IsFloatBlank(text[position]))
+    {
+        position++;
+    }
+    if (position < length && (text[position] == '+' || text[position] == '-'))
+    {
+        position++;
+    }
+    int exponentAt = -1;
+    int64_t magnitude = INT64_MIN;
+    return ScanDecimal(text + position, length - position, exponentAt, magnitude) > 0;
+}
+
+bool cCommandArg::HoldsNumber() const
+{
+    return constantApplied || BeginsWithNumber(text.GetText(), text.GetStoredLength());
+}
+
 uint32_t cCommandArg::ReadHex(const char* text, int length)
 {
     int position = 0;

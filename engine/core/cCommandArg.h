@@ -44,6 +44,9 @@ public:
         return intValue;
     }
     bool GetBool() const { return GetFloat() != 0.0f; }
+    // The text begins with the decimal number GetFloat reads, or a named constant replaced it:
+    // false for "nan", "loud" or no text, which read 0 as well as "0" does.
+    bool HoldsNumber() const;
 
     // A named constant of the module's class tag, when the interpreter knows one,
     // replaces both values (the float is the integer converted).
@@ -53,6 +56,8 @@ public:
     // The longest leading decimal number (sign, digits with a point, an exponent
     // after e, E, d or D), rounded to float; 0 when there is none.
     static float ReadFloat(const char* text, int length);
+    // ReadFloat finds a number there (rather than reading 0 for want of one).
+    static bool BeginsWithNumber(const char* text, int length);
     // strtoul base 16 on 32 bits: blanks, sign, optional 0x, hexadecimal digits;
     // a minus negates modulo 2^32, too many digits saturate at FFFFFFFF.
     static uint32_t ReadHex(const char* text, int length);

@@ -47,13 +47,6 @@ void LogPlain(const cString& text)
 {
     Log(text, 0, "", "");
 }
-
-// A size argument truncated towards zero. Mended: a negative size (which no
-// window can have) reads as 0, the "not set" size.
-int32_t SizeFromArgument(float value)
-{
-    return std::max(TruncateToInt(value), 0);
-}
 }  // namespace
 
 cQorrin::cQorrin() : applicationName("Qorrin")
@@ -449,6 +442,56 @@ void cQorrin::RequestQuit()
     quit.store(true);
 }
 
+// Sizes truncated towards zero. Mended: a size no window can have was stored as read, and the
+// configuration wrote "screensize 100000 -5" back as "screensize 100000 0". A pair with a side
+// at or below 0 is the "not set" size 0 x 0 (the display's own choice, as it takes any pair
+// with such a side), and a side beyond the largest is cut to it, so what is written back reads
+// back the same; either is said.
+void cQorrin::SetScreenSize(float requestedWidth, float requestedHeight)
+{
+    const int32_t asked[2] = {TruncateToInt(requestedWidth), TruncateToInt(requestedHeight)};
+    int32_t kept[2] = {asked[0], asked[1]};
+    if (asked[0] <= 0 || asked[1] <= 0)
+    {
+        kept[0] = kept[1] = 0;
+    }
+    for (int32_t& side : kept)
+    {
+        side = std::min(side, kLargestScreenSide);
+    }
+    if (kept[0] != asked[0] || kept[1] != asked[1])
+    {
+        Log(cString::Format("Screen size %d x %d is not one a window can have. It reads as %d x %d.", asked[0],
+                            asked[1], kept[0], kept[1]),
+            2);
+    }
+    width = kept[0];
+    height = kept[1];
+}
+
+// Mended: a volume that is no number ("nan") read as 0, which muted the game and was written
+// back so; one beyond 0..1 reached the mixer and was written as "inf", which reads as 0. No
+// number gives the engine's own volume, the rest is kept within 0..1; either is said.
+float cQorrin::VolumeFromArgument(const cCommandArg& argument, float fallback, const char* which)
+{
+    if (!argument.HoldsNumber())
+    {
+        Log(cString("Cannot set the ") + which + " volume to '" + argument.GetText() + "'. It is no number; it reads as " +
+                cString::FromFloat(fallback, 1, 2) + ".",
+            2);
+        return fallback;
+    }
+    const float volume = argument.GetFloat();
+    const float kept = std::clamp(volume, 0.0f, 1.0f);
+    if (kept != volume)
+    {
+        Log(cString("Cannot set the ") + which + " volume to " + cString::FromFloat(volume, 1, 2) +
+                ". It is kept within 0 to 1; it reads as " + cString::FromFloat(kept, 1, 2) + ".",
+            2);
+    }
+    return kept;
+}
+
 void cQorrin::RegisterCommands()
 {
     if (interpreter == nullptr)
@@ -466,8 +509,7 @@ void cQorrin::ExecuteCommand(const cCommand& command)
         quit.store(true);
         break;
     case kScreenSize:
-        width = SizeFromArgument(command.GetArg(0).GetFloat());
-        height = SizeFromArgument(command.GetArg(1).GetFloat());
+        SetScreenSize(command.GetArg(0).GetFloat(), command.GetArg(1).GetFloat());
         // Full screen, or with no display (as while a reset runs the
         // configuration), the size waits for the next display creation.
         if (display != nullptr && displayCreated && windowed)
@@ -506,14 +548,14 @@ void cQorrin::ExecuteCommand(const cCommand& command)
         break;
     case kSFXVolume:
         // Before the manager exists (the first run of the configuration) only stored.
-        effectsVolume = command.GetArg(0).GetFloat();
+        effectsVolume = VolumeFromArgument(command.GetArg(0), kDefaultEffectsVolume, "effects");
         if (soundManager != nullptr)
         {
             soundManager->SetSoundVolume(effectsVolume);
         }
         break;
     case kMusicVolume:
-        musicVolume = command.GetArg(0).GetFloat();
+        musicVolume = VolumeFromArgument(command.GetArg(0), kDefaultMusicVolume, "music");
         if (soundManager != nullptr)
         {
             soundManager->SetMusicVolume(musicVolume);

@@ -19,6 +19,7 @@
 #include "source/base/cRandom.h"
 #include "source/base/cString.h"
 
+class cCommandArg;
 class cConsole;
 class cConsoleView;
 class cDisplay;
@@ -57,6 +58,11 @@ public:
     static constexpr const char* kUserFolder = "TovrelGames/Mandibo";
     static constexpr const char* kConfigScript = "@TovrelGames\\Mandibo\\config";
     static constexpr int kConsoleLines = 1024;
+    // The longest side a configured window or screen may have; a longer one is cut to it.
+    static constexpr int32_t kLargestScreenSide = 16384;
+    // The volumes the engine starts with, and what a volume line that holds no number reads as.
+    static constexpr float kDefaultEffectsVolume = 1.0f;
+    static constexpr float kDefaultMusicVolume = 0.6f;
 
     // Becomes the process-wide application instance with the default settings;
     // creates nothing.
@@ -146,8 +152,8 @@ public:
     // commands, the options menu writes windowed, width and height and then
     // sets resetPending.
     bool windowShown = true;
-    float effectsVolume = 1.0f;
-    float musicVolume = 0.6f;
+    float effectsVolume = kDefaultEffectsVolume;
+    float musicVolume = kDefaultMusicVolume;
     bool windowed = false;
     int32_t width = 0;
     int32_t height = 0;
@@ -159,6 +165,10 @@ protected:
     void SetApplicationName(const cString& name) { applicationName = name; }
 
 private:
+    // The "screensize" command's pair, made one a window can have (see the command).
+    void SetScreenSize(float requestedWidth, float requestedHeight);
+    // A volume line's argument within 0..1 (see the command).
+    float VolumeFromArgument(const cCommandArg& argument, float fallback, const char* which);
     void LogBanner();
     void CreateUserFolders();
     void RunConfiguration();

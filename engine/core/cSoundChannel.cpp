@@ -446,7 +446,9 @@ bool cSoundChannel::OpenStream(int32_t startOffset)
     const int opened = buffer != nullptr ? stream->Open(musicPath, startOffset) : int(cSoundDecoder::kMissing);
     if (opened != cSoundDecoder::kOk)
     {
-        if (opened != cSoundDecoder::kMissing)
+        // Mended: a missing piece was not said, where a missing sound is; the battle plays on in
+        // silence, and the piece is not asked for again. Without a buffer nothing was opened.
+        if (buffer != nullptr)
         {
             Log("Cannot play music '" + musicPath + "'. " + cSoundDecoder::GetReason(opened), 2, "SoundManager",
                 "SOUNDMANAGER");

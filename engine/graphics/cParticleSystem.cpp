@@ -118,20 +118,30 @@ void cParticleSystem::SetBox(const cBox& box)
 
 void cParticleSystem::SetBillboardFromView(const cMatrix& camera)
 {
+    SetBillboard(BillboardFromView(camera));
+}
+
+cParticleSystem::cBillboard cParticleSystem::BillboardFromView(const cMatrix& camera)
+{
     cMatrix rotation = camera;
     rotation.SetTranslation(cVector{});
     cMatrix inverse;
     MatrixInverse(rotation, inverse);
-    const cVector newRight = inverse.GetRow(0);
-    const cVector newUp = inverse.GetRow(1);
-    const cVector newNormal = inverse.GetRow(2);
-    if (!IsFinite(newRight) || !IsFinite(newUp) || !IsFinite(newNormal))
+    cBillboard billboard{inverse.GetRow(0), inverse.GetRow(1), inverse.GetRow(2)};
+    // A singular camera matrix gives no axes.
+    billboard.valid = IsFinite(billboard.right) && IsFinite(billboard.up) && IsFinite(billboard.normal);
+    return billboard;
+}
+
+void cParticleSystem::SetBillboard(const cBillboard& billboard)
+{
+    if (!billboard.valid)
     {
-        return;  // a singular camera matrix
+        return;
     }
-    right = newRight;
-    up = newUp;
-    normal = newNormal;
+    right = billboard.right;
+    up = billboard.up;
+    normal = billboard.normal;
 }
 
 void cParticleSystem::SetAxes(const cVector& newNormal, const cVector& newUp)

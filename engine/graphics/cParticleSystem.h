@@ -74,6 +74,16 @@ public:
     // Axes from rows 0, 1, 2 of the inverse of the camera matrix without its translation. A
     // matrix without an inverse leaves the axes as they were.
     void SetBillboardFromView(const cMatrix& camera);
+    // The same axes worked out once, for every system that faces the same camera in a frame.
+    struct cBillboard
+    {
+        cVector right;
+        cVector up;
+        cVector normal;
+        bool valid = false;  // false for a camera matrix without an inverse
+    };
+    static cBillboard BillboardFromView(const cMatrix& camera);
+    void SetBillboard(const cBillboard& billboard);
     // Normalised normal and up (zero ones fall back to (0, 0, 1) and (0, 1, 0)); up is made
     // perpendicular to the normal; right = up x normal.
     void SetAxes(const cVector& newNormal, const cVector& newUp);

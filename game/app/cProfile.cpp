@@ -1,6 +1,7 @@
 #include "game/app/cProfile.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -182,6 +183,7 @@ void cProfile::Load(const cString& name)
         }
         // What the file unlocked is not new.
         ClearNewUnlocks();
+        KeepSoundCounts();
     }
     else
     {
@@ -322,6 +324,35 @@ int32_t cProfile::ReadCount(const cCommandArg& argument)
         return int32_t(value > INT32_MAX ? INT32_MAX : (value < INT32_MIN ? INT32_MIN : value));
     }
     return TruncateToInt(argument.GetFloat());
+}
+
+// Mended: a damaged file's negative total or medal count was kept and written back, and the
+// status page showed it. The file's lines are summed first: a count is judged as the file ends.
+void cProfile::KeepSoundCounts()
+{
+    for (const char* total : kTotals)
+    {
+        const float value = GetProperty(total);
+        // "CurrentWinsMulti" is set to 0 by every load anyway.
+        if (std::strcmp(total, "CurrentWinsMulti") == 0 || (value >= 0.0f && !std::isinf(value)))
+        {
+            continue;
+        }
+        Log("Profile '" + fileName + "' holds " + total + " " + cString::FromFloat(value, 1, 2) +
+                ", which no play makes. It reads as 0.",
+            2);
+        SetProperty(total, 0.0f);
+    }
+    for (int index = 0; index < kMedalCount; ++index)
+    {
+        if (medals[index] < 0)
+        {
+            Log("Profile '" + fileName + "' holds medal " + cString::FromInt(index) + " won " +
+                    cString::FromInt(medals[index]) + " times, which no play makes. It reads as 0.",
+                2);
+            medals[index] = 0;
+        }
+    }
 }
 
 void cProfile::AddMedal(int index, int count)

@@ -99,6 +99,8 @@ private:
     void KeepWritableName(cProperty& property);
     // A medal count as the file spells it.
     static int32_t ReadCount(const cCommandArg& argument);
+    // Totals and medal counts no play makes (below 0, infinite) read as 0, said once each.
+    void KeepSoundCounts();
     // The name of a line of the profile file passes the game's name check (refusals logged).
     bool IsNameFromFile(const cString& name, eGameName kind, const char* what) const;
     // Adds a bare entry of that name unless one is there; true when added.

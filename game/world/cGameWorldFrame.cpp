@@ -471,6 +471,8 @@ void cGameWorld::AlignParticleBillboards(const cMatrix& view)
     }
     static cGroupHandle holderGroup("ParticleHolders");
     cGroup* holders = holderGroup.Get();
+    // One inverse of the view a frame: every holder's system faces the same camera.
+    const cParticleSystem::cBillboard billboard = cParticleSystem::BillboardFromView(view);
     for (int i = 0; i < holders->GetMemberCount(); i++)
     {
         cModule* member = holders->GetMember(i);
@@ -480,7 +482,7 @@ void cGameWorld::AlignParticleBillboards(const cMatrix& view)
         }
         if (cParticleSystem* system = static_cast<ceParticleHolder*>(member)->GetParticleSystem())
         {
-            system->SetBillboardFromView(view);
+            system->SetBillboard(billboard);
         }
     }
 }

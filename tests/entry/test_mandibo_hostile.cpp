@@ -200,10 +200,15 @@ std::vector<cHostileCase> HostileCases()
             "sp \"MusicVolume\" -1e39", "sp \"CurrentWinsMulti\" 5e9"}},
           {"AppData/TovrelGames/Mandibo/config.qsc",
            {"screensize 100000 -5", "fullscreen 1e39", "HighScore level_01 \"" + std::string(30000, 'x') + "\" 1e39",
-            "HighScore level_01 \"y\xff\" -4", "SFXVolume 1e39", "MusicVolume -1e39", "LastProfile profile0",
+            "HighScore level_01 \"y\xff\" -4", "SFXVolume 1e39", "MusicVolume -1e39", "MusicVolume nan",
+            "LastProfile profile0",
             "LastProfile profile0"}}},
          {"LoadLevel level_01"},
-         {"holds quotes or control bytes", "Cannot add high score inf", "Cannot add high score -4.000"},
+         {"holds quotes or control bytes", "Cannot add high score inf", "Cannot add high score -4.000",
+          "holds TotalWins -7.00, which no play makes", "holds PlayTime -inf", "holds medal 3 won -5 times",
+          "Screen size 100000 x -5 is not one a window can have. It reads as 0 x 0.",
+          "Cannot set the effects volume to inf.", "Cannot set the music volume to -inf.",
+          "Cannot set the music volume to 'nan'. It is no number; it reads as 0.60."},
          "Battle begins."},
     };
 }

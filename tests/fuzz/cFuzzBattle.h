@@ -11,8 +11,8 @@
 //
 // Frames run as the application runs them (the level, then the world, its
 // transform and the GUI root's update); a frame over kFrameLimit fails, as a
-// hang. After an input the world is cleared, the resources, groups and log
-// lines it made go, and then no file may be open, the tracked heap must be
+// hang. After an input the world is cleared, the level is made anew, the resources, groups
+// and log lines it made go, and then no file may be open, the tracked heap must be
 // back to its number of live blocks (an input that grew it runs again and
 // must not grow it twice) and no file may have been
 // written outside the user folders (the scratch folder's User and AppData):
@@ -374,7 +374,7 @@ private:
     void Forget()
     {
         world->Clear();
-        level->Reset();
+        RenewLevel();
         cResourceManager& resources = *display.Renderer().GetResourceManager();
         resources.PurgeUnused();
         while (cSearchable* material = materials.Added(resources.GetMaterials()))
@@ -399,6 +399,17 @@ private:
                               resources.GetMaterials().GetCount() == materials.Count(),
                           "an input's resources outlived it");
         logTarget->Clear();
+    }
+
+    // The game reuses its level object and a reset keeps what the last level's script set (its
+    // properties, the menu battle's spawn timer): a level that sets no "Type" after a menu level
+    // is a menu level too. Each input (and each run of it) gets the level the game starts with,
+    // or an input plays on with what an earlier one left and its second run draws otherwise.
+    void RenewLevel()
+    {
+        delete level;
+        level = QNEW cLevel();
+        context.level = level;
     }
 
     cFuzzWriteWatch writes;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -74,6 +76,34 @@ TEST(cCommandArgTest, TextReadsAsDecimalFloatAndAsHexadecimalInteger)
         EXPECT_EQ(argument.GetInt(), int32_t(c.intValue));
         EXPECT_STREQ(argument.GetText().GetText(), c.text);
     }
+}
+
+// What reads 0 for want of a number is told from a written 0: a volume line uses it.
+TEST(cCommandArgTest, HoldsNumberOnlyWhereTheFloatIsReadFromDigits)
+{
+    const struct
+    {
+        const char* text;
+        bool number;
+    } cases[] = {
+        {"0", true},      {"-0", true},   {" \t7", true},   {"+3", true},   {".5", true},
+        {"5.", true},     {"1e39", true}, {"12abc", true},  {"0x10", true}, {"nan", false},
+        {"NaN", false},   {"inf", false}, {"-inf", false},  {"", false},    {".", false},
+        {"-", false},     {"+.", false},  {"null", false},  {"e5", false},  {"abc12", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        cCommandArg argument;
+        argument.SetText(c.text);
+        EXPECT_EQ(argument.HoldsNumber(), c.number);
+        EXPECT_EQ(cCommandArg::BeginsWithNumber(c.text, int(std::strlen(c.text))), c.number);
+    }
+    // A named constant replaces the text's values: it counts as a number.
+    cCommandArg constant;
+    constant.SetText("kSome");
+    constant.SetConstantValue(3);
+    EXPECT_TRUE(constant.HoldsNumber());
 }
 
 TEST(cCommandArgTest, NumbersOutOfFloatRangeBecomeInfinityOrZero)

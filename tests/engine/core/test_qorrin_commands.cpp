@@ -3,7 +3,6 @@
 // exists, and that "reset" and "quit" only set their flags.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "engine/core/cSoundManager.h"
 #include "engine/platform/cSoundDevice.h"
 #include "tests/support/cApplicationFakes.h"
+#include "tests/support/cLogCapture.h"
 #include "tests/support/cTestApplication.h"
 
 namespace
@@ -81,8 +81,7 @@ TEST_F(cQorrinCommandTest, EachLineStoresItsSetting)
         {"screensize 800.9 600.9", defaults, with([](cSettings& s) { s.width = 800, s.height = 600; })},
         {"screensize", defaults, with([](cSettings& s) { s.width = 1024, s.height = 768; })},
         {"screensize 640", defaults, with([](cSettings& s) { s.width = 640, s.height = 768; })},
-        {"screensize -5 1e30", with([](cSettings& s) { s.width = 9, s.height = 9; }),
-         with([](cSettings& s) { s.width = 0, s.height = INT_MAX; })},
+        {"screensize -5 1e30", with([](cSettings& s) { s.width = 9, s.height = 9; }), defaults},
         {"fullscreen 0", defaults, with([](cSettings& s) { s.windowed = true; })},
         {"fullscreen 0.5", with([](cSettings& s) { s.windowed = true; }), defaults},
         {"fullscreen", with([](cSettings& s) { s.windowed = true; }), defaults},
@@ -106,6 +105,51 @@ TEST_F(cQorrinCommandTest, EachLineStoresItsSetting)
     }
     EXPECT_FALSE(application.IsQuitRequested());
     EXPECT_FALSE(application.resetPending);
+}
+
+// A size no window can have was stored as read and written back so ("screensize 100000 -5" as
+// "screensize 100000 0"): a side at or below 0 beside a set one makes the pair "not set", a
+// side beyond the largest is cut to it, and either is said once.
+TEST_F(cQorrinCommandTest, ScreenSizesNoWindowCanHaveReadAsOnesItCanAndAreSaid)
+{
+    cTestApplication application(trace);
+    application.Start();
+    const int32_t largest = cQorrin::kLargestScreenSide;
+    const struct
+    {
+        const char* line;
+        int32_t width;
+        int32_t height;
+        const char* said;  // null: nothing logged
+    } cases[] = {
+        {"screensize 1280 720", 1280, 720, nullptr},
+        {"screensize 0 0", 0, 0, nullptr},
+        {"screensize 16384 16384", largest, largest, nullptr},
+        {"screensize 100000 -5", 0, 0, "Screen size 100000 x -5 is not one a window can have. It reads as 0 x 0."},
+        {"screensize 800 0", 0, 0, "Screen size 800 x 0 is not one"},
+        {"screensize -1 600", 0, 0, "Screen size -1 x 600 is not one"},
+        {"screensize 0.5 600", 0, 0, "Screen size 0 x 600 is not one"},
+        {"screensize 100000 600", largest, 600, "Screen size 100000 x 600 is not one a window can have. It reads as 16384 x 600."},
+        {"screensize 640 1e30", 640, largest, "Screen size 640 x 2147483647 is not one"},
+    };
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.line);
+        application.width = 9;
+        application.height = 9;
+        cLogCapture log;
+        application.Execute(testCase.line);
+        EXPECT_EQ(application.width, testCase.width);
+        EXPECT_EQ(application.height, testCase.height);
+        const std::vector<std::string> texts = log.Texts();
+        if (testCase.said == nullptr)
+        {
+            EXPECT_EQ(texts, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[0].rfind(testCase.said, 0), 0u) << texts[0];
+    }
 }
 
 TEST_F(cQorrinCommandTest, LinesWithoutContextFindTheCommandsAtTheRoot)
@@ -174,6 +218,57 @@ TEST_F(cQorrinCommandTest, VolumesReachTheSoundManagerOnceItExists)
     EXPECT_FLOAT_EQ(sound->GetChannel(1)->GetMasterVolume(), 0.3f);
     EXPECT_FLOAT_EQ(sound->GetChannel(31)->GetMasterVolume(), 0.3f);
     EXPECT_FLOAT_EQ(sound->GetMusicChannel()->GetMasterVolume(), 0.8f * cSoundManager::kMusicVolumeScale);
+}
+
+// A volume that was no number ("nan") read as 0 and muted the game, and one beyond 0..1 was
+// written back as "inf", which reads as 0: no number gives the engine's own volume, the rest is
+// kept within 0..1, either said, and the sound manager takes what is kept.
+TEST_F(cQorrinCommandTest, VolumesThatAreNoNumberOrOutOfRangeReadAsSaneOnesAndAreSaid)
+{
+    const struct
+    {
+        const char* line;
+        float effects;
+        float music;
+        const char* said;  // null: nothing logged
+    } cases[] = {
+        {"SFXVolume nan", 1.0f, 0.3f, "Cannot set the effects volume to 'nan'. It is no number; it reads as 1.00."},
+        {"MusicVolume NaN", 0.3f, 0.6f, "Cannot set the music volume to 'NaN'. It is no number; it reads as 0.60."},
+        {"SFXVolume loud", 1.0f, 0.3f, "Cannot set the effects volume to 'loud'."},
+        {"SFXVolume 1e39", 1.0f, 0.3f, "Cannot set the effects volume to inf. It is kept within 0 to 1; it reads as 1.00."},
+        {"MusicVolume -1e39", 0.3f, 0.0f, "Cannot set the music volume to -inf. It is kept within 0 to 1; it reads as 0.00."},
+        {"MusicVolume 1.5", 0.3f, 1.0f, "Cannot set the music volume to 1.50."},
+        {"SFXVolume 0", 0.0f, 0.3f, nullptr},  // a written 0 is the player's own
+        {"MusicVolume 0.75", 0.3f, 0.75f, nullptr},
+        {"SFXVolume", 1.0f, 0.3f, nullptr},  // the prototype's 1
+    };
+    cSoundDevice device;
+    device.OpenFake();
+    cTestApplication application(trace);
+    application.SetSoundDevice(&device);
+    application.Start();
+    cSoundManager* sound = application.GetSoundManager();
+    ASSERT_NE(sound, nullptr);
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.line);
+        application.Execute("SFXVolume 0.3");
+        application.Execute("MusicVolume 0.3");
+        cLogCapture log;
+        application.Execute(testCase.line);
+        EXPECT_FLOAT_EQ(application.effectsVolume, testCase.effects);
+        EXPECT_FLOAT_EQ(application.musicVolume, testCase.music);
+        EXPECT_FLOAT_EQ(sound->GetSoundVolume(), testCase.effects);
+        EXPECT_FLOAT_EQ(sound->GetMusicVolume(), testCase.music);
+        const std::vector<std::string> texts = log.Texts();
+        if (testCase.said == nullptr)
+        {
+            EXPECT_EQ(texts, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[0].rfind(testCase.said, 0), 0u) << texts[0];
+    }
 }
 
 TEST_F(cQorrinCommandTest, OtherIdsAreIgnored)

@@ -263,7 +263,8 @@ TEST_F(SoundMusic, DecodedBytesCountWhatTheStreamWroteAhead)
     EXPECT_EQ(Music()->GetDecodedBytes(), before + 2 * half);
 }
 
-TEST_F(SoundMusic, AMissingPieceLeavesTheChannelSilentAndIdle)
+// A missing piece is said once, as a missing sound is, and the channel goes silent and idle.
+TEST_F(SoundMusic, AMissingPieceLeavesTheChannelSilentAndIdleAndIsSaidOnce)
 {
     manager->PlayMusic("music/none", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
     EXPECT_TRUE(Music()->IsIdle());
@@ -283,7 +284,9 @@ TEST_F(SoundMusic, AMissingPieceLeavesTheChannelSilentAndIdle)
     ASSERT_TRUE(WriteSweep("music/gone", 88200, 2));
     manager->PlayMusic("music/gone", 1.0f, cSoundChannel::kMusicSwitch, 0.0f, 0);
     EXPECT_TRUE(Music()->IsIdle());
-    EXPECT_EQ(CountLogLines("Cannot play music"), 0);
+    EXPECT_EQ(CountLogLines("Cannot play music 'Data/Audio/music/none.ogg'. File not found."), 1);
+    EXPECT_EQ(CountLogLines("Cannot play music 'Data/Audio/music/gone.ogg'. File not found."), 1);
+    EXPECT_EQ(CountLogLines("Cannot play music"), 2);
 }
 
 TEST_F(SoundMusic, UnusablePiecesAndModesAreLogged)

@@ -407,6 +407,39 @@ TEST_F(ParticleSystemTest, BillboardAxesAreTheRowsOfTheCamerasInverseRotation)
     EXPECT_NEAR(Vertices(system)[0].z, -1.0f, 1e-6f);
 }
 
+// The world works out a frame's axes once and hands them to every system: the same axes, bit
+// for bit, as each system working them out from the view, and none from a singular view.
+TEST_F(ParticleSystemTest, ABillboardWorkedOutOnceGivesEverySystemTheAxesOfTheView)
+{
+    cMatrix camera;
+    camera.RotateX(0.3f);
+    camera.RotateZ(1.1f);
+    camera.SetTranslation({5.0f, 6.0f, 7.0f});
+    cParticleSystem own;
+    own.SetBillboardFromView(camera);
+    const cParticleSystem::cBillboard billboard = cParticleSystem::BillboardFromView(camera);
+    ASSERT_TRUE(billboard.valid);
+    cParticleSystem shared;
+    shared.SetBillboard(billboard);
+    for (auto [got, wanted] : {std::pair{shared.GetRight(), own.GetRight()}, std::pair{shared.GetUp(), own.GetUp()},
+                               std::pair{shared.GetNormal(), own.GetNormal()}})
+    {
+        EXPECT_EQ(got.x, wanted.x);
+        EXPECT_EQ(got.y, wanted.y);
+        EXPECT_EQ(got.z, wanted.z);
+    }
+
+    cMatrix singular;
+    for (float& element : singular.m)
+    {
+        element = 0.0f;
+    }
+    const cParticleSystem::cBillboard none = cParticleSystem::BillboardFromView(singular);
+    EXPECT_FALSE(none.valid);
+    shared.SetBillboard(none);
+    EXPECT_EQ(shared.GetUp().z, own.GetUp().z);
+}
+
 // ---- Transform -------------------------------------------------------------------------------
 
 TEST_F(ParticleSystemTest, TranslationOnlyDropsTheParentsRotationAndMovesTheWorldBox)

@@ -236,6 +236,65 @@ TEST_F(cConfigTest, WithoutAProfileInSlotZeroNoLastProfileLineAndNoProfileFile)
     EXPECT_EQ(UserFiles(), (std::vector<std::string>{"config.qsc"}));
 }
 
+// A configured size no window can have was written back otherwise than it was read
+// ("screensize 100000 -5" as "screensize 100000 0"): the size read is the size written, and
+// the written file, run again, writes itself.
+TEST_F(cConfigTest, AScreenSizeIsWrittenBackAsItWasReadAndThatReadsBackTheSame)
+{
+    const struct
+    {
+        const char* line;
+        const char* written;
+    } cases[] = {
+        {"screensize 100000 -5", "screensize 0 0\r\n"},
+        {"screensize 100000 600", "screensize 16384 600\r\n"},
+        {"screensize 1e30 1e30", "screensize 16384 16384\r\n"},
+        {"screensize 800.9 600.9", "screensize 800 600\r\n"},
+    };
+    MakeUserFolder();
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.line);
+        WriteConfig({testCase.line});
+        std::string written;
+        for (int run = 0; run < 2; ++run)
+        {
+            cGame game;
+            Prepare(game, false);
+            game.Start();
+            ASSERT_TRUE(game.WriteConfig());
+            const std::string config = UserFile("config.qsc");
+            EXPECT_EQ(config.rfind(testCase.written, 0), 0u) << config;
+            EXPECT_EQ(cString(testCase.written), "screensize " + cString::FromInt(game.width) + " " +
+                                                     cString::FromInt(game.height) + "\r\n");
+            if (run == 1)
+            {
+                EXPECT_EQ(config, written);
+            }
+            written = config;
+        }
+    }
+}
+
+// A configuration's volume that is no number ("nan") was read as 0 and written back as 0.00,
+// muting the game for good: it reads as the engine's own volume, and the file is written so.
+TEST_F(cConfigTest, AVolumeThatIsNoNumberIsWrittenBackAsTheEnginesOwn)
+{
+    cSoundDevice device;
+    device.OpenFake();
+    MakeUserFolder();
+    WriteConfig({"SFXVolume nan", "MusicVolume nan"});
+    cGame game;
+    Prepare(game, false);
+    game.SetSoundDevice(&device);
+    game.Start();
+    EXPECT_FLOAT_EQ(game.GetSoundManager()->GetSoundVolume(), cQorrin::kDefaultEffectsVolume);
+    EXPECT_FLOAT_EQ(game.GetSoundManager()->GetMusicVolume(), cQorrin::kDefaultMusicVolume);
+    ASSERT_TRUE(game.WriteConfig());
+    const std::string config = UserFile("config.qsc");
+    EXPECT_NE(config.find("\r\nSFXVolume 1.00\r\nMusicVolume 0.60\r\n"), std::string::npos) << config;
+}
+
 // Without a sound device the manager still reads back what was set last: the
 // file and the profile keep the player's volumes instead of 0.
 TEST_F(cConfigTest, WithoutASoundDeviceTheLastSetVolumesAreWritten)

@@ -55,6 +55,33 @@ TEST(GameFuzzRegressionTest, KeptInputsRunClean)
     EXPECT_GE(replayed, 2);
 }
 
+// The game reuses its level and a reset keeps what the last script set: the harness gives every
+// input the level the game starts with, or a level that sets no "Type" after a menu level plays
+// the menu battle on from the last one's spawn timer, and a second run draws otherwise.
+TEST(GameFuzzBattleTest, EveryInputFindsTheLevelTheGameStartsWith)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    cLevel fresh;
+    cFuzzFolder::Write("Data/Worlds/empty.qsc", "");
+    battle.Run({"Data/Worlds/empty.qsc"}, [&] {
+        battle.interpreter->Execute(battle.level, "sp \"Type\" \"menu\"");
+        battle.interpreter->Execute(battle.level, "sp \"Objective\" \"FUZZ_OBJECTIVE\"");
+        battle.BuildWorld("Worlds/empty", "empty");
+        battle.Frames(150, true);
+        // Fired once, at its first second.
+        EXPECT_EQ(battle.level->GetType(), eLevelType::kMenu);
+        EXPECT_GT(battle.level->GetMenuSpawnTimer(), fresh.GetMenuSpawnTimer());
+    });
+    battle.Run({}, [&] {
+        EXPECT_EQ(battle.level->GetType(), fresh.GetType());
+        EXPECT_EQ(battle.level->GetStringProperty("Type"), fresh.GetStringProperty("Type"));
+        EXPECT_EQ(battle.level->GetStringProperty("Objective"), fresh.GetStringProperty("Objective"));
+        EXPECT_EQ(battle.level->GetMenuSpawnTimer(), fresh.GetMenuSpawnTimer());
+    });
+}
+
 // The write watch of the game's harnesses lists Data in full once and then takes each input's
 // Data from its last check and the files the harness says it wrote: a write of an input is
 // caught all the same, the first input's or a later one's.

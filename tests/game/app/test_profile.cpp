@@ -135,7 +135,8 @@ TEST_F(cProfileTest, HostileLinesAreSaturatedIgnoredOrRefused)
     EXPECT_EQ(profile.GetMedal(3), INT32_MAX);
     // NaN truncates to 0: index 0 counts.
     EXPECT_EQ(profile.GetMedal(0), 2);
-    EXPECT_EQ(profile.GetMedal(4), INT32_MIN);
+    // -1e20 twice saturates below 0, which no play makes: it reads as 0.
+    EXPECT_EQ(profile.GetMedal(4), 0);
     for (int index : {1, 2, 5, 6, 7, 8, 9})
     {
         EXPECT_EQ(profile.GetMedal(index), 0) << index;
@@ -189,8 +190,88 @@ TEST_F(cProfileTest, MedalCountsReadBackAsWritten)
     EXPECT_EQ(profile.GetMedal(0), 18446745);
     EXPECT_EQ(profile.GetMedal(1), 16777217);
     EXPECT_EQ(profile.GetMedal(2), INT32_MAX);
-    EXPECT_EQ(profile.GetMedal(3), -7);
+    EXPECT_EQ(profile.GetMedal(3), 0);  // below 0: damaged
     EXPECT_EQ(profile.GetMedal(5), 2);
+}
+
+// A damaged file's totals and medal counts that no play makes (below 0, infinite) were kept and
+// written back; they read as 0 and each is said. The file's lines are summed first, so a count
+// is judged as the file leaves it, and the rewritten file reads back without a word.
+TEST_F(cProfileTest, CountsNoPlayMakesReadAsZeroAndAreSaid)
+{
+    StartGame();
+    WriteProfile("profile6", {"sp \"TotalEssence\" 1e39", "sp \"TotalWins\" -7", "sp \"TotalLosses\" 3",
+                              "sp \"TotalWinsMulti\" -0.5", "sp \"TotalLossesMulti\" -1e39", "sp \"PlayTime\" 12.5",
+                              "sp \"CurrentWinsMulti\" -4", "AddMedal 1 -5", "AddMedal 2 4", "AddMedal 2 -1",
+                              "AddMedal 6 2", "AddMedal 6 -3", "AddMedal 7 -2147483648", "AddMedal 8 -1e20"});
+    cLogCapture log;
+    cProfile profile;
+    profile.Load("profile6");
+    const struct
+    {
+        const char* total;
+        float kept;
+        const char* said;  // the logged piece, or null
+    } totals[] = {
+        {"TotalEssence", 0.0f, "holds TotalEssence inf, which no play makes. It reads as 0."},
+        {"TotalWins", 0.0f, "holds TotalWins -7.00, which no play makes"},
+        {"TotalLosses", 3.0f, nullptr},
+        {"TotalWinsMulti", 0.0f, "holds TotalWinsMulti -0.50"},
+        {"TotalLossesMulti", 0.0f, "holds TotalLossesMulti -inf"},
+        {"PlayTime", 12.5f, nullptr},
+        {"CurrentWinsMulti", 0.0f, nullptr},  // every load sets it to 0
+    };
+    const std::vector<std::string> texts = log.Texts();
+    auto said = [&](const std::string& piece) {
+        return std::count_if(texts.begin(), texts.end(),
+                             [&](const std::string& text) { return text.find(piece) != std::string::npos; });
+    };
+    for (const auto& total : totals)
+    {
+        SCOPED_TRACE(total.total);
+        EXPECT_EQ(profile.GetProperty(total.total), total.kept);
+        EXPECT_EQ(said(std::string("holds ") + total.total + " "), total.said != nullptr ? 1 : 0);
+        if (total.said != nullptr)
+        {
+            EXPECT_EQ(said(std::string("Profile 'profile6' ") + total.said), 1) << testing::PrintToString(texts);
+        }
+    }
+    const struct
+    {
+        int medal;
+        int32_t kept;
+        const char* said;
+    } medals[] = {
+        {1, 0, "Profile 'profile6' holds medal 1 won -5 times, which no play makes. It reads as 0."},
+        {2, 3, nullptr},
+        {6, 0, "holds medal 6 won -1 times"},
+        {7, 0, "holds medal 7 won -2147483648 times"},
+        {8, 0, "holds medal 8 won -2147483648 times"},
+    };
+    for (const auto& medal : medals)
+    {
+        SCOPED_TRACE(medal.medal);
+        EXPECT_EQ(profile.GetMedal(medal.medal), medal.kept);
+        EXPECT_EQ(said("holds medal " + std::to_string(medal.medal) + " "), medal.said != nullptr ? 1 : 0);
+        if (medal.said != nullptr)
+        {
+            EXPECT_EQ(said(medal.said), 1) << testing::PrintToString(texts);
+        }
+    }
+
+    ASSERT_TRUE(profile.SaveFile(false));
+    const std::string written = ProfileText("profile6");
+    EXPECT_NE(written.find("\r\nAddMedal 2 3\r\n"), std::string::npos) << written;
+    for (const char* gone : {"AddMedal 1 ", "AddMedal 6 ", "AddMedal 7 ", "AddMedal 8 ", "-", "1e39"})
+    {
+        EXPECT_EQ(written.find(gone), std::string::npos) << gone << " in\n" << written;
+    }
+    log.Clear();
+    cProfile again;
+    again.Load("profile6");
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    ASSERT_TRUE(again.SaveFile(false));
+    EXPECT_EQ(ProfileText("profile6"), written);
 }
 
 // Found by the profile fuzzer: a player name with a double quote in it was written back between
