@@ -4,8 +4,7 @@
 
 cProperty::cProperty(bool isString) : isString(isString)
 {
-    // The buffer the registration's name then takes over in place.
-    name.Assign("Property");
+    name = cString::Literal("Property");
 }
 
 cProperty::~cProperty() = default;
