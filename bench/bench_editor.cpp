@@ -13,9 +13,11 @@
 // sizes shuffled together in one process. The table gives each size's min / median / max
 // milliseconds per iteration and the ratio of the medians; the target is that 5,000 markers cost
 // at most 6x what 1,000 cost (linear: no pass over all markers per marker). A removal does the
-// same work per marker at both sizes, but a marker holds about 15 KB in some 86 blocks: those of
-// 1,000 markers are still in a 32 MB last-level cache after the untimed update, those of 5,000
-// are not, so on a quiet machine each removal costs more at 5,000 (under load, less so).
+// same work per marker at both sizes, but each marker's blocks are in the last-level cache after
+// the untimed update at 1,000 markers and not all of them at 5,000, so on a quiet machine each
+// removal costs more at 5,000 (under load, less so). The table's last lines give what a marker
+// holds in the tracked heap, as the removal layouts' first untimed making leaves it: blocks,
+// requested bytes and the bytes of the size-class slots they take.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,6 +27,7 @@
 
 #include "bench/InterleavedStart.h"
 #include "bench/Spread.h"
+#include "source/base/cMemHeap.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/graphics/cBody.h"
 #include "source/base/cMatrix.h"
@@ -43,6 +46,32 @@ constexpr int kChildrenPerParent = 10;
 constexpr int kRounds = 5;
 
 std::map<std::string, std::vector<double>> timings;  // "Children/1000" -> ms per iteration, each round
+
+// What the markers made since a mark hold, per marker.
+struct cFootprint
+{
+    double blocks = 0.0;
+    double bytes = 0.0;
+    double slotBytes = 0.0;
+};
+std::map<std::string, cFootprint> footprints;  // "Clear/5000" -> the last round's
+
+cFootprint FootprintSince(uint32_t mark, int markers)
+{
+    cMemHeap& heap = MemGlobalHeap();
+    std::vector<cMemBlockInfo> blocks(size_t(heap.CountLiveSince(mark)) + 64);
+    const int count = heap.GetLiveBlocksSince(mark, blocks.data(), int(blocks.size()));
+    cFootprint footprint;
+    for (int i = 0; i < count && i < int(blocks.size()); ++i)
+    {
+        footprint.blocks += 1.0;
+        footprint.bytes += double(blocks[size_t(i)].size);
+        const int pool = blocks[size_t(i)].pool;
+        footprint.slotBytes += pool >= 0 ? double(cMemHeap::kSmallestBlock << pool) : double(blocks[size_t(i)].size);
+    }
+    const double per = markers > 0 ? 1.0 / markers : 0.0;
+    return {footprint.blocks * per, footprint.bytes * per, footprint.slotBytes * per};
+}
 
 void BuildWorld(cGameWorld& world, int count, bool subObjects)
 {
@@ -145,11 +174,19 @@ void EditorUpkeep(benchmark::State& state, bool subObjects, eTimed timed)
         Prepare(editor, timed);
         TimedWork(editor, timed);
         int removed = 0;  // the markers the last timed removal took
+        bool measured = timed == eTimed::Upkeep;
         for (auto _ : state)
         {
             state.PauseTiming();
+            const uint32_t mark = MemGlobalHeap().Mark();
             Prepare(editor, timed);
             removed = editor->GetMarkers().GetCount();
+            if (!measured)
+            {
+                const char* layout = timed == eTimed::Clear ? "Clear" : "ClearOneByOne";
+                footprints[layout + ("/" + std::to_string(count))] = FootprintSince(mark, removed);
+                measured = true;
+            }
             state.ResumeTiming();
             TimedWork(editor, timed);
         }
@@ -220,6 +257,12 @@ int main(int argc, char** argv)
         std::printf("%14s | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %6.2f  target at most 6x: %s\n", layout,
                     small.min, small.median, small.max, large.min, large.median, large.max, ratio,
                     ratio > 0.0 && ratio <= 6.0 ? "met" : "missed");
+    }
+    std::printf("\nwhat a marker holds in the tracked heap\n");
+    for (const auto& [name, footprint] : footprints)
+    {
+        std::printf("%20s | %6.1f blocks | %8.0f bytes | %8.0f bytes of slots\n", name.c_str(), footprint.blocks,
+                    footprint.bytes, footprint.slotBytes);
     }
     return 0;
 }

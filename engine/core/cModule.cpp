@@ -15,14 +15,16 @@ namespace
 const char* const kLineEnd = "\r\n";
 }
 
-cModule::cModule() : tag("UNKNOWN"), tagWord(ShortTag("UNKNOWN").word)
+cModule::cModule() : tag(cString::Literal("UNKNOWN")), tagWord(ShortTag("UNKNOWN").word)
 {
-    name.Assign("Unnamed");
+    name = cString::Literal("Unnamed");
     RegisterStringProperty("Name", 0, cString(), 0);
 }
 
-void cModule::SetTag(const cString& newTag)
+void cModule::SetTag(cTextArg newTagArg)
 {
+    cString literalTag;
+    const cString& newTag = newTagArg.Get(literalTag);
     tag.Assign(newTag);
     tagWord = PackShortTag(std::string_view(tag.GetText(), size_t(tag.GetStoredLength()))).word;
 }
@@ -227,8 +229,10 @@ cString cModule::GetPath(const cModule* module, const cModule* ancestor, const c
 
 // Properties
 
-void cModule::RegisterProperty(const cString& propertyName, int id, float defaultValue, int savePriority)
+void cModule::RegisterProperty(cTextArg propertyNameArg, int id, float defaultValue, int savePriority)
 {
+    cString literalName;
+    const cString& propertyName = propertyNameArg.Get(literalName);
     if (properties.Find(propertyName) != nullptr)
     {
         Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
@@ -241,9 +245,10 @@ void cModule::RegisterProperty(const cString& propertyName, int id, float defaul
     properties.AddNamed(property, propertyName);
 }
 
-void cModule::RegisterStringProperty(const cString& propertyName, int id, const cString& defaultText,
-                                     int savePriority)
+void cModule::RegisterStringProperty(cTextArg propertyNameArg, int id, const cString& defaultText, int savePriority)
 {
+    cString literalName;
+    const cString& propertyName = propertyNameArg.Get(literalName);
     if (properties.Find(propertyName) != nullptr)
     {
         Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);

@@ -109,8 +109,9 @@ public:
     static cString GetPath(const cModule* module, const cModule* ancestor, const cString& separator);
 
     // Properties
-    void RegisterProperty(const cString& propertyName, int id, float defaultValue, int savePriority);
-    void RegisterStringProperty(const cString& propertyName, int id, const cString& defaultText, int savePriority);
+    // A literal name is kept as the literal, not copied into every module.
+    void RegisterProperty(cTextArg propertyName, int id, float defaultValue, int savePriority);
+    void RegisterStringProperty(cTextArg propertyName, int id, const cString& defaultText, int savePriority);
     bool HasProperty(const cString& propertyName) const;
     bool HasStringProperty(const cString& propertyName) const;
     cProperty* FindProperty(const cString& propertyName) const;
@@ -161,7 +162,8 @@ public:
     };
 
 protected:
-    void SetTag(const cString& newTag);
+    // A literal tag (as nearly all are) is kept as the literal.
+    void SetTag(cTextArg newTag);
     // A child left this module's list (RemoveChild, RemoveChildrenIf, the child's deletion):
     // an owner that keeps children in lists of its own drops it there. The base does nothing.
     virtual void OnChildRemoved(cModule* child) { (void)child; }

@@ -40,7 +40,7 @@ constexpr int kRestingCaptionDim = -48;
 cButton::cButton()
 {
     SetTag("BUTTON");
-    kind = kKind;
+    kind = cString::Literal(kKind);
     mouseTransparent = false;
 
     panel = QNEW cPanel();

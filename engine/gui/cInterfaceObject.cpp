@@ -20,10 +20,10 @@ bool IsHintLine(int line)
 cInterfaceObject::cInterfaceObject()
 {
     SetTag("INTERFACEOBJECT");
-    SetName("InterfaceObject0000");
+    SetName(cString::Literal("InterfaceObject0000"));
     SetPriority(1000);
     width = float(GetVirtualWidth());
-    kind = "None";
+    kind = cString::Literal("None");
     alwaysSolid = true;
     RegisterWidgetProperties();
 }

@@ -40,7 +40,7 @@ public:
 
     // An equal text changes nothing; another one is stored and laid out at the next update.
     void SetText(const cString& newText);
-    cString GetText() const { return text; }
+    const cString& GetText() const { return text; }
     // The GUI root's font of that name, loaded when the table lacks it; the model draws
     // its atlas with "SYSTEM/blendedgui". Nothing without a GUI root.
     void SetFont(const cString& fontName);

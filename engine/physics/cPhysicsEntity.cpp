@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kShapeNames[] = {"None", "Sphere", "Point", "Plane", "Line"};
+constexpr cString::cLiteral kShapeNames[] = {"None", "Sphere", "Point", "Plane", "Line"};
 
 // A component whose exponent bits are all ones (infinite or not a number) zeroes the vector.
 void ZeroIfNotFinite(cVector& v)
@@ -37,7 +37,7 @@ cVector Damped(const cVector& momentum, float damping, float step)
 cPhysicsEntity::cPhysicsEntity()
 {
     entity = this;
-    shapeName.Assign("None");
+    shapeName = cString::Literal("None");
     RegisterProperty("Mass", kMass, 0.0f, 0);
     RegisterProperty("LinearMomentum", kLinearMomentum, 0.0f, 0);
     RegisterProperty("AngularMomentum", kAngularMomentum, 0.0f, 0);
@@ -58,7 +58,7 @@ cPhysicsEntity::~cPhysicsEntity()
 void cPhysicsEntity::SetShape(ePhysicsShape newShape)
 {
     shape = newShape;
-    shapeName.Assign(kShapeNames[int(newShape)]);
+    shapeName = cString::Literal(kShapeNames[int(newShape)]);
 }
 
 void cPhysicsEntity::ExecuteCommand(const cCommand& command)

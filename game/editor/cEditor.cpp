@@ -41,7 +41,7 @@ constexpr cModeConstant kModeConstants[] = {
 struct cViewProperty
 {
     int32_t id;
-    const char* name;
+    cString::cLiteral name;
     float defaultValue;
 };
 constexpr cViewProperty kViewProperties[] = {
@@ -123,7 +123,7 @@ void cEditor::RegisterEditorProperties()
     for (const cViewProperty& entry : kViewProperties)
     {
         RegisterProperty(entry.name, entry.id, entry.defaultValue, 0);
-        viewProperties[entry.id] = FindProperty(entry.name);
+        viewProperties[entry.id] = FindProperty(cString::Literal(entry.name));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "game/editor/cEditorObject.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/cGroupHandle.h"
 #include "engine/gui/cRadialPoly.h"
@@ -20,7 +21,7 @@ constexpr uint32_t kConnectionColor = 0xFFFF0000;
 constexpr float kVelocityScale = 0.1f;
 } // namespace
 
-cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity)
+cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity), label(QNEW cText())
 {
     SetTag("EDITOROBJECT");
     SetNotSaveable();
@@ -50,22 +51,23 @@ cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity)
     markerShape->MarkForRebuild();
     outlineShape->MarkForRebuild();
 
-    label.SetCharacterSize(2.0f, 3.0f);
-    label.SetColors(kIdleColor, kIdleColor);
-    label.SetFont("system");
-    label.SetText(LabelText());
-    label.SetSize(kLabelWidth, kLabelHeight);
-    label.SetNotSaveable();
+    label->SetCharacterSize(2.0f, 3.0f);
+    label->SetColors(kIdleColor, kIdleColor);
+    label->SetFont("system");
+    label->SetText(LabelText());
+    label->SetSize(kLabelWidth, kLabelHeight);
+    label->SetNotSaveable();
     // Mended: the label stands in the world where Update puts it; a widget's own transform
     // would move it to its screen position (0, 0) every frame.
-    label.SetFollowsPosition(false);
+    label->SetFollowsPosition(false);
 }
 
 cEditorObject::~cEditorObject()
 {
     RemoveFromGroup("EOs");
-    // The shapes are models of this body and go with it; the arrows' list is ours.
+    // The shapes are models of this body and go with it; the arrows' list and the label are ours.
     connectionArrows.Free();
+    delete label;
 }
 
 void cEditorObject::Init()
@@ -92,6 +94,27 @@ cString cEditorObject::LabelText() const
         return cString();
     }
     return entity->GetName() + "[" + entity->GetTag() + "]";
+}
+
+bool cEditorObject::LabelIsCurrent() const
+{
+    const cString& shown = label->GetText();
+    if (entity == nullptr)
+    {
+        return shown.IsEmpty();
+    }
+    const cString& name = entity->GetName();
+    const cString& tag = entity->GetTag();
+    const int nameLength = name.GetStoredLength();
+    const int tagLength = tag.GetStoredLength();
+    if (shown.GetStoredLength() != nameLength + tagLength + 2)
+    {
+        return false;
+    }
+    const char* text = shown.GetText();
+    return std::memcmp(text, name.GetText(), size_t(nameLength)) == 0 && text[nameLength] == '[' &&
+           std::memcmp(text + nameLength + 1, tag.GetText(), size_t(tagLength)) == 0 &&
+           text[nameLength + 1 + tagLength] == ']';
 }
 
 cEditorObject::cLook cEditorObject::LookOfEntity() const
@@ -173,16 +196,16 @@ void cEditorObject::SetState(int32_t state)
         markerShape->SetRing(1, 0.5f * s, 0.0f, marker.rim);
         if (marker.large)
         {
-            label.SetCharacterSize(3.0f * s, 4.5f * s);
+            label->SetCharacterSize(3.0f * s, 4.5f * s);
         }
         else
         {
-            label.SetCharacterSize(2.0f * s, 3.0f * s);
+            label->SetCharacterSize(2.0f * s, 3.0f * s);
         }
-        label.SetColors(marker.text, marker.text);
+        label->SetColors(marker.text, marker.text);
     }
     markerShape->SetRing(2, 0.5f * s, 0.0f, 0x00000000);
-    label.SetSize(kLabelWidth, kLabelHeight * s);
+    label->SetSize(kLabelWidth, kLabelHeight * s);
     markerShape->MarkForRebuild();
 
     outlineShape->SetCenterColor(opaque);
@@ -205,11 +228,10 @@ void cEditorObject::Update(float step, float frameTime)
     localMatrix.SetIdentity();
     SetPosition(at);
 
-    label.SetPosition(cVector{at.x - kLabelWidth * 0.5f, at.y - GetRadius(), at.z});
-    cString text = LabelText();
-    if (!(text == label.GetText()))
+    label->SetPosition(cVector{at.x - kLabelWidth * 0.5f, at.y - GetRadius(), at.z});
+    if (!LabelIsCurrent())
     {
-        label.SetText(text);
+        label->SetText(LabelText());
     }
 
     // The shapes turn with the entity.

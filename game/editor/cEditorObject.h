@@ -44,13 +44,15 @@ public:
 
     cBody* GetEntity() const { return entity; }
     int32_t GetState() const { return lookState; }
-    cText& GetLabel() { return label; }
+    cText& GetLabel() { return *label; }
     cRadialPoly* GetMarkerShape() const { return markerShape; }
     cRadialPoly* GetOutlineShape() const { return outlineShape; }
     cRadialPoly* GetVelocityArrow() const { return velocityArrow; }
     int GetConnectionArrowCount() const { return connectionArrows.GetCount(); }
     // The label's text: entity name + "[" + class tag + "]".
     cString LabelText() const;
+    // Whether the label shows LabelText, asked every frame without making the text.
+    bool LabelIsCurrent() const;
 
 private:
     struct cLook
@@ -72,6 +74,7 @@ private:
     cRadialPoly* markerShape = nullptr;
     cRadialPoly* velocityArrow = nullptr;
     cArray<cRadialPoly*> connectionArrows;
-    cText label;
+    // A block of its own: inline, the label took the marker past 2 KB into a 4 KB block.
+    cText* label;
     int32_t lookState = kLookNone;
 };

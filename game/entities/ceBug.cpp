@@ -45,14 +45,14 @@ const cPrototype kCommands[] = {
 struct cPropertyRow
 {
     int id;
-    const char* name;
+    cString::cLiteral name;  // kept by every bug as the literal
     bool isText;
     float defaultValue;
     int priority;
 };
 
 // In registration order: the order of the table in the save format's readers.
-const cPropertyRow kProperties[] = {
+constexpr cPropertyRow kProperties[] = {
     {ceBug::kScaleFactor, "ScaleFactor", false, 1.0f, 110},
     {ceBug::kCanFly, "CanFly", false, 0.0f, 0},
     {ceBug::kCanGather, "CanGather", false, 0.0f, 0},

@@ -82,12 +82,12 @@ void cLevel::RegisterLevelProperties()
     objectiveProperty = FindProperty("Objective");
     goalNectarProperty = FindProperty("GoalNectar");
     enemyBaseSizeProperty = FindProperty("EnemyBaseSize");
-    const char* const numbers[] = {
+    constexpr cString::cLiteral numbers[] = {
         "Save_CurrentEnemyHP",      "Save_PlayerNectar",         "Save_PlayerEssence", "Save_PlayerHP",
         "Save_TotalGatheredNectar", "Save_TotalBattlesWon",      "Save_AirBattlesWon", "Save_Bombed",
         "Save_WinsInRow",           "Save_ReachedWithoutBattle", "Save_BugsCreated",   "Save_BugsLost"};
     int id = kPropertySaveCurrentEnemyHP;
-    for (const char* propertyName : numbers)
+    for (const cString::cLiteral& propertyName : numbers)
     {
         RegisterProperty(propertyName, id++, 0.0f, 0);
     }

@@ -47,10 +47,24 @@ cString::cString(const cString& other)
     Assign(other);
 }
 
-cString::cString(cString&& other) noexcept : text(other.text), length(other.length)
+cString::cString(cString&& other) noexcept : text(other.text), length(other.length), literal(other.literal)
 {
     other.text = nullptr;
     other.length = 0;
+    other.literal = false;
+}
+
+cString cString::Literal(cLiteral source)
+{
+    cString result;
+    if (source.GetLength() > 0)
+    {
+        // Never written through: every change goes through OwnText or Release first.
+        result.text = const_cast<char*>(source.GetText());
+        result.length = source.GetLength();
+        result.literal = true;
+    }
+    return result;
 }
 
 cString::~cString()
@@ -71,8 +85,10 @@ cString& cString::operator=(cString&& other) noexcept
         Release();
         text = other.text;
         length = other.length;
+        literal = other.literal;
         other.text = nullptr;
         other.length = 0;
+        other.literal = false;
     }
     return *this;
 }
@@ -85,6 +101,10 @@ cString& cString::operator=(const char* source)
 
 void cString::Reserve(int newLength)
 {
+    if (literal)
+    {
+        OwnText();
+    }
     // A held buffer is always exactly the request for the stored length, so an
     // equal request would change nothing: most assignments stay inside 41 bytes.
     size_t request = size_t(std::max(kMinimumRequest, newLength + 1));
@@ -97,9 +117,21 @@ void cString::Reserve(int newLength)
 
 void cString::Release()
 {
-    MemFree(text);
+    if (!literal)
+    {
+        MemFree(text);
+    }
     text = nullptr;
     length = 0;
+    literal = false;
+}
+
+void cString::OwnText()
+{
+    const char* shared = text;
+    text = static_cast<char*>(MemAlloc(size_t(std::max(kMinimumRequest, length + 1)), __FILE__, __LINE__));
+    std::memcpy(text, shared, size_t(length) + 1);
+    literal = false;
 }
 
 void cString::Assign(const char* source)
@@ -110,7 +142,8 @@ void cString::Assign(const char* source)
         return;
     }
     int newLength = int(std::strlen(source));
-    if (PointsInto(source, text, length))
+    // A literal's text stays where it is while this string takes a buffer: copied as any other.
+    if (!literal && PointsInto(source, text, length))
     {
         // Our own tail: shifted down before the buffer shrinks (a smaller request never moves it),
         // so no byte is read past the new size.
@@ -138,6 +171,14 @@ void cString::Assign(const cString& other)
         Release();
         return;
     }
+    if (other.literal)
+    {
+        Release();
+        text = other.text;
+        length = other.length;
+        literal = true;
+        return;
+    }
     Reserve(other.length);
     std::memcpy(text, other.text, size_t(other.length));
     text[other.length] = '\0';
@@ -163,7 +204,7 @@ void cString::Append(const char* source)
         return;
     }
     int added = int(std::strlen(source));
-    bool ownText = PointsInto(source, text, length);
+    bool ownText = !literal && PointsInto(source, text, length);
     std::ptrdiff_t offset = ownText ? source - text : 0;
     Reserve(length + added);
     if (ownText)

@@ -6,6 +6,9 @@
 // grow by its size classes: any request asks for at least 41 bytes, so short texts
 // grow in place. Nothing here reports failure; substrings clamp into the text.
 // Number formatting does not follow the C locale ("1.50", never "1,50").
+// A string made by Literal points at a literal instead (class tags, property names:
+// the same few words in every object), and so do its copies, until one is changed:
+// that one then takes a buffer of its own, so the value semantics hold.
 #include <cstdarg>
 #include <cstdint>
 
@@ -19,6 +22,30 @@ class cString
 public:
     QORRIN_TRACKED_NEW
 
+    // A string literal, checked at compile time: only a constant expression converts, so a
+    // buffer that can change or go away never passes for one.
+    class cLiteral
+    {
+    public:
+        consteval cLiteral(const char* literal) : text(literal), length(Measure(literal)) {}  // NOLINT
+        const char* GetText() const { return text; }
+        int GetLength() const { return length; }
+
+    private:
+        static consteval int Measure(const char* literal)
+        {
+            int count = 0;
+            while (literal[count] != '\0')
+            {
+                ++count;
+            }
+            return count;
+        }
+
+        const char* text;
+        int32_t length;
+    };
+
     cString() = default;
     cString(const char* text);  // NOLINT: texts convert freely
     cString(const cString& other);
@@ -28,6 +55,11 @@ public:
     cString& operator=(const cString& other);
     cString& operator=(cString&& other) noexcept;
     cString& operator=(const char* text);
+
+    // The literal itself, no buffer; copies point at it too.
+    static cString Literal(cLiteral literal);
+    // Whether this string points at a literal rather than holding a buffer.
+    bool IsLiteral() const { return literal; }
 
     // Each may take text out of this string's own buffer.
     void Assign(const char* text);
@@ -40,8 +72,15 @@ public:
 
     // Never null: "" for the empty string.
     const char* GetText() const { return text != nullptr ? text : ""; }
-    // The writable bytes (after SetLength), null when empty.
-    char* GetBuffer() { return text; }
+    // The writable bytes (after SetLength), null when empty; a literal is copied first.
+    char* GetBuffer()
+    {
+        if (literal)
+        {
+            OwnText();
+        }
+        return text;
+    }
     // Bytes before the first NUL.
     int GetLength() const;
     // Bytes the last operation stored; what Equals, name hashing and renumbering use.
@@ -92,9 +131,39 @@ public:
 private:
     void Reserve(int newLength);
     void Release();
+    // A literal's text into a buffer of its own, before a change.
+    void OwnText();
 
     char* text = nullptr;
     int32_t length = 0;
+    bool literal = false;  // text is a literal's, not a buffer of the tracked heap
+};
+
+// A text parameter a literal passes as itself: "Mass" reaches the keeper as a literal it can
+// point at instead of copying it into every object; a cString passes as that string. A
+// const char* that is not a constant does not convert: make it a cString first.
+class cTextArg
+{
+public:
+    consteval cTextArg(const char* literal) : literal(literal) {}  // NOLINT: literals convert freely
+    cTextArg(cString::cLiteral literal) : literal(literal) {}     // NOLINT
+    cTextArg(const cString& text) : string(&text), literal(kNoLiteral) {}  // NOLINT
+    // The string passed, or holder made to point at the literal.
+    const cString& Get(cString& holder) const
+    {
+        if (string != nullptr)
+        {
+            return *string;
+        }
+        holder = cString::Literal(literal);
+        return holder;
+    }
+
+private:
+    static constexpr cString::cLiteral kNoLiteral{""};
+
+    const cString* string = nullptr;
+    cString::cLiteral literal;
 };
 
 inline cString operator+(const cString& left, const cString& right)

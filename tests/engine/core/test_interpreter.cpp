@@ -38,7 +38,7 @@ public:
 
     cScriptModule(const char* moduleName, const char* moduleTag = "SCRIPTED")
     {
-        SetTag(moduleTag);
+        SetTag(cString(moduleTag));
         SetName(moduleName);
         cInterpreter* interpreter = cInterpreter::Get();
         if (!interpreter->HasCommands(GetTag()))
@@ -317,7 +317,7 @@ TEST_F(cInterpreterTest, LinesSeeCommandsAndConstantsRegisteredAfterThem)
     class cLateModule : public cModule
     {
     public:
-        explicit cLateModule(const std::string& moduleTag) { SetTag(moduleTag.c_str()); }
+        explicit cLateModule(const std::string& moduleTag) { SetTag(cString(moduleTag.c_str())); }
         void ExecuteCommand(const cCommand& command) override
         {
             names.push_back(command.GetName().GetText());

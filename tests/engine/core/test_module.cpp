@@ -23,7 +23,7 @@ class cCounterModule : public cModule
 public:
     explicit cCounterModule(const char* moduleName, const char* moduleTag = "COUNTER")
     {
-        SetTag(moduleTag);
+        SetTag(cString(moduleTag));
         SetName(moduleName);
     }
     void UpdateProperty(cProperty& property) override
@@ -107,7 +107,7 @@ TEST_F(cModuleTest, ShortTagsAnswerAsTheWholeTagWouldThroughEveryRetag)
     EXPECT_TRUE(module.HasShortTag(cModule::ShortTag("UNKNOWN")));
     for (const char* tag : tags)
     {
-        module.SetTag(tag);
+        module.SetTag(cString(tag));
         for (const char* question : asked)
         {
             const bool whole = std::strcmp(tag, question) == 0 && std::strlen(question) <= 8;

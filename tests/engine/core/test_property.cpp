@@ -68,4 +68,35 @@ TEST_F(cPropertyTest, VectorReadsMissingValuesAsZeroAndSetsAtLeastThree)
     EXPECT_EQ(property.GetValue(2), -3.0f);
     EXPECT_EQ(property.GetValue(4), 1.0f);
 }
+
+// Lists of every length about the four values a property holds itself: growing past them
+// keeps what was written, and a shorter list after a clear reads only its own values.
+TEST_F(cPropertyTest, ValuesKeepTheirOrderWhetherHeldInlineOrSpilled)
+{
+    for (int length : {1, 3, 4, 5, 9, 40})
+    {
+        cProperty property(false);
+        for (int index = 0; index < length; ++index)
+        {
+            property.SetValue(index, float(index + 1));
+        }
+        ASSERT_EQ(property.GetCount(), length);
+        for (int index = 0; index < length; ++index)
+        {
+            EXPECT_EQ(property.GetValue(index), float(index + 1)) << length << " " << index;
+        }
+        EXPECT_EQ(property.GetValue(length), 0.0f) << length;
+
+        property.ClearValues();
+        EXPECT_EQ(property.GetCount(), 0) << length;
+        property.SetValue(1, -2.0f);  // the gap before it reads 0, not the older list's value
+        EXPECT_EQ(property.GetCount(), 2) << length;
+        EXPECT_EQ(property.GetValue(0), 0.0f) << length;
+        EXPECT_EQ(property.GetValue(1), -2.0f) << length;
+        EXPECT_EQ(property.GetValue(2), 0.0f) << length;
+        property.SetVector(7.0f, 8.0f, 9.0f);
+        EXPECT_EQ(property.GetCount(), 3) << length;
+        EXPECT_EQ(property.GetVector().z, 9.0f) << length;
+    }
+}
 }  // namespace

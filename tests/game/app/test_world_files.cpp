@@ -42,7 +42,7 @@ constexpr auto kPatience = std::chrono::seconds(300);
 class cTaggedEntity : public cBody
 {
 public:
-    explicit cTaggedEntity(const char* tag) { SetTag(tag); }
+    explicit cTaggedEntity(const char* tag) { SetTag(cString(tag)); }
     cBody* Spawn(const cString& spawnName) override
     {
         auto* made = QNEW cTaggedEntity(GetTag().GetText());

@@ -1,7 +1,7 @@
 // Markers and grids on the fixture world: one marker per direct child (sub-objects on
 // request), none for the camera, particle holders or the ray; removal in one refresh and
 // through the world's forget pass; markers never push what they sit on; labels over their
-// entities; grid properties; and no contact warnings from the helpers.
+// entities, showing their names and tags; grid properties; and no contact warnings from the helpers.
 #include "tests/game/editor/EditorTestSupport.h"
 
 namespace
@@ -64,6 +64,25 @@ TEST_F(cEditorMarkerTest, EachLabelStandsOverItsEntityAndFollowsItWhenItMoves)
     SCOPED_TRACE("moved");
     expectOver(Marker("Way1"));
     EXPECT_FLOAT_EQ(Marker("Way1")->GetLabel().GetWorldMatrix().GetTranslation().x, 70.0f - 64.0f);
+}
+
+// The label is checked against the entity every frame without making its text: a rename of
+// any length, and names with the label's own brackets, show as name + "[" + tag + "]".
+TEST_F(cEditorMarkerTest, EachLabelShowsItsEntitysNameAndTagThroughEveryRename)
+{
+    StartEditing();
+    cEditorObject* marker = Marker("Way1");
+    ASSERT_NE(marker, nullptr);
+    cBody* way = marker->GetEntity();
+    const cString tag = way->GetTag();
+    EXPECT_EQ(marker->GetLabel().GetText(), "Way1[" + tag + "]");
+    for (const char* renamed : {"Way2", "W", "AMuchLongerWaypointName", "Way1[", "Way", "[Way]", "Way1"})
+    {
+        SCOPED_TRACE(renamed);
+        way->SetName(renamed);
+        Frames(1);
+        EXPECT_EQ(marker->GetLabel().GetText(), cString(renamed) + "[" + tag + "]");
+    }
 }
 
 TEST_F(cEditorMarkerTest, SubObjectsAddTheGrandchildsMarkerAndTakeItAwayAgain)

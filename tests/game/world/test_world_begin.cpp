@@ -127,7 +127,7 @@ TEST_F(cWorldBeginTest, ANewLevelStartsBothPlayersASavedGameRestoresPlayerZeroOn
                   {"InitialNectar", 25}};
     for (const auto& value : values)
     {
-        saved.RegisterProperty(value.name, 1, value.value, 0);
+        saved.RegisterProperty(cString(value.name), 1, value.value, 0);
     }
     context.level = &saved;
     context.twoPlayer = true;

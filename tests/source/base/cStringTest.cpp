@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstring>
 #include <locale.h>
 #include <string>
 
+#include "source/base/cSearchableList.h"
 #include "tests/support/cHeapLeakCheck.h"
 
 namespace
@@ -236,5 +238,83 @@ TEST_F(cStringTest, MovesTakeTheBuffer)
     cString other("x");
     other = std::move(target);
     EXPECT_EQ(other.GetText(), buffer);
+}
+
+constexpr const char* kLiteralText = "Position";
+
+TEST_F(cStringTest, ALiteralAndItsCopiesPointAtTheLiteral)
+{
+    cString literal = cString::Literal("Position");
+    EXPECT_TRUE(literal.IsLiteral());
+    EXPECT_STREQ(literal.GetText(), "Position");
+    EXPECT_EQ(literal.GetStoredLength(), 8);
+    EXPECT_TRUE(literal == "Position");
+    EXPECT_TRUE(literal == cString("Position"));
+
+    // Copies, assignments and moves of a literal share its text: no block is made.
+    const int64_t before = MemGlobalHeap().GetLiveCount();
+    cString copy(literal);
+    cString assigned("an owned text of its own");
+    assigned = literal;
+    cString moved(std::move(copy));
+    EXPECT_EQ(MemGlobalHeap().GetLiveCount(), before);  // the owned text went too
+    EXPECT_EQ(moved.GetText(), literal.GetText());
+    EXPECT_EQ(assigned.GetText(), literal.GetText());
+    EXPECT_TRUE(moved.IsLiteral());
+    EXPECT_FALSE(copy.IsLiteral());
+    EXPECT_EQ(copy.GetStoredLength(), 0);
+
+    EXPECT_FALSE(cString::Literal("").IsLiteral());
+    EXPECT_EQ(cString::Literal("").GetBuffer(), nullptr);
+    EXPECT_STREQ(cString::Literal(kLiteralText).GetText(), "Position");
+}
+
+// Every change to a copy of a literal: the copy takes a buffer of its own with the changed
+// text, and the literal's text (shared by the others) stays as it was.
+TEST_F(cStringTest, AChangedLiteralTakesABufferAndLeavesTheLiteralAlone)
+{
+    struct cChange
+    {
+        const char* what;
+        void (*change)(cString&);
+        const char* expected;
+    };
+    const cChange changes[] = {
+        {"append", [](cString& s) { s.Append("Offset"); }, "PositionOffset"},
+        {"append a character", [](cString& s) { s.Append('2'); }, "Position2"},
+        {"append itself", [](cString& s) { s.Append(s); }, "PositionPosition"},
+        {"shorten", [](cString& s) { s.SetLength(3); }, "Pos"},
+        {"lengthen", [](cString& s) { s.SetLength(9); s.GetBuffer()[8] = '!'; }, "Position!"},
+        {"write the bytes", [](cString& s) { s.GetBuffer()[0] = 'p'; }, "position"},
+        {"assign its own tail", [](cString& s) { s.Assign(s.GetText() + 3); }, "ition"},
+        {"assign a text", [](cString& s) { s.Assign("Size"); }, "Size"},
+        {"renumber", [](cString& s) { cSearchableList::NextUniqueName(s); }, "Position1"},
+    };
+    for (const cChange& change : changes)
+    {
+        const cString literal = cString::Literal(kLiteralText);
+        cString copy(literal);
+        change.change(copy);
+        EXPECT_STREQ(copy.GetText(), change.expected) << change.what;
+        EXPECT_EQ(copy.GetStoredLength(), int(std::strlen(change.expected))) << change.what;
+        EXPECT_FALSE(copy.IsLiteral()) << change.what;
+        EXPECT_EQ(RequestOf(copy), std::max<int64_t>(41, copy.GetStoredLength() + 1)) << change.what;
+        EXPECT_STREQ(literal.GetText(), "Position") << change.what;
+        EXPECT_STREQ(kLiteralText, "Position") << change.what;
+    }
+}
+
+// Modules keep literal tags and property names as the literals; names passed as strings
+// are copied as before.
+TEST_F(cStringTest, TextArgumentsKeepLiteralsAndCopyStrings)
+{
+    cString holder;
+    cTextArg literal("Mass");
+    EXPECT_TRUE(literal.Get(holder).IsLiteral());
+    EXPECT_STREQ(literal.Get(holder).GetText(), "Mass");
+
+    const cString text("Mass");
+    cTextArg string(text);
+    EXPECT_EQ(&string.Get(holder), &text);
 }
 }  // namespace
