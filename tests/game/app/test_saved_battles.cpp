@@ -344,28 +344,13 @@ INSTANTIATE_TEST_SUITE_P(Missions, cSavedMidFightTest,
                                            cMoment{"level_03", 30000}, cMoment{"level_04", 30000},
                                            cMoment{"challenge_01", 30000}, cMoment{"finale_01", 25000}),
                          MomentName);
-// Missions saved mid-fight and played on to their end: two battles and a gathering end within
-// the bound; the challenge and the defense are compared there. Crowded bugs push each other in
-// the order the physics space's lists hold them, which the saved game keeps.
+// Missions saved mid-fight and played on to their end: two battles, a gathering and a rescue
+// end within the bound; the challenge and the defense are compared there. Crowded bugs push each
+// other in the order the physics space's lists hold them, which the saved game keeps.
 INSTANTIATE_TEST_SUITE_P(Missions, cSavedToTheEndTest,
                          ::testing::Values(cMoment{"level_01", 25000}, cMoment{"level_02", 15000},
                                            cMoment{"finale_01", 25000}, cMoment{"level_03", 30000},
-                                           cMoment{"challenge_01", 30000}),
-                         MomentName);
-
-// Not yet true, so not yet run. The rescue, with some seeds, is won ten frames sooner after a
-// continue: a guard that was hit forgets its alert, which the saved game does not keep, and
-// stands still again where the saved one went on fighting.
-class cSavedToTheEndAfterPushesTest : public cSavedToTheEndTest
-{
-};
-
-TEST_P(cSavedToTheEndAfterPushesTest, DISABLED_AContinuedBattleEndsAsTheUninterruptedOneDoes)
-{
-    ContinueToTheEnd();
-}
-
-INSTANTIATE_TEST_SUITE_P(Missions, cSavedToTheEndAfterPushesTest, ::testing::Values(cMoment{"level_04", 30000}),
+                                           cMoment{"level_04", 30000}, cMoment{"challenge_01", 30000}),
                          MomentName);
 
 class cOlderSavedGameTest : public cSavedBattleTest
