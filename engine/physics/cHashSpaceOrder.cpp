@@ -40,9 +40,20 @@ std::vector<cHeldPlace> cHashSpace::DescribeOrder(std::span<cBoundedObject* cons
         cHeldPlace& place = places[i];
         place.inCells = true;
         place.range = object->hashRange;
+        // Its place among the described objects of each cell: the others (a projectile, say) are
+        // not there when the description is taken.
         for (const cHashSection* section : object->sections)
         {
-            place.cellPlaces.push_back(section->GetObjects().FindLast(const_cast<cBoundedObject*>(object)));
+            int32_t rank = 0;
+            for (const cBoundedObject* member : section->GetObjects())
+            {
+                if (member == object)
+                {
+                    break;
+                }
+                rank += indexes.count(member) > 0 ? 1 : 0;
+            }
+            place.cellPlaces.push_back(rank);
         }
         for (const cBoundedObject::cNeighbourEntry& link : object->links)
         {

@@ -15,7 +15,8 @@ struct cHeldPlace
     // its place in the list of objects counts.
     bool inCells = false;
     cHashRange range;
-    // Its place in the object list of each of its cells, the cells in x, then y, then z order.
+    // Its place among the described objects in the object list of each of its cells, the cells
+    // in x, then y, then z order.
     std::vector<int32_t> cellPlaces;
     // Its neighbours in list order, as indexes of the objects described with it.
     std::vector<int32_t> neighbours;

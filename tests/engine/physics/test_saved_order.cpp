@@ -209,6 +209,52 @@ TEST_F(cSavedOrderTest, ASpaceRebuiltFromItsDescribedOrderFindsTheSameContactsIn
     }
 }
 
+// A saved game describes only what it keeps: a body it does not keep (a projectile in flight)
+// is left out, and one whose own cells it does not keep (the camera) is only named. Rebuilt
+// from that, the space lists every kept body as the described one did: each in its place in
+// its cells, the named one filling the place it had, and each neighbour list in its order.
+TEST_F(cSavedOrderTest, BodiesLeftOutOrOnlyNamedKeepTheOthersInTheirPlaces)
+{
+    cRandom random;
+    random.state = 5150;
+    int nextName = 0;
+    cCrowd crowd;
+    RunHistory(crowd, cHashSpace::kObjectThreshold, random, nextName);
+    std::vector<cPhysicsEntity*> listed;
+    for (int i = 0; i < crowd.space.GetEntityCount(); ++i)
+    {
+        if (i % 5 != 2)
+        {
+            listed.push_back(crowd.space.GetEntity(i));
+        }
+    }
+    std::vector<cHeldPlace> places = crowd.space.DescribeOrder(listed);
+    const size_t named = 3;
+    places[named] = cHeldPlace();
+    cCrowd twins;
+    std::vector<cPhysicsEntity*> made;
+    for (cPhysicsEntity* entity : listed)
+    {
+        cpSphere* twin = twins.Make(crowd.Name(entity));
+        CopyInto(*twin, *static_cast<cpSphere*>(entity));
+        twins.space.AddEntity(twin);
+        made.push_back(twin);
+    }
+    twins.space.TakeOrder(made, places, {});
+    const std::vector<cHeldPlace> again = twins.space.DescribeOrder(made);
+    const std::vector<cHeldPlace> described = crowd.space.DescribeOrder(listed);
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        if (i == named)
+        {
+            continue;
+        }
+        EXPECT_TRUE(again[i].range.SameCells(described[i].range)) << i;
+        EXPECT_EQ(again[i].cellPlaces, described[i].cellPlaces) << i;
+        EXPECT_EQ(again[i].neighbours, described[i].neighbours) << i;
+    }
+}
+
 // The entities the description names take new serials in its order, after every other entity
 // of the space, which keep theirs; the space's list follows.
 TEST_F(cSavedOrderTest, DescribedEntitiesFollowTheOthersInTheDescribedOrder)
