@@ -111,6 +111,12 @@ void cHashSpace::OrderFinerSections(std::span<const cSectionKey> finer)
         {
             continue;
         }
+        // Described parents first: a cell whose parent is not there yet is left out, so that no
+        // line (of a hostile file, say) makes more than a cell and its root.
+        if (key.level > 1 && GetSection(key.level - 1, key.x >> 1, key.y >> 1, key.z >> 1, false) == nullptr)
+        {
+            continue;
+        }
         cHashSection* section = GetSection(key.level, key.x, key.y, key.z, true);
         if (ranks.try_emplace(section, i).second)
         {

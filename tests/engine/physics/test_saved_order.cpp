@@ -314,7 +314,12 @@ TEST_F(cSavedOrderTest, AnOrderNoInsertionCouldGiveIsNotTaken)
         places[0].range = cells;
         places[1].cellPlaces.push_back(7);
         places[1].neighbours = {-5, 99};
-        space.TakeOrder(listed, places, std::vector<cSectionKey>{{1, 1 << 30, 0, 0}, {99, 0, 0, 0}, {0, 1, 1, 1}});
+        const int sectionsBefore = space.GetHashSpace().GetSectionCount();
+        // A finer cell far out (its root made with it), one beyond the table, one of level 0,
+        // and one whose parent is not there: at most a cell and its root are made.
+        space.TakeOrder(listed, places,
+                        std::vector<cSectionKey>{{1, 1 << 30, 0, 0}, {99, 0, 0, 0}, {0, 1, 1, 1}, {20, 5, 5, 5}});
+        EXPECT_LE(space.GetHashSpace().GetSectionCount(), sectionsBefore + 2);
         EXPECT_TRUE(a.GetHashRange().SameCells(space.GetHashSpace().ComputeRange(0, a.GetWorldBox())));
         EXPECT_EQ(a.GetNeighbours().GetCount(), 1);
         EXPECT_EQ(b.GetNeighbours().GetCount(), 1);
