@@ -15,6 +15,11 @@ cBoundedObject::cBoundedObject() : serial(nextSerial.fetch_add(1, std::memory_or
 {
 }
 
+void cBoundedObject::TakeNextSerial()
+{
+    serial = nextSerial.fetch_add(1, std::memory_order_relaxed);
+}
+
 cBoundedObject::~cBoundedObject()
 {
     if (hashOwner != nullptr)

@@ -43,7 +43,8 @@ public:
     int32_t GetCellLimit() const { return cellLimit; }
     void SetCellLimit(int32_t limit) { cellLimit = limit; }
 
-    // Unique and fixed for the object's life; lower means made earlier.
+    // Unique; lower means made earlier. Fixed for the object's life, but for a body read back from
+    // a saved game, which takes a new one once (in the order the saved world made them).
     uint64_t GetSerial() const { return serial; }
     // The physics entity this object is, or null for a plain bounded object.
     cPhysicsEntity* GetEntity() const { return entity; }
@@ -151,6 +152,11 @@ public:
 
 protected:
     friend class cHashSpace;
+    friend class cPhysicsSpace;
+
+    // The next serial, as if made now: a body read back from a saved game takes the place in the
+    // order of creation it had in the saved world (cPhysicsSpace::TakeOrder).
+    void TakeNextSerial();
 
     // Hot fields of the broad phase first, close together.
     uint64_t serial;

@@ -20,10 +20,13 @@
 // entry marked apart holds its neighbour's slot complemented; each object also lists its
 // near entries by place, so the detection reads only those.
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "engine/physics/cBoundedObject.h"
 #include "engine/physics/cBroadRecord.h"
 #include "engine/physics/cHashRange.h"
+#include "engine/physics/cHeldOrder.h"
 #include "engine/physics/cSectionTable.h"
 #include "source/base/cArray.h"
 #include "source/base/cBox.h"
@@ -93,6 +96,19 @@ public:
     int32_t GetObjectThreshold() const { return objectThreshold; }
     // 128 in every world; tests lower it to reach finer levels with few objects.
     void SetObjectThreshold(int32_t threshold) { objectThreshold = threshold; }
+    // What decides the order of the given objects' contacts (cHeldOrder.h); an object this hash
+    // does not hold in cells is described as out of them, neighbours not given are left out.
+    std::vector<cHeldPlace> DescribeOrder(std::span<cBoundedObject* const> objects) const;
+    // The finer cells in an order that, made in it, gives every cell its finer cells in their order.
+    std::vector<cSectionKey> DescribeFinerSections() const;
+    // Adds objects it does not hold (in the order given, which is their creation order) as a
+    // description has them: the finer cells made in order, each object in its described cells,
+    // then each object's cell lists and neighbour list in the described order (in a cell, the
+    // objects it did not place fill the places the placed ones leave). An object
+    // described out of the cells, or with cells no insertion could give, is added as AddObject
+    // adds it. Null objects and places beyond the objects are skipped.
+    void AddInOrder(std::span<cBoundedObject* const> objects, std::span<const cHeldPlace> places,
+                    std::span<const cSectionKey> finer);
     // On in every world: a moved object is re-binned in place. Tests turn it off to compare
     // against taking the object out and inserting it again, which must give the same lists.
     void SetRebinInPlace(bool on) { rebinInPlace = on; }
@@ -154,6 +170,12 @@ private:
     void TakeOut(cBoundedObject* object);
     // Every held object out, without touching sections (they are about to go).
     void ForgetObjects();
+    // AddInOrder's parts: the finer cells' order, and the lists of the objects it placed.
+    void OrderFinerSections(std::span<const cSectionKey> finer);
+    bool IsInsertableRange(const cHashRange& range) const;
+    void OrderCellLists(std::span<cBoundedObject* const> placed, std::span<const cHeldPlace* const> places);
+    void OrderNeighbourLists(std::span<cBoundedObject* const> objects, std::span<cBoundedObject* const> placed,
+                             std::span<const cHeldPlace* const> places);
 
     float baseCellSize;
     static constexpr int32_t kTabledLevels = 32;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -245,6 +246,66 @@ void cPhysicsSpace::AddEntity(cPhysicsEntity* entity)
     {
         hash.AddObject(entity);
     }
+}
+
+std::vector<cHeldPlace> cPhysicsSpace::DescribeOrder(std::span<cPhysicsEntity* const> listed)
+{
+    std::vector<cBoundedObject*> objects(listed.begin(), listed.end());
+    return hash.DescribeOrder(objects);
+}
+
+void cPhysicsSpace::TakeOrder(std::span<cPhysicsEntity* const> listed, std::span<const cHeldPlace> places,
+                              std::span<const cSectionKey> finer)
+{
+    std::vector<cBoundedObject*> objects(listed.size(), nullptr);
+    std::unordered_set<const cPhysicsEntity*> seen;
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        // A repeat keeps its first place only.
+        cPhysicsEntity* entity = listed[i];
+        if (entity != nullptr && entity->space == this && seen.insert(entity).second)
+        {
+            objects[i] = entity;
+        }
+    }
+    for (cBoundedObject* object : objects)
+    {
+        if (object == nullptr)
+        {
+            continue;
+        }
+        // The box its next step reads, as its last update left it in the saved world: a body read
+        // back still has the box it was made with.
+        auto* entity = static_cast<cPhysicsEntity*>(object);
+        if (entity->boundsDirty)
+        {
+            entity->ComputeBoundingSphere();
+            entity->ComputeBox();
+        }
+        else
+        {
+            entity->UpdateWorldBox();
+        }
+        hash.RemoveObject(object);
+        object->TakeNextSerial();
+    }
+    CloseHoles();
+    std::stable_sort(entities.begin(), entities.end(),
+                     [](const cPhysicsEntity* a, const cPhysicsEntity* b) { return a->GetSerial() < b->GetSerial(); });
+    keepers.Clear();
+    for (int i = 0; i < entities.GetCount(); ++i)
+    {
+        entities[i]->spaceSlot = i;
+        NoteKeeper(entities[i]);
+    }
+    for (cBoundedObject*& object : objects)
+    {
+        if (object != nullptr && static_cast<cPhysicsEntity*>(object)->IsStatic())
+        {
+            object = nullptr;
+        }
+    }
+    hash.AddInOrder(objects, places, finer);
 }
 
 void cPhysicsSpace::NoteKeeper(cPhysicsEntity* entity)

@@ -17,6 +17,7 @@
 // No locks. Nothing throws; hostile sizes and positions are contained and logged.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/physics/cContact.h"
 #include "engine/physics/cHashSpace.h"
@@ -64,6 +65,18 @@ public:
     int GetLastContactCount() const { return lastContactCount; }
     // An entity of this space began to keep contacts (cPhysicsEntity::SetKeepsContacts).
     void NoteKeeper(cPhysicsEntity* entity);
+
+    // What decides the order of the given entities' contacts beyond their own order (cHeldOrder.h),
+    // for a saved game; the entities are given in the order they were made.
+    std::vector<cHeldPlace> DescribeOrder(std::span<cPhysicsEntity* const> listed);
+    std::vector<cSectionKey> DescribeFinerSections() const { return hash.DescribeFinerSections(); }
+    // Once every entity of a world read back from a saved game is in: the entities the saved
+    // world described, in the order they were described, take new serials, so that they follow
+    // every other entity as they did in the saved world (where the world's own bodies came
+    // first), and the hash holds them again as described. Nulls, entities of another space and
+    // repeats are left out; the places pair with the list by index.
+    void TakeOrder(std::span<cPhysicsEntity* const> listed, std::span<const cHeldPlace> places,
+                   std::span<const cSectionKey> finer);
 
 private:
     // The list with its holes closed.

@@ -22,6 +22,18 @@ public:
     // Deletes every section and sets the bucket count (a power of two is used).
     void Clear(int bucketCount);
     int GetCount() const { return count; }
+    // Every section, in no particular order.
+    template <typename Visit>
+    void ForEach(Visit&& visit) const
+    {
+        for (int64_t i = 0; i < capacity; ++i)
+        {
+            if (slots[i] != nullptr)
+            {
+                visit(slots[i]);
+            }
+        }
+    }
 
 private:
     static uint64_t Hash(int32_t level, int32_t x, int32_t y, int32_t z);

@@ -182,7 +182,8 @@ bool cGame::SaveWorld(const cString& name, bool savedGame)
     cString text = world->Save(cString(), false);
     text += kLineEnd;
     cString blocks;
-    for (cModule* entity : SavedEntities(*world, savedGame))
+    const std::vector<cModule*> saved = SavedEntities(*world, savedGame);
+    for (cModule* entity : saved)
     {
         text += "SpawnEntity " + Quoted(entity->GetName()) + " " + Quoted(entity->GetTag()) + kLineEnd;
         blocks += "> " + Quoted(entity->GetName()) + kLineEnd;
@@ -196,6 +197,7 @@ bool cGame::SaveWorld(const cString& name, bool savedGame)
     // so that it holds once every saved flower has drawn its first time while being read back.
     if (savedGame)
     {
+        text += world->GetContactOrderScript(saved);
         text += "Save_FlowerRandom " + cString::Format("%08x", GetRandom()->state) + kLineEnd;
     }
     bool written = file->Empty() && file->Write(text.GetText(), text.GetLength());

@@ -38,6 +38,7 @@ const cPrototype kCommands[] = {
     {ceBug::kSaveAnimation, "Save_Animation 0 null"},
     {ceBug::kSaveCarry, "Save_Carry null 0 0"},
     {ceBug::kSaveGlow, "Save_Glow 0"},
+    {ceBug::kSaveAlert, "Save_Alert 0"},
     {0, "ConnectTo entity"},
     {1, "DisconnectFrom entity"},
 };
@@ -267,6 +268,12 @@ void ceBug::ExecuteCommand(const cCommand& command)
         if (const float glow = command.GetArg(0).GetFloat(); std::isfinite(glow) && glow > 0.0f)
         {
             explosionGlowTimer = glow;
+        }
+        return;
+    case kSaveAlert:
+        if (const float alert = command.GetArg(0).GetFloat(); std::isfinite(alert) && alert > 0.0f)
+        {
+            alertTimer = alert;
         }
         return;
     default:
@@ -926,6 +933,12 @@ cString ceBug::Save(const cString& indent, bool recursive)
     if (explosionGlowTimer > 0.0f)
     {
         out += indent + cString::Format("Save_Glow %.9g", double(explosionGlowTimer)) + "\r\n";
+    }
+    // Mended: a rescue level's guard that was alerted (hit, or a target seen) forgot it at a
+    // continue and stood still again, where the saved one went on fighting.
+    if (alertTimer > 0.0f)
+    {
+        out += indent + cString::Format("Save_Alert %.9g", double(alertTimer)) + "\r\n";
     }
     // Mended: a continued gatherer dropped its load where it was saved.
     if (carriedNectar != nullptr)

@@ -160,6 +160,7 @@ public:
         kSaveAnimation = 6,
         kSaveCarry = 7,
         kSaveGlow = 8,
+        kSaveAlert = 9,
     };
 
     // Animation slots.

@@ -42,6 +42,8 @@ constexpr cInterpreter::cPrototype kWorldCommands[] = {
     {cGameWorld::kSpawnEntity, "SpawnEntity entity class"},
     {cGameWorld::kDespawnEntity, "DespawnEntity entity"},
     {cGameWorld::kSaveFlowerRandom, "Save_FlowerRandom 0"},
+    {cGameWorld::kSaveHashSection, "Save_HashSection 0 0 0 0"},
+    {cGameWorld::kSaveHashOrder, "Save_HashOrder null \"\" \"\" \"\""},
 };
 // The body's own two, registered after the world's rows and constants.
 constexpr cInterpreter::cPrototype kBodyCommands[] = {
@@ -164,6 +166,12 @@ void cGameWorld::ExecuteCommand(const cCommand& command)
         {
             application->GetRandom()->state = command.GetArg(0).GetUnsigned();
         }
+        break;
+    case kSaveHashSection:
+        ReadHashSection(command);
+        break;
+    case kSaveHashOrder:
+        ReadHashOrder(command);
         break;
     default:
         cBody::ExecuteCommand(command);
@@ -424,6 +432,7 @@ void cGameWorld::Clear()
     held = false;
     saveQuitHidden = false;
     entityCapLogged = false;
+    savedOrder = cSavedOrder();
 }
 
 void cGameWorld::Teardown()

@@ -19,11 +19,13 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/core/cTextHandle.h"
 #include "engine/graphics/cBody.h"
 #include "engine/graphics/cpeField.h"
 #include "engine/gui/cEventHandler.h"
+#include "engine/physics/cHeldOrder.h"
 #include "game/entities/cBattleHost.h"
 #include "game/entities/cBugGrid.h"
 #include "game/entities/cClassLoadInbox.h"
@@ -96,7 +98,10 @@ public:
         kSpawnEntity = 2,
         kDespawnEntity = 3,
         // A saved game's last line: the application's random state the flowers bloom by.
-        kSaveFlowerRandom = 4
+        kSaveFlowerRandom = 4,
+        // A saved game's order of contacts (cHeldOrder.h): one line per finer cell, one per body.
+        kSaveHashSection = 5,
+        kSaveHashOrder = 6
     };
 
     // Name "GameWorld", tag "GAMEWORLD", the HUD made (suspended, in the GUI root when one
@@ -236,6 +241,11 @@ public:
     void BurnGate(ceStart& gate) override;
     int32_t CountGateHit(ceStart& gate) override;
 
+    // The saved game's lines of the physics order: the bodies of the space that a continue has
+    // again (those saved, given in any order, and the world's own, which its Begin makes again),
+    // in the space's order. The world that reads them takes the order once it has begun.
+    cString GetContactOrderScript(std::span<cModule* const> saved) const;
+
     // For the battle's cost per bug.
     // The grid the bugs' searches use during the bodies pass (tests cross-check it).
     cBugGrid& GetBugGrid() { return bugGrid; }
@@ -292,6 +302,10 @@ private:
     void MakeArrows();
     void SetPlayersFromLevel(cModule& level);
     void PlaceCamera();
+    // The order of contacts a saved game's lines described, once every body is in the space.
+    void TakeSavedOrder();
+    void ReadHashOrder(const cCommand& command);
+    void ReadHashSection(const cCommand& command);
 
     // Input's parts.
     cePlayer* GetActingPlayer() const;
@@ -300,6 +314,15 @@ private:
     void TryLaunch(cePlayer* player, int32_t side, ceStart* gate);
     void LaunchFor(cePlayer* player, int32_t side, int32_t gateIndex);
     void AwardLaunchMedal(const cString& bugClass);
+
+    // Read from a saved game's lines, taken (and emptied) at the end of Begin.
+    struct cSavedOrder
+    {
+        std::vector<cString> names;
+        std::vector<cHeldPlace> places;
+        std::vector<cSectionKey> finer;
+    };
+    cSavedOrder savedOrder;
 
     cRandom random;
     cLayer* layer = nullptr;

@@ -137,6 +137,7 @@ void cGameWorld::Begin()
             }
         }
         PlaceCamera();
+        TakeSavedOrder();
         if (layer != nullptr)
         {
             layer->ClearBodies();

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -343,33 +344,69 @@ INSTANTIATE_TEST_SUITE_P(Missions, cSavedMidFightTest,
                                            cMoment{"level_03", 30000}, cMoment{"level_04", 30000},
                                            cMoment{"challenge_01", 30000}, cMoment{"finale_01", 25000}),
                          MomentName);
-// Missions saved mid-fight and played on to their end: two battles and a gathering end
-// within the bound.
+// Missions saved mid-fight and played on to their end: two battles, a gathering and a rescue
+// end within the bound; the challenge and the defense are compared there. Crowded bugs push each
+// other in the order the physics space's lists hold them, which the saved game keeps.
 INSTANTIATE_TEST_SUITE_P(Missions, cSavedToTheEndTest,
                          ::testing::Values(cMoment{"level_01", 25000}, cMoment{"level_02", 15000},
-                                           cMoment{"finale_01", 25000}),
+                                           cMoment{"finale_01", 25000}, cMoment{"level_03", 30000},
+                                           cMoment{"level_04", 30000}, cMoment{"challenge_01", 30000}),
                          MomentName);
 
-// Not yet true, so not yet run. The challenge parts from the saved battle seconds after the
-// continue in the last bits of a crowded bug's place: the physics space tests a bug against the
-// earlier neighbours its hash cells list, in the order they came into those cells, which a world
-// read back from a file does not share, so a bug touching two others is pushed by them in
-// another order. (Testing them in creation order makes it go on as saved, but changes the order
-// of every fresh battle's contacts.) The defense, still undecided at the bound, parts the same
-// way with some seeds (the tick count the seeds come from follows the load's length), so its
-// files, compared at the bound, differ in the places of crowded bugs about one run in two. The
-// rescue, with some seeds, is won ten frames sooner after a continue, a cause not yet run down.
-class cSavedToTheEndAfterPushesTest : public cSavedToTheEndTest
+class cOlderSavedGameTest : public cSavedBattleTest
 {
 };
 
-TEST_P(cSavedToTheEndAfterPushesTest, DISABLED_AContinuedBattleEndsAsTheUninterruptedOneDoes)
+// The lines of a text but those that begin with one of the prefixes.
+std::string WithoutLines(const std::string& text, std::initializer_list<const char*> prefixes)
 {
-    ContinueToTheEnd();
+    std::string kept;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find("\r\n", start);
+        end = end == std::string::npos ? text.size() : end + 2;
+        const std::string line = text.substr(start, end - start);
+        if (std::none_of(prefixes.begin(), prefixes.end(), [&line](const char* prefix) { return line.rfind(prefix, 0) == 0; }))
+        {
+            kept += line;
+        }
+        start = end;
+    }
+    return kept;
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, cSavedToTheEndAfterPushesTest,
-                         ::testing::Values(cMoment{"level_03", 30000}, cMoment{"level_04", 30000},
-                                           cMoment{"challenge_01", 30000}),
-                         MomentName);
+// A saved game written before the physics order was saved, or with order lines that do not
+// read, continues: the bodies are listed as they are read, and everything else reads back as
+// saved (the continued game saved in its intro writes the same files but for its order lines).
+TEST_P(cOlderSavedGameTest, ASavedGameWithoutItsOrderLinesContinues)
+{
+    const cMoment moment = GetParam();
+    StartMission(moment.level);
+    Play(moment.battleMs);
+    const std::vector<std::string> saved = SaveAndRead();
+    ASSERT_NE(saved[1].find("\r\nSave_HashOrder \"GameRayCast\" \""), std::string::npos);
+    const std::string older = WithoutLines(saved[1], {"Save_HashOrder", "Save_HashSection"});
+    const std::string hostile = older + "Save_HashSection a 1 2\r\nSave_HashOrder \"nobody\" \"0 1\" \"x\" \"-7\"\r\n" +
+                                "Save_HashOrder \"GameRayCast\" \"0 -5 5 0 0 0 0\" \"1 2\" \"99 -1 3\"\r\nSave_HashOrder\r\n";
+    for (const std::string& world : {older, hostile})
+    {
+        WriteTextFile(UserFolder() + "/profile0_level.qsc", saved[0]);
+        WriteTextFile(UserFolder() + "/profile0_world.qsc", world);
+        game.ContinueSavedGame();
+        ASSERT_TRUE(TickUntil([&] { return Running(); }));
+        ASSERT_TRUE(game.GetLevel()->IsSavedGame());
+        cGameInterface* hud = game.GetWorld()->GetHUD();
+        const std::vector<std::string> inIntro = SaveAndRead();
+        EXPECT_EQ(inIntro[0], saved[0]);
+        EXPECT_TRUE(WithoutLines(inIntro[1], {"Save_HashOrder", "Save_HashSection"}) == older)
+            << Differences(older, WithoutLines(inIntro[1], {"Save_HashOrder", "Save_HashSection"}));
+        int ticks = 0;
+        ASSERT_TRUE(TickUntil([&] { return hud->GetScreenState() == cGameInterface::kScreenBattle || ++ticks > 1000; }));
+        Play(1000);
+        EXPECT_EQ(hud->GetScreenState(), cGameInterface::kScreenBattle);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, cOlderSavedGameTest, ::testing::Values(cMoment{"level_03", 8000}), MomentName);
 }  // namespace

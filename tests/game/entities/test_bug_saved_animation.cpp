@@ -1,7 +1,7 @@
 // A saved bug's animation: the saved text carries its model's playback and the clock its attack
 // frames are timed by, so a bug read back from it animates on exactly as the saved one; an older
 // save without that line still loads, and a line that does not fit the model is logged and left.
-// The flash of a bug that exploded goes on too.
+// The flash of a bug that exploded goes on too, and so does the alert of a bug that was hit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,5 +125,30 @@ TEST_F(ceBugSavedAnimationTest, AReadBackBugThatExplodedStopsCollidingWhenItsFla
     Frames(5, 0.125f);
     EXPECT_EQ(continued->GetRadius(), 0.0f);
     EXPECT_EQ(std::string(continued->Save("", false).GetText()).find("Save_Glow"), std::string::npos);
+}
+
+// Mended: a bug that was hit forgot its alert at a continue; a rescue level's guard then stood
+// still again where the saved one went on fighting, and the continued rescue was won sooner.
+TEST_F(ceBugSavedAnimationTest, AReadBackBugThatWasHitStaysAlertAsLongAsTheSavedOne)
+{
+    ceBug* saved = MakeIdler("ant");
+    saved->TakeDamage(1.0f, 0.0f, 0.0f, nullptr);
+    battle.Frame(0.07f);
+    const float alert = saved->GetAlertTimer();
+    ASSERT_GT(alert, 0.0f);
+    const std::string text = saved->Save("", false).GetText();
+    ASSERT_NE(text.find("Save_Alert "), std::string::npos) << text;
+
+    ceBug* continued = MakeIdler("ant");
+    battle.interpreter->RunText(text.c_str(), continued);
+    EXPECT_EQ(continued->GetAlertTimer(), alert);
+    EXPECT_EQ(std::string(continued->Save("", false).GetText()), text) << "reading back is writing the same";
+    // An older save without the line, and lines no save writes, leave a bug unalerted.
+    for (const std::string& line : {std::string(), std::string("Save_Alert -3\r\n"), std::string("Save_Alert nan\r\n")})
+    {
+        ceBug* older = MakeIdler("ant");
+        battle.interpreter->RunText((Without(text, "Save_Alert ") + line).c_str(), older);
+        EXPECT_EQ(older->GetAlertTimer(), 0.0f) << line;
+    }
 }
 }  // namespace
