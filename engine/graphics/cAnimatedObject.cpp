@@ -338,17 +338,7 @@ void cAnimatedObject::PaySteps() const
     owedCount = 0;
     const int first = eagerThrough + 1;
     WalkBones(boneWalk.GetData() + first, boneWalk.GetCount() - first, current, blendTarget, false,
-              [this, owed](cBone& bone) {
-                  for (int i = 0; i < owed; ++i)
-                  {
-                      const cOwedStep& step = owedSteps[i];
-                      if (step.speedSlot >= 0)
-                      {
-                          GiveSpeed(bone.TrackAt(step.speedSlot), step.speed);
-                      }
-                      bone.AdvanceTracks(step.frameTime);
-                  }
-              });
+              [this, owed](cBone& bone) { bone.TakeOwedSteps(owedSteps, owed); });
 }
 
 int cAnimatedObject::FindFirstPlaying() const

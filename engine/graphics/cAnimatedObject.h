@@ -104,13 +104,6 @@ private:
     friend class cAnimationLoader;
     friend class cBone;
 
-    // One step the bones past eagerThrough owe: its frame time and the speed given before it.
-    struct cOwedStep
-    {
-        float frameTime;
-        int32_t speedSlot;  // -1: none given
-        float speed;
-    };
     static constexpr int kMostStepsOwed = 16;
 
     // Forgets the interval the meshes were given; the parts changed.

@@ -492,6 +492,39 @@ void cBone::AdvanceTracks(float frameTime)
     }
 }
 
+void cBone::TakeOwedSteps(const cOwedStep* steps, int count)
+{
+    cAnimTrack* playing = TrackAt(current);
+    if (blendTarget != -1 || playing == nullptr || !playing->HasKeys())
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (cAnimTrack* track = steps[i].speedSlot >= 0 ? TrackAt(steps[i].speedSlot) : nullptr)
+            {
+                track->SetSpeed(steps[i].speed);
+            }
+            AdvanceTracks(steps[i].frameTime);
+        }
+        return;
+    }
+    // One keyed slot without a fade: each step advances its track and leaves the same pose
+    // pending, which nothing reads before the last.
+    for (int i = 0; i < count; ++i)
+    {
+        const cOwedStep& step = steps[i];
+        if (step.speedSlot == current)
+        {
+            playing->SetSpeed(step.speed);
+        }
+        else if (cAnimTrack* track = step.speedSlot >= 0 ? TrackAt(step.speedSlot) : nullptr)
+        {
+            track->SetSpeed(step.speed);
+        }
+        playing->Advance(step.frameTime);
+    }
+    SetPendingPose(playing, nullptr, 0.0f);
+}
+
 void cBone::PrefetchForStep(int stage, int slot, int otherSlot, bool models) const
 {
     switch (stage)

@@ -235,7 +235,17 @@ private:
     // The animated object walks its skeleton's bones itself (see its Update).
     friend class cAnimatedObject;
 
+    // One step a bone of a walk owes: its frame time and the speed given just before it.
+    struct cOwedStep
+    {
+        float frameTime;
+        int32_t speedSlot;  // -1: none given
+        float speed;
+    };
+
     void AdvanceTracks(float frameTime);
+    // Each step in turn as the walk takes it: the speed given, then AdvanceTracks.
+    void TakeOwedSteps(const cOwedStep* steps, int count);
     void PayOwnerSteps(bool toChange) const;
     // The pose an update leaves pending for the played tracks and the fade's weight.
     void PoseFromPlayback();
