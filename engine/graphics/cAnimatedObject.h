@@ -150,21 +150,15 @@ private:
 
     uint64_t partsStamp = 0;
     float scale = 1.0f;
-    int32_t skinInterval = 0;
-    bool skinIntervalGiven = false;
     cArray<cBone*> parts;        // file order; not owning
     cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
-    cArray<cBone*> boneWalk;      // not owning; see KnowBoneWalk
+    // What every step reads and writes, together: the walk, the meshes' interval, the idle
+    // models, the speed on its way, the answers kept and the count of steps owed.
+    cArray<cBone*> boneWalk;  // not owning; see KnowBoneWalk
     bool boneWalkKnown = false;
     bool boneWalkFlat = false;
-    // GetAnimationTime and GetLoopCount as the last step left them.
-    mutable bool answerKnown = false;
-    float answerTime = 0.0f;
-    int32_t answerLoops = 0;
-    // The bones of the walk up to this place step at once; those after it owe owedCount steps.
-    mutable int32_t owedCount = 0;
-    int32_t eagerThrough = -1;
-    cOwedStep owedSteps[kMostStepsOwed];
+    bool skinIntervalGiven = false;
+    int32_t skinInterval = 0;
     // Every bone of the walk found its models idle (cBody::UpdateModels) at this fade epoch,
     // so each would pass them over until a fade begins: the walk does not ask them.
     bool bonesIdleKnown = false;
@@ -173,4 +167,12 @@ private:
     // the bones' of the walk.
     mutable int32_t pendingSpeedSlot = -1;
     float pendingSpeed = 1.0f;
+    // GetAnimationTime and GetLoopCount as the last step left them.
+    mutable bool answerKnown = false;
+    float answerTime = 0.0f;
+    int32_t answerLoops = 0;
+    // The bones of the walk up to this place step at once; those after it owe owedCount steps.
+    mutable int32_t owedCount = 0;
+    int32_t eagerThrough = -1;
+    cOwedStep owedSteps[kMostStepsOwed];
 };
