@@ -3,8 +3,11 @@
 // at its own phase and speed, in frames of 1/60 s run as the battle runs them: the fixed steps of
 // 0.01 s (the frame's time on the first only), each setting the walk's speed and updating the
 // object, then one transform update that places every bone (not marked for drawing, so no mesh
-// is skinned). Its peer is a plain loop over the same keys: per frame and per part, advance the
-// time, walk to the key, blend, build the same local matrix and the bone matrix below its parent.
+// is skinned). In the engine's steps only each object's first part that plays advances at once;
+// the other parts owe the steps and take them in the transform update, so the engine's time is
+// the same work done there, not a step walk left out. Its peer is a plain loop over the same
+// keys: per frame and per part, advance the time, walk to the key, blend, build the same local
+// matrix and the bone matrix below its parent.
 // Both are timed on the wall clock, in rounds interleaved with each other and with the other
 // size; the table after the run gives each one's milliseconds per frame (min/median/max), the
 // ratio of the medians, and whether the two ended with the same bone matrices.

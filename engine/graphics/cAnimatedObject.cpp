@@ -165,7 +165,9 @@ cAnimatedObject::cAnimatedObject() : partsStamp(NewPartsStamp())
 
 cAnimatedObject::~cAnimatedObject()
 {
-    pendingSpeedSlot = -1;  // the tracks go with the tree
+    pendingSpeedSlot = -1;  // the tracks go with the tree, and with them the steps owed
+    owedCount = 0;
+    ForgetBoneWalk();
     SetNotSaveable();
     DeleteChildren();
     parts.Free();
@@ -182,6 +184,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     {
         return;
     }
+    PaySteps();
     for (int stage = 0; stage < 2; ++stage)
     {
         for (const cBone* part : parts)
@@ -244,9 +247,41 @@ bool cAnimatedObject::KnowBoneWalk()
         {
             boneWalk.SetCount(0);
         }
+        for (int i = 0; i < boneWalk.GetCount(); ++i)
+        {
+            cBone& bone = *boneWalk[i];
+            bone.stepOwner = this;
+            bone.walkIndex = i;
+            bone.localPending = true;  // see cBone::stepOwner
+        }
+        if (boneWalkFlat)
+        {
+            stepOwner = this;
+            walkIndex = -1;
+        }
+        owedCount = 0;
+        eagerThrough = boneWalk.GetCount() - 1;
         boneWalkKnown = true;
     }
     return boneWalkFlat;
+}
+
+void cAnimatedObject::ForgetBoneWalk()
+{
+    if (!boneWalkKnown)
+    {
+        return;
+    }
+    PaySteps();
+    for (cBone* bone : boneWalk)
+    {
+        bone->stepOwner = nullptr;
+        bone->localPending = bone->poseShown;
+    }
+    stepOwner = nullptr;
+    answerKnown = false;
+    boneWalk.SetCount(0);
+    boneWalkKnown = false;
 }
 
 namespace
@@ -281,7 +316,106 @@ void WalkBones(cBone* const* bones, int count, int slot, int otherSlot, bool mod
         }
     }
 }
+
+// The speed a step gives a bone's track just before the track advances.
+void GiveSpeed(cAnimTrack* track, float speed)
+{
+    if (track != nullptr)
+    {
+        track->SetSpeed(speed);
+    }
+}
 }  // namespace
+
+void cAnimatedObject::PaySteps() const
+{
+    if (owedCount == 0)
+    {
+        return;
+    }
+    // Cleared first: a bone paying reads its own matrix, which asks again.
+    const int owed = owedCount;
+    owedCount = 0;
+    const int first = eagerThrough + 1;
+    WalkBones(boneWalk.GetData() + first, boneWalk.GetCount() - first, current, blendTarget, false,
+              [this, owed](cBone& bone) { bone.TakeOwedSteps(owedSteps, owed); });
+}
+
+int cAnimatedObject::FindFirstPlaying() const
+{
+    if (HasKeyedTrack(GetAnimation()))
+    {
+        return -1;
+    }
+    const int count = boneWalk.GetCount();
+    for (int i = 0; i < count; ++i)
+    {
+        const cBone& bone = *boneWalk[i];
+        if (bone.HasKeyedTrack(bone.blendTarget != -1 ? bone.blendTarget : bone.current))
+        {
+            return i;
+        }
+    }
+    return count - 1;
+}
+
+void cAnimatedObject::StepBones(float frameTime, int speedSlot, float speed)
+{
+    cBone* const* bones = boneWalk.GetData();
+    const int count = boneWalk.GetCount();
+    if (owedCount == 0)
+    {
+        eagerThrough = FindFirstPlaying();  // every bone is paid: any split holds
+    }
+    const int stepped = std::min(eagerThrough + 1, count);
+    auto plays = [](const cBone& bone) {
+        return bone.HasKeyedTrack(bone.blendTarget != -1 ? bone.blendTarget : bone.current);
+    };
+    const bool objectPlays = plays(*this);
+    const cBone* answering = nullptr;
+    for (int i = 0; i < stepped; ++i)
+    {
+        cBone& bone = *bones[i];
+        if (speedSlot >= 0)
+        {
+            GiveSpeed(bone.TrackAt(speedSlot), speed);
+        }
+        bone.AdvanceTracks(frameTime);
+        if (answering == nullptr && plays(bone))
+        {
+            answering = &bone;
+        }
+    }
+    if (stepped < count)
+    {
+        if (owedCount == kMostStepsOwed)
+        {
+            PaySteps();
+        }
+        owedSteps[owedCount++] = cOwedStep{frameTime, int32_t(speedSlot), speed};
+        if (!objectPlays && answering == nullptr)
+        {
+            // The bone that answers now lies among those that owe: all pay, and the split is
+            // found again at the next step.
+            PaySteps();
+            const int first = FindFirstPlaying();
+            answering = first >= 0 && plays(*bones[first]) ? bones[first] : nullptr;
+        }
+    }
+    if (!objectPlays && answering != nullptr)
+    {
+        KeepAnswers(*answering);
+    }
+}
+
+void cAnimatedObject::KeepAnswers(const cBone& bone)
+{
+    const cAnimTrack* track = bone.TrackAt(bone.blendTarget != -1 ? bone.blendTarget : bone.current);
+    answerTime = track->GetTime();
+    answerLoops = track->GetLoopCount();
+    // "None" sends the question on through the tree (see GetAnimationTime): asked afresh then.
+    answerKnown = answerTime != -1.0f && answerLoops != -1;
+}
 
 // The recursion's order, parents first: a bone's models update after its tracks moved and
 // before the bones below it move theirs, as they did.
@@ -292,6 +426,7 @@ void cAnimatedObject::Update(float step, float frameTime)
     {
         return;
     }
+    answerKnown = false;
     if (!KnowBoneWalk())
     {
         SettleSpeed();
@@ -319,12 +454,11 @@ void cAnimatedObject::Update(float step, float frameTime)
     };
     if (bonesIdleKnown && bonesIdleEpoch == epoch)
     {
-        WalkBones(bones, count, current, blendTarget, false, [frameTime, &giveSpeed](cBone& bone) {
-            giveSpeed(bone);
-            bone.AdvanceTracks(frameTime);
-        });
+        StepBones(frameTime, speedSlot, speed);
         return;
     }
+    // A fade may have begun on a bone's model: the steps owed are paid, and this one walks all.
+    PaySteps();
     bool idle = true;
     WalkBones(bones, count, current, blendTarget, true, [frameTime, epoch, &idle, &giveSpeed](cBone& bone) {
         giveSpeed(bone);
@@ -376,6 +510,10 @@ const cBone* cAnimatedObject::FirstPlayingBone() const
 // bone's subtree: it decides such a case.
 float cAnimatedObject::GetAnimationTime() const
 {
+    if (answerKnown)
+    {
+        return answerTime;
+    }
     if (!boneWalkKnown || !boneWalkFlat)
     {
         return cBone::GetAnimationTime();
@@ -387,6 +525,10 @@ float cAnimatedObject::GetAnimationTime() const
 
 int cAnimatedObject::GetLoopCount() const
 {
+    if (answerKnown)
+    {
+        return answerLoops;
+    }
     if (!boneWalkKnown || !boneWalkFlat)
     {
         return cBone::GetLoopCount();
@@ -411,6 +553,7 @@ void cAnimatedObject::SettleSpeed() const
         self->cBone::SetAnimationSpeed(slot, speed);
         return;
     }
+    PaySteps();  // the steps owed came before this speed
     WalkBones(boneWalk.GetData(), boneWalk.GetCount(), slot, -1, false, [slot, speed](cBone& bone) {
         if (cAnimTrack* track = bone.TrackAt(slot))
         {

@@ -33,6 +33,13 @@ public:
     // through the tree, each bone's lines asked for a few bones ahead: a skeleton's parts lie
     // scattered over the heap, and a crowd's update waited for them one part after another.
     // Its time is summed as animation (cFrameParts).
+    // Over a skeleton whose models are idle, only the bones the object's answers come from (the
+    // first that plays, and those before it) step at once; the others owe the step, which the
+    // object keeps (its time and the speed given), and pay what they owe, one after the other
+    // as if taken then, when anything reads or changes one of them: a transform update, a
+    // control, a part's matrix, track or playback asked for, a change of the tree, or a
+    // sixteenth step owed. A crowd that nothing draws walks its bones once every sixteen steps
+    // instead of at every step, and one drawn walks them in its transform update.
     void Update(float step, float frameTime) override;
     // The same for setting a slot's speed, which bugs do every step, just before the step's
     // walk: over a skeleton of plain bones the speed reaches the bones' tracks in that walk,
@@ -45,7 +52,8 @@ public:
     // The bone's answers (the played slot's time or loops of the first bone, parent first,
     // whose played slot has keys), asked by bugs every step: over a known walk of plain bones
     // they run down the walk, which lists them in that order, instead of recursing through the
-    // tree (asked through a cBone they recurse, with the same answer).
+    // tree (asked through a cBone they recurse, with the same answer). A step over idle models
+    // keeps them, while the bones it stepped are in reach, until a bone is changed.
     float GetAnimationTime() const;
     int GetLoopCount() const;
     bool IsAnimatedObject() const final { return true; }
@@ -94,6 +102,9 @@ public:
 private:
     friend class cModelLoader;
     friend class cAnimationLoader;
+    friend class cBone;
+
+    static constexpr int kMostStepsOwed = 16;
 
     // Forgets the interval the meshes were given; the parts changed.
     void ForgetSkinInterval() { skinIntervalGiven = false; }
@@ -106,11 +117,31 @@ private:
     // bone forgets that the bones' models were idle.
     void OnSkeletonChanged() override
     {
-        boneWalkKnown = false;
+        ForgetBoneWalk();
         bonesIdleKnown = false;
         // To the tree as it stands now: the walk may name a bone that is gone.
         SettleSpeed();
     }
+    // The bones of the walk pay what they owe and leave it; the walk is made again when next
+    // needed. Called before any bone of the walk goes (~cBone) or after one left or came.
+    void ForgetBoneWalk();
+    // Every bone of the walk pays the steps it owes, in walk order, each bone all its steps.
+    void PaySteps() const;
+    // For a bone of the walk about to be read or changed.
+    void PayStepsOwedBy(int walkIndex) const
+    {
+        if (owedCount > 0 && walkIndex > eagerThrough)
+        {
+            PaySteps();
+        }
+    }
+    // The walk's step over a skeleton of idle models: see Update.
+    void StepBones(float frameTime, int speedSlot, float speed);
+    // The place in the walk of the first bone whose played slot has keys: -1 for the object
+    // itself, the last bone when none plays.
+    int FindFirstPlaying() const;
+    // Keeps the answers of that bone (of the walk, paid, playing), unless they say "none".
+    void KeepAnswers(const cBone& bone);
     // True when the walk holds the tree.
     bool KnowBoneWalk();
     // The object or the first bone of the known walk whose played slot has keys, else null.
@@ -119,13 +150,15 @@ private:
 
     uint64_t partsStamp = 0;
     float scale = 1.0f;
-    int32_t skinInterval = 0;
-    bool skinIntervalGiven = false;
     cArray<cBone*> parts;        // file order; not owning
     cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
-    cArray<cBone*> boneWalk;      // not owning; see KnowBoneWalk
+    // What every step reads and writes, together: the walk, the meshes' interval, the idle
+    // models, the speed on its way, the answers kept and the count of steps owed.
+    cArray<cBone*> boneWalk;  // not owning; see KnowBoneWalk
     bool boneWalkKnown = false;
     bool boneWalkFlat = false;
+    bool skinIntervalGiven = false;
+    int32_t skinInterval = 0;
     // Every bone of the walk found its models idle (cBody::UpdateModels) at this fade epoch,
     // so each would pass them over until a fade begins: the walk does not ask them.
     bool bonesIdleKnown = false;
@@ -134,4 +167,12 @@ private:
     // the bones' of the walk.
     mutable int32_t pendingSpeedSlot = -1;
     float pendingSpeed = 1.0f;
+    // GetAnimationTime and GetLoopCount as the last step left them.
+    mutable bool answerKnown = false;
+    float answerTime = 0.0f;
+    int32_t answerLoops = 0;
+    // The bones of the walk up to this place step at once; those after it owe owedCount steps.
+    mutable int32_t owedCount = 0;
+    int32_t eagerThrough = -1;
+    cOwedStep owedSteps[kMostStepsOwed];
 };

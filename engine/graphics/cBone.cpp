@@ -39,6 +39,11 @@ cBone::cBone()
 
 cBone::~cBone()
 {
+    if (stepOwner != nullptr)
+    {
+        // While every bone of the walk still stands: the others are paid and forget it.
+        stepOwner->ForgetBoneWalk();
+    }
     for (cAnimTrack* track : tracks)
     {
         delete track;
@@ -55,6 +60,15 @@ void cBone::OnSkeletonChanged()
 }
 
 // ---- Tracks ------------------------------------------------------------------------------
+
+void cBone::PayOwnerSteps(bool toChange) const
+{
+    if (toChange)
+    {
+        stepOwner->answerKnown = false;
+    }
+    stepOwner->PayStepsOwedBy(walkIndex);
+}
 
 void cBone::SettleSkeletonSpeed() const
 {
@@ -74,6 +88,7 @@ cAnimTrack* cBone::GetTrack(int slot)
     {
         return nullptr;
     }
+    PayOwedStepsToChange();
     SettleLocalMatrix();  // the caller may change the track the pending pose reads
     SettleSkeletonSpeed();
     while (tracks.GetCount() <= slot)
@@ -94,6 +109,7 @@ cAnimTrack* cBone::TrackAt(int slot) const
 
 cAnimTrack* cBone::FindTrack(int slot) const
 {
+    PayOwedStepsToChange();
     SettleLocalMatrix();  // the caller may change the track the pending pose reads
     SettleSkeletonSpeed();
     return TrackAt(slot);
@@ -112,11 +128,13 @@ bool cBone::HasKeyedTrack(int slot) const
 
 bool cBone::HasAnimation(int slot) const
 {
+    PayOwedSteps();
     return IsValidSlot(slot);
 }
 
 void cBone::ClearAnimations()
 {
+    PayOwedStepsToChange();
     SettleSkeletonSpeed();
     ForEachChildBone(*this, [](cBone& child) { child.ClearAnimations(); });
     SettleLocalMatrix();  // the pending pose reads the tracks about to go
@@ -138,6 +156,7 @@ void cBone::ClearAnimations()
 
 void cBone::SetAnimation(int slot)
 {
+    PayOwedStepsToChange();
     ForEachChildBone(*this, [slot](cBone& child) { child.SetAnimation(slot); });
     SettleLocalMatrix();  // the pose of the last update, before the track restarts
     current = slot;
@@ -150,6 +169,7 @@ void cBone::SetAnimation(int slot)
 
 void cBone::PlayAnimation(int slot, float newBlendTime)
 {
+    PayOwedStepsToChange();
     ForEachChildBone(*this, [slot, newBlendTime](cBone& child) { child.PlayAnimation(slot, newBlendTime); });
     SettleLocalMatrix();
     if (blendTarget == slot)
@@ -182,6 +202,7 @@ void cBone::PlayAnimation(int slot, float newBlendTime)
 
 void cBone::StopAnimation()
 {
+    PayOwedStepsToChange();
     ForEachChildBone(*this, [](cBone& child) { child.StopAnimation(); });
     if (cAnimTrack* track = TrackAt(current))
     {
@@ -195,6 +216,7 @@ void cBone::StopAnimation()
 
 void cBone::SetAnimationSpeed(int slot, float speed)
 {
+    PayOwedSteps();
     SettleSkeletonSpeed();  // a part's own speed comes after the skeleton's
     ForEachChildBone(*this, [slot, speed](cBone& child) { child.SetAnimationSpeed(slot, speed); });
     if (cAnimTrack* track = TrackAt(slot))
@@ -209,6 +231,7 @@ void cBone::SetAnimationSpeed(int slot, float speed)
 // a part that an animation leaves alone does not stand in for the parts it moves.
 bool cBone::IsAnimating() const
 {
+    PayOwedSteps();
     for (int i = 0; i < GetChildCount(); ++i)
     {
         auto* child = cBone::FromModule(static_cast<const cModule*>(GetChild(i)));
@@ -229,6 +252,7 @@ bool cBone::IsAnimating() const
 
 int cBone::GetLoopCount() const
 {
+    PayOwedSteps();
     int slot = GetAnimation();
     if (HasKeyedTrack(slot))
     {
@@ -250,6 +274,7 @@ int cBone::GetLoopCount() const
 
 float cBone::GetAnimationTime() const
 {
+    PayOwedSteps();
     int slot = GetAnimation();
     if (HasKeyedTrack(slot))
     {
@@ -273,6 +298,7 @@ float cBone::GetAnimationTime() const
 
 void cBone::GetPlayback(cPlayback& playback) const
 {
+    PayOwedSteps();
     SettleSkeletonSpeed();
     playback.current = current;
     playback.blendTarget = blendTarget;
@@ -302,6 +328,7 @@ void cBone::GetPlayback(cPlayback& playback) const
 
 bool cBone::SetPlayback(const cPlayback& playback)
 {
+    PayOwedStepsToChange();
     SettleSkeletonSpeed();
     auto slotFits = [](int slot) { return slot >= -1 && slot < kMaxSlots; };
     if (!slotFits(playback.current) || !slotFits(playback.blendTarget) || !std::isfinite(playback.blendTime) ||
@@ -390,13 +417,19 @@ void cBone::SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight)
 
 void cBone::ForgetPendingLocal()
 {
-    localPending = false;
+    PayOwedSteps();  // the steps owed pose the bone before the caller replaces its matrix
+    localPending = MayOweSteps();
     poseShown = false;
 }
 
 void cBone::BuildLocalMatrix()
 {
-    localPending = false;
+    PayOwedSteps();
+    localPending = MayOweSteps();
+    if (!poseShown)
+    {
+        return;
+    }
     poseShown = false;
     if (poseTo == nullptr)
     {
@@ -459,6 +492,39 @@ void cBone::AdvanceTracks(float frameTime)
     }
 }
 
+void cBone::TakeOwedSteps(const cOwedStep* steps, int count)
+{
+    cAnimTrack* playing = TrackAt(current);
+    if (blendTarget != -1 || playing == nullptr || !playing->HasKeys())
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            if (cAnimTrack* track = steps[i].speedSlot >= 0 ? TrackAt(steps[i].speedSlot) : nullptr)
+            {
+                track->SetSpeed(steps[i].speed);
+            }
+            AdvanceTracks(steps[i].frameTime);
+        }
+        return;
+    }
+    // One keyed slot without a fade: each step advances its track and leaves the same pose
+    // pending, which nothing reads before the last.
+    for (int i = 0; i < count; ++i)
+    {
+        const cOwedStep& step = steps[i];
+        if (step.speedSlot == current)
+        {
+            playing->SetSpeed(step.speed);
+        }
+        else if (cAnimTrack* track = step.speedSlot >= 0 ? TrackAt(step.speedSlot) : nullptr)
+        {
+            track->SetSpeed(step.speed);
+        }
+        playing->Advance(step.frameTime);
+    }
+    SetPendingPose(playing, nullptr, 0.0f);
+}
+
 void cBone::PrefetchForStep(int stage, int slot, int otherSlot, bool models) const
 {
     switch (stage)
@@ -517,6 +583,7 @@ void cBone::Update(float step, float frameTime)
     {
         return;
     }
+    PayOwedStepsToChange();
     AdvanceTracks(frameTime);
     UpdateModels(frameTime);
     for (int i = 0; i < GetChildCount(); ++i)
@@ -536,6 +603,7 @@ void cBone::CaptureBindPose()
 
 void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
+    PayOwedSteps();
     SettleLocalMatrix();
     auto* parentBone = cBone::FromModule(GetParent());
     if (parentBone != nullptr)
@@ -555,6 +623,7 @@ void cBone::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 
 void cBone::UpdateRootTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
+    PayOwedSteps();
     SettleLocalMatrix();
     boneMatrix = localMatrix;
     cBody::UpdateTransform(parentWorld, markForDrawing);

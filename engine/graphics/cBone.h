@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class cAnimTrack;
+class cAnimatedObject;
 class cSkin;
 
 class cBone : public cBody
@@ -51,10 +52,15 @@ public:
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
 
     // Tracks by slot. GetTrack makes a missing one; null for a slot outside 0..kMaxSlots-1.
-    // Both build a pending pose first: what the caller does to the track comes after it.
+    // Both build a pending pose first: what the caller does to the track comes after it. A
+    // track handed out holds the playback of now: ask again after the object's next step.
     cAnimTrack* GetTrack(int slot);
     cAnimTrack* FindTrack(int slot) const;
-    int GetTrackCount() const { return tracks.GetCount(); }
+    int GetTrackCount() const
+    {
+        PayOwedSteps();
+        return tracks.GetCount();
+    }
     // The slot has a track on this bone.
     bool HasAnimation(int slot) const;
     // Recursive: deletes every track and forgets what played (no slot, no fade, no pending
@@ -63,11 +69,31 @@ public:
     void ClearAnimations();
 
     // The slot being faded to, else the current one; -1 for none (this bone only).
-    int GetAnimation() const { return blendTarget != -1 ? blendTarget : current; }
-    int GetCurrentSlot() const { return current; }
-    int GetBlendTarget() const { return blendTarget; }
-    float GetBlendTime() const { return blendTime; }
-    float GetBlendElapsed() const { return blendElapsed; }
+    int GetAnimation() const
+    {
+        PayOwedSteps();
+        return blendTarget != -1 ? blendTarget : current;
+    }
+    int GetCurrentSlot() const
+    {
+        PayOwedSteps();
+        return current;
+    }
+    int GetBlendTarget() const
+    {
+        PayOwedSteps();
+        return blendTarget;
+    }
+    float GetBlendTime() const
+    {
+        PayOwedSteps();
+        return blendTime;
+    }
+    float GetBlendElapsed() const
+    {
+        PayOwedSteps();
+        return blendElapsed;
+    }
 
     // Recursive controls.
     // Switches at once and restarts the slot's track.
@@ -155,6 +181,27 @@ protected:
     void SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight);
     void BuildLocalMatrix() override;
     cAnimTrack* TrackAt(int slot) const;
+    // A bone of an animated object's walk may owe steps its object took without it (see
+    // cAnimatedObject::Update): every way to its playback, its tracks or its pose pays them
+    // first, so what is read is what the steps taken one by one would have left. A way that
+    // may change the playback (a control, a track handed out, a playback put back) also tells
+    // the object, which forgets the answers it kept from its last step.
+    void PayOwedSteps() const
+    {
+        if (stepOwner != nullptr)
+        {
+            PayOwnerSteps(false);
+        }
+    }
+    void PayOwedStepsToChange() const
+    {
+        if (stepOwner != nullptr)
+        {
+            PayOwnerSteps(true);
+        }
+    }
+    // In a walk (the object itself holds its own walk at -1): the local matrix is left pending.
+    bool MayOweSteps() const { return stepOwner != nullptr && walkIndex >= 0; }
     // The skeleton's animated object writes a speed still on its way into the tracks (see
     // cAnimatedObject::SetAnimationSpeed): for whoever is about to read or replace them.
     void SettleSkeletonSpeed() const;
@@ -176,6 +223,11 @@ protected:
     // body's line of flags alone.
     bool poseShown = false;
     bool bindCaptured = false;
+    // While the bone is in its animated object's walk: that object, and the bone's place in the
+    // walk. localPending then stays set, so that every read of the local matrix asks whether
+    // steps are owed (BuildLocalMatrix). The object holding a walk points at itself, at -1.
+    int32_t walkIndex = 0;
+    cAnimatedObject* stepOwner = nullptr;
     cMatrix inverseBind;
     cMatrix boneMatrix;
 
@@ -183,7 +235,18 @@ private:
     // The animated object walks its skeleton's bones itself (see its Update).
     friend class cAnimatedObject;
 
+    // One step a bone of a walk owes: its frame time and the speed given just before it.
+    struct cOwedStep
+    {
+        float frameTime;
+        int32_t speedSlot;  // -1: none given
+        float speed;
+    };
+
     void AdvanceTracks(float frameTime);
+    // Each step in turn as the walk takes it: the speed given, then AdvanceTracks.
+    void TakeOwedSteps(const cOwedStep* steps, int count);
+    void PayOwnerSteps(bool toChange) const;
     // The pose an update leaves pending for the played tracks and the fade's weight.
     void PoseFromPlayback();
 };

@@ -352,3 +352,163 @@ TEST_F(cBoneWalkTest, TheNextStepSeesWhatWasDoneToAPartBetweenSteps)
     EXPECT_NE(fading->GetModelColor(), colour);
 }
 }  // namespace
+
+namespace
+{
+std::string Bits(const cMatrix& matrix)
+{
+    std::string bits;
+    for (float value : matrix.m)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, &value, sizeof(word));
+        bits += " " + std::to_string(word);
+    }
+    return bits;
+}
+
+std::string Bits(float value)
+{
+    uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof(word));
+    return " " + std::to_string(word);
+}
+
+// A bone's playback to the bit: its slots, its fade, and each track's time, speed and loops.
+std::string Exact(cBone& bone)
+{
+    std::string exact = std::to_string(bone.GetCurrentSlot()) + " " + std::to_string(bone.GetBlendTarget()) +
+                        Bits(bone.GetBlendElapsed()) + Bits(bone.GetLocalMatrix());
+    for (int slot = 0; slot < bone.GetTrackCount(); slot++)
+    {
+        if (const cAnimTrack* track = bone.FindTrack(slot))
+        {
+            exact += " |" + Bits(track->GetTime()) + Bits(track->GetSpeed()) + " " +
+                     std::to_string(track->GetLoopCount()) + (track->IsPlaying() ? " playing" : " stopped");
+        }
+    }
+    return exact;
+}
+
+// Over idle models only the first part that plays (and those before it) takes each step at
+// once; the others owe it and pay when reached. Whatever reaches a part between steps, after
+// any number of steps, sees what the recursion, which steps every bone at once, leaves; so do
+// the steps after it.
+TEST_F(cBoneWalkTest, PartsThatOweStepsShowWhatTheStepsWouldHaveLeft)
+{
+    cAnimatedObject owing;
+    cAnimatedObject recursed;
+    std::vector<cBone*> owingBones = Skeleton(owing);
+    std::vector<cBone*> recursedBones = Skeleton(recursed);
+    (new cBody)->Attach(recursedBones[1], "label");  // A1 stays in the tree throughout
+    for (std::vector<cBone*>* bones : {&owingBones, &recursedBones})
+    {
+        (*bones)[4]->AddModel(new cModel);  // idle until it fades
+    }
+    owing.SetAnimation(0);
+    recursed.SetAnimation(0);
+
+    using tLook = std::string (*)(cAnimatedObject&, std::vector<cBone*>&);
+    const struct
+    {
+        const char* what;
+        int frames;
+        tLook look;
+    } looks[] = {
+        {"a part's local matrix", 3, [](cAnimatedObject&, std::vector<cBone*>& b) { return Bits(b[4]->GetLocalMatrix()); }},
+        {"a deep part's track", 5,
+         [](cAnimatedObject&, std::vector<cBone*>& b) {
+             const cAnimTrack* track = b[2]->FindTrack(0);
+             return std::to_string(track->GetTime()) + " " + std::to_string(track->GetLoopCount());
+         }},
+        {"a transform update", 2,
+         [](cAnimatedObject& o, std::vector<cBone*>& b) {
+             o.UpdateTransform(Moved(3, 4, 5), false);
+             return Bits(b[5]->GetBoneMatrix()) + Bits(b[2]->GetWorldMatrix());
+         }},
+        {"more steps than are kept", 40, [](cAnimatedObject&, std::vector<cBone*>& b) { return Exact(*b[5]); }},
+        {"a part's matrix replaced", 7,
+         [](cAnimatedObject&, std::vector<cBone*>& b) {
+             b[3]->SetLocalMatrix(Moved(1, 2, 3));
+             return Bits(b[3]->GetLocalMatrix());
+         }},
+        {"the playback saved", 9, [](cAnimatedObject& o, std::vector<cBone*>&) { return std::string(o.GetPlaybackState().GetText()); }},
+        // A speed given, then another slot's, which gives the first to the bones at once.
+        {"another slot's speed", 2,
+         [](cAnimatedObject& o, std::vector<cBone*>& b) {
+             o.SetAnimationSpeed(0, 9.0f);
+             o.SetAnimationSpeed(1, 0.5f);
+             return Exact(*b[4]);
+         }},
+        // A2, which owes, is taken out, and A1x, which owes, deleted: the parts left go on.
+        {"a part taken out", 6,
+         [](cAnimatedObject&, std::vector<cBone*>& b) {
+             cBone* taken = b[3];
+             b[0]->RemoveChild(taken);
+             b.erase(b.begin() + 3);
+             const std::string state = Exact(*taken);
+             delete taken;
+             return state;
+         }},
+        {"a part deleted", 6,
+         [](cAnimatedObject&, std::vector<cBone*>& b) {
+             delete b[2];
+             b.erase(b.begin() + 2);
+             return std::string();
+         }},
+        // From here on: A, A1, B, B1.
+        {"a fade begun by the object", 4,
+         [](cAnimatedObject& o, std::vector<cBone*>& b) {
+             o.PlayAnimation(1, 0.3f);
+             return std::to_string(b[1]->GetBlendElapsed()) + std::to_string(b[1]->GetAnimation());
+         }},
+        {"the fade under way", 6,
+         [](cAnimatedObject&, std::vector<cBone*>& b) {
+             return std::to_string(b[3]->GetBlendTarget()) + " " + std::to_string(b[3]->GetBlendElapsed());
+         }},
+        // A fade on a part's model: the next step walks every bone with its models, the steps
+        // owed paid first, whatever that step does: this one
+        // takes a track that does not loop past its end.
+        {"a part's model fading", 4,
+         [](cAnimatedObject& o, std::vector<cBone*>& b) {
+             b[2]->GetModel(0)->FadeColor(0xff000000u, 0xffffffffu, 0.05f);
+             o.Update(0.7f, 0.7f);
+             return std::string();
+         }},
+        // The part the object's time came from stops playing, changed alone: the time comes
+        // from one that owed, B.
+        {"the first part's keys cleared", 3,
+         [](cAnimatedObject& o, std::vector<cBone*>& b) {
+             b[1]->FindTrack(b[1]->GetAnimation())->ClearKeys();  // B answers after A
+             Frames(o, 2, 0, 1.0f);
+             b[0]->FindTrack(b[0]->GetAnimation())->ClearKeys();
+             o.Update(0.01f, 1.0f / 60.0f);
+             return Bits(o.GetAnimationTime()) + std::to_string(o.GetLoopCount());
+         }},
+        {"the first parts set to a slot they have no keys of", 3,
+         [](cAnimatedObject&, std::vector<cBone*>& b) {
+             b[0]->SetAnimation(2);
+             return std::string();
+         }},
+        {"whether a part animates", 5,
+         [](cAnimatedObject&, std::vector<cBone*>& b) {
+             return std::to_string(b[3]->IsAnimating()) + std::to_string(b[2]->GetAnimationTime());
+         }},
+        {"steps after", 8, [](cAnimatedObject&, std::vector<cBone*>& b) { return Exact(*b[2]); }},
+    };
+    for (const auto& look : looks)
+    {
+        Frames(owing, look.frames, 0, 1.25f);
+        Frames(recursed, look.frames, 0, 1.25f);
+        EXPECT_EQ(owing.GetAnimationTime(), recursed.GetAnimationTime()) << look.what;
+        EXPECT_EQ(owing.GetLoopCount(), recursed.GetLoopCount()) << look.what;
+        EXPECT_EQ(look.look(owing, owingBones), look.look(recursed, recursedBones)) << look.what;
+        EXPECT_EQ(owing.GetAnimationTime(), static_cast<const cBone&>(owing).GetAnimationTime()) << look.what;
+    }
+    ASSERT_EQ(owingBones.size(), recursedBones.size());
+    for (size_t i = 0; i < owingBones.size(); i++)
+    {
+        EXPECT_EQ(Exact(*owingBones[i]), Exact(*recursedBones[i])) << "bone " << i;
+    }
+}
+}  // namespace
