@@ -42,6 +42,18 @@ cSettings Read(const cQorrin& application)
             application.effectsVolume, application.musicVolume, application.windowShown};
 }
 
+// Nothing logged where said is null, otherwise one line that begins with it.
+void ExpectSaidOnce(const std::vector<std::string>& texts, const char* said)
+{
+    if (said == nullptr)
+    {
+        EXPECT_EQ(texts, std::vector<std::string>{});
+        return;
+    }
+    ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind(said, 0), 0u) << texts[0];
+}
+
 void Write(cQorrin& application, const cSettings& settings)
 {
     application.windowed = settings.windowed;
@@ -141,14 +153,7 @@ TEST_F(cQorrinCommandTest, ScreenSizesNoWindowCanHaveReadAsOnesItCanAndAreSaid)
         application.Execute(testCase.line);
         EXPECT_EQ(application.width, testCase.width);
         EXPECT_EQ(application.height, testCase.height);
-        const std::vector<std::string> texts = log.Texts();
-        if (testCase.said == nullptr)
-        {
-            EXPECT_EQ(texts, std::vector<std::string>{});
-            continue;
-        }
-        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-        EXPECT_EQ(texts[0].rfind(testCase.said, 0), 0u) << texts[0];
+        ExpectSaidOnce(log.Texts(), testCase.said);
     }
 }
 
@@ -260,14 +265,7 @@ TEST_F(cQorrinCommandTest, VolumesThatAreNoNumberOrOutOfRangeReadAsSaneOnesAndAr
         EXPECT_FLOAT_EQ(application.musicVolume, testCase.music);
         EXPECT_FLOAT_EQ(sound->GetSoundVolume(), testCase.effects);
         EXPECT_FLOAT_EQ(sound->GetMusicVolume(), testCase.music);
-        const std::vector<std::string> texts = log.Texts();
-        if (testCase.said == nullptr)
-        {
-            EXPECT_EQ(texts, std::vector<std::string>{});
-            continue;
-        }
-        ASSERT_EQ(texts.size(), 1u) << testing::PrintToString(texts);
-        EXPECT_EQ(texts[0].rfind(testCase.said, 0), 0u) << texts[0];
+        ExpectSaidOnce(log.Texts(), testCase.said);
     }
 }
 

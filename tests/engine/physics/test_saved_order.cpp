@@ -130,6 +130,21 @@ protected:
         }
     }
 
+    // A twin of each listed sphere of the crowd, added to the twins' space in the list's order.
+    static std::vector<cPhysicsEntity*> AddTwins(cCrowd& crowd, const std::vector<cPhysicsEntity*>& listed,
+                                                 cCrowd& twins)
+    {
+        std::vector<cPhysicsEntity*> made;
+        for (cPhysicsEntity* entity : listed)
+        {
+            cpSphere* twin = twins.Make(crowd.Name(entity));
+            CopyInto(*twin, *static_cast<cpSphere*>(entity));
+            twins.space.AddEntity(twin);
+            made.push_back(twin);
+        }
+        return made;
+    }
+
     // The crowd's twins in its order, in a space of their own; with the crowd's described order
     // when told to.
     static void Rebuild(cCrowd& crowd, cCrowd& twins, bool takeOrder)
@@ -140,14 +155,7 @@ protected:
             listed.push_back(crowd.space.GetEntity(i));
         }
         twins.space.GetHashSpace().SetObjectThreshold(crowd.space.GetHashSpace().GetObjectThreshold());
-        std::vector<cPhysicsEntity*> made;
-        for (cPhysicsEntity* entity : listed)
-        {
-            cpSphere* twin = twins.Make(crowd.Name(entity));
-            CopyInto(*twin, *static_cast<cpSphere*>(entity));
-            twins.space.AddEntity(twin);
-            made.push_back(twin);
-        }
+        const std::vector<cPhysicsEntity*> made = AddTwins(crowd, listed, twins);
         if (takeOrder)
         {
             const std::vector<cHeldPlace> places = crowd.space.DescribeOrder(listed);
@@ -232,14 +240,7 @@ TEST_F(cSavedOrderTest, BodiesLeftOutOrOnlyNamedKeepTheOthersInTheirPlaces)
     const size_t named = 3;
     places[named] = cHeldPlace();
     cCrowd twins;
-    std::vector<cPhysicsEntity*> made;
-    for (cPhysicsEntity* entity : listed)
-    {
-        cpSphere* twin = twins.Make(crowd.Name(entity));
-        CopyInto(*twin, *static_cast<cpSphere*>(entity));
-        twins.space.AddEntity(twin);
-        made.push_back(twin);
-    }
+    const std::vector<cPhysicsEntity*> made = AddTwins(crowd, listed, twins);
     twins.space.TakeOrder(made, places, {});
     const std::vector<cHeldPlace> again = twins.space.DescribeOrder(made);
     const std::vector<cHeldPlace> described = crowd.space.DescribeOrder(listed);
