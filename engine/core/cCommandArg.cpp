@@ -157,21 +157,28 @@ bool ReadShortDecimal(const char* number, int length, double& value)
     value = double(mantissa) / kExactPowersOfTen[fractionDigits];
     return true;
 }
-}  // namespace
 
-float cCommandArg::ReadFloat(const char* text, int length)
+// Where a number's digits begin: past the leading blanks and one sign, which is told.
+int SkipBlanksAndSign(const char* text, int length, bool& negative)
 {
     int position = 0;
     while (position < length && IsFloatBlank(text[position]))
     {
         position++;
     }
-    bool negative = false;
     if (position < length && (text[position] == '+' || text[position] == '-'))
     {
         negative = text[position] == '-';
         position++;
     }
+    return position;
+}
+}  // namespace
+
+float cCommandArg::ReadFloat(const char* text, int length)
+{
+    bool negative = false;
+    const int position = SkipBlanksAndSign(text, length, negative);
     // The common case, a plain short decimal filling the rest of the text, needs no scan first.
     double quick = 0.0;
     if (ReadShortDecimal(text + position, length - position, quick))
@@ -221,15 +228,8 @@ float cCommandArg::ReadFloat(const char* text, int length)
 
 bool cCommandArg::BeginsWithNumber(const char* text, int length)
 {
-    int position = 0;
-    while (position < length && IsFloatBlank(text[position]))
-    {
-        position++;
-    }
-    if (position < length && (text[position] == '+' || text[position] == '-'))
-    {
-        position++;
-    }
+    bool negative = false;
+    const int position = SkipBlanksAndSign(text, length, negative);
     int exponentAt = -1;
     int64_t magnitude = INT64_MIN;
     return ScanDecimal(text + position, length - position, exponentAt, magnitude) > 0;
