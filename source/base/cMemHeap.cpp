@@ -577,6 +577,10 @@ void* cMemHeap::AllocSlow(size_t size, const char* file, int line, uint32_t seri
             return AllocCachedSlow(*cache, poolIndex, size, file, line, serial);
         }
     }
+    // A large block of a thread with a cache numbers from the thread's run, which a
+    // mark on this thread can then leave going on.
+    cMemThreadCache* own = threadCaches && serial == kNewSerial ? CacheOfThisThread() : nullptr;
+    serial = own != nullptr ? CachedSerial(*own) : serial;
     Lock();
     void* block = AllocLocked(size, InternLocked(file), line, serial == kNewSerial ? NextSerial() : serial);
     Unlock();
@@ -1036,13 +1040,27 @@ int64_t cMemHeap::GetRefusedFreeCount() const
 // Every block made after the mark has a serial at or above it: the mark ends every
 // thread cache's run of serials, and a cache fetches its next run under the lock, so
 // after the mark. A request that races the mark may take either side of it.
+// The marking thread's own run goes on when it is the newest one handed out, the
+// mark falling inside it: ending it too would spend a whole run of serials on every
+// mark, and a leak check after every input would soon wrap the serials round, after
+// which blocks from the first inputs read as new.
 uint32_t cMemHeap::Mark() const
 {
     Lock();
     uint32_t mark = nextSerial.load(std::memory_order_relaxed);
+    cMemThreadCache* own = CacheOfThisThread();
+    bool ownRunGoesOn = own != nullptr && own->serialEnd.load(std::memory_order_relaxed) == mark &&
+                        own->serialNext < mark;
+    if (ownRunGoesOn)
+    {
+        mark = own->serialNext;
+    }
     for (cMemThreadCache* cache = caches; cache != nullptr; cache = cache->nextOfHeap)
     {
-        cache->serialEnd.store(0, std::memory_order_relaxed);
+        if (cache != own || !ownRunGoesOn)
+        {
+            cache->serialEnd.store(0, std::memory_order_relaxed);
+        }
     }
     Unlock();
     return mark;

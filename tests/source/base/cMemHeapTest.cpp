@@ -913,6 +913,29 @@ TEST_F(cCachedHeapTest, AMarkAmidOtherThreadsRequestsCountsTheirLaterBlocks)
     }
 }
 
+// A leak check takes a mark before every input, more than half a million in a long
+// fuzzing run. Blocks made before the first mark must still read as old after the
+// last, small blocks and large ones alike: marks must not use the serials up.
+TEST_F(cCachedHeapTest, BlocksMadeBeforeMillionsOfMarksStayOld)
+{
+    void* old = heap->Alloc(41, "old.cpp", 1);
+    constexpr int kInputs = 600000;
+    for (int input = 0; input < kInputs; ++input)
+    {
+        heap->Mark();
+        heap->Free(heap->Alloc(24, "input.cpp", input));
+        heap->Free(heap->Alloc(40000, "large.cpp", input));  // a class no thread cache holds
+    }
+    uint32_t mark = heap->Mark();
+    EXPECT_EQ(heap->CountLiveSince(mark), 0);
+    void* fresh = heap->Alloc(24, "fresh.cpp", 2);
+    cMemBlockInfo blocks[2];
+    ASSERT_EQ(heap->GetLiveBlocksSince(mark, blocks, 2), 1);
+    EXPECT_EQ(blocks[0].block, fresh);
+    heap->Free(fresh);
+    heap->Free(old);
+}
+
 // A thread that ends gives back every slot its caches held, and the blocks it left
 // alive stay counted and listed until someone frees them.
 TEST_F(cCachedHeapTest, AThreadThatEndsReturnsItsCachedSlots)
