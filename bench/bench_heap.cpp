@@ -490,21 +490,21 @@ void PrintComparisons()
 // Bytes beyond the request that a live block costs, over the churn's sizes: the
 // tracked heap's whole slot and its records, glibc's usable size and chunk header,
 // mimalloc's usable size (its page headers are shared by many blocks and left out).
+// The tracked heap's share is given in its parts: the rounding up to the power-of-two
+// class, the record before the block (size, file, line, serial), the in-use byte, and
+// the free-slot bitmaps (a bit a slot, and a bit a word of them).
 void ReportOverhead()
 {
     const cChurnPlan& plan = Plan();
     double requested = 0;
-    double tracked = 0;
+    double rounding = 0;
     double glibc = 0;
     double mimalloc = 0;
     for (int i = 0; i < kLive; ++i)
     {
         size_t size = size_t(plan.sizes[i]);
         requested += double(size);
-        // The slot, its record (size, file, line, serial) and its in-use byte (the free-slot
-        // bitmaps add an eighth of a byte).
-        size_t slot = size_t(32) << cMemHeap::PoolIndexFor(size);
-        tracked += double(slot + sizeof(cMemSlotRecord) + 1 - size);
+        rounding += double((size_t(32) << cMemHeap::PoolIndexFor(size)) - size);
         if (cSystemHeap::systemUsable != nullptr)
         {
             void* block = cSystemHeap::Alloc(size);
@@ -517,8 +517,14 @@ void ReportOverhead()
         mi_free(block);
 #endif
     }
+    const double record = double(sizeof(cMemSlotRecord));
+    const double inUse = double(sizeof(uint8_t));
+    const double bitmaps = (1.0 + 1.0 / 64) / 8;
+    const double tracked = rounding / kLive + record + inUse + bitmaps;
     std::printf("Overhead per live block (mean request %.0f bytes): tracked %.0f, glibc %.0f, mimalloc %.0f bytes\n",
-                requested / kLive, tracked / kLive, glibc / kLive, mimalloc / kLive);
+                requested / kLive, tracked, glibc / kLive, mimalloc / kLive);
+    std::printf("  tracked: %.1f rounding to the class, %.0f record, %.0f in-use byte, %.2f free-slot bitmaps\n",
+                rounding / kLive, record, inUse, bitmaps);
 }
 
 }  // namespace
