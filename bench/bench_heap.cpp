@@ -211,7 +211,9 @@ private:
 
 // Threads that churn live sets in rounds. A round visits every block of a set once, in a
 // shuffled order: the block is freed (or posted, to be freed by the next thread) and a new one
-// takes its place.
+// takes its place. The workers go from round to round among themselves; the caller wakes them
+// once for a run of rounds, so a slice times the rounds and not a wake-up of every thread
+// between any two of them.
 template <typename Heap>
 class cTeam
 {
@@ -223,13 +225,14 @@ public:
           mailboxes(size_t(threadCount)),
           start(threadCount + 1),
           posted(threadCount),
+          turned(threadCount),
           done(threadCount + 1)
     {
         for (int i = 0; i < count; ++i)
         {
             workers.emplace_back([this, i] { Serve(i); });
         }
-        Round();  // each thread fills its own set
+        Rounds(1);  // each thread fills its own set
     }
     ~cTeam()
     {
@@ -240,19 +243,22 @@ public:
             worker.join();
         }
     }
-    void Round()
+    void Rounds(int rounds)
     {
+        roundsToRun = rounds;
         start.arrive_and_wait();
         done.arrive_and_wait();
-        ++round;
     }
 
 private:
-    std::vector<void*>& SetOf(int self) { return sets[size_t(frees == eFrees::cross ? (self + round) % count : self)]; }
+    // Every worker counts the rounds alike, so in a round they all name the same sets.
+    std::vector<void*>& SetOf(int self, int round)
+    {
+        return sets[size_t(frees == eFrees::cross ? (self + round) % count : self)];
+    }
 
     void Serve(int self)
     {
-        const cChurnPlan& plan = Plan();
         std::mt19937 random(unsigned(self) + 1);
         std::vector<int> order(kThreadLive);
         for (int i = 0; i < kThreadLive; ++i)
@@ -260,9 +266,8 @@ private:
             order[i] = i;
         }
         std::shuffle(order.begin(), order.end(), random);
-        cMailbox& inbox = mailboxes[size_t(self)];
-        cMailbox& outbox = mailboxes[size_t((self + 1) % count)];
         int step = self * 997;
+        int round = 0;
         while (true)
         {
             start.arrive_and_wait();
@@ -270,47 +275,62 @@ private:
             {
                 break;
             }
-            std::vector<void*>& live = SetOf(self);
-            if (live.empty())
+            for (int run = 0; run < roundsToRun; ++run, ++round)
             {
-                live.resize(kThreadLive);
-                for (int i = 0; i < kThreadLive; ++i)
-                {
-                    live[i] = Heap::Alloc(size_t(plan.sizes[(i + step) & (kSteps - 1)]));
-                }
-            }
-            else
-            {
-                for (int slot : order)
-                {
-                    if (frees == eFrees::mailbox)
-                    {
-                        outbox.Post(live[slot]);
-                        inbox.FreeArrived<Heap>();
-                    }
-                    else
-                    {
-                        Heap::Free(live[slot]);
-                    }
-                    char* block = static_cast<char*>(Heap::Alloc(size_t(plan.sizes[step])));
-                    block[0] = char(step);
-                    live[slot] = block;
-                    step = (step + 1) & (kSteps - 1);
-                }
-            }
-            if (frees == eFrees::mailbox)
-            {
-                // Everything posted this round has arrived once all have posted.
-                posted.arrive_and_wait();
-                inbox.FreeArrived<Heap>();
+                step = Round(self, round, step, order);
             }
             done.arrive_and_wait();
         }
         // Each thread frees the set it holds now.
-        for (void* block : SetOf(self))
+        for (void* block : SetOf(self, round))
         {
             Heap::Free(block);
         }
+    }
+
+    // One round of one worker; returns where its walk through the plan's sizes goes on.
+    int Round(int self, int round, int step, const std::vector<int>& order)
+    {
+        const cChurnPlan& plan = Plan();
+        cMailbox& inbox = mailboxes[size_t(self)];
+        cMailbox& outbox = mailboxes[size_t((self + 1) % count)];
+        std::vector<void*>& live = SetOf(self, round);
+        if (live.empty())
+        {
+            live.resize(kThreadLive);
+            for (int i = 0; i < kThreadLive; ++i)
+            {
+                live[i] = Heap::Alloc(size_t(plan.sizes[(i + step) & (kSteps - 1)]));
+            }
+        }
+        else
+        {
+            for (int slot : order)
+            {
+                if (frees == eFrees::mailbox)
+                {
+                    outbox.Post(live[slot]);
+                    inbox.FreeArrived<Heap>();
+                }
+                else
+                {
+                    Heap::Free(live[slot]);
+                }
+                char* block = static_cast<char*>(Heap::Alloc(size_t(plan.sizes[step])));
+                block[0] = char(step);
+                live[slot] = block;
+                step = (step + 1) & (kSteps - 1);
+            }
+        }
+        if (frees == eFrees::mailbox)
+        {
+            // Everything posted this round has arrived once all have posted.
+            posted.arrive_and_wait();
+            inbox.FreeArrived<Heap>();
+        }
+        // No set moves on, and no mailbox is posted to again, before every thread is through.
+        turned.arrive_and_wait();
+        return step;
     }
 
     int count;
@@ -319,9 +339,10 @@ private:
     std::vector<cMailbox> mailboxes;
     std::barrier<> start;
     std::barrier<> posted;
+    std::barrier<> turned;
     std::barrier<> done;
     std::vector<std::thread> workers;
-    int round = 0;  // changed only between rounds, while the workers wait
+    int roundsToRun = 0;  // set before the workers start, read after
     bool ending = false;
 };
 
@@ -333,10 +354,7 @@ public:
     double TimeSlice() override
     {
         const cClock::time_point start = cClock::now();
-        for (int i = 0; i < kRoundsPerSlice; ++i)
-        {
-            team.Round();
-        }
+        team.Rounds(kRoundsPerSlice);
         return SecondsSince(start);
     }
     double OperationsPerSlice() const override { return double(kRoundsPerSlice) * threads * kThreadLive; }
@@ -490,21 +508,21 @@ void PrintComparisons()
 // Bytes beyond the request that a live block costs, over the churn's sizes: the
 // tracked heap's whole slot and its records, glibc's usable size and chunk header,
 // mimalloc's usable size (its page headers are shared by many blocks and left out).
+// The tracked heap's share is given in its parts: the rounding up to the power-of-two
+// class, the record before the block (size, file, line, serial), the in-use byte, and
+// the free-slot bitmaps (a bit a slot, and a bit a word of them).
 void ReportOverhead()
 {
     const cChurnPlan& plan = Plan();
     double requested = 0;
-    double tracked = 0;
+    double rounding = 0;
     double glibc = 0;
     double mimalloc = 0;
     for (int i = 0; i < kLive; ++i)
     {
         size_t size = size_t(plan.sizes[i]);
         requested += double(size);
-        // The slot, its record (size, file, line, serial) and its in-use byte (the free-slot
-        // bitmaps add an eighth of a byte).
-        size_t slot = size_t(32) << cMemHeap::PoolIndexFor(size);
-        tracked += double(slot + sizeof(cMemSlotRecord) + 1 - size);
+        rounding += double((size_t(32) << cMemHeap::PoolIndexFor(size)) - size);
         if (cSystemHeap::systemUsable != nullptr)
         {
             void* block = cSystemHeap::Alloc(size);
@@ -517,8 +535,14 @@ void ReportOverhead()
         mi_free(block);
 #endif
     }
+    const double record = double(sizeof(cMemSlotRecord));
+    const double inUse = double(sizeof(uint8_t));
+    const double bitmaps = (1.0 + 1.0 / 64) / 8;
+    const double tracked = rounding / kLive + record + inUse + bitmaps;
     std::printf("Overhead per live block (mean request %.0f bytes): tracked %.0f, glibc %.0f, mimalloc %.0f bytes\n",
-                requested / kLive, tracked / kLive, glibc / kLive, mimalloc / kLive);
+                requested / kLive, tracked, glibc / kLive, mimalloc / kLive);
+    std::printf("  tracked: %.1f rounding to the class, %.0f record, %.0f in-use byte, %.2f free-slot bitmaps\n",
+                rounding / kLive, record, inUse, bitmaps);
 }
 
 }  // namespace
