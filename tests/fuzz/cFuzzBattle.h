@@ -11,8 +11,8 @@
 //
 // Frames run as the application runs them (the level, then the world, its
 // transform and the GUI root's update); a frame over kFrameLimit fails, as a
-// hang. After an input the world is cleared, the level is made anew, the resources, groups
-// and log lines it made go, and then no file may be open, the tracked heap must be
+// hang. After an input the world is cleared, the level is made anew, the resources, groups,
+// file images and log lines it made go, and then no file may be open, the tracked heap must be
 // back to its number of live blocks (an input that grew it runs again and
 // must not grow it twice) and no file may have been
 // written outside the user folders (the scratch folder's User and AppData):
@@ -375,6 +375,11 @@ private:
     {
         world->Clear();
         RenewLevel();
+        // The file system keeps an image of every model, animation and bug class an input named
+        // (found or not): they go with the input, as writing the next input would drop them
+        // anyway, so no input ends holding more than it began with and libFuzzer's leak check
+        // does not run one again only because it named more files than the last.
+        fileSystem->ForgetSharedImages();
         cResourceManager& resources = *display.Renderer().GetResourceManager();
         resources.PurgeUnused();
         while (cSearchable* material = materials.Added(resources.GetMaterials()))

@@ -82,6 +82,27 @@ TEST(GameFuzzBattleTest, EveryInputFindsTheLevelTheGameStartsWith)
     });
 }
 
+// The file system keeps an image of every model and bug class a world names, found or not; the
+// harness lets them go with the input, or an input that names more files than the last ends
+// holding more than it began with and libFuzzer's leak check runs it once more.
+TEST(GameFuzzBattleTest, AnInputEndsHoldingNoImageOfTheFilesItNamed)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    cFuzzFolder::Write("Data/Worlds/named.qsc",
+                       "SpawnEntity \"rock\" \"STATIC\"\r\n> \"rock\"\r\n\tsp \"Model\" \"no_such_rock\"\r\n\t<\r\n"
+                       "SpawnEntity \"b\" \"BUG\"\r\n> \"b\"\r\n\tSetBugClass ant\r\n\t<\r\n");
+    int imagesDuringTheInput = 0;
+    battle.Run({"Data/Worlds/named.qsc"}, [&] {
+        battle.BuildWorld("Worlds/named", "named");
+        battle.Frames(20, false);
+        imagesDuringTheInput = battle.fileSystem->GetSharedImageCount();
+    });
+    EXPECT_GT(imagesDuringTheInput, 0);
+    EXPECT_EQ(battle.fileSystem->GetSharedImageCount(), 0);
+}
+
 // The write watch of the game's harnesses lists Data in full once and then takes each input's
 // Data from its last check and the files the harness says it wrote: a write of an input is
 // caught all the same, the first input's or a later one's.
