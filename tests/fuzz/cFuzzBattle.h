@@ -3,7 +3,8 @@
 // harness's whole life, made once because making it was most of an input's
 // time. A scratch folder inside a sandbox folder of its own, with the shipped
 // bug classes and bug infos copied into its Data (the texts of the tree, so a
-// world that launches "ant" launches the real ant); an application root for
+// world that launches "ant" launches the real ant) and the shipped text table,
+// read once as the game reads it at its start; an application root for
 // its clock (a tick that stands still, so every draw is known), a console as
 // the log target, the interpreter, the file system, a headless renderer with
 // a GUI root (the HUD lives in it), the game context answering for a real
@@ -242,8 +243,12 @@ public:
         ::mkdir("Data/Scripts/Levels", 0700);
         CopyShipped("Data/Scripts/Bugs");
         CopyShipped("Data/Scripts/BugInfos");
+        const std::string language = "Data/Scripts/lang" + std::to_string(cInterpreter::kLanguageNumber);
+        CopyShippedFile(language + ".qln");
+        CopyShippedFile(language + "_chars.qsc");
         application.SetTimeSource(&clock);
         fileSystem->Init();
+        interpreter->LoadLanguage();  // once, as the game starts: the HUD shows the shipped texts
         display.Open(640, 480);
         gui = QNEW cInterface();
         gui->Init();
@@ -281,8 +286,9 @@ public:
     {
         const auto dataBefore = writes.DataBefore(writtenSince);
         RunKeepingTheHeapLevel([&] {
+            const int64_t liveBefore = MemGlobalHeap().GetLiveCount();
             input();
-            Forget();
+            Forget(liveBefore);
         });
         writes.Check(dataBefore);
     }
@@ -335,6 +341,16 @@ public:
 private:
     static constexpr const char* kWorldGroups[] = {"Bugs", "Flowers", "Nectars", "Starts", "WayPoints", "GameGizmos"};
 
+    // A baked file of the tree, when a normal build has made it.
+    static void CopyShippedFile(const std::string& name)
+    {
+        std::string bytes;
+        if (cFuzzFolder::Read(std::string(QORRIN_SOURCE_DIR "/") + name, bytes))
+        {
+            cFuzzFolder::Write(name, bytes);
+        }
+    }
+
     static void CopyShipped(const std::string& folder)
     {
         ::mkdir(folder.c_str(), 0700);
@@ -371,7 +387,8 @@ private:
     }
 
     // Everything an input made goes, so the next input finds the engine as the first did.
-    void Forget()
+    // liveBefore: the tracked heap's live blocks when the input began.
+    void Forget(int64_t liveBefore)
     {
         world->Clear();
         RenewLevel();
@@ -404,6 +421,15 @@ private:
                               resources.GetMaterials().GetCount() == materials.Count(),
                           "an input's resources outlived it");
         logTarget->Clear();
+        // The interpreter remembers every text id asked for and not in the table (a HUD asks
+        // every frame) for the rest of the session. An input that named ids of its own grew that
+        // record: the table is read again, which forgets it, so the next input asks for its ids
+        // as the first did and this one is not run again for a record that would stay.
+        if (MemGlobalHeap().GetLiveCount() > liveBefore)
+        {
+            interpreter->LoadLanguage();
+            logTarget->Clear();
+        }
     }
 
     // The game reuses its level object and a reset keeps what the last level's script set (its

@@ -103,6 +103,95 @@ TEST(GameFuzzBattleTest, AnInputEndsHoldingNoImageOfTheFilesItNamed)
     EXPECT_EQ(battle.fileSystem->GetSharedImageCount(), 0);
 }
 
+// What one level input logs, saves and leaves in its world after its frames; the input asks the
+// text table for a text of its own, as a level's hint or name does.
+std::string LevelResult(cFuzzBattle& battle, const std::string& level, const std::string& world)
+{
+    cFuzzFolder::Write("Data/Scripts/Levels/fuzz.qsc", level);
+    cFuzzFolder::Write("Data/Worlds/fuzz.qsc", world);
+    std::string result;
+    battle.Run({"Data/Scripts/Levels/fuzz.qsc", "Data/Worlds/fuzz.qsc"}, [&] {
+        battle.level->Load("fuzz", false);
+        battle.context.levelType = battle.level->GetStringProperty("Type");
+        battle.BuildWorld("Worlds/fuzz", "fuzz");
+        battle.world->GetHUD()->SetScreen(cGameInterface::kScreenBattle);
+        battle.Frames(120, true);
+        // An input that grew the engine runs twice; the result is its last run's.
+        result = FuzzBytes(battle.level->Save("", true)) + "\n--\n" + std::to_string(battle.world->GetChildCount()) +
+                 "\n--\n" + FuzzBytes(cInterpreter::GetText(battle.level->GetStringProperty("NameText"))) + "|" +
+                 FuzzBytes(cInterpreter::GetText("GUI_START")) + "\n--\n" + battle.logTarget->Text();
+    });
+    return result;
+}
+
+const char* const kLane = "SpawnEntity \"g0\" \"START\"\r\nSpawnEntity \"g1\" \"START\"\r\n"
+                          "> \"g0\"\r\n\tConnectTo \"g1\"\r\n\tsp \"SideID\" 0\r\n\t<\r\n"
+                          "> \"g1\"\r\n\tsp \"Position\" 0 100 0\r\n\tsp \"SideID\" 1\r\n\t<\r\n";
+
+// The harness keeps the shipped text table across inputs, as the game keeps it for a session
+// (and the interpreter's record of the ids asked for and not in it): two inputs that name the
+// same unknown text give the same result whichever runs first.
+TEST(GameFuzzBattleTest, TwoInputsGiveTheSameResultInEitherOrder)
+{
+    const std::string levels[] = {
+        "sp \"Type\" \"battle\"\r\nsp \"NameText\" \"FUZZ_NO_SUCH_TEXT\"\r\nsp \"InitialNectar\" 100\r\n",
+        "sp \"Type\" \"gather\"\r\nsp \"NameText\" \"FUZZ_NO_SUCH_TEXT\"\r\nsp \"GoalNectar\" 50\r\n"
+        "BugSetup 0 ant 1\r\nSetLanes 0 1\r\nScript \"sendenemy ant 0\"\r\n",
+    };
+    std::string results[2][2];  // [order][level]
+    for (int order = 0; order < 2; ++order)
+    {
+        cFuzzSandbox sandbox;
+        cFuzzFolder folder;
+        cFuzzBattle battle;
+        for (int step = 0; step < 2; ++step)
+        {
+            const int level = order == 0 ? step : 1 - step;
+            results[order][level] = LevelResult(battle, levels[level], kLane);
+        }
+    }
+    for (int level = 0; level < 2; ++level)
+    {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(results[0][level], results[1][level]);
+    }
+}
+
+// The interpreter remembers every text id asked for and not in the table for the rest of a
+// session: an input that names ids of its own leaves the heap where it found it all the same,
+// so it runs once, not twice as an input that grew the engine does.
+TEST(GameFuzzBattleTest, AnInputThatNamesTextsOfItsOwnRunsOnce)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    EXPECT_FALSE(cInterpreter::GetText("GUI_START").IsEmpty()) << "the shipped text table is read at set-up";
+    const char* const inputs[][2] = {
+        {"FUZZ_TEXT_A", "FUZZ_TEXT_B"},  // the first input may grow the engine once
+        {"FUZZ_TEXT_C", "FUZZ_TEXT_D"},
+        {"FUZZ_TEXT_A", "FUZZ_TEXT_E"},
+    };
+    cFuzzFolder::Write("Data/Worlds/fuzz.qsc", kLane);
+    for (size_t index = 0; index < std::size(inputs); ++index)
+    {
+        SCOPED_TRACE(index);
+        int runs = 0;
+        battle.Run({"Data/Worlds/fuzz.qsc"}, [&] {
+            runs++;
+            battle.BuildWorld("Worlds/fuzz", "fuzz");
+            battle.Frames(5, false);
+            for (const char* id : inputs[index])
+            {
+                EXPECT_TRUE(cInterpreter::GetText(id).IsEmpty());
+            }
+        });
+        if (index > 0)
+        {
+            EXPECT_EQ(runs, 1);
+        }
+    }
+}
+
 // The write watch of the game's harnesses lists Data in full once and then takes each input's
 // Data from its last check and the files the harness says it wrote: a write of an input is
 // caught all the same, the first input's or a later one's.
