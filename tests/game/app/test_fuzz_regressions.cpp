@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/fuzz/cFuzzBattle.h"
+#include "tests/fuzz/cFuzzWorldPieces.h"
 #include "tests/fuzz/cLevelFuzz.h"
 #include "tests/fuzz/cProfileFuzz.h"
 #include "tests/fuzz/cWorldFuzz.h"
@@ -190,6 +191,43 @@ TEST(GameFuzzBattleTest, AnInputThatNamesTextsOfItsOwnRunsOnce)
             EXPECT_EQ(runs, 1);
         }
     }
+}
+
+// A world's pieces for the seed corpora: its header with one entity of each class tag, a gate
+// with the lane its connections lead through up to the next gate; line endings kept.
+TEST(GameFuzzSeedTest, AWorldSplitsIntoItsHeaderWithOneEntityOfEachKind)
+{
+    const std::string header = "sp \"Width\" 300\r\nsp \"Height\" 200\r\n\r\n";
+    const std::string light = "> \"Light\"\r\n\tsp \"Position\" 0 0 -200\r\n\t<\r\n";
+    const std::string g0 = "> \"g0\"\r\n\tConnectTo \"w0\"\r\n\tsp \"SideID\" 0\r\n\t<\r\n";
+    const std::string g1 = "> \"g1\"\r\n\tsp \"SideID\" 1\r\n\t<\r\n";
+    const std::string w0 = "> \"w0\"\r\n\tConnectTo \"g1\"\r\n\tConnectTo \"w1\"\r\n\t<\r\n";
+    const std::string w1 = "> \"w1\"\r\n\tConnectTo \"w0\"\r\n\t<\r\n";
+    const std::string f = "> \"f\"\r\n\tsp \"FlowerType\" 2\r\n\t<\r\n";
+    auto spawn = [](const char* name, const char* tag) {
+        return std::string("SpawnEntity \"") + name + "\" \"" + tag + "\"\r\n";
+    };
+    // Blank lines between the blocks belong to no piece.
+    const std::string world = header + spawn("Light", "LIGHT") + spawn("g0", "START") + spawn("g1", "START") +
+                              spawn("w0", "WAYPOINT") + spawn("w1", "WAYPOINT") + spawn("f", "FLOWER") + "\r\n" +
+                              light + "\r\n" + g0 + "\r\n" + g1 + "\r\n" + w0 + "\r\n" + w1 + "\r\n" + f;
+    const std::vector<std::string> expected = {
+        header + spawn("Light", "LIGHT") + light,
+        header + spawn("g0", "START") + spawn("w0", "WAYPOINT") + spawn("g1", "START") + g0 + w0 + g1,
+        header + spawn("w0", "WAYPOINT") + w0,
+        header + spawn("f", "FLOWER") + f,
+    };
+    EXPECT_EQ(cFuzzWorldPieces::Split(world), expected);
+    // A lane whose connection leads to an entity the world does not spawn ends before it, a
+    // lane that turns back on itself ends where it would repeat, and a world without entities
+    // has no pieces.
+    const std::string dangling = spawn("g0", "START") + spawn("w1", "WAYPOINT") + g0 + w1;
+    EXPECT_EQ(cFuzzWorldPieces::Split(dangling),
+              (std::vector<std::string>{spawn("g0", "START") + g0, spawn("w1", "WAYPOINT") + w1}));
+    const std::string back = "> \"w0\"\r\n\tConnectTo \"w1\"\r\n\t<\r\n";
+    const std::string loop = spawn("g0", "START") + spawn("w0", "WAYPOINT") + spawn("w1", "WAYPOINT") + g0 + back + w1;
+    EXPECT_EQ(cFuzzWorldPieces::Split(loop), (std::vector<std::string>{loop, spawn("w0", "WAYPOINT") + back}));
+    EXPECT_TRUE(cFuzzWorldPieces::Split(header).empty());
 }
 
 // The write watch of the game's harnesses lists Data in full once and then takes each input's
