@@ -31,6 +31,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "engine/core/NameLookups.h"
 #include "engine/core/cQorrin.h"
 #include "engine/core/cTimeSource.h"
 #include "engine/graphics/cMaterial.h"
@@ -287,8 +288,9 @@ public:
         const auto dataBefore = writes.DataBefore(writtenSince);
         RunKeepingTheHeapLevel([&] {
             const int64_t liveBefore = MemGlobalHeap().GetLiveCount();
+            const uint64_t textsBefore = NameLookups::Get(eNameLookup::kText);
             input();
-            Forget(liveBefore);
+            Forget(liveBefore, textsBefore);
         });
         writes.Check(dataBefore);
     }
@@ -387,8 +389,9 @@ private:
     }
 
     // Everything an input made goes, so the next input finds the engine as the first did.
-    // liveBefore: the tracked heap's live blocks when the input began.
-    void Forget(int64_t liveBefore)
+    // liveBefore, textsBefore: the tracked heap's live blocks and the texts looked up when the
+    // input began.
+    void Forget(int64_t liveBefore, uint64_t textsBefore)
     {
         world->Clear();
         RenewLevel();
@@ -422,10 +425,12 @@ private:
                           "an input's resources outlived it");
         logTarget->Clear();
         // The interpreter remembers every text id asked for and not in the table (a HUD asks
-        // every frame) for the rest of the session. An input that named ids of its own grew that
-        // record: the table is read again, which forgets it, so the next input asks for its ids
-        // as the first did and this one is not run again for a record that would stay.
-        if (MemGlobalHeap().GetLiveCount() > liveBefore)
+        // every frame) for the rest of the session. An input that grew the heap and asked for
+        // texts may have grown that record: the table is read again, which forgets it, so the
+        // next input asks for its ids as the first did and this one is not run again for a
+        // record that would stay. (Reading the table costs a sixth of an input: not for one
+        // that asked for no text.)
+        if (MemGlobalHeap().GetLiveCount() > liveBefore && NameLookups::Get(eNameLookup::kText) != textsBefore)
         {
             interpreter->LoadLanguage();
             logTarget->Clear();

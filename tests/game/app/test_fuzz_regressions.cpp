@@ -193,6 +193,46 @@ TEST(GameFuzzBattleTest, AnInputThatNamesTextsOfItsOwnRunsOnce)
     }
 }
 
+// Reading the table again costs a sixth of an input: the harness does it only after an input
+// that grew the heap and asked for texts, not after one that grew it asking for none.
+TEST(GameFuzzBattleTest, TheTextTableIsReadAgainOnlyAfterAnInputThatAskedForTexts)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    cFuzzFolder::Write("Data/Worlds/fuzz.qsc", kLane);
+    struct Case
+    {
+        const char* name;
+        const char* text;  // asked for, or null
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"a text of its own", "FUZZ_TEXT_F", true},
+        {"no text", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cSearchable* grown = nullptr;  // a block the first run keeps, as a list's growth does
+        const uint64_t serial = battle.interpreter->GetTextSerial();
+        battle.Run({"Data/Worlds/fuzz.qsc"}, [&] {
+            battle.BuildWorld("Worlds/fuzz", "fuzz");
+            battle.Frames(5, false);
+            if (c.text != nullptr)
+            {
+                cInterpreter::GetText(c.text);
+            }
+            if (grown == nullptr)
+            {
+                grown = QNEW cSearchable();
+            }
+        });
+        delete grown;
+        EXPECT_EQ(battle.interpreter->GetTextSerial() != serial, c.readAgain);
+    }
+}
+
 // A world's pieces for the seed corpora: its header with one entity of each class tag, a gate
 // with the lane its connections lead through up to the next gate; line endings kept.
 TEST(GameFuzzSeedTest, AWorldSplitsIntoItsHeaderWithOneEntityOfEachKind)
