@@ -8,7 +8,9 @@
 # found a crash, leak or timeout, naming the reproducer.
 # fuzz.sh --regressions: runs every committed input of tests/fuzz/regressions/
 # once through its target instead.
-# QORRIN_FUZZ_DIR sets the build folder, QORRIN_FUZZ_JOBS the targets run at once (6).
+# QORRIN_FUZZ_DIR sets the build folder, QORRIN_FUZZ_JOBS the targets run at once (6),
+# QORRIN_FUZZ_SCRATCH the folder of the harnesses' scratch folders (/dev/shm where it is
+# memory). tests/fuzz/<target>.options holds a target's own libFuzzer options.
 # Run by hand, a target needs absolute paths: the harnesses change the working folder.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,10 +41,16 @@ done
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# The harnesses' scratch folders: in memory where it can be, since every flush syncs.
-if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  export TMPDIR=/dev/shm
+# The harnesses make their scratch folders in $TMPDIR. They go in memory where the machine has
+# it, whatever TMPDIR the caller (a CI runner) set, since every safe rewrite syncs its file;
+# QORRIN_FUZZ_SCRATCH names another folder.
+scratch=${QORRIN_FUZZ_SCRATCH:-}
+if [ -z "$scratch" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ]; then
+  scratch=/dev/shm
 fi
+scratch=${scratch:-${TMPDIR:-/tmp}}
+export TMPDIR=$scratch
+echo "== scratch folders in $scratch ($(stat -f -c %T "$scratch" 2>/dev/null || echo unknown))"
 
 if [ "$mode" = regressions ]; then
   status=0
@@ -73,10 +81,12 @@ run_target() {
   local name=$1
   local corpus=$dir/corpus/$name findings=$dir/findings/$name
   mkdir -p "$corpus" "$findings"
-  local dictionary=()
+  local dictionary=() options=()
   [ -f "$root/tests/fuzz/$name.dict" ] && dictionary=(-dict="$root/tests/fuzz/$name.dict")
+  # A target's own libFuzzer options, one a line ('#' starts a comment).
+  [ -f "$root/tests/fuzz/$name.options" ] && mapfile -t options < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$root/tests/fuzz/$name.options")
   "$dir/fuzz/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "${dictionary[@]}" "$corpus" "$dir/seeds/$name" >"$dir/logs/$name.log" 2>&1
+    -artifact_prefix="$findings/" "${dictionary[@]}" "${options[@]}" "$corpus" "$dir/seeds/$name" >"$dir/logs/$name.log" 2>&1
   echo $? >"$dir/logs/$name.status"
 }
 

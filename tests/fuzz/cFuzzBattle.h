@@ -3,7 +3,8 @@
 // harness's whole life, made once because making it was most of an input's
 // time. A scratch folder inside a sandbox folder of its own, with the shipped
 // bug classes and bug infos copied into its Data (the texts of the tree, so a
-// world that launches "ant" launches the real ant); an application root for
+// world that launches "ant" launches the real ant) and the shipped text table,
+// read once as the game reads it at its start; an application root for
 // its clock (a tick that stands still, so every draw is known), a console as
 // the log target, the interpreter, the file system, a headless renderer with
 // a GUI root (the HUD lives in it), the game context answering for a real
@@ -11,8 +12,8 @@
 //
 // Frames run as the application runs them (the level, then the world, its
 // transform and the GUI root's update); a frame over kFrameLimit fails, as a
-// hang. After an input the world is cleared, the level is made anew, the resources, groups
-// and log lines it made go, and then no file may be open, the tracked heap must be
+// hang. After an input the world is cleared, the level is made anew, the resources, groups,
+// file images and log lines it made go, and then no file may be open, the tracked heap must be
 // back to its number of live blocks (an input that grew it runs again and
 // must not grow it twice) and no file may have been
 // written outside the user folders (the scratch folder's User and AppData):
@@ -30,6 +31,7 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
+#include "engine/core/NameLookups.h"
 #include "engine/core/cQorrin.h"
 #include "engine/core/cTimeSource.h"
 #include "engine/graphics/cMaterial.h"
@@ -242,8 +244,12 @@ public:
         ::mkdir("Data/Scripts/Levels", 0700);
         CopyShipped("Data/Scripts/Bugs");
         CopyShipped("Data/Scripts/BugInfos");
+        const std::string language = "Data/Scripts/lang" + std::to_string(cInterpreter::kLanguageNumber);
+        CopyShippedFile(language + ".qln");
+        CopyShippedFile(language + "_chars.qsc");
         application.SetTimeSource(&clock);
         fileSystem->Init();
+        interpreter->LoadLanguage();  // once, as the game starts: the HUD shows the shipped texts
         display.Open(640, 480);
         gui = QNEW cInterface();
         gui->Init();
@@ -281,8 +287,10 @@ public:
     {
         const auto dataBefore = writes.DataBefore(writtenSince);
         RunKeepingTheHeapLevel([&] {
+            const int64_t liveBefore = MemGlobalHeap().GetLiveCount();
+            const uint64_t textsBefore = NameLookups::Get(eNameLookup::kText);
             input();
-            Forget();
+            Forget(liveBefore, textsBefore);
         });
         writes.Check(dataBefore);
     }
@@ -335,6 +343,16 @@ public:
 private:
     static constexpr const char* kWorldGroups[] = {"Bugs", "Flowers", "Nectars", "Starts", "WayPoints", "GameGizmos"};
 
+    // A baked file of the tree, when a normal build has made it.
+    static void CopyShippedFile(const std::string& name)
+    {
+        std::string bytes;
+        if (cFuzzFolder::Read(std::string(QORRIN_SOURCE_DIR "/") + name, bytes))
+        {
+            cFuzzFolder::Write(name, bytes);
+        }
+    }
+
     static void CopyShipped(const std::string& folder)
     {
         ::mkdir(folder.c_str(), 0700);
@@ -371,10 +389,17 @@ private:
     }
 
     // Everything an input made goes, so the next input finds the engine as the first did.
-    void Forget()
+    // liveBefore, textsBefore: the tracked heap's live blocks and the texts looked up when the
+    // input began.
+    void Forget(int64_t liveBefore, uint64_t textsBefore)
     {
         world->Clear();
         RenewLevel();
+        // The file system keeps an image of every model, animation and bug class an input named
+        // (found or not): they go with the input, as writing the next input would drop them
+        // anyway, so no input ends holding more than it began with and libFuzzer's leak check
+        // does not run one again only because it named more files than the last.
+        fileSystem->ForgetSharedImages();
         cResourceManager& resources = *display.Renderer().GetResourceManager();
         resources.PurgeUnused();
         while (cSearchable* material = materials.Added(resources.GetMaterials()))
@@ -399,6 +424,17 @@ private:
                               resources.GetMaterials().GetCount() == materials.Count(),
                           "an input's resources outlived it");
         logTarget->Clear();
+        // The interpreter remembers every text id asked for and not in the table (a HUD asks
+        // every frame) for the rest of the session. An input that grew the heap and asked for
+        // texts may have grown that record: the table is read again, which forgets it, so the
+        // next input asks for its ids as the first did and this one is not run again for a
+        // record that would stay. (Reading the table costs a sixth of an input: not for one
+        // that asked for no text.)
+        if (MemGlobalHeap().GetLiveCount() > liveBefore && NameLookups::Get(eNameLookup::kText) != textsBefore)
+        {
+            interpreter->LoadLanguage();
+            logTarget->Clear();
+        }
     }
 
     // The game reuses its level object and a reset keeps what the last level's script set (its

@@ -6,7 +6,10 @@
 // so what the input logged leaves no block behind. The ring is short, so an
 // input's lines wrap around it as a long session's do and clearing it after
 // every input stays cheap.
+#include <string>
+
 #include "engine/core/cConsole.h"
+#include "engine/core/cConsoleLine.h"
 #include "source/base/cTracked.h"
 
 class cFuzzLogTarget : public cTracked
@@ -26,6 +29,20 @@ public:
     cFuzzLogTarget& operator=(const cFuzzLogTarget&) = delete;
 
     void Clear() { console.Clear(); }
+
+    // The lines the ring holds, oldest first, one a line.
+    std::string Text()
+    {
+        std::string text;
+        for (int n = console.GetLineCount(); n >= 1; --n)
+        {
+            if (const cConsoleLine* line = console.GetLine(n); line != nullptr && !line->text.IsEmpty())
+            {
+                text += std::string(line->text.GetText()) + "\n";
+            }
+        }
+        return text;
+    }
 
 private:
     cConsole console;

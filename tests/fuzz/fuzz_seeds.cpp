@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "tests/fuzz/cAnimationFuzz.h"
 #include "tests/fuzz/cFuzzBattle.h"
 #include "tests/fuzz/cFuzzGraphics.h"
+#include "tests/fuzz/cFuzzWorldPieces.h"
 #include "tests/fuzz/cLevelFuzz.h"
 #include "tests/fuzz/cScriptFuzz.h"
 #include "tests/support/cVorbisFixture.h"
@@ -395,9 +397,25 @@ std::string SmallWorld()
            "> \"f\"\r\n\tsp \"Position\" 40 0 0\r\n\t<\r\n";
 }
 
+// The shipped worlds whole, then their pieces (cFuzzWorldPieces), then the small ones.
 std::vector<std::string> WorldSeeds()
 {
-    return Shipped("Data/Worlds", {SmallWorld(), "SpawnEntity \"b\" \"BUG\"\r\n> \"b\"\r\n\tSetBugClass ant\r\n\t<\r\n"});
+    std::vector<std::string> seeds = Shipped("Data/Worlds", {});
+    const size_t whole = seeds.size();
+    std::set<std::string> pieces;
+    for (size_t index = 0; index < whole; ++index)
+    {
+        for (const std::string& piece : cFuzzWorldPieces::Split(seeds[index]))
+        {
+            if (pieces.insert(piece).second)
+            {
+                seeds.push_back(piece);
+            }
+        }
+    }
+    seeds.push_back(SmallWorld());
+    seeds.push_back("SpawnEntity \"b\" \"BUG\"\r\n> \"b\"\r\n\tSetBugClass ant\r\n\t<\r\n");
+    return seeds;
 }
 
 std::string SmallLevel(const char* type)
@@ -434,13 +452,16 @@ std::vector<std::string> SavedGameSeeds()
                                                         cLevelFuzz::kMarker, 2);
         cFuzzFolder::Write("Data/Scripts/Levels/fuzz.qsc", parts[0]);
         cFuzzFolder::Write("Data/Worlds/fuzz.qsc", parts[1]);
+        // An input that grew the engine runs twice: the seed is the save of its last run.
+        std::string saved;
         battle.Run({"Data/Scripts/Levels/fuzz.qsc", "Data/Worlds/fuzz.qsc"}, [&] {
             battle.level->Load("fuzz", false);
             battle.BuildWorld("Worlds/fuzz", "fuzz");
             battle.world->GetHUD()->SetScreen(cGameInterface::kScreenBattle);
             battle.Frames(300, true);
-            seeds.push_back(FuzzBytes(battle.level->Save("", true)) + cLevelFuzz::kMarker + parts[1]);
+            saved = FuzzBytes(battle.level->Save("", true));
         });
+        seeds.push_back(saved + cLevelFuzz::kMarker + parts[1]);
     }
     return seeds;
 }

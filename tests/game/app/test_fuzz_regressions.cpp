@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/fuzz/cFuzzBattle.h"
+#include "tests/fuzz/cFuzzWorldPieces.h"
 #include "tests/fuzz/cLevelFuzz.h"
 #include "tests/fuzz/cProfileFuzz.h"
 #include "tests/fuzz/cWorldFuzz.h"
@@ -80,6 +81,193 @@ TEST(GameFuzzBattleTest, EveryInputFindsTheLevelTheGameStartsWith)
         EXPECT_EQ(battle.level->GetStringProperty("Objective"), fresh.GetStringProperty("Objective"));
         EXPECT_EQ(battle.level->GetMenuSpawnTimer(), fresh.GetMenuSpawnTimer());
     });
+}
+
+// The file system keeps an image of every model and bug class a world names, found or not; the
+// harness lets them go with the input, or an input that names more files than the last ends
+// holding more than it began with and libFuzzer's leak check runs it once more.
+TEST(GameFuzzBattleTest, AnInputEndsHoldingNoImageOfTheFilesItNamed)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    cFuzzFolder::Write("Data/Worlds/named.qsc",
+                       "SpawnEntity \"rock\" \"STATIC\"\r\n> \"rock\"\r\n\tsp \"Model\" \"no_such_rock\"\r\n\t<\r\n"
+                       "SpawnEntity \"b\" \"BUG\"\r\n> \"b\"\r\n\tSetBugClass ant\r\n\t<\r\n");
+    int imagesDuringTheInput = 0;
+    battle.Run({"Data/Worlds/named.qsc"}, [&] {
+        battle.BuildWorld("Worlds/named", "named");
+        battle.Frames(20, false);
+        imagesDuringTheInput = battle.fileSystem->GetSharedImageCount();
+    });
+    EXPECT_GT(imagesDuringTheInput, 0);
+    EXPECT_EQ(battle.fileSystem->GetSharedImageCount(), 0);
+}
+
+// What one level input logs, saves and leaves in its world after its frames; the input asks the
+// text table for a text of its own, as a level's hint or name does.
+std::string LevelResult(cFuzzBattle& battle, const std::string& level, const std::string& world)
+{
+    cFuzzFolder::Write("Data/Scripts/Levels/fuzz.qsc", level);
+    cFuzzFolder::Write("Data/Worlds/fuzz.qsc", world);
+    std::string result;
+    battle.Run({"Data/Scripts/Levels/fuzz.qsc", "Data/Worlds/fuzz.qsc"}, [&] {
+        battle.level->Load("fuzz", false);
+        battle.context.levelType = battle.level->GetStringProperty("Type");
+        battle.BuildWorld("Worlds/fuzz", "fuzz");
+        battle.world->GetHUD()->SetScreen(cGameInterface::kScreenBattle);
+        battle.Frames(120, true);
+        // An input that grew the engine runs twice; the result is its last run's.
+        result = FuzzBytes(battle.level->Save("", true)) + "\n--\n" + std::to_string(battle.world->GetChildCount()) +
+                 "\n--\n" + FuzzBytes(cInterpreter::GetText(battle.level->GetStringProperty("NameText"))) + "|" +
+                 FuzzBytes(cInterpreter::GetText("GUI_START")) + "\n--\n" + battle.logTarget->Text();
+    });
+    return result;
+}
+
+const char* const kLane = "SpawnEntity \"g0\" \"START\"\r\nSpawnEntity \"g1\" \"START\"\r\n"
+                          "> \"g0\"\r\n\tConnectTo \"g1\"\r\n\tsp \"SideID\" 0\r\n\t<\r\n"
+                          "> \"g1\"\r\n\tsp \"Position\" 0 100 0\r\n\tsp \"SideID\" 1\r\n\t<\r\n";
+
+// The harness keeps the shipped text table across inputs, as the game keeps it for a session
+// (and the interpreter's record of the ids asked for and not in it): two inputs that name the
+// same unknown text give the same result whichever runs first.
+TEST(GameFuzzBattleTest, TwoInputsGiveTheSameResultInEitherOrder)
+{
+    const std::string levels[] = {
+        "sp \"Type\" \"battle\"\r\nsp \"NameText\" \"FUZZ_NO_SUCH_TEXT\"\r\nsp \"InitialNectar\" 100\r\n",
+        "sp \"Type\" \"gather\"\r\nsp \"NameText\" \"FUZZ_NO_SUCH_TEXT\"\r\nsp \"GoalNectar\" 50\r\n"
+        "BugSetup 0 ant 1\r\nSetLanes 0 1\r\nScript \"sendenemy ant 0\"\r\n",
+    };
+    std::string results[2][2];  // [order][level]
+    for (int order = 0; order < 2; ++order)
+    {
+        cFuzzSandbox sandbox;
+        cFuzzFolder folder;
+        cFuzzBattle battle;
+        for (int step = 0; step < 2; ++step)
+        {
+            const int level = order == 0 ? step : 1 - step;
+            results[order][level] = LevelResult(battle, levels[level], kLane);
+        }
+    }
+    for (int level = 0; level < 2; ++level)
+    {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(results[0][level], results[1][level]);
+    }
+}
+
+// The interpreter remembers every text id asked for and not in the table for the rest of a
+// session: an input that names ids of its own leaves the heap where it found it all the same,
+// so it runs once, not twice as an input that grew the engine does.
+TEST(GameFuzzBattleTest, AnInputThatNamesTextsOfItsOwnRunsOnce)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    EXPECT_FALSE(cInterpreter::GetText("GUI_START").IsEmpty()) << "the shipped text table is read at set-up";
+    const char* const inputs[][2] = {
+        {"FUZZ_TEXT_A", "FUZZ_TEXT_B"},  // the first input may grow the engine once
+        {"FUZZ_TEXT_C", "FUZZ_TEXT_D"},
+        {"FUZZ_TEXT_A", "FUZZ_TEXT_E"},
+    };
+    cFuzzFolder::Write("Data/Worlds/fuzz.qsc", kLane);
+    for (size_t index = 0; index < std::size(inputs); ++index)
+    {
+        SCOPED_TRACE(index);
+        int runs = 0;
+        battle.Run({"Data/Worlds/fuzz.qsc"}, [&] {
+            runs++;
+            battle.BuildWorld("Worlds/fuzz", "fuzz");
+            battle.Frames(5, false);
+            for (const char* id : inputs[index])
+            {
+                EXPECT_TRUE(cInterpreter::GetText(id).IsEmpty());
+            }
+        });
+        if (index > 0)
+        {
+            EXPECT_EQ(runs, 1);
+        }
+    }
+}
+
+// Reading the table again costs a sixth of an input: the harness does it only after an input
+// that grew the heap and asked for texts, not after one that grew it asking for none.
+TEST(GameFuzzBattleTest, TheTextTableIsReadAgainOnlyAfterAnInputThatAskedForTexts)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    cFuzzFolder::Write("Data/Worlds/fuzz.qsc", kLane);
+    struct Case
+    {
+        const char* name;
+        const char* text;  // asked for, or null
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"a text of its own", "FUZZ_TEXT_F", true},
+        {"no text", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cSearchable* grown = nullptr;  // a block the first run keeps, as a list's growth does
+        const uint64_t serial = battle.interpreter->GetTextSerial();
+        battle.Run({"Data/Worlds/fuzz.qsc"}, [&] {
+            battle.BuildWorld("Worlds/fuzz", "fuzz");
+            battle.Frames(5, false);
+            if (c.text != nullptr)
+            {
+                cInterpreter::GetText(c.text);
+            }
+            if (grown == nullptr)
+            {
+                grown = QNEW cSearchable();
+            }
+        });
+        delete grown;
+        EXPECT_EQ(battle.interpreter->GetTextSerial() != serial, c.readAgain);
+    }
+}
+
+// A world's pieces for the seed corpora: its header with one entity of each class tag, a gate
+// with the lane its connections lead through up to the next gate; line endings kept.
+TEST(GameFuzzSeedTest, AWorldSplitsIntoItsHeaderWithOneEntityOfEachKind)
+{
+    const std::string header = "sp \"Width\" 300\r\nsp \"Height\" 200\r\n\r\n";
+    const std::string light = "> \"Light\"\r\n\tsp \"Position\" 0 0 -200\r\n\t<\r\n";
+    const std::string g0 = "> \"g0\"\r\n\tConnectTo \"w0\"\r\n\tsp \"SideID\" 0\r\n\t<\r\n";
+    const std::string g1 = "> \"g1\"\r\n\tsp \"SideID\" 1\r\n\t<\r\n";
+    const std::string w0 = "> \"w0\"\r\n\tConnectTo \"g1\"\r\n\tConnectTo \"w1\"\r\n\t<\r\n";
+    const std::string w1 = "> \"w1\"\r\n\tConnectTo \"w0\"\r\n\t<\r\n";
+    const std::string f = "> \"f\"\r\n\tsp \"FlowerType\" 2\r\n\t<\r\n";
+    auto spawn = [](const char* name, const char* tag) {
+        return std::string("SpawnEntity \"") + name + "\" \"" + tag + "\"\r\n";
+    };
+    // Blank lines between the blocks belong to no piece.
+    const std::string world = header + spawn("Light", "LIGHT") + spawn("g0", "START") + spawn("g1", "START") +
+                              spawn("w0", "WAYPOINT") + spawn("w1", "WAYPOINT") + spawn("f", "FLOWER") + "\r\n" +
+                              light + "\r\n" + g0 + "\r\n" + g1 + "\r\n" + w0 + "\r\n" + w1 + "\r\n" + f;
+    const std::vector<std::string> expected = {
+        header + spawn("Light", "LIGHT") + light,
+        header + spawn("g0", "START") + spawn("w0", "WAYPOINT") + spawn("g1", "START") + g0 + w0 + g1,
+        header + spawn("w0", "WAYPOINT") + w0,
+        header + spawn("f", "FLOWER") + f,
+    };
+    EXPECT_EQ(cFuzzWorldPieces::Split(world), expected);
+    // A lane whose connection leads to an entity the world does not spawn ends before it, a
+    // lane that turns back on itself ends where it would repeat, and a world without entities
+    // has no pieces.
+    const std::string dangling = spawn("g0", "START") + spawn("w1", "WAYPOINT") + g0 + w1;
+    EXPECT_EQ(cFuzzWorldPieces::Split(dangling),
+              (std::vector<std::string>{spawn("g0", "START") + g0, spawn("w1", "WAYPOINT") + w1}));
+    const std::string back = "> \"w0\"\r\n\tConnectTo \"w1\"\r\n\t<\r\n";
+    const std::string loop = spawn("g0", "START") + spawn("w0", "WAYPOINT") + spawn("w1", "WAYPOINT") + g0 + back + w1;
+    EXPECT_EQ(cFuzzWorldPieces::Split(loop), (std::vector<std::string>{loop, spawn("w0", "WAYPOINT") + back}));
+    EXPECT_TRUE(cFuzzWorldPieces::Split(header).empty());
 }
 
 // The write watch of the game's harnesses lists Data in full once and then takes each input's
