@@ -232,7 +232,18 @@ void cEditor::ClearEditorObjects()
     }
     while (markers.GetCount() > 0)
     {
-        RemoveEditorObject(markers[markers.GetCount() - 1]);
+        // The markers next in turn are asked for ahead, step by step (one marker further
+        // off per step), so their blocks arrive while this one goes.
+        const int last = markers.GetCount() - 1;
+        for (int step = 0; step < cEditorObject::kRemovalPrefetchSteps; ++step)
+        {
+            const int ahead = last - (cEditorObject::kRemovalPrefetchSteps - step);
+            if (ahead >= 0)
+            {
+                markers[ahead]->PrefetchRemoval(step);
+            }
+        }
+        RemoveEditorObject(markers[last]);
     }
     marked.clear();
     cBody* helper = supportGrid;
