@@ -257,8 +257,11 @@ private:
         growthStep = other.growthStep;
         if (other.HoldsInline())
         {
-            Reserve(other.count);
-            std::memcpy(static_cast<void*>(data), other.data, sizeof(T) * size_t(other.count));
+            if (other.count > 0)
+            {
+                Reserve(other.count);
+                std::memcpy(static_cast<void*>(data), other.data, sizeof(T) * size_t(other.count));
+            }
             count = other.count;
             other.count = 0;
             return;

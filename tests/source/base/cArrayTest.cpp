@@ -337,6 +337,7 @@ TEST_F(cArrayTest, MovingHandsOverAHeapBlockAndCopiesElementsOutOfARoom)
         {"room over a plain array", {true, 4}, {false, 5}, false, false},
         {"plain heap over a plain array", {false, 5}, {false, 6}, false, true},
         {"empty room over a room", {true, 0}, {true, 3}, true, false},
+        {"empty room into a new plain array", {true, 0}, {false, -1}, false, false},
     };
     for (const cCase& c : cases)
     {
