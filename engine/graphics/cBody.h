@@ -222,7 +222,8 @@ protected:
     // AddModel gave this body a model; an owner that knows its parts' models forgets that.
     virtual void OnModelAdded() {}
 
-    cArray<cModel*> models;
+    // Most bodies hold one to four models: the list needs no block of its own.
+    cInlineArray<cModel*, 4> models;
     cMatrix localMatrix;
     cMatrix worldMatrix;
     bool active = true;

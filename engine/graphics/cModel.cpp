@@ -212,7 +212,7 @@ void cModel::EnsureSubsets(int count)
     }
     while (subsets.GetCount() < count)
     {
-        subsets.Add(QNEW cModelSubset);
+        subsets.Add(subsets.GetCount() == 0 ? &firstSubset : QNEW cModelSubset);
     }
 }
 
@@ -672,7 +672,16 @@ void cModel::Clear()
         record->indexData = nullptr;
         record->indexCapacity = 0;
         record->indexBytes = 0;
-        delete record;
+        if (record == &firstSubset)
+        {
+            // Kept for the next EnsureSubsets, as a new record would come.
+            record->visible = false;
+            record->name = cString();
+        }
+        else
+        {
+            delete record;
+        }
     }
     subsets.SetCount(0);
     delete vertexBuffer;

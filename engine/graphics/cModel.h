@@ -170,7 +170,10 @@ protected:
     void WriteQuad(const cColorUvVertex (&corners)[4]);
 
     uint8_t* vertexData = nullptr;
-    cArray<cModelSubset*> subsets;
+    // Nearly every model has one or two subsets: their pointers stay in the model, and the
+    // first record is the model's own, so drawing and deleting a model read no block beside it.
+    cInlineArray<cModelSubset*, 2> subsets;
+    cModelSubset firstSubset;
     int32_t vertexBytes = 0;
     int32_t vertexCapacity = 0;
     int32_t vertexFormat = kVertexColor;

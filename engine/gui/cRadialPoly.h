@@ -54,6 +54,7 @@ private:
     int32_t pointsPerRing = 3;
     bool useOffsets = false;
     uint32_t centerColor = 0x80000000;
-    cArray<cRadialRing> rings;
+    // Discs, glows and arrows use two or three rings: they stay in the shape itself.
+    cInlineArray<cRadialRing, 3> rings;
     cArray<cVector> offsets;
 };

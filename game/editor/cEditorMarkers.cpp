@@ -190,6 +190,21 @@ void cEditor::RemoveEditorObject(cEditorObject* marker)
     {
         return;
     }
+    const int count = markers.GetCount();
+    if (count > 0 && markers[count - 1] == marker)
+    {
+        // Removals from the end (a clear, one by one last first) take the markers before this
+        // one next: they are asked for ahead, step by step, one marker further off per step,
+        // so their blocks arrive while this one goes.
+        for (int step = 0; step < cEditorObject::kRemovalPrefetchSteps; ++step)
+        {
+            const int ahead = count - 1 - (cEditorObject::kRemovalPrefetchSteps - step);
+            if (ahead >= 0)
+            {
+                markers[ahead]->PrefetchRemoval(step);
+            }
+        }
+    }
     DetachMarker(marker);
     markers.RemoveValue(marker);
     marked.erase(marker->GetEntity());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/cGroupHandle.h"
+#include "engine/core/cProperty.h"
 #include "engine/gui/cRadialPoly.h"
 #include "source/base/cMatrix.h"
 
@@ -68,6 +69,38 @@ cEditorObject::~cEditorObject()
     // The shapes are models of this body and go with it; the arrows' list and the label are ours.
     connectionArrows.Free();
     delete label;
+}
+
+namespace
+{
+void PrefetchParts(const cBody& body, size_t modelSize)
+{
+    for (int i = 0; i < body.GetModelCount(); ++i)
+    {
+        cBody::PrefetchObject(body.GetModel(i), modelSize);
+    }
+    for (const cSearchable* property : body.GetProperties())
+    {
+        cBody::PrefetchObject(property, sizeof(cProperty));
+    }
+}
+} // namespace
+
+void cEditorObject::PrefetchRemoval(int step) const
+{
+    switch (step)
+    {
+    case 0:
+        PrefetchObject(this, sizeof(cEditorObject));
+        break;
+    case 1:
+        PrefetchObject(label, sizeof(cText));
+        PrefetchParts(*this, sizeof(cRadialPoly));
+        break;
+    default:
+        PrefetchParts(*label, sizeof(cModel));
+        break;
+    }
 }
 
 void cEditorObject::Init()

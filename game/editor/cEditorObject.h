@@ -42,6 +42,13 @@ public:
     // A marker holds no pointers of its own to clear: the space forgets removals in batches.
     bool ForgetsOnlyContacts() const override { return true; }
 
+    // What removing the marker reads, asked for without waiting, so a clear of thousands waits
+    // for memory once per stretch instead of once per block. Three steps, each reading only
+    // what the one before asked for: 0 the marker; 1 its label, shapes and properties; 2 the
+    // label's models and properties. A clear takes them a few markers ahead of each removal.
+    static constexpr int kRemovalPrefetchSteps = 3;
+    void PrefetchRemoval(int step) const;
+
     cBody* GetEntity() const { return entity; }
     int32_t GetState() const { return lookState; }
     cText& GetLabel() { return *label; }

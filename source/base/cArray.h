@@ -7,6 +7,9 @@
 // the tracked heap in steps of 16 elements and only grows until Free (or the
 // destructor), so a list refilled every frame stops reallocating once it has
 // seen its largest size. Indices are not tested; -1 means "the end" where noted.
+// cInlineArray<T, N> is a cArray whose first N elements live inside its holder:
+// no heap block until it grows past them, so an object's short lists are in the
+// object's own cache lines. It is used wherever a cArray<T>& is asked for.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -132,13 +135,20 @@ public:
     const T* begin() const { return data; }
     const T* end() const { return data + count; }
 
+    // Heap storage goes back; an inline array keeps its inline room.
     void Free()
     {
-        MemFree(data);
-        data = nullptr;
+        if (!HoldsInline())
+        {
+            MemFree(data);
+        }
+        data = InlineStorage();
         count = 0;
-        capacity = 0;
+        capacity = inlineBytes;
     }
+
+    // Whether the elements are in the holder's own room (no heap block).
+    bool HoldsInline() const { return inlineBytes > 0 && data == InlineStorage(); }
 
     // Selection sorts of pointers to cSortable objects by priority. The key is the
     // float priority when the first element asks for it, else the int priority.
@@ -156,6 +166,10 @@ public:
 private:
     void Reserve(int newCount)
     {
+        if (int64_t(newCount) * int64_t(sizeof(T)) <= capacity)
+        {
+            return;  // what the storage held takes (an inline room need not be whole steps)
+        }
         int64_t needed = 0;
         if (newCount > 0)
         {
@@ -174,7 +188,16 @@ private:
                 std::fprintf(stderr, "cArray: %lld bytes exceed an array's storage\n", (long long)neededBytes);
                 std::abort();
             }
-            data = static_cast<T*>(MemRealloc(data, size_t(neededBytes), __FILE__, __LINE__));
+            if (HoldsInline())
+            {
+                T* grown = static_cast<T*>(MemAlloc(size_t(neededBytes), __FILE__, __LINE__));
+                std::memcpy(static_cast<void*>(grown), data, sizeof(T) * size_t(count));
+                data = grown;
+            }
+            else
+            {
+                data = static_cast<T*>(MemRealloc(data, size_t(neededBytes), __FILE__, __LINE__));
+            }
             capacity = int(neededBytes);
         }
     }
@@ -227,19 +250,88 @@ private:
         }
     }
 
+    // Expects this array empty with no heap storage. Heap storage changes hands; elements in
+    // the other's inline room are copied (into ours while they fit), as that room cannot move.
     void TakeFrom(cArray& other)
     {
+        growthStep = other.growthStep;
+        if (other.HoldsInline())
+        {
+            if (other.count > 0)
+            {
+                Reserve(other.count);
+                std::memcpy(static_cast<void*>(data), other.data, sizeof(T) * size_t(other.count));
+            }
+            count = other.count;
+            other.count = 0;
+            return;
+        }
         count = other.count;
         capacity = other.capacity;
-        growthStep = other.growthStep;
         data = other.data;
         other.count = 0;
-        other.capacity = 0;
-        other.data = nullptr;
+        other.capacity = other.inlineBytes;
+        other.data = other.InlineStorage();
+    }
+
+    template <typename, int>
+    friend class cInlineArray;
+
+    // The room of a cInlineArray, which begins right after this object.
+    explicit cArray(int roomBytes) : capacity(roomBytes), inlineBytes(roomBytes), data(InlineStorage()) {}
+
+    T* InlineStorage() const
+    {
+        return inlineBytes > 0 ? reinterpret_cast<T*>(const_cast<char*>(reinterpret_cast<const char*>(this)) + sizeof(cArray))
+                               : nullptr;
     }
 
     int32_t count = 0;
     int32_t capacity = 0;  // bytes
     int32_t growthStep = 16;
+    int32_t inlineBytes = 0;  // the holder's room for elements, 0 for a plain cArray
     T* data = nullptr;
+};
+
+// A cArray with room for kInline elements inside itself. Moving one that holds its elements
+// inline copies them; moving heap storage hands the block over, as for a cArray.
+template <typename T, int kInline>
+class cInlineArray : public cArray<T>
+{
+    static_assert(kInline > 0, "an inline array has room for at least one element");
+    static_assert(alignof(T) <= alignof(cArray<T>), "the room follows the array's own fields unpadded");
+
+public:
+    cInlineArray() : cArray<T>(int(sizeof(room))) { CheckRoom(); }
+    cInlineArray(const cInlineArray&) = delete;
+    cInlineArray& operator=(const cInlineArray&) = delete;
+    cInlineArray(cArray<T>&& other) noexcept : cArray<T>(int(sizeof(room)))
+    {
+        CheckRoom();
+        this->TakeFrom(other);
+    }
+    cInlineArray(cInlineArray&& other) noexcept : cInlineArray(static_cast<cArray<T>&&>(other)) {}
+    cInlineArray& operator=(cArray<T>&& other) noexcept
+    {
+        cArray<T>::operator=(static_cast<cArray<T>&&>(other));
+        return *this;
+    }
+    cInlineArray& operator=(cInlineArray&& other) noexcept
+    {
+        return *this = static_cast<cArray<T>&&>(other);
+    }
+
+private:
+    void CheckRoom() const
+    {
+        // The base finds the room from its own address: it must begin where the base ends.
+        static_assert(sizeof(cArray<T>) % alignof(T) == 0);
+        if (static_cast<const void*>(room) != static_cast<const void*>(this->InlineStorage()))
+        {
+            std::fprintf(stderr, "cInlineArray: the room does not follow the array\n");
+            std::abort();
+        }
+    }
+
+    alignas(T) unsigned char room[sizeof(T) * kInline];
 };

@@ -281,7 +281,7 @@ void cSearchableList::DeleteAll()
     // The list is emptied before any destructor runs, so an object that takes
     // itself out of its list on deletion finds nothing to remove.
     ForgetRuns();
-    cArray<cSearchable*> doomed(std::move(byName));
+    cInlineArray<cSearchable*, kInlineNames> doomed(std::move(byName));
     byPriority.SetCount(0);
     version++;
     for (cSearchable* object : doomed)
@@ -289,9 +289,9 @@ void cSearchableList::DeleteAll()
         delete object;
     }
     doomed.SetCount(0);
-    if (byName.GetCapacity() == 0)
+    if (byName.GetCount() == 0 && !doomed.HoldsInline())
     {
-        byName = std::move(doomed);  // keep the storage
+        byName = std::move(doomed);  // keep the heap storage
     }
 }
 

@@ -76,7 +76,10 @@ private:
     void ForgetName(const cString& name);
     void ForgetRuns();
 
-    cArray<cSearchable*> byName;
+    // Most lists (a module's properties, groups and children, a hash bucket) hold a few
+    // objects: those stay in the list itself, in the holder's cache lines, with no block.
+    static constexpr int kInlineNames = 6;
+    cInlineArray<cSearchable*, kInlineNames> byName;
     cArray<cSearchable*> byPriority;
     bool priorityEnabled = false;
     bool prioritySorted = false;

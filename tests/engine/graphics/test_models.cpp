@@ -201,6 +201,44 @@ TEST_F(cModelTest, TransformUpdateMarksSubsetsUnlessTheModelStandsStill)
     EXPECT_TRUE(model.IsMarkedForRebuild());
 }
 
+TEST_F(cModelTest, TheFirstSubsetIsPartOfTheModelAndComesBackEmptyAfterAClear)
+{
+    const uint32_t mark = MemGlobalHeap().Mark();
+    auto* model = QNEW cModel();
+    const auto* begin = reinterpret_cast<const char*>(model);
+    auto inside = [&](const cModelSubset* subset) {
+        const auto* at = reinterpret_cast<const char*>(subset);
+        return at >= begin && at < begin + sizeof(cModel);
+    };
+    cModelSubset* first = model->GetSubset(0);
+    EXPECT_TRUE(inside(first));
+    EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), 1);  // the model alone
+    model->EnsureSubsets(3);
+    EXPECT_FALSE(inside(model->GetSubset(1)));
+    EXPECT_FALSE(inside(model->GetSubset(2)));
+    for (int subset = 0; subset < 3; ++subset)
+    {
+        model->SetSubsetIndexCapacity(subset, 6);
+        model->SetSubsetIndexCount(subset, 6, false);
+    }
+    first->name = cString("part") + cString::FromInt(0);
+    first->visible = true;
+    // The model, two subsets, the list past its room of two, three index lists and the name.
+    EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), 1 + 2 + 1 + 3 + 1);
+
+    model->Clear();
+    EXPECT_EQ(model->GetSubsetCount(), 0);
+    EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), 2);  // the list keeps its storage
+    model->EnsureSubsets(2);
+    EXPECT_EQ(model->GetSubset(0), first);
+    EXPECT_TRUE(first->name.IsEmpty());
+    EXPECT_FALSE(first->visible);
+    EXPECT_EQ(first->indexData, nullptr);
+    EXPECT_EQ(model->GetSubsetIndexCount(0), 0);
+    EXPECT_EQ(model->GetSubsetIndexCount(1), 0);
+    delete model;  // the fixture checks that nothing is left
+}
+
 class cModelResourceTest : public cHeapCheckedTest
 {
 protected:

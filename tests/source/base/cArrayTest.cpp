@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "source/base/cSortable.h"
@@ -194,5 +195,218 @@ TEST_F(cArrayTest, TheFirstElementChoosesTheFloatKey)
     b.SetPriority(2);  // back to the int key once the first element asks for it
     items.SortDescending();
     EXPECT_EQ(Tags(items), "CBA");
+}
+// Inline room: the first elements live inside the array, a heap block only past them.
+
+using cFourInline = cInlineArray<int64_t, 4>;
+static_assert(sizeof(cFourInline) == sizeof(cArray<int64_t>) + 4 * sizeof(int64_t));
+static_assert(!std::is_copy_constructible_v<cFourInline> && !std::is_copy_assignable_v<cFourInline>);
+
+std::vector<int64_t> Contents(const cArray<int64_t>& array)
+{
+    return std::vector<int64_t>(array.begin(), array.end());
+}
+
+std::vector<int64_t> CountingTo(int count, int64_t from = 0)
+{
+    std::vector<int64_t> values;
+    for (int i = 0; i < count; ++i)
+    {
+        values.push_back(from + i);
+    }
+    return values;
+}
+
+// Whether the elements lie within the array object itself.
+bool InsideItself(const cArray<int64_t>& array)
+{
+    const auto* begin = reinterpret_cast<const char*>(&array);
+    const auto* at = reinterpret_cast<const char*>(array.GetData());
+    return at >= begin && at < begin + sizeof(cFourInline);
+}
+
+TEST_F(cArrayTest, AnInlineRoomHoldsTheFirstElementsAndGrowsByStepsPastThem)
+{
+    struct cCase
+    {
+        int count;
+        bool inlineHeld;
+        int capacityElements;
+    };
+    const cCase cases[] = {
+        {0, true, 4}, {1, true, 4}, {4, true, 4}, {5, false, 16}, {16, false, 16}, {17, false, 32}, {40, false, 48},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE("count " + std::to_string(c.count));
+        const uint32_t mark = MemGlobalHeap().Mark();
+        cFourInline array;
+        for (int i = 0; i < c.count; ++i)
+        {
+            array.Add(i);
+        }
+        EXPECT_EQ(Contents(array), CountingTo(c.count));
+        EXPECT_EQ(array.HoldsInline(), c.inlineHeld);
+        EXPECT_EQ(InsideItself(array), c.inlineHeld);
+        EXPECT_EQ(array.GetCapacity(), int(c.capacityElements * sizeof(int64_t)));
+        EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), c.inlineHeld ? 0 : 1);
+        // Emptied, the storage stays; freed, the heap block goes and the room is used again.
+        array.SetCount(0);
+        EXPECT_EQ(array.GetCapacity(), int(c.capacityElements * sizeof(int64_t)));
+        array.Free();
+        EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), 0);
+        EXPECT_TRUE(array.HoldsInline());
+        EXPECT_EQ(array.GetCapacity(), int(4 * sizeof(int64_t)));
+        array.Add(7);
+        EXPECT_EQ(Contents(array), std::vector<int64_t>{7});
+        EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), 0);
+    }
+}
+
+TEST_F(cArrayTest, AnInlineArrayKeepsItsOrderThroughInsertionsAndRemovalsAcrossItsRoom)
+{
+    // Each case starts from 0..start-1, then inserts 100 at `at` (-1: the end) and removes
+    // the element at `removeAt` and every 2.
+    struct cCase
+    {
+        int start;
+        int at;
+        int removeAt;
+        std::vector<int64_t> expected;
+    };
+    const cCase cases[] = {
+        {3, 0, 2, {100, 0}},           // inside the room
+        {4, 0, 1, {100, 1, 3}},        // the insertion leaves the room, order kept
+        {4, 2, -1, {0, 1, 100}},       // into the middle of a full room; 3 from the end
+        {4, -1, 0, {1, 3, 100}},       // appended past the room
+        {6, 3, 4, {0, 1, 100, 4, 5}},  // on the heap already; each removal shifts the tail
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE("start " + std::to_string(c.start) + ", insert at " + std::to_string(c.at));
+        cFourInline array;
+        for (int64_t value : CountingTo(c.start))
+        {
+            array.Add(value);
+        }
+        array.InsertAt(c.at, 100);
+        array.RemoveAt(c.removeAt);
+        array.RemoveValue(2);
+        EXPECT_EQ(Contents(array), c.expected);
+    }
+}
+
+TEST_F(cArrayTest, AnElementOfAFullRoomAddedToItselfSurvivesTheMoveToTheHeap)
+{
+    cFourInline array;
+    for (int64_t value : CountingTo(4, 10))
+    {
+        array.Add(value);
+    }
+    array.Add(array.Get(1));
+    array.InsertAt(0, array.Get(3));
+    EXPECT_EQ(Contents(array), (std::vector<int64_t>{13, 10, 11, 12, 13, 11}));
+    EXPECT_FALSE(array.HoldsInline());
+}
+
+// A plain array or an inline one, holding count elements from `from`, as a cArray.
+struct cMoveSide
+{
+    bool inlineArray;
+    int count;
+};
+
+TEST_F(cArrayTest, MovingHandsOverAHeapBlockAndCopiesElementsOutOfARoom)
+{
+    struct cCase
+    {
+        const char* name;
+        cMoveSide source;
+        cMoveSide target;  // target count -1: made by moving; else assigned over
+        bool targetInline;  // where the target holds the elements after the move
+        bool blockHandedOver;
+    };
+    const cCase cases[] = {
+        {"room into a new room", {true, 3}, {true, -1}, true, false},
+        {"room into a new plain array", {true, 3}, {false, -1}, false, false},
+        {"heap into a new room", {true, 9}, {true, -1}, false, true},
+        {"plain heap into a new room", {false, 2}, {true, -1}, false, true},
+        {"room over a room", {true, 2}, {true, 3}, true, false},
+        {"room over a room on the heap", {true, 2}, {true, 20}, true, false},
+        {"heap over a room", {true, 9}, {true, 2}, false, true},
+        {"room over a plain array", {true, 4}, {false, 5}, false, false},
+        {"plain heap over a plain array", {false, 5}, {false, 6}, false, true},
+        {"empty room over a room", {true, 0}, {true, 3}, true, false},
+        {"empty room into a new plain array", {true, 0}, {false, -1}, false, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        cHeapLeakCheck leaks;
+        cFourInline inlineSource;
+        cArray<int64_t> plainSource;
+        cArray<int64_t>& source = c.source.inlineArray ? static_cast<cArray<int64_t>&>(inlineSource) : plainSource;
+        for (int64_t value : CountingTo(c.source.count, 50))
+        {
+            source.Add(value);
+        }
+        const int64_t* sourceData = source.GetData();
+        auto check = [&](cArray<int64_t>& target) {
+            EXPECT_EQ(Contents(target), CountingTo(c.source.count, 50));
+            EXPECT_EQ(target.HoldsInline(), c.targetInline);
+            EXPECT_EQ(target.GetData() == sourceData, c.blockHandedOver);
+            // The source is left empty and still works, in its own room when it has one.
+            EXPECT_EQ(source.GetCount(), 0);
+            EXPECT_EQ(source.HoldsInline(), c.source.inlineArray);
+            source.Add(1);
+            EXPECT_EQ(Contents(source), std::vector<int64_t>{1});
+        };
+        if (c.target.count < 0 && c.target.inlineArray)
+        {
+            cFourInline target(std::move(source));
+            check(target);
+        }
+        else if (c.target.count < 0)
+        {
+            cArray<int64_t> target(std::move(source));
+            check(target);
+        }
+        else if (c.target.inlineArray)
+        {
+            cFourInline target;
+            for (int64_t value : CountingTo(c.target.count))
+            {
+                target.Add(value);
+            }
+            target = std::move(source);
+            check(target);
+        }
+        else
+        {
+            cArray<int64_t> target;
+            for (int64_t value : CountingTo(c.target.count))
+            {
+                target.Add(value);
+            }
+            target = std::move(source);
+            check(target);
+        }
+    }
+}
+
+TEST_F(cArrayTest, AnInlineArrayServesWhereACArrayIsAsked)
+{
+    cItem a('A', 3), b('B', 1), c('C', 2);
+    cInlineArray<cItem*, 2> items;
+    cArray<cItem*>& asArray = items;
+    asArray.Add(&a);
+    asArray.Add(&b);
+    EXPECT_TRUE(items.HoldsInline());
+    asArray.Add(&c);
+    asArray.SortAscending();
+    EXPECT_EQ(Tags(items), "BCA");
+    cInlineArray<cItem*, 2> moved(std::move(items));
+    EXPECT_EQ(Tags(moved), "BCA");
+    EXPECT_EQ(moved.FindLast(&a), 2);
 }
 }  // namespace

@@ -408,6 +408,46 @@ private:
     cSearchableList& list;
 };
 
+TEST_F(cSearchableListTest, AFewObjectsTakeNoBlockAndDeleteAllKeepsOnlyAHeapBlock)
+{
+    // Up to six objects stay in the list itself; a longer list keeps its block for the next filling.
+    struct cCase
+    {
+        int count;
+        int blocks;
+    };
+    const cCase cases[] = {{0, 0}, {1, 0}, {6, 0}, {7, 1}, {30, 1}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.count) + " objects");
+        std::vector<cSearchable*> objects;
+        for (int i = 0; i < c.count; ++i)
+        {
+            objects.push_back(QNEW cNamed(("n" + std::to_string(i)).c_str()));
+        }
+        const uint32_t mark = MemGlobalHeap().Mark();
+        cSearchableList list;
+        for (int i = c.count - 1; i >= 0; --i)
+        {
+            list.Add(objects[size_t(i)]);
+        }
+        EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), c.blocks);
+        ASSERT_EQ(list.GetCount(), c.count);
+        if (c.count > 0)
+        {
+            EXPECT_EQ(std::string(list[0]->GetName().GetText()), "n0");
+            EXPECT_EQ(list.Find("n" + cString::FromInt(c.count - 1)), objects.back());
+        }
+        cNamed::destroyed = 0;
+        list.DeleteAll();
+        EXPECT_EQ(cNamed::destroyed, c.count);
+        EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), c.blocks);
+        list.Add(QNEW cNamed("again"));
+        list.DeleteAll();
+        EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), c.blocks);
+    }
+}
+
 TEST_F(cSearchableListTest, DeleteAllCopesWithObjectsThatRemoveThemselves)
 {
     cSearchableList list;
