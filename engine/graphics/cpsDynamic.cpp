@@ -50,15 +50,18 @@ void cpsDynamic::Update(float frameTime)
     {
         return;
     }
+    // Through plain pointers: every live particle of the world passes here every frame.
+    cParticle* pool = particles.GetData();
+    cParticleMotion* motionOf = motions.GetData();
     const int count = std::min(GetSlotCount(), GetLiveEnd());
     for (int i = 0; i < count; ++i)
     {
-        cParticle& particle = particles[i];
+        cParticle& particle = pool[i];
         if (!particle.alive)
         {
             continue;
         }
-        cParticleMotion& motion = motions[i];
+        cParticleMotion& motion = motionOf[i];
         motion.age += frameTime;
         if (motion.age > motion.life && motion.life > 0.0f)
         {
