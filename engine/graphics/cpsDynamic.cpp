@@ -77,6 +77,11 @@ void cpsDynamic::Update(float frameTime)
             particle.position += motion.velocity * frameTime;
         }
     }
-    rebuild = true;
+    // A pool that held nothing at the last rebuild and holds nothing now has nothing to build
+    // again; anything that fills or empties slots otherwise marks the system itself.
+    if (count > 0 || aliveCount > 0)
+    {
+        rebuild = true;
+    }
     cModel::Update(frameTime);
 }
