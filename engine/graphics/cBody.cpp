@@ -505,14 +505,39 @@ void cBody::UpdateModels(float frameTime)
     modelsIdleEpoch = epoch;
 }
 
+// The product of cMatrix::Multiply, element for element, with the local fourth column read as
+// (0, 0, 0, 1) instead of copied in first: every body and model of every frame passes here, and
+// the copies were most of its time in the sanitizer builds. Each element still sums its four
+// products in k order from 0, so even a zero weight times an infinite parent element gives
+// the NaN it gave.
 void cBody::CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
 {
-    cMatrix affine = local;
-    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
-    affine.m[15] = 1.0f;
-    cMatrix::Multiply(affine, parent, world);
-    world.m[3] = world.m[7] = world.m[11] = 0.0f;
-    world.m[15] = 1.0f;
+    if (&world == &parent || &world == &local)
+    {
+        cMatrix affine = local;
+        affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
+        affine.m[15] = 1.0f;
+        cMatrix::Multiply(affine, parent, world);
+        world.m[3] = world.m[7] = world.m[11] = 0.0f;
+        world.m[15] = 1.0f;
+        return;
+    }
+    for (int row = 0; row < 4; ++row)
+    {
+        const float weights[4] = {local.m[row * 4], local.m[row * 4 + 1], local.m[row * 4 + 2], row == 3 ? 1.0f : 0.0f};
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
+        {
+            for (int column = 0; column < 4; ++column)
+            {
+                sum[column] += weights[k] * parent.m[k * 4 + column];
+            }
+        }
+        world.m[row * 4] = sum[0];
+        world.m[row * 4 + 1] = sum[1];
+        world.m[row * 4 + 2] = sum[2];
+        world.m[row * 4 + 3] = row == 3 ? 1.0f : 0.0f;
+    }
 }
 
 void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
