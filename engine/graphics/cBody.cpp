@@ -304,38 +304,61 @@ void cBody::SetPositionXYZ(float x, float y, float z)
     __builtin_prefetch(child + (last - self));
 }
 
-[[gnu::always_inline]] inline void cBody::PrefetchChildren(int i, bool transform) const
+// Written out without helpers: in the sanitizer builds each small call here was one more
+// call per child and frame.
+[[gnu::always_inline]] inline void cBody::PrefetchChildren(cSearchable* const* children, int count, int i,
+                                                           bool transform) const
 {
-    const int count = GetChildCount();
-    auto body = [&](int at) -> const cBody* { return at < count ? FromModule(GetChild(at)) : nullptr; };
-    // Only for a child whose model list was asked for six steps before: reading the list of
-    // one of the first children would wait for it here instead of in its own update.
-    auto firstModel = [&](int at) -> const cModel* {
-        const cBody* child = at >= 6 ? body(at) : nullptr;
-        return child != nullptr && child->models.GetCount() > 0 ? child->models[0] : nullptr;
-    };
     if (i == 0)
     {
         // Bodies of a few children (a bug has three) never reach the pipeline's far end: their
         // first children are asked for at once, so that their misses overlap.
         for (int at = 1; at < count && at < 8; ++at)
         {
-            PrefetchBodyLines(GetChild(at), transform);
+            PrefetchBodyLines(static_cast<const cModule*>(children[at]), transform);
         }
     }
     if (i + 8 < count)
     {
-        PrefetchBodyLines(GetChild(i + 8), transform);
+        PrefetchBodyLines(static_cast<const cModule*>(children[i + 8]), transform);
     }
     if (!transform)
     {
         return;  // Update reads a child's models only while one of them fades
     }
-    if (const cBody* child = body(i + 6); child != nullptr && child->models.GetCount() > 0)
+    // The children 6, 4, 2 and 1 steps ahead, as bodies; null past the end or for a module that
+    // is no body. Only the first model of a child whose model list was asked for six steps
+    // before is read: reading the list of one of the first children would wait for it here
+    // instead of in its own update.
+    const cModel* firstModels[3] = {};  // 4, 2 and 1 ahead
+    const int ahead[4] = {6, 4, 2, 1};
+    for (int step = 0; step < 4; ++step)
     {
-        __builtin_prefetch(child->models.begin());
+        const int at = i + ahead[step];
+        if (at >= count || (step > 0 && at < 6))
+        {
+            continue;
+        }
+        const auto* module = static_cast<const cModule*>(children[at]);
+        if (module == nullptr || !module->IsBody())
+        {
+            continue;
+        }
+        const cArray<cModel*>& childModels = static_cast<const cBody*>(module)->models;
+        if (childModels.GetCount() == 0)
+        {
+            continue;
+        }
+        if (step == 0)
+        {
+            __builtin_prefetch(childModels.begin());
+        }
+        else
+        {
+            firstModels[step - 1] = childModels[0];
+        }
     }
-    if (const cModel* model = firstModel(i + 4))
+    if (const cModel* model = firstModels[0])
     {
         const char* bytes = reinterpret_cast<const char*>(model);
         for (int line = 0; line < 5; ++line)
@@ -343,11 +366,11 @@ void cBody::SetPositionXYZ(float x, float y, float z)
             __builtin_prefetch(bytes + line * 64);
         }
     }
-    if (const cModel* model = firstModel(i + 2); model != nullptr && model->GetSubsetCount() > 0)
+    if (const cModel* model = firstModels[1]; model != nullptr && model->GetSubsetCount() > 0)
     {
         __builtin_prefetch(model->GetSubsetSlot(0));
     }
-    if (const cModel* model = firstModel(i + 1))
+    if (const cModel* model = firstModels[2])
     {
         if (model->GetSubsetCount() > 0)
         {
@@ -437,7 +460,9 @@ void cBody::Update(float step, float frameTime)
     const uint32_t epoch = GetWakeEpoch();
     const uint32_t version = GetChildren().GetVersion();
     uint32_t idle = 0;
-    for (int i = 0; i < GetChildCount(); ++i)
+    // The list is read again after every child's update, which may change it.
+    const cArray<cSearchable*>& list = GetChildren().GetByName();
+    for (int i = 0; i < list.GetCount(); ++i)
     {
         const uint32_t bit = i < 32 ? 1u << i : 0u;
         if ((KnownIdleChildren() & bit) != 0)
@@ -445,8 +470,9 @@ void cBody::Update(float step, float frameTime)
             idle |= bit;
             continue;
         }
-        PrefetchChildren(i, false);
-        if (auto* child = cBody::FromModule(GetChild(i)))
+        cSearchable* const* children = list.GetData();
+        PrefetchChildren(children, list.GetCount(), i, false);
+        if (auto* child = cBody::FromModule(static_cast<cModule*>(children[i])))
         {
             child->Update(step, frameTime);
             // A child that left the list during its update may be gone: not asked.
@@ -479,14 +505,39 @@ void cBody::UpdateModels(float frameTime)
     modelsIdleEpoch = epoch;
 }
 
+// The product of cMatrix::Multiply, element for element, with the local fourth column read as
+// (0, 0, 0, 1) instead of copied in first: every body and model of every frame passes here, and
+// the copies were most of its time in the sanitizer builds. Each element still sums its four
+// products in k order from 0, so even a zero weight times an infinite parent element gives
+// the NaN it gave.
 void cBody::CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
 {
-    cMatrix affine = local;
-    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
-    affine.m[15] = 1.0f;
-    cMatrix::Multiply(affine, parent, world);
-    world.m[3] = world.m[7] = world.m[11] = 0.0f;
-    world.m[15] = 1.0f;
+    if (&world == &parent || &world == &local)
+    {
+        cMatrix affine = local;
+        affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
+        affine.m[15] = 1.0f;
+        cMatrix::Multiply(affine, parent, world);
+        world.m[3] = world.m[7] = world.m[11] = 0.0f;
+        world.m[15] = 1.0f;
+        return;
+    }
+    for (int row = 0; row < 4; ++row)
+    {
+        const float weights[4] = {local.m[row * 4], local.m[row * 4 + 1], local.m[row * 4 + 2], row == 3 ? 1.0f : 0.0f};
+        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (int k = 0; k < 4; ++k)
+        {
+            for (int column = 0; column < 4; ++column)
+            {
+                sum[column] += weights[k] * parent.m[k * 4 + column];
+            }
+        }
+        world.m[row * 4] = sum[0];
+        world.m[row * 4 + 1] = sum[1];
+        world.m[row * 4 + 2] = sum[2];
+        world.m[row * 4 + 3] = row == 3 ? 1.0f : 0.0f;
+    }
 }
 
 void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
@@ -508,10 +559,13 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     }
     SettleLocalMatrix();
     CombineTransform(localMatrix, parentWorld, worldMatrix);
-    for (int i = 0; i < GetChildCount(); ++i)
+    // The list is read again after every child's transform, which may change it.
+    const cArray<cSearchable*>& list = GetChildren().GetByName();
+    for (int i = 0; i < list.GetCount(); ++i)
     {
-        PrefetchChildren(i, true);
-        if (auto* child = cBody::FromModule(GetChild(i)))
+        cSearchable* const* children = list.GetData();
+        PrefetchChildren(children, list.GetCount(), i, true);
+        if (auto* child = cBody::FromModule(static_cast<cModule*>(children[i])))
         {
             child->UpdateTransform(worldMatrix, markForDrawing);
         }

@@ -242,9 +242,9 @@ protected:
 
 private:
     static void InsertByName(cArray<cBody*>& list, cBody* body);
-    // Called at step i of a walk over the children: asks for lines later children will read,
-    // in the transform update or else in Update.
-    inline void PrefetchChildren(int i, bool transform) const;
+    // Called at step i of a walk over the children (the child list's storage and its count):
+    // asks for lines later children will read, in the transform update or else in Update.
+    inline void PrefetchChildren(cSearchable* const* children, int count, int i, bool transform) const;
     // The lines of a body (or, never read, of another module) that those walks read.
     inline void PrefetchBodyLines(const cModule* module, bool transform) const;
     static bool RemoveBody(cArray<cBody*>& list, cBody* body);

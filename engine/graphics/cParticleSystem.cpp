@@ -231,13 +231,22 @@ void cParticleSystem::Rebuild()
         baseT = float(frame / cellColumns) * cell;
     }
 
+    // Corner k of a quad takes its place in the vertex list at slot[k]: the top row first
+    // (corners 0, 1, then 3, 2); y down swaps the rows.
+    static constexpr int kTopRowFirst[4] = {0, 1, 3, 2};
+    static constexpr int kBottomRowFirst[4] = {2, 3, 1, 0};
+    const int* slot = yDown ? kBottomRowFirst : kTopRowFirst;
+    // Written field by field through plain pointers: a record copied whole costs a checked
+    // block copy in the sanitizer builds, and this loop runs for every live particle of the
+    // world in every frame.
+    const cParticle* pool = particles.GetData();
     aliveCount = 0;
     const int end = GetLiveEnd();
     int lastLive = -1;
     bool allSeen = true;
     for (int i = 0; i < end; ++i)
     {
-        const cParticle& particle = particles[i];
+        const cParticle& particle = pool[i];
         if (!particle.alive)
         {
             continue;
@@ -256,6 +265,8 @@ void cParticleSystem::Rebuild()
             s0 = float(particle.frame % cellColumns) * cell;
             t0 = float(particle.frame / cellColumns) * cell;
         }
+        const float s1 = s0 + cell;
+        const float t1 = t0 + cell;
 
         // Corner 0 is the top-left of the unrotated quad; each next one a quarter turn clockwise.
         float corners[4][2];
@@ -267,33 +278,28 @@ void cParticleSystem::Rebuild()
             corners[k][0] = corners[k - 1][1];
             corners[k][1] = -corners[k - 1][0];
         }
-        cColorUvVertex quad[4];
+        const float cornerU[4] = {s0, s1, s1, s0};
+        const float cornerV[4] = {t0, t0, t1, t1};
+        cColorUvVertex* quad = vertices + 4 * n;
         for (int k = 0; k < 4; ++k)
         {
             const cVector place = particle.position + right * corners[k][0] + up * corners[k][1];
-            quad[k] = cColorUvVertex{place.x, place.y, place.z, particle.color, 0.0f, 0.0f};
+            cColorUvVertex& vertex = quad[slot[k]];
+            vertex.x = place.x;
+            vertex.y = place.y;
+            vertex.z = place.z;
+            vertex.color = particle.color;
+            vertex.u = cornerU[k];
+            vertex.v = cornerV[k];
         }
-        quad[0].u = s0;
-        quad[0].v = t0;
-        quad[1].u = s0 + cell;
-        quad[1].v = t0;
-        quad[2].u = s0 + cell;
-        quad[2].v = t0 + cell;
-        quad[3].u = s0;
-        quad[3].v = t0 + cell;
-
-        // Top row first (corners 0, 1, then 3, 2); y down swaps the rows.
-        const int order[4] = {0, 1, 3, 2};
-        const int flipped[4] = {3, 2, 0, 1};
-        const int* slots = yDown ? flipped : order;
         const uint16_t b = uint16_t(4 * n);
-        for (int k = 0; k < 4; ++k)
-        {
-            vertices[b + k] = quad[slots[k]];
-        }
-        const uint16_t quadIndices[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 3), uint16_t(b + 2),
-                                         uint16_t(b + 1)};
-        std::memcpy(indices + 6 * n, quadIndices, sizeof(quadIndices));
+        uint16_t* quadIndices = indices + 6 * n;
+        quadIndices[0] = b;
+        quadIndices[1] = uint16_t(b + 1);
+        quadIndices[2] = uint16_t(b + 2);
+        quadIndices[3] = uint16_t(b + 3);
+        quadIndices[4] = uint16_t(b + 2);
+        quadIndices[5] = uint16_t(b + 1);
         aliveCount += 1;
     }
     SetVertexCount(4 * aliveCount, false);

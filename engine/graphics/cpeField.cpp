@@ -22,16 +22,18 @@ void cpeField::Apply(float frameTime)
         {
             continue;  // only dynamic systems have velocities
         }
+        // Through plain pointers: every live particle of the world passes here every frame.
         cArray<cParticleMotion>& motions = system->GetMotions();
-        const cArray<cParticle>& particles = std::as_const(*system).GetParticles();
+        cParticleMotion* motionOf = motions.GetData();
+        const cParticle* pool = std::as_const(*system).GetParticles().GetData();
         const int count = std::min(motions.GetCount(), system->GetLiveEnd());
         for (int i = 0; i < count; ++i)
         {
-            if (!particles[i].alive)
+            if (!pool[i].alive)
             {
                 continue;
             }
-            cVector& velocity = motions[i].velocity;
+            cVector& velocity = motionOf[i].velocity;
             velocity += acceleration * frameTime;
             if (drag != 0.0f)
             {

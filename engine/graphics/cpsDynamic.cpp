@@ -50,15 +50,18 @@ void cpsDynamic::Update(float frameTime)
     {
         return;
     }
+    // Through plain pointers: every live particle of the world passes here every frame.
+    cParticle* pool = particles.GetData();
+    cParticleMotion* motionOf = motions.GetData();
     const int count = std::min(GetSlotCount(), GetLiveEnd());
     for (int i = 0; i < count; ++i)
     {
-        cParticle& particle = particles[i];
+        cParticle& particle = pool[i];
         if (!particle.alive)
         {
             continue;
         }
-        cParticleMotion& motion = motions[i];
+        cParticleMotion& motion = motionOf[i];
         motion.age += frameTime;
         if (motion.age > motion.life && motion.life > 0.0f)
         {
@@ -74,6 +77,11 @@ void cpsDynamic::Update(float frameTime)
             particle.position += motion.velocity * frameTime;
         }
     }
-    rebuild = true;
+    // A pool that held nothing at the last rebuild and holds nothing now has nothing to build
+    // again; anything that fills or empties slots otherwise marks the system itself.
+    if (count > 0 || aliveCount > 0)
+    {
+        rebuild = true;
+    }
     cModel::Update(frameTime);
 }

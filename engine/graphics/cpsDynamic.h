@@ -2,7 +2,8 @@
 // A particle system whose particles move, spin and age: a motion record per slot (same slot
 // numbers as the pool) and a motion template that emitters copy. A particle whose age passes
 // its life (when the life is above 0) dies. Emitters and fields work on dynamic systems only.
-// Marks itself for rebuilding at every update.
+// Marks itself for rebuilding at every update, unless its pool was empty at the last rebuild
+// and is empty still.
 #include "engine/graphics/cParticleMotion.h"
 #include "engine/graphics/cParticleSystem.h"
 

@@ -47,15 +47,18 @@ void cpsFlow::Update(float frameTime)
     {
         return;
     }
+    // Through plain pointers: every live particle of the world passes here every frame.
+    cParticle* pool = particles.GetData();
+    const cParticleMotion* motionOf = motions.GetData();
     const int count = std::min(GetSlotCount(), GetLiveEnd());
     for (int i = 0; i < count; ++i)
     {
-        cParticle& particle = particles[i];
+        cParticle& particle = pool[i];
         if (!particle.alive)
         {
             continue;
         }
-        const cParticleMotion& motion = motions[i];
+        const cParticleMotion& motion = motionOf[i];
         particle.color = ColorAt(particle.baseColor, motion.age, motion.life);
         const float size = sizeCurve.GetValue(motion.life > 0.0f ? motion.age / motion.life : 0.0f);
         particle.width = size;

@@ -87,10 +87,12 @@ void cpsGrains::Update(float frameTime)
     cpsDynamic::Update(frameTime);
     const cBox& box = worldBox;
     const float height = box.max.z - box.min.z;
+    cParticle* pool = particles.GetData();
+    cParticleMotion* motionOf = motions.GetData();
     const int count = std::min(GetSlotCount(), GetLiveEnd());
     for (int i = 0; i < count; ++i)
     {
-        cParticle& grain = particles[i];
+        cParticle& grain = pool[i];
         if (!grain.alive)
         {
             continue;
@@ -101,7 +103,7 @@ void cpsGrains::Update(float frameTime)
         const float depth = height > 0.0f ? (grain.position.z - box.min.z) / height : 0.0f;
         const int alpha = TruncateToInt((1.0f - depth) * 255.0f);
         grain.color = SetColorAlpha(alpha, grain.color);
-        cVector& velocity = motions[i].velocity;
+        cVector& velocity = motionOf[i].velocity;
         velocity.z += random.Range(-0.4f, 0.4f);
         velocity.y += random.Range(-0.4f, 0.4f);
         velocity.x += random.Range(-0.4f, 0.4f);

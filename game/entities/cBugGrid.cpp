@@ -109,7 +109,8 @@ void cBugGrid::EndPass()
 
 void cBugGrid::Refresh(const cModule* member)
 {
-    if (!live || IsStale())
+    // A grid without bugs has no slot to find: nothing to ask the group.
+    if (!live || slotOf.empty() || IsStale())
     {
         return;  // a stale grid is rebuilt at the next question anyway
     }

@@ -426,6 +426,124 @@ TEST_F(cBodyTest, WorldMatrixIgnoresTheLocalFourthColumn)
     parent.DeleteChildren();
 }
 
+// The textbook product of a local matrix (fourth column read as 0, 0, 0, 1) and the parent's
+// world matrix, each element summed in k order from 0.
+cMatrix WorldOf(const cMatrix& local, const cMatrix& parentWorld)
+{
+    cMatrix world;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 4; ++column)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k)
+            {
+                const float weight = k < 3 ? local.At(row, k) : (row == 3 ? 1.0f : 0.0f);
+                sum += weight * parentWorld.At(k, column);
+            }
+            world.At(row, column) = column < 3 ? sum : (row == 3 ? 1.0f : 0.0f);
+        }
+    }
+    return world;
+}
+
+void ScaleRows(cMatrix& matrix, float scale)
+{
+    for (int i = 0; i < 12; ++i)
+    {
+        matrix.m[i] *= scale;
+    }
+}
+
+// Adds siblings behind itself in its first transform update: the walk over its parent's
+// children meets a list that grew (and may have moved) under it.
+class cSiblingMaker : public cBody
+{
+public:
+    void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override
+    {
+        cBody::UpdateTransform(parentWorld, markForDrawing);
+        // Enough of them that the list's storage grows.
+        for (int i = 0; made == nullptr && i < 40; ++i)
+        {
+            cBody* sibling = MakeBody(("zz_" + std::to_string(i)).c_str(), GetParent());
+            made = i == 39 ? sibling : nullptr;
+        }
+    }
+    cBody* made = nullptr;
+};
+
+// Frame after frame, every body of a tree gets the product of its own matrix and its parent's
+// world matrix, bit for bit, whatever changed since the last frame.
+TEST_F(cBodyTest, EveryBodyTakesItsMatrixTimesItsParentsAtEveryTransformUpdate)
+{
+    cBody root;
+    cBody* parent = MakeBody("Parent", &root);
+    cBody* other = MakeBody("Other", &root);
+    cBody* child = MakeBody("Child", parent);
+    cBody* grandchild = MakeBody("Grandchild", child);
+    parent->SetLocalMatrix(Translation(10, 0, 0));
+    other->SetLocalMatrix(Translation(0, -4, 2));
+    child->SetLocalMatrix(Translation(1, 2, 3));
+    grandchild->SetLocalMatrix(Translation(0, 0, -1));
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing changed", [] {}},
+        {"the parent moved", [&] { parent->SetPosition(cVector{-3, 7, 0.5f}); }},
+        {"the child moved", [&] { child->GetLocalMatrix().SetTranslation(cVector{0.25f, -2, 9}); }},
+        {"the parent turned", [&] { parent->SetDirection(cVector{1, 1, 0}); }},
+        {"the parent scaled", [&] { ScaleRows(parent->GetLocalMatrix(), 2.5f); }},
+        {"the child went to another parent", [&] { child->AddToParent(other); }},
+        {"the root moved", [&] { root.SetPosition(cVector{100, 0, -50}); }},
+    };
+    const cMatrix top = Translation(0, 0, 1000);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        step.change();
+        root.UpdateTransform(top, true);
+        const cMatrix rootWorld = WorldOf(root.GetLocalMatrix(), top);
+        for (const cBody* body : {parent, other, child, grandchild})
+        {
+            SCOPED_TRACE(body->GetName().GetText());
+            const cBody* above = cBody::FromModule(body->GetParent());
+            const cMatrix aboveWorld = above == &root ? rootWorld : above->GetWorldMatrix();
+            const cMatrix expected = WorldOf(body->GetLocalMatrix(), aboveWorld);
+            for (int i = 0; i < 16; ++i)
+            {
+                EXPECT_EQ(body->GetWorldMatrix().m[i], expected.m[i]) << "element " << i;
+            }
+        }
+    }
+    EXPECT_EQ(child->GetParent(), other);
+    root.DeleteChildren();
+}
+
+// A body that adds siblings in its transform update (growing the list its parent walks) leaves
+// the walk on the list as it is now: the earlier siblings keep their matrices, the new ones are
+// reached in their turn.
+TEST_F(cBodyTest, TheTransformWalkFollowsAChildListThatGrowsUnderIt)
+{
+    cBody root;
+    root.SetLocalMatrix(Translation(5, 0, 0));
+    auto* maker = QNEW cSiblingMaker;
+    maker->SetName("a_maker");
+    maker->AddToParent(&root);
+    cBody* sibling = MakeBody("b_sibling", &root);
+    sibling->SetLocalMatrix(Translation(0, 1, 0));
+    root.UpdateTransform(cMatrix(), true);
+    ASSERT_NE(maker->made, nullptr);
+    EXPECT_EQ(root.GetChildCount(), 42);
+    EXPECT_EQ(sibling->GetWorldMatrix().GetTranslation(), (cVector{5, 1, 0}));
+    // Named after both, so filed behind them and reached in this walk.
+    EXPECT_EQ(maker->made->GetWorldMatrix().GetTranslation(), (cVector{5, 0, 0}));
+    root.DeleteChildren();
+}
+
 TEST_F(cBodyTest, SetDirectionTurnsTheYAxisKeepingThePosition)
 {
     struct cCase

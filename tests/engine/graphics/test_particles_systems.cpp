@@ -518,6 +518,37 @@ TEST_F(ParticleSystemTest, ParticlesMoveSpinAndDieOfAgeUnlessTheirLifeIsZero)
 
 // ---- Idle pools ------------------------------------------------------------------------------
 
+// An empty pool is rebuilt once and then left alone while it stays empty; a particle made live
+// (emitted or written by hand) is drawn at the next transform, and a pool whose last particle
+// died draws nothing after it.
+TEST_F(ParticleSystemTest, AnEmptyPoolIsNotRebuiltUntilAParticleComesOrGoes)
+{
+    const cMatrix world;
+    cpsDynamic system;
+    system.SetCapacity(2);
+    system.UpdateTransform(world, true);
+    EXPECT_EQ(system.GetVertexCount(), 0);
+    system.Update(0.01f);
+    EXPECT_FALSE(system.IsMarkedForRebuild());
+
+    system.AddParticle(Particle(), cParticleMotion{0.0f, {}, 0.0f, 0.5f});
+    system.Update(0.1f);
+    system.UpdateTransform(world, true);
+    EXPECT_EQ(system.GetVertexCount(), 4);
+    system.Update(1.0f);  // dies of age
+    EXPECT_TRUE(system.IsMarkedForRebuild());
+    system.UpdateTransform(world, true);
+    EXPECT_EQ(system.GetVertexCount(), 0);
+    system.Update(0.01f);
+    EXPECT_FALSE(system.IsMarkedForRebuild());
+
+    system.GetParticles()[1] = Particle();
+    system.Update(0.01f);
+    system.UpdateTransform(world, true);
+    EXPECT_EQ(system.GetVertexCount(), 4);
+    EXPECT_EQ(system.GetAliveCount(), 1);
+}
+
 // The loops over a pool stop past its last live particle; a particle made live in a higher slot
 // after the pool went idle must still age, move, feel the wind and be drawn, frame after frame.
 struct WakeCase
