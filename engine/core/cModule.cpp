@@ -441,16 +441,28 @@ cString ScriptNumber(float value)
 }
 }  // namespace
 
+void cModule::AppendQuoted(cString& out, const cString& text)
+{
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+cString cModule::Quoted(const cString& text)
+{
+    cString out;
+    AppendQuoted(out, text);
+    return out;
+}
+
 void cModule::AppendPropertyLine(cString& out, const cProperty& property)
 {
-    out += "sp \"";
-    out += property.GetName();
-    out += '"';
+    out += "sp ";
+    AppendQuoted(out, property.GetName());
     if (property.IsString())
     {
-        out += " \"";
-        out += property.GetText();
-        out += '"';
+        out += ' ';
+        AppendQuoted(out, property.GetText());
         return;
     }
     for (int index = 0; index < property.GetCount(); ++index)
@@ -519,9 +531,8 @@ cString cModule::Save(const cString& indent, bool recursive)
         }
         out += kLineEnd;
         out += indent;
-        out += "> \"";
-        out += child->name;
-        out += '"';
+        out += "> ";
+        AppendQuoted(out, child->name);
         out += kLineEnd;
         out += child->Save(childIndent, true);
         out += childIndent;

@@ -141,6 +141,9 @@ public:
     void RunScript(const cString& scriptName);
     // The engine log line with this module's name and tag.
     void Log(const cString& text, int level) const;
+    // A text as saved lines write it: between double quotes, as it is.
+    static void AppendQuoted(cString& out, const cString& text);
+    static cString Quoted(const cString& text);
 
     // While one lives (main thread), property lines write every number so that it reads back to
     // the bit: a value that ten decimals do not hold (a tiny momentum, the sign of a facing's

@@ -37,9 +37,9 @@ void AppendQuotedLines(cString& out, const char* command, const cSearchableList&
     for (const cSearchable* entry : list)
     {
         out += command;
-        out += " \"";
-        out += entry->GetName();
-        out += "\"\r\n";
+        out += ' ';
+        cModule::AppendQuoted(out, entry->GetName());
+        out += "\r\n";
     }
 }
 }  // namespace
