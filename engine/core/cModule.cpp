@@ -437,9 +437,14 @@ cString ScriptNumber(float value)
     {
         return fixed;
     }
-    return cString::Format("%.9g", double(value));
+    return cModule::ExactNumber(value);
 }
 }  // namespace
+
+cString cModule::ExactNumber(float value)
+{
+    return cString::Format("%.9g", double(value));
+}
 
 void cModule::AppendQuoted(cString& out, const cString& text)
 {

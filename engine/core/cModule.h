@@ -144,6 +144,10 @@ public:
     // A text as saved lines write it: between double quotes, as it is.
     static void AppendQuoted(cString& out, const cString& text);
     static cString Quoted(const cString& text);
+    // A number in the form that reads back to the very float ("%.9g"). Lines of a running state
+    // only a saved game needs write through it at all times; property lines take it only under
+    // cExactNumbers and keep ten decimals otherwise, so world files read as they always did.
+    static cString ExactNumber(float value);
 
     // While one lives (main thread), property lines write every number so that it reads back to
     // the bit: a value that ten decimals do not hold (a tiny momentum, the sign of a facing's
