@@ -278,6 +278,13 @@ bool cModule::HasStringProperty(const cString& propertyName) const
     return property != nullptr && property->IsString();
 }
 
+float cModule::ReadPropertyNumber(const cString& propertyName, int index, const cCommandArg& argument) const
+{
+    (void)propertyName;
+    (void)index;
+    return argument.GetFloat();
+}
+
 float cModule::GetProperty(const cString& propertyName, int index)
 {
     cProperty* property = FindProperty(propertyName);

@@ -38,6 +38,9 @@ public:
     virtual void UpdateProperty(cProperty& property);
     // After a property was written: takes its value into the object (id 0: SetName).
     virtual void CommitProperty(cProperty& property);
+    // The number an "sp" line's argument gives value index of a numeric property: the base reads
+    // it as any argument is read. A module with its own rule for some property says it here.
+    virtual float ReadPropertyNumber(const cString& propertyName, int index, const cCommandArg& argument) const;
     // One "sp" line per unlocked property, "Name" included, in save order.
     virtual cString GetPropertiesScript();
     // The module and, when recursive, its saveable children as script text (CR LF lines).
