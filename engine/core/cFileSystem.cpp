@@ -123,14 +123,22 @@ std::shared_ptr<const cFileSystem::cSharedImage> cFileSystem::ReadShared(const c
     if (dataFile)
     {
         key = fileName.GetText();
-        folder = WorkingFolder();
+        // Mended: the working folder was asked of the system at every read; it is asked again
+        // only after a change through the engine.
+        const uint64_t changes = cDiskPath::GetWorkingFolderChanges();
         std::lock_guard<std::mutex> guard(sharedImagesLock);
-        if (folder != sharedImagesFolder)
+        if (changes != sharedImagesFolderChanges)
         {
-            sharedImages.clear();
-            sharedImagesFolder = folder;
-            sharedImagesEpoch++;
+            folder = WorkingFolder();
+            sharedImagesFolderChanges = changes;
+            if (folder != sharedImagesFolder)
+            {
+                sharedImages.clear();
+                sharedImagesFolder = folder;
+                sharedImagesEpoch++;
+            }
         }
+        folder = sharedImagesFolder;
         auto found = sharedImages.find(key);
         if (found != sharedImages.end())
         {
@@ -164,6 +172,8 @@ void cFileSystem::ForgetSharedImages()
     std::lock_guard<std::mutex> guard(sharedImagesLock);
     sharedImages.clear();
     sharedImagesEpoch++;
+    // The next read asks the folder again: one changed behind the engine's back is seen then.
+    sharedImagesFolderChanges = UINT64_MAX;
 }
 
 int cFileSystem::GetSharedImageCount() const

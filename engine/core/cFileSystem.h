@@ -59,8 +59,9 @@ public:
     // handed out again, a missing file remembered as missing; user files are read afresh
     // every time. What changes the data forgets every image: a write through Close, Forget-
     // SharedImages (a world's setup, a loader that deletes a text form it compiled) and a
-    // change of the working folder, under which "Data" lies. A file changed on disk by
-    // anything else is seen after the next of these. Never null; any thread. The images are
+    // change of the working folder through cDiskPath::SetWorkingFolder, under which "Data"
+    // lies. A file changed on disk by anything else, or a folder changed behind the engine's
+    // back, is seen after the next of these. Never null; any thread. The images are
     // the file system's, on the C++ heap, released with it or when forgotten.
     std::shared_ptr<const cSharedImage> ReadShared(const cString& name);
     void ForgetSharedImages();
@@ -74,10 +75,12 @@ public:
 private:
     cArray<cFS_File*> openFiles;
     mutable std::mutex openFilesLock;
-    // ReadShared's images by name, the working folder they were read under, and a count of
-    // forgets, so that a read that a forget overtook is not kept.
+    // ReadShared's images by name, the working folder they were read under (as of that many
+    // changes of it: asked again only after another), and a count of forgets, so that a read
+    // that a forget overtook is not kept.
     std::unordered_map<std::string, std::shared_ptr<const cSharedImage>> sharedImages;
     std::string sharedImagesFolder;
+    uint64_t sharedImagesFolderChanges = UINT64_MAX;
     uint64_t sharedImagesEpoch = 0;
     mutable std::mutex sharedImagesLock;
     bool initialized = false;

@@ -1123,13 +1123,14 @@ void cInterpreter::SetPropertyFromLine(cModule* current, const cCommand& command
     {
         // The first value goes to the property just found; later ones look it up
         // again, since committing a value may change the module's properties.
+        const float value = current->ReadPropertyNumber(propertyName, index - 1, command.GetArg(index));
         if (index == 1 && property != nullptr)
         {
-            current->SetProperty(*property, command.GetArg(index).GetFloat(), 0);
+            current->SetProperty(*property, value, 0);
         }
         else
         {
-            current->SetProperty(propertyName, command.GetArg(index).GetFloat(), index - 1);
+            current->SetProperty(propertyName, value, index - 1);
         }
     }
 }

@@ -278,6 +278,13 @@ bool cModule::HasStringProperty(const cString& propertyName) const
     return property != nullptr && property->IsString();
 }
 
+float cModule::ReadPropertyNumber(const cString& propertyName, int index, const cCommandArg& argument) const
+{
+    (void)propertyName;
+    (void)index;
+    return argument.GetFloat();
+}
+
 float cModule::GetProperty(const cString& propertyName, int index)
 {
     cProperty* property = FindProperty(propertyName);
@@ -437,20 +444,37 @@ cString ScriptNumber(float value)
     {
         return fixed;
     }
-    return cString::Format("%.9g", double(value));
+    return cModule::ExactNumber(value);
 }
 }  // namespace
 
+cString cModule::ExactNumber(float value)
+{
+    return cString::Format("%.9g", double(value));
+}
+
+void cModule::AppendQuoted(cString& out, const cString& text)
+{
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+cString cModule::Quoted(const cString& text)
+{
+    cString out;
+    AppendQuoted(out, text);
+    return out;
+}
+
 void cModule::AppendPropertyLine(cString& out, const cProperty& property)
 {
-    out += "sp \"";
-    out += property.GetName();
-    out += '"';
+    out += "sp ";
+    AppendQuoted(out, property.GetName());
     if (property.IsString())
     {
-        out += " \"";
-        out += property.GetText();
-        out += '"';
+        out += ' ';
+        AppendQuoted(out, property.GetText());
         return;
     }
     for (int index = 0; index < property.GetCount(); ++index)
@@ -519,9 +543,8 @@ cString cModule::Save(const cString& indent, bool recursive)
         }
         out += kLineEnd;
         out += indent;
-        out += "> \"";
-        out += child->name;
-        out += '"';
+        out += "> ";
+        AppendQuoted(out, child->name);
         out += kLineEnd;
         out += child->Save(childIndent, true);
         out += childIndent;

@@ -38,6 +38,9 @@ public:
     virtual void UpdateProperty(cProperty& property);
     // After a property was written: takes its value into the object (id 0: SetName).
     virtual void CommitProperty(cProperty& property);
+    // The number an "sp" line's argument gives value index of a numeric property: the base reads
+    // it as any argument is read. A module with its own rule for some property says it here.
+    virtual float ReadPropertyNumber(const cString& propertyName, int index, const cCommandArg& argument) const;
     // One "sp" line per unlocked property, "Name" included, in save order.
     virtual cString GetPropertiesScript();
     // The module and, when recursive, its saveable children as script text (CR LF lines).
@@ -141,6 +144,13 @@ public:
     void RunScript(const cString& scriptName);
     // The engine log line with this module's name and tag.
     void Log(const cString& text, int level) const;
+    // A text as saved lines write it: between double quotes, as it is.
+    static void AppendQuoted(cString& out, const cString& text);
+    static cString Quoted(const cString& text);
+    // A number in the form that reads back to the very float ("%.9g"). Lines of a running state
+    // only a saved game needs write through it at all times; property lines take it only under
+    // cExactNumbers and keep ten decimals otherwise, so world files read as they always did.
+    static cString ExactNumber(float value);
 
     // While one lives (main thread), property lines write every number so that it reads back to
     // the bit: a value that ten decimals do not hold (a tiny momentum, the sign of a facing's

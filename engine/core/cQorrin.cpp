@@ -472,11 +472,12 @@ void cQorrin::SetScreenSize(float requestedWidth, float requestedHeight)
 // Mended: a volume that is no number ("nan") read as 0, which muted the game and was written
 // back so; one beyond 0..1 reached the mixer and was written as "inf", which reads as 0. No
 // number gives the engine's own volume, the rest is kept within 0..1; either is said.
-float cQorrin::VolumeFromArgument(const cCommandArg& argument, float fallback, const char* which)
+float cQorrin::VolumeFromArgument(const cCommandArg& argument, float fallback, const char* which,
+                                  const cModule& teller)
 {
     if (!argument.HoldsNumber())
     {
-        Log(cString("Cannot set the ") + which + " volume to '" + argument.GetText() + "'. It is no number; it reads as " +
+        teller.Log(cString("Cannot set the ") + which + " volume to '" + argument.GetText() + "'. It is no number; it reads as " +
                 cString::FromFloat(fallback, 1, 2) + ".",
             2);
         return fallback;
@@ -485,7 +486,7 @@ float cQorrin::VolumeFromArgument(const cCommandArg& argument, float fallback, c
     const float kept = std::clamp(volume, 0.0f, 1.0f);
     if (kept != volume)
     {
-        Log(cString("Cannot set the ") + which + " volume to " + cString::FromFloat(volume, 1, 2) +
+        teller.Log(cString("Cannot set the ") + which + " volume to " + cString::FromFloat(volume, 1, 2) +
                 ". It is kept within 0 to 1; it reads as " + cString::FromFloat(kept, 1, 2) + ".",
             2);
     }
@@ -548,14 +549,14 @@ void cQorrin::ExecuteCommand(const cCommand& command)
         break;
     case kSFXVolume:
         // Before the manager exists (the first run of the configuration) only stored.
-        effectsVolume = VolumeFromArgument(command.GetArg(0), kDefaultEffectsVolume, "effects");
+        effectsVolume = VolumeFromArgument(command.GetArg(0), kDefaultEffectsVolume, "effects", *this);
         if (soundManager != nullptr)
         {
             soundManager->SetSoundVolume(effectsVolume);
         }
         break;
     case kMusicVolume:
-        musicVolume = VolumeFromArgument(command.GetArg(0), kDefaultMusicVolume, "music");
+        musicVolume = VolumeFromArgument(command.GetArg(0), kDefaultMusicVolume, "music", *this);
         if (soundManager != nullptr)
         {
             soundManager->SetMusicVolume(musicVolume);

@@ -63,6 +63,11 @@ public:
     // The volumes the engine starts with, and what a volume line that holds no number reads as.
     static constexpr float kDefaultEffectsVolume = 1.0f;
     static constexpr float kDefaultMusicVolume = 0.6f;
+    // A volume line's argument within 0..1: no number gives the fallback, the rest is clamped,
+    // either said by the teller ("effects" or "music" volume). The configuration's and a
+    // profile's volume lines read through it.
+    static float VolumeFromArgument(const cCommandArg& argument, float fallback, const char* which,
+                                    const cModule& teller);
 
     // Becomes the process-wide application instance with the default settings;
     // creates nothing.
@@ -167,8 +172,6 @@ protected:
 private:
     // The "screensize" command's pair, made one a window can have (see the command).
     void SetScreenSize(float requestedWidth, float requestedHeight);
-    // A volume line's argument within 0..1 (see the command).
-    float VolumeFromArgument(const cCommandArg& argument, float fallback, const char* which);
     void LogBanner();
     void CreateUserFolders();
     void RunConfiguration();

@@ -510,32 +510,29 @@ const cBone* cAnimatedObject::FirstPlayingBone() const
 // bone's subtree: it decides such a case.
 float cAnimatedObject::GetAnimationTime() const
 {
-    if (answerKnown)
-    {
-        return answerTime;
-    }
-    if (!boneWalkKnown || !boneWalkFlat)
-    {
-        return cBone::GetAnimationTime();
-    }
-    const cBone* bone = FirstPlayingBone();
-    const float time = bone != nullptr ? bone->TrackAt(bone->GetAnimation())->GetTime() : -1.0f;
-    return bone != nullptr && time == -1.0f ? cBone::GetAnimationTime() : time;
+    return WalkAnswer(answerTime, &cAnimTrack::GetTime, &cBone::GetAnimationTime);
 }
 
 int cAnimatedObject::GetLoopCount() const
 {
+    return WalkAnswer(int(answerLoops), &cAnimTrack::GetLoopCount, &cBone::GetLoopCount);
+}
+
+template <typename tValue>
+tValue cAnimatedObject::WalkAnswer(tValue kept, tValue (cAnimTrack::*read)() const,
+                                   tValue (cBone::*recurse)() const) const
+{
     if (answerKnown)
     {
-        return answerLoops;
+        return kept;
     }
     if (!boneWalkKnown || !boneWalkFlat)
     {
-        return cBone::GetLoopCount();
+        return (this->*recurse)();
     }
     const cBone* bone = FirstPlayingBone();
-    const int count = bone != nullptr ? bone->TrackAt(bone->GetAnimation())->GetLoopCount() : -1;
-    return bone != nullptr && count == -1 ? cBone::GetLoopCount() : count;
+    const tValue answer = bone != nullptr ? (bone->TrackAt(bone->GetAnimation())->*read)() : tValue(-1);
+    return bone != nullptr && answer == tValue(-1) ? (this->*recurse)() : answer;
 }
 
 void cAnimatedObject::SettleSpeed() const

@@ -146,6 +146,10 @@ private:
     bool KnowBoneWalk();
     // The object or the first bone of the known walk whose played slot has keys, else null.
     const cBone* FirstPlayingBone() const;
+    // GetAnimationTime and GetLoopCount: the kept answer, the walk's first playing bone, or the
+    // recursion where the walk does not decide.
+    template <typename tValue>
+    tValue WalkAnswer(tValue kept, tValue (cAnimTrack::*read)() const, tValue (cBone::*recurse)() const) const;
     bool AddPlainBones(const cModule& module);
 
     uint64_t partsStamp = 0;

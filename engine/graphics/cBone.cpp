@@ -252,46 +252,35 @@ bool cBone::IsAnimating() const
 
 int cBone::GetLoopCount() const
 {
-    PayOwedSteps();
-    int slot = GetAnimation();
-    if (HasKeyedTrack(slot))
-    {
-        return TrackAt(slot)->GetLoopCount();
-    }
-    for (int i = 0; i < GetChildCount(); ++i)
-    {
-        if (auto* child = cBone::FromModule(static_cast<const cModule*>(GetChild(i))))
-        {
-            int count = child->GetLoopCount();
-            if (count != -1)
-            {
-                return count;
-            }
-        }
-    }
-    return -1;
+    return TrackAnswer(&cAnimTrack::GetLoopCount, &cBone::GetLoopCount);
 }
 
 float cBone::GetAnimationTime() const
+{
+    return TrackAnswer(&cAnimTrack::GetTime, &cBone::GetAnimationTime);
+}
+
+template <typename tValue>
+tValue cBone::TrackAnswer(tValue (cAnimTrack::*read)() const, tValue (cBone::*ask)() const) const
 {
     PayOwedSteps();
     int slot = GetAnimation();
     if (HasKeyedTrack(slot))
     {
-        return TrackAt(slot)->GetTime();
+        return (TrackAt(slot)->*read)();
     }
     for (int i = 0; i < GetChildCount(); ++i)
     {
         if (auto* child = cBone::FromModule(static_cast<const cModule*>(GetChild(i))))
         {
-            float childTime = child->GetAnimationTime();
-            if (childTime != -1.0f)
+            const tValue answer = (child->*ask)();
+            if (answer != tValue(-1))
             {
-                return childTime;
+                return answer;
             }
         }
     }
-    return -1.0f;
+    return tValue(-1);
 }
 
 // ---- Playback as saved ---------------------------------------------------------------------

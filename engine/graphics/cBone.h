@@ -232,6 +232,9 @@ protected:
     cMatrix boneMatrix;
 
 private:
+    // GetLoopCount and GetAnimationTime: one track's value, -1 passing the question on.
+    template <typename tValue>
+    tValue TrackAnswer(tValue (cAnimTrack::*read)() const, tValue (cBone::*ask)() const) const;
     // The animated object walks its skeleton's bones itself (see its Update).
     friend class cAnimatedObject;
 

@@ -1,5 +1,6 @@
 #include "engine/platform/cDiskPath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -378,4 +379,22 @@ bool cDiskPath::CreateFolders(const char* request)
         }
     }
     return true;
+}
+
+namespace
+{
+std::atomic<uint64_t> workingFolderChanges{0};
+}  // namespace
+
+bool cDiskPath::SetWorkingFolder(const std::string& folder)
+{
+    const bool entered = ::chdir(folder.c_str()) == 0;
+    // Counted after the change: a reader that sees the new count asks for the new folder.
+    workingFolderChanges.fetch_add(1, std::memory_order_acq_rel);
+    return entered;
+}
+
+uint64_t cDiskPath::GetWorkingFolderChanges()
+{
+    return workingFolderChanges.load(std::memory_order_acquire);
 }

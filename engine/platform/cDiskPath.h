@@ -12,6 +12,7 @@
 // through them, by the engine's file system (engine/core) and the decoders.
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 class cDiskPath
@@ -50,4 +51,11 @@ public:
 
     // ASCII-only case-insensitive equality of two names.
     static bool SameName(const char* a, const char* b);
+
+    // Makes folder the working folder, under which relative requests (the engine's "Data" and
+    // "User") lie. The engine and the test harnesses change it only here, so the file system
+    // asks the system for it again only after a change (GetWorkingFolderChanges counts them,
+    // the failed ones too). True when the folder was entered.
+    static bool SetWorkingFolder(const std::string& folder);
+    static uint64_t GetWorkingFolderChanges();
 };

@@ -93,11 +93,6 @@ std::vector<cModule*> SavedEntities(const cGameWorld& world, bool savedGame)
     return saved;
 }
 
-cString Quoted(const cString& text)
-{
-    return cString("\"") + text + "\"";
-}
-
 cString UserFile(const cString& name)
 {
     return cQorrin::GetAppDataPath() + "/" + cQorrin::kUserFolder + "/" + name + kScriptExtension;

@@ -37,9 +37,9 @@ void AppendQuotedLines(cString& out, const char* command, const cSearchableList&
     for (const cSearchable* entry : list)
     {
         out += command;
-        out += " \"";
-        out += entry->GetName();
-        out += "\"\r\n";
+        out += ' ';
+        cModule::AppendQuoted(out, entry->GetName());
+        out += "\r\n";
     }
 }
 }  // namespace
@@ -135,6 +135,23 @@ void cProfile::CommitProperty(cProperty& property)
         return;
     }
     cModule::CommitProperty(property);
+}
+
+// Mended: a volume line that is no number ("nan", a word) read as 0 and muted the game, where
+// the configuration's reads as the engine's own volume; the profile's now read the same way.
+float cProfile::ReadPropertyNumber(const cString& propertyName, int index, const cCommandArg& argument) const
+{
+    const cProperty* property = index == 0 ? FindProperty(propertyName) : nullptr;
+    const int id = property != nullptr ? property->GetId() : -1;
+    if (id == kSFXVolume)
+    {
+        return cQorrin::VolumeFromArgument(argument, cQorrin::kDefaultEffectsVolume, "effects", *this);
+    }
+    if (id == kMusicVolume)
+    {
+        return cQorrin::VolumeFromArgument(argument, cQorrin::kDefaultMusicVolume, "music", *this);
+    }
+    return cModule::ReadPropertyNumber(propertyName, index, argument);
 }
 
 // Mended: a name holding a double quote or a control byte was written between quotes as it

@@ -59,6 +59,8 @@ public:
     // Nothing for ids 0-10: those values live in the property store alone.
     void UpdateProperty(cProperty& property) override;
     void CommitProperty(cProperty& property) override;
+    // The volumes read as the configuration's volume lines do (see cQorrin::VolumeFromArgument).
+    float ReadPropertyNumber(const cString& propertyName, int index, const cCommandArg& argument) const override;
 
     // Fills this profile from the file of that name (without folder and
     // extension); a missing file gives the starter unlocks and is written at

@@ -932,19 +932,19 @@ cString ceBug::Save(const cString& indent, bool recursive)
     // colliding after the flash, where the saved battle's stopped.
     if (explosionGlowTimer > 0.0f)
     {
-        out += indent + cString::Format("Save_Glow %.9g", double(explosionGlowTimer)) + "\r\n";
+        out += indent + "Save_Glow " + ExactNumber(explosionGlowTimer) + "\r\n";
     }
     // Mended: a rescue level's guard that was alerted (hit, or a target seen) forgot it at a
     // continue and stood still again, where the saved one went on fighting.
     if (alertTimer > 0.0f)
     {
-        out += indent + cString::Format("Save_Alert %.9g", double(alertTimer)) + "\r\n";
+        out += indent + "Save_Alert " + ExactNumber(alertTimer) + "\r\n";
     }
     // Mended: a continued gatherer dropped its load where it was saved.
     if (carriedNectar != nullptr)
     {
         out += indent + "Save_Carry " + carriedNectar->GetName() +
-               cString::Format(" %.9g %.9g", double(pickUpTime), double(pickUpDuration)) + "\r\n";
+               " " + ExactNumber(pickUpTime) + " " + ExactNumber(pickUpDuration) + "\r\n";
     }
     return out;
 }

@@ -41,6 +41,7 @@ class cSprite;
 class cText;
 class ceNectar;
 class ceProjectile;
+class ceStart;
 class ceWayPoint;
 
 class ceBug : public ceActive, public cWorker
@@ -241,6 +242,9 @@ public:
     void PickUpNectar(ceNectar* nectar);
     void ReleaseNectar();
     void AdvanceOnPath(int32_t count);
+    // A bug just spawned leaves the gate: on the side (a captive on the player's), at the gate's
+    // place and facing, at the start of its path, the gate glowing; a captive walks it back.
+    void LeaveGate(ceStart& gate, int side, bool captive);
     void ArriveAtWaypoint();
     bool UseIncomingLinks() const;
     // Targeting: linear scans of "Bugs", ready bugs only.

@@ -553,6 +553,25 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
 
 // ---- Advance, nectar ---------------------------------------------------------------------------
 
+void ceBug::LeaveGate(ceStart& gate, int side, bool captive)
+{
+    SetSide(captive ? 0 : side);
+    // Mended: the gate's local axes (the world's matrix is the identity): a start object placed
+    // while the world begins has no world matrix computed yet.
+    SetPosition(gate.GetPosition());
+    SetDirection(gate.GetDirection());
+    SetCurrentWaypoint(&gate);
+    SetNextWaypoint(nullptr);
+    SetWaypointPercent(0.0f);
+    gate.Launch();
+    if (captive)
+    {
+        SetBugState(bs_captive);
+        SetReturning(true);
+        AdvanceOnPath(2);
+    }
+}
+
 void ceBug::AdvanceOnPath(int32_t count)
 {
     for (int32_t i = 0; currentWaypoint != nullptr && i < count; i++)

@@ -100,7 +100,7 @@ cString ceFlower::Save(const cString& indent, bool recursive)
     {
         return out;
     }
-    out += indent + "Save_Flower " + cString::Format("%.9g %.9g", double(growthTimer), double(previousAnimationTime)) +
+    out += indent + "Save_Flower " + ExactNumber(growthTimer) + " " + ExactNumber(previousAnimationTime) +
            " " + (nectar != nullptr ? nectar->GetName() : cString("null")) + " \"" + model->GetPlaybackState() +
            "\"\r\n";
     return out;

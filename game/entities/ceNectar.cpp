@@ -105,7 +105,7 @@ cString ceNectar::Save(const cString& indent, bool recursive)
         for (float value : {jumpStart.x, jumpStart.y, jumpStart.z, jumpEnd.x, jumpEnd.y, jumpEnd.z, jumpDuration,
                             jumpElapsed})
         {
-            out += cString::Format(" %.9g", double(value));
+            out += " " + ExactNumber(value);
         }
         out += "\r\n";
     }

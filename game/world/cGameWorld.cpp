@@ -179,8 +179,40 @@ void cGameWorld::ExecuteCommand(const cCommand& command)
     }
 }
 
+float* cGameWorld::PlainFloat(int propertyId)
+{
+    switch (propertyId)
+    {
+    case kFogStart:
+        return &fogStart;
+    case kFogEnd:
+        return &fogEnd;
+    case kWidth:
+        return &width;
+    case kHeight:
+        return &height;
+    case kFlyHeight:
+        return &flyHeight;
+    case kMaxCamDistance:
+        return &maxCamDistance;
+    case kMinCamDistance:
+        return &minCamDistance;
+    case kMinAngle:
+        return &minAngle;
+    case kMaxYaw:
+        return &maxYaw;
+    default:
+        return nullptr;
+    }
+}
+
 void cGameWorld::UpdateProperty(cProperty& property)
 {
+    if (const float* value = PlainFloat(property.GetId()))
+    {
+        property.SetValue(0, *value);
+        return;
+    }
     switch (property.GetId())
     {
     case kFogType:
@@ -189,35 +221,8 @@ void cGameWorld::UpdateProperty(cProperty& property)
     case kFogColor:
         property.SetText(HexText(fogColor));
         return;
-    case kFogStart:
-        property.SetValue(0, fogStart);
-        return;
-    case kFogEnd:
-        property.SetValue(0, fogEnd);
-        return;
     case kOffset:
         property.SetVector(offset);
-        return;
-    case kWidth:
-        property.SetValue(0, width);
-        return;
-    case kHeight:
-        property.SetValue(0, height);
-        return;
-    case kFlyHeight:
-        property.SetValue(0, flyHeight);
-        return;
-    case kMaxCamDistance:
-        property.SetValue(0, maxCamDistance);
-        return;
-    case kMinCamDistance:
-        property.SetValue(0, minCamDistance);
-        return;
-    case kMinAngle:
-        property.SetValue(0, minAngle);
-        return;
-    case kMaxYaw:
-        property.SetValue(0, maxYaw);
         return;
     case kDustParticle:
         property.SetText(HexText(dustColor));
@@ -235,56 +240,36 @@ void cGameWorld::UpdateProperty(cProperty& property)
 
 void cGameWorld::CommitProperty(cProperty& property)
 {
-    switch (property.GetId())
+    if (float* plain = PlainFloat(property.GetId()))
     {
-    case kFogType:
-        fogType = TruncateToInt(FirstValue(property));
-        break;
-    case kFogColor:
-        fogColor = ParseHex(property.GetText());
-        break;
-    case kFogStart:
-        fogStart = FirstValue(property);
-        break;
-    case kFogEnd:
-        fogEnd = FirstValue(property);
-        break;
-    case kOffset:
-        offset = property.GetVector();
-        break;
-    case kWidth:
-        width = FirstValue(property);
-        break;
-    case kHeight:
-        height = FirstValue(property);
-        break;
-    case kFlyHeight:
-        flyHeight = FirstValue(property);
-        break;
-    case kMaxCamDistance:
-        maxCamDistance = FirstValue(property);
-        break;
-    case kMinCamDistance:
-        minCamDistance = FirstValue(property);
-        break;
-    case kMinAngle:
-        minAngle = FirstValue(property);
-        break;
-    case kMaxYaw:
-        maxYaw = FirstValue(property);
-        break;
-    case kWindParticle:
-        SetWindParticle(property.GetText());
-        break;
-    case kDustParticle:
-        dustColor = ParseHex(property.GetText());
-        break;
-    case kDustType:
-    case kAmbientSfx:
-        break;
-    default:
-        cBody::CommitProperty(property);
-        break;
+        *plain = FirstValue(property);
+    }
+    else
+    {
+        switch (property.GetId())
+        {
+        case kFogType:
+            fogType = TruncateToInt(FirstValue(property));
+            break;
+        case kFogColor:
+            fogColor = ParseHex(property.GetText());
+            break;
+        case kOffset:
+            offset = property.GetVector();
+            break;
+        case kWindParticle:
+            SetWindParticle(property.GetText());
+            break;
+        case kDustParticle:
+            dustColor = ParseHex(property.GetText());
+            break;
+        case kDustType:
+        case kAmbientSfx:
+            break;
+        default:
+            cBody::CommitProperty(property);
+            break;
+        }
     }
     if (begun)
     {

@@ -258,6 +258,8 @@ protected:
     void OnChildRemoved(cModule* child) override;
 
 private:
+    // The member a property that is one float as it is reads and writes, else null.
+    float* PlainFloat(int propertyId);
     void RegisterWorldCommands();
     void RegisterWorldProperties();
     // The application's answers, false or null without a game context.

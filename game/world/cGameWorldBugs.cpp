@@ -41,21 +41,7 @@ ceBug* cGameWorld::LaunchBug(const cString& bugClass, int32_t side, int32_t gate
         return nullptr;
     }
     auto* bug = static_cast<ceBug*>(spawned);
-    bug->SetSide(captive ? 0 : side);
-    // Mended: the gate's local axes (the world's matrix is the identity): a start object placed
-    // while the world begins has no world matrix computed yet.
-    bug->SetPosition(gate->GetPosition());
-    bug->SetDirection(gate->GetDirection());
-    bug->SetCurrentWaypoint(gate);
-    bug->SetNextWaypoint(nullptr);
-    bug->SetWaypointPercent(0.0f);
-    gate->Launch();
-    if (captive)
-    {
-        bug->SetBugState(ceBug::bs_captive);
-        bug->SetReturning(true);
-        bug->AdvanceOnPath(2);
-    }
+    bug->LeaveGate(*gate, side, captive);
     if (!immediate)
     {
         // Panned by the side asked for, as the gates stand: left for side 0, right for any other.

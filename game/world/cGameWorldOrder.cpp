@@ -63,12 +63,6 @@ cString JoinNumbers(const std::vector<tNumber>& numbers)
     }
     return text;
 }
-
-cString Quoted(const cString& text)
-{
-    return cString("\"") + text + "\"";
-}
-
 }  // namespace
 
 cString cGameWorld::GetContactOrderScript(std::span<cModule* const> saved) const

@@ -52,12 +52,7 @@ cString LightText(float time, const cLightSetting& light)
 
 cString ScriptLine(const cString& line)
 {
-    return "Script \"" + line + "\"" + kLineEnd;
-}
-
-cString Quoted(const cString& text)
-{
-    return "\"" + text + "\"";
+    return "Script " + cModule::Quoted(line) + kLineEnd;
 }
 }  // namespace
 

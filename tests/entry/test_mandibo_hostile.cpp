@@ -189,6 +189,15 @@ std::vector<cHostileCase> HostileCases()
          {"LoadLevel level_01"},
          {"no_such_bug", "no_such_level"},
          "Battle begins."},
+        // Volumes that are no numbers read as the engine's own, not as 0 (a muted game).
+        {"ProfileWhoseVolumesAreNoNumbers",
+         {{"AppData/TovrelGames/Mandibo/profile0.qsc",
+           {"UnlockBug \"ant\"", "sp \"PlayerName\" \"Mira\"", "sp \"SFXVolume\" nan", "sp \"MusicVolume\" loud"}},
+          {"AppData/TovrelGames/Mandibo/config.qsc", {"LastProfile profile0"}}},
+         {"LoadLevel level_01"},
+         {"Cannot set the effects volume to 'nan'. It is no number; it reads as 1.00.",
+          "Cannot set the music volume to 'loud'. It is no number; it reads as 0.60."},
+         "Battle begins."},
         // Numbers no play makes, a name of 30,000 letters, bytes that are not UTF-8, keys given
         // twice, and a configuration of the same kind: read, kept within bounds, and played on.
         {"ProfileAndConfigurationWithNumbersAndNamesNoPlayMakes",

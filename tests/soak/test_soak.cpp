@@ -53,6 +53,7 @@
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cFakeGameContext.h"
 #include "tests/support/cHeadlessDisplay.h"
+#include "tests/support/cHeadlessGui.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 
@@ -153,20 +154,6 @@ std::vector<cBattle> SoakBattles()
     return battles;
 }
 
-// Answers as the application does for its current level.
-class cSoakContext : public cFakeGameContext
-{
-public:
-    eLevelType GetLevelType() const override { return Level()->GetType(); }
-    cString GetLevelObjectiveHint() const override { return Level()->GetStringProperty("ObjectiveHint"); }
-    bool IsCreditsRunning() const override { return Level()->IsCreditsRunning(); }
-    void DamageEnemyBase(float amount) override { Level()->DamageEnemyBase(amount); }
-    bool IsLevelReversed() const override { return Level()->IsReversed(); }
-
-private:
-    cLevel* Level() const { return static_cast<cLevel*>(level); }
-};
-
 void Quiet(const cString&, float, float, float, bool) {}
 
 // One scripted player: its side, how it launches (the mouse on a gate's arrow, or a gate key)
@@ -198,11 +185,7 @@ protected:
         interpreter->LoadLanguage();
         display.Open(640, 480);
         cInterface::SetSoundFunction(&Quiet);
-        root = QNEW cInterface();
-        root->SetWindowStatus(&window);
-        root->SetKeyboard(&keyboard);
-        root->Init();
-        root->SetMouseMax(cInterfaceObject::GetVirtualWidth(), 1200);
+        root = MakeGuiRoot(window, keyboard);
         context.playerNames[0] = "Tester";
         context.playerNames[1] = "Second";
         for (const char* type : ContentNames::kBugTypeCards)
@@ -221,12 +204,7 @@ protected:
     ~cSoak() override
     {
         delete root;
-        display.Renderer().ReleaseDevice();
-        display.Renderer().Shutdown();
-        cInterface::SetSoundFunction(nullptr);
-        files->Shutdown();
-        delete files;
-        delete interpreter;
+        StopHeadlessGui(display, files, interpreter);
         cConsole::SetEchoStream(nullptr);
         if (echo != nullptr)
         {
@@ -607,7 +585,7 @@ protected:
     cFakeWindowStatus window;
     cKeyboardState keyboard;
     cInterface* root = nullptr;
-    cSoakContext context;
+    cCurrentLevelContext context;
     cLevel* level = nullptr;  // the battle's, made once the interpreter stands, which holds its commands
     cGameWorld* world = nullptr;
     cGameInterface* hud = nullptr;

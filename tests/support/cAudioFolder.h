@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/platform/cDiskPath.h"
 #include "tests/support/cVorbisFixture.h"
 
 class cAudioFolder
@@ -31,8 +32,7 @@ public:
         }
         root = buffer.data();
         std::filesystem::create_directories(root / "Data" / "Audio", error);
-        std::filesystem::current_path(root, error);
-        entered = !error;
+        entered = cDiskPath::SetWorkingFolder(root.string());
     }
 
     ~cAudioFolder()
@@ -40,7 +40,7 @@ public:
         std::error_code error;
         if (entered)
         {
-            std::filesystem::current_path(previous, error);
+            cDiskPath::SetWorkingFolder(previous.string());
         }
         if (!root.empty())
         {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/cDiskPath.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cJobHandler.h"
@@ -57,7 +58,7 @@ public:
             path = buffer.data();
             previous = std::filesystem::current_path();
             std::filesystem::create_directories(path / "Data");
-            std::filesystem::current_path(path);
+            cDiskPath::SetWorkingFolder(path.string());
         }
     }
     ~cScratchData()
@@ -65,7 +66,7 @@ public:
         if (!path.empty())
         {
             std::error_code ignored;
-            std::filesystem::current_path(previous, ignored);
+            cDiskPath::SetWorkingFolder(previous.string());
             std::filesystem::remove_all(path, ignored);
         }
     }

@@ -229,19 +229,7 @@ public:
         {
             return nullptr;
         }
-        bug->SetSide(captive ? 0 : side);
-        bug->SetPosition(gate->GetPosition());
-        bug->SetDirection(gate->GetWorldDirection());
-        bug->SetCurrentWaypoint(gate);
-        bug->SetNextWaypoint(nullptr);
-        bug->SetWaypointPercent(0.0f);
-        gate->Launch();
-        if (captive)
-        {
-            bug->SetBugState(ceBug::bs_captive);
-            bug->SetReturning(true);
-            bug->AdvanceOnPath(2);
-        }
+        bug->LeaveGate(*gate, side, captive);
         bug->SetBugClass(bugClass, !immediate);
         return bug;
     }

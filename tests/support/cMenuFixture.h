@@ -42,6 +42,7 @@
 #include "tests/engine/gui/GuiTestSupport.h"
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cHeadlessDisplay.h"
+#include "tests/support/cHeadlessGui.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cSoundRecorder.h"
 #include "tests/support/cWorkFolderTest.h"
@@ -322,11 +323,7 @@ protected:
         display.Open(screenWidth, screenHeight);
         PlayedSounds().clear();
         cInterface::SetSoundFunction(&RecordSound);
-        root = QNEW cInterface();
-        root->SetWindowStatus(&window);
-        root->SetKeyboard(&keyboard);
-        root->Init();
-        root->SetMouseMax(cInterfaceObject::GetVirtualWidth(), 1200);
+        root = MakeGuiRoot(window, keyboard);
     }
     ~cMenuTest() override
     {
@@ -335,12 +332,7 @@ protected:
         {
             delete profile;
         }
-        display.Renderer().ReleaseDevice();
-        display.Renderer().Shutdown();
-        cInterface::SetSoundFunction(nullptr);
-        fileSystem->Shutdown();
-        delete fileSystem;
-        delete interpreter;
+        StopHeadlessGui(display, fileSystem, interpreter);
     }
 
     // The menu on the fakes, a top-level widget of the GUI root.

@@ -58,6 +58,7 @@
 #include "tests/support/GateArrows.h"
 #include "tests/support/cFakeGameContext.h"
 #include "tests/support/cHeadlessDisplay.h"
+#include "tests/support/cHeadlessGui.h"
 #include "tests/support/cLogCapture.h"
 
 namespace fs = std::filesystem;
@@ -161,20 +162,6 @@ std::vector<std::string> CampaignMissions()
     return names;
 }
 
-// Answers as the application does for its current level.
-class cCampaignContext : public cFakeGameContext
-{
-public:
-    eLevelType GetLevelType() const override { return Level()->GetType(); }
-    cString GetLevelObjectiveHint() const override { return Level()->GetStringProperty("ObjectiveHint"); }
-    bool IsCreditsRunning() const override { return Level()->IsCreditsRunning(); }
-    void DamageEnemyBase(float amount) override { Level()->DamageEnemyBase(amount); }
-    bool IsLevelReversed() const override { return Level()->IsReversed(); }
-
-private:
-    cLevel* Level() const { return static_cast<cLevel*>(level); }
-};
-
 class cSilentSounds : public cGameSoundSink
 {
 public:
@@ -197,11 +184,7 @@ protected:
         interpreter->LoadLanguage();
         display.Open(640, 480);
         cInterface::SetSoundFunction(&Quiet);
-        root = QNEW cInterface();
-        root->SetWindowStatus(&window);
-        root->SetKeyboard(&keyboard);
-        root->Init();
-        root->SetMouseMax(cInterfaceObject::GetVirtualWidth(), 1200);
+        root = MakeGuiRoot(window, keyboard);
         level = QNEW cLevel();
         context.level = level;
         context.playerNames[0] = "Tester";
@@ -218,12 +201,7 @@ protected:
         delete world;
         delete level;
         delete root;
-        display.Renderer().ReleaseDevice();
-        display.Renderer().Shutdown();
-        cInterface::SetSoundFunction(nullptr);
-        files->Shutdown();
-        delete files;
-        delete interpreter;
+        StopHeadlessGui(display, files, interpreter);
     }
 
     // The types the profile owns, with their cards, as the next world's begin reads them.
@@ -640,7 +618,7 @@ protected:
     cFakeWindowStatus window;
     cKeyboardState keyboard;
     cInterface* root = nullptr;
-    cCampaignContext context;
+    cCurrentLevelContext context;
     cLevel* level = nullptr;  // made once the interpreter stands, which holds its commands
     cGameWorld* world = nullptr;
     cGameInterface* hud = nullptr;

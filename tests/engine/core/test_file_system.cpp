@@ -11,6 +11,7 @@
 #include "engine/core/cConsole.h"
 #include "engine/core/cFS_File.h"
 #include "engine/platform/cDiskFile.h"
+#include "engine/platform/cDiskPath.h"
 #include "tests/support/cWorkFolderTest.h"
 
 namespace
@@ -253,7 +254,9 @@ TEST_F(cFileSystemTest, ASharedImageIsKeptUntilTheDataMayHaveChanged)
     EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
 }
 
-// "Data" lies under the working folder: another working folder is other data.
+// "Data" lies under the working folder: another working folder, entered through the engine, is
+// other data, read at once. The folder is asked of the system only after such a change, so one
+// changed behind the engine's back is seen only after the next forget.
 TEST_F(cFileSystemTest, AnotherWorkingFolderReadsItsOwnSharedImages)
 {
     MakeFolder("Data/Scripts");
@@ -263,10 +266,20 @@ TEST_F(cFileSystemTest, AnotherWorkingFolderReadsItsOwnSharedImages)
     cFileSystem fileSystem;
     EXPECT_EQ(fileSystem.ReadShared("Scripts/ant.qsc")->GetSize(), 4);
     const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(here / "other");
+    ASSERT_TRUE(cDiskPath::SetWorkingFolder((here / "other").string()));
     const int otherSize = fileSystem.ReadShared("Scripts/ant.qsc")->GetSize();
-    std::filesystem::current_path(here);
+    ASSERT_TRUE(cDiskPath::SetWorkingFolder(here.string()));
     EXPECT_EQ(otherSize, 5);
+    EXPECT_EQ(fileSystem.ReadShared("Scripts/ant.qsc")->GetSize(), 4);
+
+    // Behind the engine's back: the kept images stand, as for a file changed on disk.
+    std::filesystem::current_path(here / "other");
+    const int unnoticedSize = fileSystem.ReadShared("Scripts/ant.qsc")->GetSize();
+    fileSystem.ForgetSharedImages();
+    const int afterForgetSize = fileSystem.ReadShared("Scripts/ant.qsc")->GetSize();
+    ASSERT_TRUE(cDiskPath::SetWorkingFolder(here.string()));
+    EXPECT_EQ(unnoticedSize, 4);
+    EXPECT_EQ(afterForgetSize, 5);
     EXPECT_EQ(fileSystem.ReadShared("Scripts/ant.qsc")->GetSize(), 4);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/cFileSystem.h"
 #include "tests/fuzz/cFileImageFuzz.h"
 #include "tests/fuzz/cScriptFuzz.h"
+#include "tests/support/cFuzzReplay.h"
 #include "tests/support/cWorkFolderTest.h"
 
 namespace
@@ -19,14 +20,7 @@ class cFileFuzzRegressionTest : public cWorkFolderTest
 
 TEST_F(cFileFuzzRegressionTest, KeptFileImageInputsRunClean)
 {
-    auto inputs = ReadFuzzInputs(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/fuzz_file_image");
-    ASSERT_FALSE(inputs.empty());
-    cFileImageFuzz fuzz;
-    for (const auto& [name, bytes] : inputs)
-    {
-        SCOPED_TRACE(name);
-        fuzz.Run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
+    EXPECT_GT(ReplayKeptInputs<cFileImageFuzz>("fuzz_file_image"), 0);
 }
 
 // A read of no bytes into no buffer handed the null destination to memcpy.

@@ -18,50 +18,18 @@
 #include "tests/fuzz/cImageFuzz.h"
 #include "tests/fuzz/cModelFuzz.h"
 #include "tests/fuzz/cTextureFileFuzz.h"
+#include "tests/support/cFuzzReplay.h"
 
 namespace
 {
-using Runner = std::function<void(const uint8_t*, size_t)>;
-
-template <class Harness, class... Arguments>
-Runner Make(Arguments... arguments)
-{
-    auto fuzz = std::make_shared<Harness>(arguments...);
-    return [fuzz](const uint8_t* data, size_t size) { fuzz->Run(data, size); };
-}
-
 TEST(GraphicsFuzzRegressionTest, KeptInputsRunClean)
 {
-    struct Target
-    {
-        const char* name;
-        std::function<Runner()> make;
-    };
-    // Each harness lives only while its inputs run: it owns the working folder meanwhile.
-    const Target targets[] = {
-        {"fuzz_image", [] { return Make<cImageFuzz>(1u); }},  // every kept image imported too
-        {"fuzz_texture_file", [] { return Make<cTextureFileFuzz>(); }},
-        {"fuzz_model_text", [] { return Make<cModelFuzz>(cModelFuzz::eForm::Text); }},
-        {"fuzz_model", [] { return Make<cModelFuzz>(cModelFuzz::eForm::Compiled); }},
-        {"fuzz_animation_text", [] { return Make<cAnimationFuzz>(cAnimationFuzz::eForm::Text); }},
-        {"fuzz_animation", [] { return Make<cAnimationFuzz>(cAnimationFuzz::eForm::Compiled); }},
-    };
-    int replayed = 0;
-    for (const Target& target : targets)
-    {
-        auto inputs = ReadFuzzInputs(std::string(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/") + target.name);
-        if (inputs.empty())
-        {
-            continue;
-        }
-        Runner run = target.make();
-        for (const auto& [name, bytes] : inputs)
-        {
-            SCOPED_TRACE(std::string(target.name) + "/" + name);
-            run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-            replayed++;
-        }
-    }
+    int replayed = ReplayKeptInputs<cImageFuzz>("fuzz_image", 1u);  // every kept image imported too
+    replayed += ReplayKeptInputs<cTextureFileFuzz>("fuzz_texture_file");
+    replayed += ReplayKeptInputs<cModelFuzz>("fuzz_model_text", cModelFuzz::eForm::Text);
+    replayed += ReplayKeptInputs<cModelFuzz>("fuzz_model", cModelFuzz::eForm::Compiled);
+    replayed += ReplayKeptInputs<cAnimationFuzz>("fuzz_animation_text", cAnimationFuzz::eForm::Text);
+    replayed += ReplayKeptInputs<cAnimationFuzz>("fuzz_animation", cAnimationFuzz::eForm::Compiled);
     EXPECT_GT(replayed, 0);
 }
 

@@ -27,6 +27,7 @@
 #include "engine/gui/cInterface.h"
 #include "engine/gui/cPanel.h"
 #include "engine/gui/cText.h"
+#include "engine/platform/cDiskPath.h"
 #include "tests/engine/graphics/PixelTestSupport.h"
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
@@ -59,7 +60,7 @@ protected:
             std::free(previous);
         }
         // "Data" is read relative to the working folder.
-        ASSERT_EQ(::chdir(QORRIN_SOURCE_DIR), 0);
+        ASSERT_TRUE(cDiskPath::SetWorkingFolder(QORRIN_SOURCE_DIR));
         if (::access("Data/Textures/Fonts/menufont_01.qtx", R_OK) != 0)
         {
             return Unavailable("the fonts were not baked (FreeType or the DejaVu faces missing)");
@@ -92,7 +93,7 @@ protected:
         delete renderer;
         if (!previousFolder.empty())
         {
-            [[maybe_unused]] int ignored = ::chdir(previousFolder.c_str());
+            cDiskPath::SetWorkingFolder(previousFolder);
         }
     }
 

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <ftw.h>
 
+#include "engine/platform/cDiskPath.h"
+
 class cScratchFolder
 {
 public:
@@ -41,7 +43,7 @@ public:
                 mPrevious = previous;
                 std::free(previous);
             }
-            mEntered = ::chdir(mPath.c_str()) == 0;
+            mEntered = cDiskPath::SetWorkingFolder(mPath);
         }
     }
 
@@ -49,7 +51,7 @@ public:
     {
         if (mEntered)
         {
-            [[maybe_unused]] int ignored = ::chdir(mPrevious.c_str());
+            cDiskPath::SetWorkingFolder(mPrevious);
         }
         if (!mPath.empty())
         {

@@ -9,19 +9,13 @@
 
 #include "engine/platform/cVorbisFile.h"
 #include "tests/fuzz/cVorbisFuzz.h"
+#include "tests/support/cFuzzReplay.h"
 
 namespace
 {
 TEST(VorbisFuzzRegressionTest, KeptInputsRunClean)
 {
-    auto inputs = ReadFuzzInputs(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/fuzz_vorbis");
-    ASSERT_FALSE(inputs.empty());
-    cVorbisFuzz fuzz;
-    for (const auto& [name, bytes] : inputs)
-    {
-        SCOPED_TRACE(name);
-        fuzz.Run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
+    EXPECT_GT(ReplayKeptInputs<cVorbisFuzz>("fuzz_vorbis"), 0);
 }
 
 // An empty block (no address) reached memcpy as the source of the decoder's first read.

@@ -274,6 +274,63 @@ TEST_F(cProfileTest, CountsNoPlayMakesReadAsZeroAndAreSaid)
     EXPECT_EQ(ProfileText("profile6"), written);
 }
 
+// A damaged file's volume that is no number ("nan", "inf", a word) read as 0 and muted the game.
+// The profile's volume lines read as the configuration's do: no number gives the engine's own
+// volume, one beyond 0..1 is kept within, each said once; the rewritten file reads back silently.
+TEST_F(cProfileTest, VolumesThatAreNoNumbersOrOutOfRangeReadAsTheConfigurationsDo)
+{
+    StartGame();
+    const struct
+    {
+        const char* value;
+        float effects;
+        float music;
+        const char* effectsSaid;  // the logged line, or null
+        const char* musicSaid;
+    } cases[] = {
+        {"nan", 1.0f, 0.6f, "Cannot set the effects volume to 'nan'. It is no number; it reads as 1.00.",
+         "Cannot set the music volume to 'nan'. It is no number; it reads as 0.60."},
+        {"inf", 1.0f, 0.6f, "Cannot set the effects volume to 'inf'. It is no number; it reads as 1.00.",
+         "Cannot set the music volume to 'inf'. It is no number; it reads as 0.60."},
+        {"-1", 0.0f, 0.0f, "Cannot set the effects volume to -1.00. It is kept within 0 to 1; it reads as 0.00.",
+         "Cannot set the music volume to -1.00. It is kept within 0 to 1; it reads as 0.00."},
+        {"2", 1.0f, 1.0f, "Cannot set the effects volume to 2.00. It is kept within 0 to 1; it reads as 1.00.",
+         "Cannot set the music volume to 2.00. It is kept within 0 to 1; it reads as 1.00."},
+        {"loud", 1.0f, 0.6f, "Cannot set the effects volume to 'loud'. It is no number; it reads as 1.00.",
+         "Cannot set the music volume to 'loud'. It is no number; it reads as 0.60."},
+        {"0.25", 0.25f, 0.25f, nullptr, nullptr},
+    };
+    for (const auto& volume : cases)
+    {
+        SCOPED_TRACE(volume.value);
+        WriteProfile("profile7", {std::string("sp \"SFXVolume\" ") + volume.value,
+                                  std::string("sp \"MusicVolume\" ") + volume.value, "sp \"TotalWins\" 2"});
+        cLogCapture log;
+        cProfile profile;
+        profile.Load("profile7");
+        EXPECT_EQ(profile.GetProperty("SFXVolume"), volume.effects);
+        EXPECT_EQ(profile.GetProperty("MusicVolume"), volume.music);
+        EXPECT_EQ(profile.GetProperty("TotalWins"), 2.0f);  // other lines read as ever
+        std::vector<std::string> expected;
+        for (const char* said : {volume.effectsSaid, volume.musicSaid})
+        {
+            if (said != nullptr)
+            {
+                expected.push_back(said);
+            }
+        }
+        EXPECT_EQ(log.Texts(), expected);
+
+        ASSERT_TRUE(profile.SaveFile(false));
+        log.Clear();
+        cProfile again;
+        again.Load("profile7");
+        EXPECT_EQ(again.GetProperty("SFXVolume"), volume.effects);
+        EXPECT_EQ(again.GetProperty("MusicVolume"), volume.music);
+        EXPECT_EQ(log.Texts(), std::vector<std::string>{});
+    }
+}
+
 // Found by the profile fuzzer: a player name with a double quote in it was written back between
 // quotes as it was, and read back as another name. Such bytes are left out of the name.
 TEST_F(cProfileTest, APlayerNameKeepsOnlyWhatTheFileCanHold)

@@ -34,6 +34,7 @@
 #include "tests/support/cApplicationFakes.h"
 #include "tests/support/cFakeGameContext.h"
 #include "tests/support/cHeadlessDisplay.h"
+#include "tests/support/cHeadlessGui.h"
 #include "tests/support/cLogCapture.h"
 #include "tests/support/cWorkFolderTest.h"
 
@@ -81,11 +82,7 @@ protected:
         display.Open(screenWidth, screenHeight);
         PlayedSounds().clear();
         cInterface::SetSoundFunction(&RecordSound);
-        root = QNEW cInterface();
-        root->SetWindowStatus(&window);
-        root->SetKeyboard(&keyboard);
-        root->Init();
-        root->SetMouseMax(cInterfaceObject::GetVirtualWidth(), 1200);
+        root = MakeGuiRoot(window, keyboard);
 
         context.level = &level;
         level.SetStringProperty("Type", "battle");
@@ -106,12 +103,7 @@ protected:
         root->RemoveWidget(hud);
         delete world;
         delete root;
-        display.Renderer().ReleaseDevice();
-        display.Renderer().Shutdown();
-        cInterface::SetSoundFunction(nullptr);
-        fileSystem->Shutdown();
-        delete fileSystem;
-        delete interpreter;
+        StopHeadlessGui(display, fileSystem, interpreter);
     }
 
     // The application offers these types (a card file each) and profile slot 0 unlocked them.

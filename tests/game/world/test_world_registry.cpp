@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 
 #include "engine/core/cConsole.h"
 #include "engine/core/cGroup.h"
@@ -182,6 +183,43 @@ TEST_F(cWorldRegistryTest, APropertyAWorldScriptLeavesOutKeepsThePreviousWorldsV
     // A number without a value reads as 0.
     world->Execute("sp \"FlyHeight\"");
     EXPECT_EQ(world->GetFlyHeight(), 0.0f);
+}
+
+// The properties that are one number of the world each read back what a line set, and the world
+// answers with it where it says it.
+TEST_F(cWorldRegistryTest, APlainNumberPropertyIsTheWorldsOwnValue)
+{
+    const struct
+    {
+        const char* name;
+        float (*answer)(const cGameWorld&);  // the world's own answer, or null
+    } plain[] = {
+        {"FogStart", nullptr},
+        {"FogEnd", nullptr},
+        {"Width", [](const cGameWorld& w) { return w.GetWidth(); }},
+        {"Height", [](const cGameWorld& w) { return w.GetHeight(); }},
+        {"FlyHeight", [](const cGameWorld& w) { return w.GetFlyHeight(); }},
+        {"MaxCamDistance", nullptr},
+        {"MinCamDistance", nullptr},
+        {"MinAngle", nullptr},
+        {"MaxYaw", nullptr},
+    };
+    float value = 7.5f;
+    for (const auto& property : plain)
+    {
+        SCOPED_TRACE(property.name);
+        world->Execute((std::string("sp \"") + property.name + "\" " + std::to_string(value)).c_str());
+        EXPECT_EQ(world->GetProperty(property.name), value);
+        if (property.answer != nullptr)
+        {
+            EXPECT_EQ(property.answer(*world), value);
+        }
+        value += 1.0f;
+    }
+    // The fog's pair is the world's own: a reset gives its values back.
+    world->ResetFog();
+    EXPECT_EQ(world->GetProperty("FogStart"), 0.0f);
+    EXPECT_EQ(world->GetProperty("FogEnd"), 1000.0f);
 }
 
 TEST_F(cWorldRegistryTest, FlyHeightStartsAndSecondPlayerAndCountsAnswerByTheirRules)

@@ -8,6 +8,7 @@
 
 #include "source/base/cString.h"
 #include "tests/fuzz/cTextFuzz.h"
+#include "tests/support/cFuzzReplay.h"
 #include "tests/support/cHeapLeakCheck.h"
 
 namespace
@@ -18,14 +19,7 @@ class cTextFuzzRegressionTest : public cHeapCheckedTest
 
 TEST_F(cTextFuzzRegressionTest, KeptInputsRunClean)
 {
-    auto inputs = ReadFuzzInputs(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/fuzz_text");
-    ASSERT_FALSE(inputs.empty());
-    cTextFuzz fuzz;
-    for (const auto& [name, bytes] : inputs)
-    {
-        SCOPED_TRACE(name);
-        fuzz.Run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
+    EXPECT_GT(ReplayKeptInputs<cTextFuzz>("fuzz_text"), 0);
 }
 
 // The own tail was copied down after the buffer had shrunk to the tail's size,
