@@ -31,6 +31,26 @@ cBoundedObject::~cBoundedObject()
     nearEntries.Free();
 }
 
+void cBoundedObject::IndexNear() const
+{
+    const int32_t count = links.GetCount();
+    int32_t near = 0;
+    for (int32_t k = 0; k < count; ++k)
+    {
+        near += links[k].slot >= 0 ? 1 : 0;
+    }
+    nearEntries.SetCount(near);
+    cNearEntry* index = nearEntries.GetData();
+    for (int32_t k = 0; k < count; ++k)
+    {
+        if (links[k].slot >= 0)
+        {
+            *index++ = {k, links[k].slot};
+        }
+    }
+    nearStale = false;
+}
+
 void cBoundedObject::UpdateWorldBox()
 {
     // The local translation (row 3).

@@ -135,7 +135,14 @@ public:
         int32_t slot;
     };
     // The neighbour entries not marked apart, by place: those of earlier neighbours lead.
-    std::span<const cNearEntry> GetNearEntries() const { return {nearEntries.GetData(), size_t(nearEntries.GetCount())}; }
+    std::span<const cNearEntry> GetNearEntries() const
+    {
+        if (nearStale)
+        {
+            IndexNear();
+        }
+        return {nearEntries.GetData(), size_t(nearEntries.GetCount())};
+    }
     int32_t GetEarlierCount() const { return earlierCount; }
     int32_t GetHashSlot() const { return hashSlot; }
     // Asks the cache for what a step's broad phase reads of this object, ahead of the read: a
@@ -149,6 +156,10 @@ public:
     }
     // The same for the list of slots this object tests, once its own fields are at hand.
     void PrefetchEarlierSlots() const { __builtin_prefetch(nearEntries.GetData()); }
+
+private:
+    // The near index made again from the neighbour list (the entries whose slot is not complemented).
+    void IndexNear() const;
 
 protected:
     friend class cHashSpace;
@@ -168,7 +179,10 @@ protected:
     cArray<cHashSection*> sections;
     int32_t cellLimit = 8;
     cArray<cNeighbourEntry> links;
-    cArray<cNearEntry> nearEntries;
+    // A long index the hash changed is left stale and made again when next read: a crowded list
+    // taken apart link by link is indexed once, not shifted at every link. Read it through
+    // GetNearEntries, which brings it up to date first.
+    mutable cArray<cNearEntry> nearEntries;
     int32_t earlierCount = 0;
     // The hash's mark of the insertion that last reached this object (no duplicate links).
     uint64_t linkMark = 0;
@@ -178,6 +192,7 @@ protected:
     int32_t hashSlot = -1;
     cHashSpace* hashOwner = nullptr;
     bool isStatic = false;
+    mutable bool nearStale = false;
     // How the hash holds the object (cHashSpace's business).
     uint8_t hashState = 0;
     bool nonFiniteLogged = false;

@@ -328,6 +328,7 @@ void cHashSpace::Rereference(cBoundedObject* object)
             ForgetNear(neighbour, back);
         }
     }
+    object->nearStale = false;
 }
 
 void cHashSpace::Insert(cBoundedObject* object)
@@ -485,8 +486,22 @@ int32_t FirstAtOrAfter(const cArray<cBoundedObject::cNearEntry>& entries, int32_
 }
 }
 
+bool cHashSpace::LeaveNearStale(cBoundedObject* owner)
+{
+    if (owner->nearStale || owner->nearEntries.GetCount() > kShiftedNearLimit)
+    {
+        owner->nearStale = true;
+        return true;
+    }
+    return false;
+}
+
 void cHashSpace::NoteNear(cBoundedObject* owner, int32_t at, int32_t slot)
 {
+    if (LeaveNearStale(owner))
+    {
+        return;
+    }
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
     MakeRoomForOne(entries);
     entries.InsertAt(FirstAtOrAfter(entries, at), {at, slot});
@@ -494,6 +509,10 @@ void cHashSpace::NoteNear(cBoundedObject* owner, int32_t at, int32_t slot)
 
 void cHashSpace::ForgetNear(cBoundedObject* owner, int32_t at)
 {
+    if (LeaveNearStale(owner))
+    {
+        return;
+    }
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
     const int32_t i = FirstAtOrAfter(entries, at);
     if (i < entries.GetCount() && entries[i].at == at)
@@ -504,6 +523,10 @@ void cHashSpace::ForgetNear(cBoundedObject* owner, int32_t at)
 
 void cHashSpace::RenumberNear(cBoundedObject* owner, int32_t from, int32_t to)
 {
+    if (LeaveNearStale(owner))
+    {
+        return;
+    }
     cArray<cBoundedObject::cNearEntry>& entries = owner->nearEntries;
     const int32_t i = FirstAtOrAfter(entries, from);
     if (i == entries.GetCount() || entries[i].at != from)
@@ -595,6 +618,7 @@ void cHashSpace::ClearLinks(cBoundedObject* object)
 {
     object->links.SetCount(0);
     object->nearEntries.SetCount(0);
+    object->nearStale = false;
     object->earlierCount = 0;
 }
 

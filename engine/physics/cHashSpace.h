@@ -18,7 +18,9 @@
 // strayed beyond its allowance re-references it and re-marks its entries, so an entry marked
 // apart always names two boxes that are disjoint now: the detection skips it unread. An
 // entry marked apart holds its neighbour's slot complemented; each object also lists its
-// near entries by place, so the detection reads only those.
+// near entries by place, so the detection reads only those. A long index is not shifted at
+// every change of its list but marked stale and made again from the list when next read, once
+// however many links changed (a crowd leaving a pile takes hundreds from every list in a step).
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -161,7 +163,10 @@ private:
     // Neighbour lists keep the earlier neighbours first; entries know their partner's index.
     static int32_t AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, bool near);
     static void MoveEntry(cBoundedObject* owner, int32_t from, int32_t to);
-    // The owner's index of near entries, kept sorted by place.
+    // The owner's index of near entries, kept sorted by place: shifted in place while short,
+    // else (and while stale) only marked stale, to be made again when next read.
+    static constexpr int32_t kShiftedNearLimit = 32;
+    static bool LeaveNearStale(cBoundedObject* owner);
     static void NoteNear(cBoundedObject* owner, int32_t at, int32_t slot);
     static void ForgetNear(cBoundedObject* owner, int32_t at);
     static void RenumberNear(cBoundedObject* owner, int32_t from, int32_t to);

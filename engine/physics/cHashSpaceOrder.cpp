@@ -298,6 +298,7 @@ void cHashSpace::OrderNeighbourLists(std::span<cBoundedObject* const> objects, s
     for (cBoundedObject* object : placed)
     {
         object->nearEntries.SetCount(0);
+        object->nearStale = false;
         for (int32_t k = 0; k < object->links.GetCount(); ++k)
         {
             const cBoundedObject::cNeighbourEntry& link = object->links[k];

@@ -483,8 +483,9 @@ void cPhysicsSpace::DetectPrepared()
         {
             // A crowded entity's earlier near entries fill more than the first line.
             const cPhysicsEntity* ahead = entities[i + kPrefetchAhead / 2];
-            ahead->PrefetchEarlierSlots();
+            // Read first: a stale index is made again here, and the lines asked for are its own.
             const std::span<const cBoundedObject::cNearEntry> near = ahead->GetNearEntries();
+            ahead->PrefetchEarlierSlots();
             if (near.size() > size_t(kNearEntriesPerLine))
             {
                 __builtin_prefetch(near.data() + kNearEntriesPerLine);

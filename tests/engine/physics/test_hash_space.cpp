@@ -511,6 +511,34 @@ TEST_F(cHashSpaceTest, CrowdedNeighbourListsStayExactUnderSmallMoves)
 }
 }
 
+// A crowd launched onto one point and then sent out, one after another, to places of its own
+// (as a frame's launches at a gate leave it): every list of the pile loses a link at each move,
+// and the near index read between the moves names exactly the near entries in place order.
+TEST_F(cHashSpaceTest, APileSentOutOneByOneKeepsItsNearIndexExact)
+{
+    cRandom random;
+    random.state = 4711u;
+    std::vector<cBoundedObject*> held;
+    for (int i = 0; i < 200; ++i)
+    {
+        cBoundedObject* object = MakeObject(cBox::FromCorners({10.0f, 10.0f, 0.0f}, {14.0f, 14.0f, 4.0f}));
+        hash.AddObject(object);
+        held.push_back(object);
+    }
+    EXPECT_EQ(held.front()->GetNearEntries().size(), held.size() - 1);
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        const cVector corner{random.Range(-800.0f, 800.0f), random.Range(-800.0f, 800.0f), 0.0f};
+        held[i]->SetWorldBox(cBox::FromCorners(corner, corner + cVector{4.0f, 4.0f, 4.0f}));
+        hash.UpdateObject(held[i]);
+        // Read every few moves, so that some indexes go stale several times before they are read.
+        if (i % 7 == 0 || i + 1 == held.size())
+        {
+            ASSERT_TRUE(ListsMatchTheRelation(hash, held)) << "move " << i;
+        }
+    }
+}
+
 // The quick test of whether a box keeps its cells against the range computed afresh, on sides
 // at and one float either side of cell borders, at several levels, negative and far out, and not
 // numbers: it never keeps cells the range would change, and for ordinary boxes it says the same.
