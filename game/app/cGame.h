@@ -122,15 +122,15 @@ public:
 
     // A request for state 1, 3 or 4 (others are logged and ignored); while 4 is
     // already requested it ends the program after this frame instead. Any thread.
-    void SetState(int32_t state);
+    void SetState(int32_t state) override;
 
     // Loading and saving; each refuses a name the name check refuses.
     // LoadWorld, from any thread: the job is posted at once (job 0 "LoadWorld", 1
     // "LoadWorldSave") and state 3 is requested; the job waits for the loading
     // screen, builds the world and requests state 1 when no other load is
     // posted. A request made by a world script is posted behind its own build.
-    void LoadWorld(const cString& name, bool savedGame);
-    void LoadLevel(const cString& name);
+    void LoadWorld(const cString& name, bool savedGame) override;
+    void LoadLevel(const cString& name) override;
     // The "LoadLevel" command: the load, then, for a listed level that is no menu level, the
     // menu leaves its pages for the battle as a mission button does (unless it is hidden or
     // already there).
@@ -153,16 +153,16 @@ public:
     // Loads the profile file of that name into a fresh profile in slot 0 or 1
     // (the old one is deleted); slot 0's volumes and cursor setting apply; then
     // the configuration is rewritten.
-    void SetProfile(int slot, const cString& name);
+    void SetProfile(int slot, const cString& name) override;
     // The rank of the new row in the level's table (made when missing), 5 when
     // not placed. A negative or non-finite score is refused and logged.
     int AddHighScore(const cString& level, const cString& player, float score);
     // AddHighScore with the current level's name and slot 0's "PlayerName".
-    int AddHighScoreForProfile(float score);
+    int AddHighScoreForProfile(float score) override;
     // Rewrites "config.qsc" (display, high scores, volumes, last profile), then
     // copies the settings into slot 0's profile and saves it. False, logged and
     // the old files kept, when a write did not reach the disk.
-    bool WriteConfig();
+    bool WriteConfig() override;
     // The current level becomes level (owned; the previous one is deleted).
     void AdoptLevel(cLevel* level);
 
@@ -173,16 +173,16 @@ public:
     cLoadScreen* GetLoadScreen() const { return loadScreen; }
     cEditorModule* GetEditor() const { return editor; }
     // The profile in slot 0 or 1, or null.
-    cProfile* GetProfile(int slot) const;
+    cProfile* GetProfile(int slot) const override;
     int32_t GetRequestedState() const { return requestedState.load(); }
     bool IsFadeStarted() const { return fadeStarted.load(); }
     bool IsInUpdate() const { return inUpdate.load(); }
-    void SetTwoPlayer(bool on) { twoPlayer = on; }
+    void SetTwoPlayer(bool on) override { twoPlayer = on; }
     float GetFramesPerSecond() const { return framesPerSecond; }
-    const cSearchableList& GetBugInfos() const { return bugInfos; }
-    const cSearchableList& GetLevels() const { return levels; }
-    const cSearchableList& GetProfiles() const { return profiles; }
-    const cSearchableList& GetHighScores() const { return highScores; }
+    const cSearchableList& GetBugInfos() const override { return bugInfos; }
+    const cSearchableList& GetLevels() const override { return levels; }
+    const cSearchableList& GetProfiles() const override { return profiles; }
+    const cSearchableList& GetHighScores() const override { return highScores; }
 
     // The game context.
     bool IsTwoPlayer() const override { return twoPlayer; }
