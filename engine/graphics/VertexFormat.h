@@ -61,6 +61,17 @@ struct cNormalColorUvVertex
     uint32_t color;
     float u, v;
 };
+// The six indices of a quad drawn as two triangles (corners 0-1-2 and 3-2-1), its
+// corners the four vertices from first on.
+inline void WriteQuadIndices(uint16_t* out, uint16_t first)
+{
+    out[0] = first;
+    out[1] = uint16_t(first + 1);
+    out[2] = uint16_t(first + 2);
+    out[3] = uint16_t(first + 3);
+    out[4] = uint16_t(first + 2);
+    out[5] = uint16_t(first + 1);
+}
 static_assert(sizeof(cColorVertex) == 16 && std::is_trivially_copyable_v<cColorVertex>);
 static_assert(sizeof(cColorUvVertex) == 24 && std::is_trivially_copyable_v<cColorUvVertex>);
 static_assert(sizeof(cNormalColorUvVertex) == 36 && std::is_trivially_copyable_v<cNormalColorUvVertex>);

@@ -292,14 +292,7 @@ void cParticleSystem::Rebuild()
             vertex.u = cornerU[k];
             vertex.v = cornerV[k];
         }
-        const uint16_t b = uint16_t(4 * n);
-        uint16_t* quadIndices = indices + 6 * n;
-        quadIndices[0] = b;
-        quadIndices[1] = uint16_t(b + 1);
-        quadIndices[2] = uint16_t(b + 2);
-        quadIndices[3] = uint16_t(b + 3);
-        quadIndices[4] = uint16_t(b + 2);
-        quadIndices[5] = uint16_t(b + 1);
+        WriteQuadIndices(indices + 6 * n, uint16_t(4 * n));
         aliveCount += 1;
     }
     SetVertexCount(4 * aliveCount, false);

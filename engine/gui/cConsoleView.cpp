@@ -245,14 +245,7 @@ bool cConsoleView::BuildRow(int row, const char* bytes, int length, int& glyphs)
         quad[1] = cColorUvVertex{right, top, 0.0f, topColor, u1, v0};
         quad[2] = cColorUvVertex{left, bottom, 0.0f, bottomColor, u0, v1};
         quad[3] = cColorUvVertex{right, bottom, 0.0f, bottomColor, u1, v1};
-        const uint16_t first = uint16_t(4 * glyphs);
-        uint16_t* index = indices + 6 * glyphs;
-        index[0] = first;
-        index[1] = uint16_t(first + 1);
-        index[2] = uint16_t(first + 2);
-        index[3] = uint16_t(first + 3);
-        index[4] = uint16_t(first + 2);
-        index[5] = uint16_t(first + 1);
+        WriteQuadIndices(indices + 6 * glyphs, uint16_t(4 * glyphs));
         ++glyphs;
     }
     return true;
