@@ -145,7 +145,7 @@ private:
         clock.Advance(kFrameMs);
         game.Frame();
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        QORRIN_FUZZ_CHECK(took.count() < cFuzzBattle::kFrameLimit, "a frame took " + std::to_string(took.count()) + " s");
+        QORRIN_FUZZ_CHECK(took.count() < cFuzzBattle::frameLimit, "a frame took " + std::to_string(took.count()) + " s");
     }
 
     void StartEditing()

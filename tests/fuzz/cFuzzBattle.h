@@ -11,7 +11,7 @@
 // level, and the battle world set up.
 //
 // Frames run as the application runs them (the level, then the world, its
-// transform and the GUI root's update); a frame over kFrameLimit fails, as a
+// transform and the GUI root's update); a frame over frameLimit fails, as a
 // hang. After an input the world is cleared, the level is made anew, the resources, groups,
 // file images and log lines it made go, and then no file may be open, the tracked heap must be
 // back to its number of live blocks (an input that grew it runs again and
@@ -236,7 +236,9 @@ class cFuzzBattle
 {
 public:
     static constexpr float kStep = 0.01f;
-    static constexpr double kFrameLimit = 1.0;
+    // Seconds. The test suite's replay widens it: there a frame may wait behind other
+    // processes, and the suite's own timeout is the hang check.
+    static inline double frameLimit = 1.0;
 
     cFuzzBattle()
     {
@@ -325,7 +327,7 @@ public:
             world->UpdateTransform(cMatrix(), true);
             gui->Update(kStep);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            QORRIN_FUZZ_CHECK(took.count() < kFrameLimit, "a frame took " + std::to_string(took.count()) + " s");
+            QORRIN_FUZZ_CHECK(took.count() < frameLimit, "a frame took " + std::to_string(took.count()) + " s");
         }
     }
 

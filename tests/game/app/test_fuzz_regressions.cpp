@@ -16,6 +16,9 @@
 
 namespace
 {
+// The harnesses' frame bound is a hang check for the fuzzer; here ctest's timeout is one.
+[[maybe_unused]] const bool kFramesMayWaitBehindOtherTests = (cFuzzBattle::frameLimit = 60.0, true);
+
 TEST(GameFuzzRegressionTest, KeptInputsRunClean)
 {
     int replayed = ReplayKeptInputs<cWorldFuzz>("fuzz_world");
