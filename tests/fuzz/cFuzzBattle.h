@@ -311,6 +311,19 @@ public:
         world->Begin();
     }
 
+    // The interpreter parses each line into one command it keeps for its run depth, and that
+    // command's texts hold a block or none as the last line left them: a system command's tag
+    // holds one ("sp", "<"), a module command's tag none, an empty argument none. The live
+    // blocks after an input would say which kind of line it ran last (about one world input in
+    // eight ended a block up for it and ran again as a leak), so after every input one fixed
+    // line leaves that command as every input leaves it. The line is logged: run it before the
+    // log's lines go.
+    static void SettleTheLineParser(cInterpreter& interpreter)
+    {
+        interpreter.Execute(&interpreter, kSettlingLine);
+    }
+    static constexpr const char* kSettlingLine = "echo 1 2 3 4 5 6 7 8";
+
     // Frames of the application's order; a frame over the limit fails as a hang. Without a level
     // the frames stop once the world holds no more than it makes itself: nothing of the input's
     // is left to move, and nothing can come (a level's waves could, so with a level all run).
@@ -425,6 +438,7 @@ private:
         QORRIN_FUZZ_CHECK(resources.GetTextures().GetCount() == textures.Count() &&
                               resources.GetMaterials().GetCount() == materials.Count(),
                           "an input's resources outlived it");
+        SettleTheLineParser(*interpreter);
         logTarget->Clear();
         // The interpreter remembers every text id asked for and not in the table (a HUD asks
         // every frame) for the rest of the session. An input that grew the heap and asked for

@@ -205,6 +205,48 @@ TEST(GameFuzzBattleTest, TheTextTableIsReadAgainOnlyAfterAnInputThatAskedForText
     }
 }
 
+// The interpreter keeps one parsed command per run depth, whose tag and argument texts hold a
+// block or none as the last line left them (a system command's tag one, a level command's none,
+// an empty argument none): the harness leaves it the same after every input, or an input whose
+// last line was of another kind than the last input's ends a block up and runs twice.
+TEST(GameFuzzBattleTest, AnInputRunsOnceWhateverKindOfLineItRanLast)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    struct Case
+    {
+        const char* name;
+        const char* line;  // run on the level, last
+    };
+    const Case cases[] = {
+        {"a level command", "sethintfreq 20"},
+        {"a system command after a level command", "sp \"Objective\" \"FUZZ_OBJECTIVE\""},
+        {"an empty argument", "sp \"Objective\" \"\""},
+        {"an argument after an empty one", "sp \"Objective\" \"FUZZ_OBJECTIVE\""},
+        {"a level command again", "sethintfreq 20"},
+        {"the harness's own line", cFuzzBattle::kSettlingLine},
+        {"a system command again", "sp \"Objective\" \"FUZZ_OBJECTIVE\""},
+    };
+    // The first input may grow the engine once.
+    battle.Run({}, [&] {
+        for (const Case& c : cases)
+        {
+            battle.interpreter->Execute(battle.level, c.line);
+        }
+    });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int runs = 0;
+        battle.Run({}, [&] {
+            runs++;
+            battle.interpreter->Execute(battle.level, c.line);
+        });
+        EXPECT_EQ(runs, 1);
+    }
+}
+
 // A world's pieces for the seed corpora: its header with one entity of each class tag, a gate
 // with the lane its connections lead through up to the next gate; line endings kept.
 TEST(GameFuzzSeedTest, AWorldSplitsIntoItsHeaderWithOneEntityOfEachKind)
