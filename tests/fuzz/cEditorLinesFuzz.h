@@ -7,7 +7,9 @@
 // interpreter line with the application as its context, dropped while a load
 // is queued), then two frames. After the input the world is built again from
 // its file and edit mode is on again, as the next editor session finds it,
-// and the console forgets the input's lines.
+// and the console forgets the input's lines; every input, the first too, starts
+// from that world, with no frame run since it was built (the input's two are the
+// first).
 //
 // Lines that end the program, reset its display or load another world or
 // level are not the link's to fuzz here (a load waits for the loading screen
@@ -97,11 +99,22 @@ public:
         }
         QORRIN_FUZZ_CHECK(Running(), "the editor's world did not load");
         StartEditing();
+        Frame();
+        Frame();
+        Restore();
     }
     cEditorLinesFuzz(const cEditorLinesFuzz&) = delete;
     cEditorLinesFuzz& operator=(const cEditorLinesFuzz&) = delete;
 
     void Run(const uint8_t* data, size_t size)
+    {
+        Run(data, size, [] {});
+    }
+
+    // observe() is called after the input's frames, before the world is built again (a test
+    // reads the input's result there).
+    template <class Observe>
+    void Run(const uint8_t* data, size_t size, Observe&& observe)
     {
         std::vector<std::string> lines = SplitFuzzInput(data, size, "\n", kMaxLines);
         int scripts = 0;
@@ -129,10 +142,13 @@ public:
             }
             Frame();
             Frame();
+            observe();
             Restore();
         });
         writes.Check(dataBefore, "Data/Worlds");
     }
+
+    cGame& Game() { return game; }
 
 private:
     static void NoSleep(uint32_t) {}
@@ -148,14 +164,11 @@ private:
         QORRIN_FUZZ_CHECK(took.count() < cFuzzBattle::frameLimit, "a frame took " + std::to_string(took.count()) + " s");
     }
 
-    void StartEditing()
-    {
-        game.Execute("Editor/EditMode 1");
-        Frame();
-        Frame();
-    }
+    void StartEditing() { game.Execute("Editor/EditMode 1"); }
 
-    // The world built again from its file, as a load builds it, with the editor's helpers.
+    // The world built again from its file, as a load builds it, with the editor's helpers and
+    // edit mode on. No frame follows: the two that did were half of every input, and the next
+    // input's lines find the world as the first input's did all the same.
     void Restore()
     {
         cGameWorld* world = game.GetWorld();
@@ -173,6 +186,7 @@ private:
         world->Begin();
         editor->RefreshHelpers();
         StartEditing();
+        cFuzzBattle::SettleTheLineParser(*interpreter);
         // The console keeps what was logged in a ring that fills up: its lines go with the input.
         game.GetConsole()->Clear();
         // The headless device records every call it is given, for tests that read them back;
