@@ -449,6 +449,7 @@ private:
         if (MemGlobalHeap().GetLiveCount() > liveBefore && NameLookups::Get(eNameLookup::kText) != textsBefore)
         {
             interpreter->LoadLanguage();
+            SettleTheLineParser(*interpreter);  // the table's "char" lines were the last parsed
             logTarget->Clear();
         }
     }
@@ -462,6 +463,17 @@ private:
         delete level;
         level = QNEW cLevel();
         context.level = level;
+        // The game's answers the harness set for the input, and the record of what game code
+        // told the game (credits started, menu pages shown, bugs unlocked, damage dealt), go too:
+        // the next input finds the game as the first did, not credits running from this one,
+        // and a level type held in a block of its own no longer ends this one a block up.
+        context.levelType = cString();
+        context.levelSavedGame = false;
+        context.creditsRunning = false;
+        context.creditsStarted = 0;
+        context.enemyBaseDamage = 0.0f;
+        context.menuPages.clear();
+        context.unlockedInFirstProfile.clear();
     }
 
     cFuzzWriteWatch writes;

@@ -55,6 +55,42 @@ TEST(GameFuzzBattleTest, EveryInputFindsTheLevelTheGameStartsWith)
     });
 }
 
+// What the harness told the game for an input and what the input's game code told it go with
+// the input: the next one finds the game as the first did (no credits running, no menu page
+// shown, no level type), and runs once although the last one held its level type in a block.
+TEST(GameFuzzBattleTest, EveryInputFindsTheGameAsTheFirstDid)
+{
+    cFuzzSandbox sandbox;
+    cFuzzFolder folder;
+    cFuzzBattle battle;
+    const cFakeGameContext fresh;
+    cGameContext* game = &battle.context;  // as game code reaches it
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        battle.Run({}, [&] {
+            battle.context.levelType = FuzzString("rescue");
+            battle.context.levelSavedGame = true;
+            game->StartCredits();
+            game->ShowMenuPage(3);
+            game->UnlockBugInFirstProfile("tick");
+            game->DamageEnemyBase(5.0f);
+        });
+        int runs = 0;
+        battle.Run({}, [&] {
+            runs++;
+            EXPECT_EQ(FuzzBytes(battle.context.levelType), FuzzBytes(fresh.levelType));
+            EXPECT_EQ(game->IsLevelSavedGame(), fresh.levelSavedGame);
+            EXPECT_EQ(game->IsCreditsRunning(), fresh.creditsRunning);
+            EXPECT_EQ(battle.context.creditsStarted, 0);
+            EXPECT_EQ(battle.context.enemyBaseDamage, 0.0f);
+            EXPECT_TRUE(battle.context.menuPages.empty());
+            EXPECT_TRUE(battle.context.unlockedInFirstProfile.empty());
+        });
+        EXPECT_EQ(runs, 1);
+    }
+}
+
 // The file system keeps an image of every model and bug class a world names, found or not; the
 // harness lets them go with the input, or an input that names more files than the last ends
 // holding more than it began with and libFuzzer's leak check runs it once more.
