@@ -263,6 +263,7 @@ public:
         world->Setup();
         MeasureTheEmptyWorld();
         KeepWhatTheEngineStartedWith();
+        SettleTheLineParser(*interpreter);  // its arguments made now, not by the first input
         logTarget->Clear();
     }
     ~cFuzzBattle()
@@ -322,7 +323,8 @@ public:
     {
         interpreter.Execute(&interpreter, kSettlingLine);
     }
-    static constexpr const char* kSettlingLine = "echo 1 2 3 4 5 6 7 8";
+    // As many arguments as the longest lines of the shipped scripts ("setlight" has nine).
+    static constexpr const char* kSettlingLine = "echo 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
 
     // Frames of the application's order; a frame over the limit fails as a hang. Without a level
     // the frames stop once the world holds no more than it makes itself: nothing of the input's

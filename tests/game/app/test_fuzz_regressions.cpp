@@ -261,6 +261,8 @@ TEST(GameFuzzBattleTest, AnInputRunsOnceWhateverKindOfLineItRanLast)
         {"an empty argument", "sp \"Objective\" \"\""},
         {"an argument after an empty one", "sp \"Objective\" \"FUZZ_OBJECTIVE\""},
         {"a level command again", "sethintfreq 20"},
+        {"an empty ninth argument", "echo 1 2 3 4 5 6 7 8 \"\""},
+        {"nine arguments after an empty ninth", "setlight 0 ff000000 80808080 ffffffff 1 60 0 30 0"},
         {"the harness's own line", cFuzzBattle::kSettlingLine},
         {"a system command again", "sp \"Objective\" \"FUZZ_OBJECTIVE\""},
     };
