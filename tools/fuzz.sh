@@ -90,7 +90,8 @@ run_target() {
   echo $? >"$dir/logs/$name.status"
 }
 
-echo "== fuzz ${#targets[@]} targets for ${seconds}s each, $jobs at once"
+# Inputs a second depend on what else the machine runs: its load goes beside them.
+echo "== fuzz ${#targets[@]} targets for ${seconds}s each, $jobs at once (load $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null))"
 running=0
 for name in "${targets[@]}"; do
   if [ "$running" -ge "$jobs" ]; then
@@ -123,5 +124,5 @@ for name in "${targets[@]}"; do
     grep -m1 -E 'ERROR: |runtime error|Fuzz check failed|Tracked heap' "$log" | sed 's/^/  /'
   fi
 done
-echo "fuzz: $passed passed, $failed failed"
+echo "fuzz: $passed passed, $failed failed (load $(cut -d' ' -f1-3 /proc/loadavg 2>/dev/null))"
 exit $status
