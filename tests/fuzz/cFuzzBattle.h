@@ -12,13 +12,13 @@
 //
 // Frames run as the application runs them (the level, then the world, its
 // transform and the GUI root's update); a frame over frameLimit fails, as a
-// hang. After an input the world is cleared, the level is made anew, the resources, groups,
-// file images and log lines it made go, and then no file may be open, the tracked heap must be
-// back to its number of live blocks (an input that grew it runs again and
-// must not grow it twice) and no file may have been
-// written outside the user folders (the scratch folder's User and AppData):
-// Data stays as the harness left it before the input and nothing appears
-// beside the scratch folder.
+// hang. After an input the world is cleared, the level is made anew, the game context's answers
+// and records go back to a new one's, the interpreter's parsed command is left as after every
+// input, the resources, groups, file images and log lines it made go, and then no file may be
+// open, the tracked heap must be back to its number of live blocks (an input that grew it runs
+// again and must not grow it twice) and no file may have been written outside the user folders
+// (the scratch folder's User and AppData): Data stays as the harness left it before the input
+// and nothing appears beside the scratch folder.
 #include <dirent.h>
 #include <sys/stat.h>
 
