@@ -8,6 +8,7 @@
 #include "engine/graphics/cSkin.h"
 #include "engine/platform/cFrameParts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -468,6 +469,34 @@ void cAnimatedObject::Update(float step, float frameTime)
     });
     bonesIdleKnown = idle;
     bonesIdleEpoch = epoch;
+}
+
+void cAnimatedObject::PrefetchStep(int stage) const
+{
+    if (stage == 0)
+    {
+        // The body's flags, then the bone's and the object's step fields up to the walk's
+        // first bones.
+        __builtin_prefetch(&modelsIdle);
+        const char* first = reinterpret_cast<const char*>(&current);
+        const char* end = reinterpret_cast<const char*>(&boneWalk) + sizeof(cArray<cBone*>) + 2 * sizeof(cBone*);
+        PrefetchObject(first, size_t(end - first));
+        return;
+    }
+    if (stage == 1)
+    {
+        PrefetchForStep(2, current, blendTarget, false);  // the object's own played tracks
+    }
+    if (!boneWalkKnown || !boneWalkFlat)
+    {
+        return;
+    }
+    // The bones that stepped at once at the last step most likely step at once at this one.
+    const int count = std::min(eagerThrough + 1, std::min(boneWalk.GetCount(), 2));
+    for (int i = 0; i < count; ++i)
+    {
+        boneWalk[i]->PrefetchForStep(stage == 1 ? 0 : 2, current, blendTarget, false);
+    }
 }
 
 void cAnimatedObject::SetAnimationSpeed(int slot, float speed)

@@ -49,6 +49,11 @@ public:
     void SetAnimationSpeed(int slot, float speed) override;
     // Writes a speed still on its way into the bones' tracks.
     void SettleSpeed() const;
+    // Asks for what the next Update reads first, in three stages, each reading only lines the
+    // stage before asked for: 0 the object's own step fields, 1 the fields of the bones that
+    // step at once (those the answers come from), 2 their played tracks. The owner of a crowd
+    // calls them some way ahead of the object's update; nothing changes.
+    void PrefetchStep(int stage) const;
     // The bone's answers (the played slot's time or loops of the first bone, parent first,
     // whose played slot has keys), asked by bugs every step: over a known walk of plain bones
     // they run down the walk, which lists them in that order, instead of recursing through the
@@ -152,31 +157,35 @@ private:
     tValue WalkAnswer(tValue kept, tValue (cAnimTrack::*read)() const, tValue (cBone::*recurse)() const) const;
     bool AddPlainBones(const cModule& module);
 
-    uint64_t partsStamp = 0;
-    float scale = 1.0f;
-    cArray<cBone*> parts;        // file order; not owning
-    cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
-    // What every step reads and writes, together: the walk, the meshes' interval, the idle
-    // models, the speed on its way, the answers kept and the count of steps owed.
-    cArray<cBone*> boneWalk;  // not owning; see KnowBoneWalk
+    // What every step reads and writes comes first, right after the bone's own step fields:
+    // the walk's state, the meshes' interval, the idle models, the speed on its way, the
+    // answers kept and the count of steps owed, then the walk itself, whose first bones a step
+    // reads at once, inside the object. The parts, the skins' scratch and the steps owed (one
+    // written per step) follow.
     bool boneWalkKnown = false;
     bool boneWalkFlat = false;
     bool skinIntervalGiven = false;
-    int32_t skinInterval = 0;
     // Every bone of the walk found its models idle (cBody::UpdateModels) at this fade epoch,
     // so each would pass them over until a fade begins: the walk does not ask them.
     bool bonesIdleKnown = false;
+    // GetAnimationTime and GetLoopCount as the last step left them.
+    mutable bool answerKnown = false;
+    int32_t skinInterval = 0;
     uint32_t bonesIdleEpoch = 0;
     // The slot (-1: none) and speed SetAnimationSpeed gave the object's own track and not yet
     // the bones' of the walk.
     mutable int32_t pendingSpeedSlot = -1;
     float pendingSpeed = 1.0f;
-    // GetAnimationTime and GetLoopCount as the last step left them.
-    mutable bool answerKnown = false;
     float answerTime = 0.0f;
     int32_t answerLoops = 0;
     // The bones of the walk up to this place step at once; those after it owe owedCount steps.
     mutable int32_t owedCount = 0;
     int32_t eagerThrough = -1;
+    // Not owning; see KnowBoneWalk. Room for the parts of every shipped creature.
+    cInlineArray<cBone*, 32> boneWalk;
     cOwedStep owedSteps[kMostStepsOwed];
+    uint64_t partsStamp = 0;
+    float scale = 1.0f;
+    cArray<cBone*> parts;        // file order; not owning
+    cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
 };

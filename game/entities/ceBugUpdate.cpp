@@ -164,6 +164,11 @@ void ceBug::PrefetchChildrenForUpdate() const
     {
         currentWaypoint->PrefetchLinks();
     }
+    // The state step asks the model first; its own step follows (see Update).
+    if (model != nullptr)
+    {
+        model->PrefetchStep(0);
+    }
 }
 
 void ceBug::Update(float step, float frameTime)
@@ -173,6 +178,11 @@ void ceBug::Update(float step, float frameTime)
         return;
     }
     internalTimer += step;
+    // The model's first bones, then their tracks, each while the bug does other work.
+    if (model != nullptr)
+    {
+        model->PrefetchStep(1);
+    }
     if (poisoner != nullptr && poisoner->IsDead())
     {
         poisoner = nullptr;
@@ -194,6 +204,10 @@ void ceBug::Update(float step, float frameTime)
             return;
         }
         RunStateStep(frameTime);
+    }
+    if (model != nullptr)
+    {
+        model->PrefetchStep(2);
     }
     ApplyFlightForces();
     trailEmitter.Apply(step);
