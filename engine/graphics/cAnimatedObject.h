@@ -38,7 +38,7 @@ public:
     // object keeps (its time and the speed given), and pay what they owe, one after the other
     // as if taken then, when anything reads or changes one of them: a transform update, a
     // control, a part's matrix, track or playback asked for, a change of the tree, or a
-    // sixteenth step owed. A crowd that nothing draws walks its bones once every sixteen steps
+    // thirty-second step owed. A crowd that nothing draws walks its bones once every 32 steps
     // instead of at every step, and one drawn walks them in its transform update.
     void Update(float step, float frameTime) override;
     // The same for setting a slot's speed, which bugs do every step, just before the step's
@@ -109,7 +109,9 @@ private:
     friend class cAnimationLoader;
     friend class cBone;
 
-    static constexpr int kMostStepsOwed = 16;
+    // Each walk that pays waits for every bone's lines: the more steps one pays, the fewer
+    // such walks. 32 steps keep the object within the heap's size class it had with 16.
+    static constexpr int kMostStepsOwed = 32;
 
     // Forgets the interval the meshes were given; the parts changed.
     void ForgetSkinInterval() { skinIntervalGiven = false; }
