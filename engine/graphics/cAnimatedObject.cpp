@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -283,6 +284,7 @@ void cAnimatedObject::ForgetBoneWalk()
     answerKnown = false;
     boneWalk.SetCount(0);
     boneWalkKnown = false;
+    std::fill(std::begin(stepHints), std::end(stepHints), uintptr_t(0));
 }
 
 namespace
@@ -382,10 +384,18 @@ void cAnimatedObject::StepBones(float frameTime, int speedSlot, float speed)
             GiveSpeed(bone.TrackAt(speedSlot), speed);
         }
         bone.AdvanceTracks(frameTime);
+        if (i < kHintedBones)
+        {
+            HintBone(i, bone);
+        }
         if (answering == nullptr && plays(bone))
         {
             answering = &bone;
         }
+    }
+    for (int i = stepped; i < kHintedBones; ++i)
+    {
+        stepHints[1 + 3 * i] = stepHints[2 + 3 * i] = stepHints[3 + 3 * i] = 0;
     }
     if (stepped < count)
     {
@@ -435,6 +445,7 @@ void cAnimatedObject::Update(float step, float frameTime)
         return;
     }
     AdvanceTracks(frameTime);
+    stepHints[0] = reinterpret_cast<uintptr_t>(TrackAt(current));
     UpdateModels(frameTime);
     // Most bones play the object's slots; the prefetch guesses those. A speed still on its way
     // reaches each bone's track just before the track advances.
@@ -459,6 +470,7 @@ void cAnimatedObject::Update(float step, float frameTime)
         return;
     }
     // A fade may have begun on a bone's model: the steps owed are paid, and this one walks all.
+    std::fill(stepHints + 1, std::end(stepHints), uintptr_t(0));
     PaySteps();
     bool idle = true;
     WalkBones(bones, count, current, blendTarget, true, [frameTime, epoch, &idle, &giveSpeed](cBone& bone) {
@@ -483,20 +495,24 @@ void cAnimatedObject::PrefetchStep(int stage) const
         PrefetchObject(first, size_t(end - first));
         return;
     }
-    if (stage == 1)
+    // Each hint begins what a step reads there: a bone's fields or a track's playback, at most
+    // two lines.
+    for (uintptr_t hint : stepHints)
     {
-        PrefetchForStep(2, current, blendTarget, false);  // the object's own played tracks
+        if (hint != 0)
+        {
+            __builtin_prefetch(reinterpret_cast<const char*>(hint));
+            __builtin_prefetch(reinterpret_cast<const char*>(hint + 64));
+        }
     }
-    if (!boneWalkKnown || !boneWalkFlat)
-    {
-        return;
-    }
-    // The bones that stepped at once at the last step most likely step at once at this one.
-    const int count = std::min(eagerThrough + 1, std::min(boneWalk.GetCount(), 2));
-    for (int i = 0; i < count; ++i)
-    {
-        boneWalk[i]->PrefetchForStep(stage == 1 ? 0 : 2, current, blendTarget, false);
-    }
+}
+
+void cAnimatedObject::HintBone(int index, const cBone& bone)
+{
+    uintptr_t* hints = stepHints + 1 + 3 * index;
+    hints[0] = reinterpret_cast<uintptr_t>(&bone.current);
+    hints[1] = reinterpret_cast<uintptr_t>(bone.TrackAt(bone.current));
+    hints[2] = reinterpret_cast<uintptr_t>(bone.TrackAt(bone.blendTarget));
 }
 
 void cAnimatedObject::SetAnimationSpeed(int slot, float speed)

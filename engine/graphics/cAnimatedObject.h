@@ -49,10 +49,11 @@ public:
     void SetAnimationSpeed(int slot, float speed) override;
     // Writes a speed still on its way into the bones' tracks.
     void SettleSpeed() const;
-    // Asks for what the next Update reads first, in three stages, each reading only lines the
-    // stage before asked for: 0 the object's own step fields, 1 the fields of the bones that
-    // step at once (those the answers come from), 2 their played tracks. The owner of a crowd
-    // calls them some way ahead of the object's update; nothing changes.
+    // Asks for what the next Update reads first, in two stages, the second reading only lines
+    // the first asked for: 0 the object's own step fields, 1 its played track and the fields
+    // and played tracks of the bones that stepped at once at the last step (those the answers
+    // come from), as that step noted them. The owner of a crowd calls them some way ahead of
+    // the object's update; nothing changes.
     void PrefetchStep(int stage) const;
     // The bone's answers (the played slot's time or loops of the first bone, parent first,
     // whose played slot has keys), asked by bugs every step: over a known walk of plain bones
@@ -144,6 +145,8 @@ private:
     }
     // The walk's step over a skeleton of idle models: see Update.
     void StepBones(float frameTime, int speedSlot, float speed);
+    // Notes where the bone at that place of the walk, which stepped at once, reads.
+    void HintBone(int index, const cBone& bone);
     // The place in the walk of the first bone whose played slot has keys: -1 for the object
     // itself, the last bone when none plays.
     int FindFirstPlaying() const;
@@ -183,6 +186,11 @@ private:
     // The bones of the walk up to this place step at once; those after it owe owedCount steps.
     mutable int32_t owedCount = 0;
     int32_t eagerThrough = -1;
+    // Where the next step begins to read beyond the object (see PrefetchStep): its own played
+    // track, then for each bone that stepped at once its fields and its two played tracks.
+    // Numbers, not pointers: they may name what has gone since, and are only asked for.
+    static constexpr int kHintedBones = 2;
+    uintptr_t stepHints[1 + 3 * kHintedBones] = {};
     // Not owning; see KnowBoneWalk. Room for the parts of every shipped creature.
     cInlineArray<cBone*, 32> boneWalk;
     cOwedStep owedSteps[kMostStepsOwed];

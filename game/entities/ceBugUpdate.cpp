@@ -178,7 +178,7 @@ void ceBug::Update(float step, float frameTime)
         return;
     }
     internalTimer += step;
-    // The model's first bones, then their tracks, each while the bug does other work.
+    // The model's first bones and their tracks, while the state step runs.
     if (model != nullptr)
     {
         model->PrefetchStep(1);
@@ -204,10 +204,6 @@ void ceBug::Update(float step, float frameTime)
             return;
         }
         RunStateStep(frameTime);
-    }
-    if (model != nullptr)
-    {
-        model->PrefetchStep(2);
     }
     ApplyFlightForces();
     trailEmitter.Apply(step);

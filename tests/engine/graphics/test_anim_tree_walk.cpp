@@ -364,7 +364,7 @@ TEST_F(cBoneWalkTest, AskingForTheNextStepsLinesChangesNothing)
     auto frames = [&asked, &quiet](int count, int slot) {
         for (int frame = 0; frame < count; frame++)
         {
-            for (int stage = 0; stage < 3; stage++)
+            for (int stage = 0; stage < 2; stage++)
             {
                 asked.PrefetchStep(stage);
             }
@@ -384,7 +384,7 @@ TEST_F(cBoneWalkTest, AskingForTheNextStepsLinesChangesNothing)
             EXPECT_EQ(State(*askedBones[i]), State(*quietBones[i])) << "bone " << i;
         }
     };
-    for (int stage = 0; stage < 3; stage++)
+    for (int stage = 0; stage < 2; stage++)
     {
         asked.PrefetchStep(stage);  // no walk yet
     }
