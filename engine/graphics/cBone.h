@@ -215,8 +215,8 @@ protected:
     cMatrix inverseBind;
     cMatrix boneMatrix;
     // What a step of playback reads and writes, together: first what the steps a bone owes
-    // read and write (the played slots, the pending pose, the slots' tracks), in one line when
-    // the first slot plays, then the fade and the walk. The tracks' pointers lie inside the
+    // read and write (the played slots, the pending pose, the slots' tracks), within 64 bytes
+    // when the first slot plays, then the fade and the walk. The tracks' pointers lie inside the
     // bone for the slots a creature plays, so that a step does not wait for a list of its own
     // before it finds its track.
     int32_t current = -1;
