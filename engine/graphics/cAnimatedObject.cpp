@@ -8,11 +8,13 @@
 #include "engine/graphics/cSkin.h"
 #include "engine/platform/cFrameParts.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <typeinfo>
 #include <utility>
@@ -282,6 +284,7 @@ void cAnimatedObject::ForgetBoneWalk()
     answerKnown = false;
     boneWalk.SetCount(0);
     boneWalkKnown = false;
+    std::fill(std::begin(stepHints), std::end(stepHints), uintptr_t(0));
 }
 
 namespace
@@ -381,10 +384,18 @@ void cAnimatedObject::StepBones(float frameTime, int speedSlot, float speed)
             GiveSpeed(bone.TrackAt(speedSlot), speed);
         }
         bone.AdvanceTracks(frameTime);
+        if (i < kHintedBones)
+        {
+            HintBone(i, bone);
+        }
         if (answering == nullptr && plays(bone))
         {
             answering = &bone;
         }
+    }
+    for (int i = stepped; i < kHintedBones; ++i)
+    {
+        stepHints[1 + 3 * i] = stepHints[2 + 3 * i] = stepHints[3 + 3 * i] = 0;
     }
     if (stepped < count)
     {
@@ -434,6 +445,7 @@ void cAnimatedObject::Update(float step, float frameTime)
         return;
     }
     AdvanceTracks(frameTime);
+    stepHints[0] = reinterpret_cast<uintptr_t>(TrackAt(current));
     UpdateModels(frameTime);
     // Most bones play the object's slots; the prefetch guesses those. A speed still on its way
     // reaches each bone's track just before the track advances.
@@ -458,6 +470,7 @@ void cAnimatedObject::Update(float step, float frameTime)
         return;
     }
     // A fade may have begun on a bone's model: the steps owed are paid, and this one walks all.
+    std::fill(stepHints + 1, std::end(stepHints), uintptr_t(0));
     PaySteps();
     bool idle = true;
     WalkBones(bones, count, current, blendTarget, true, [frameTime, epoch, &idle, &giveSpeed](cBone& bone) {
@@ -468,6 +481,38 @@ void cAnimatedObject::Update(float step, float frameTime)
     });
     bonesIdleKnown = idle;
     bonesIdleEpoch = epoch;
+}
+
+void cAnimatedObject::PrefetchStep(int stage) const
+{
+    if (stage == 0)
+    {
+        // The body's flags, then the bone's and the object's step fields up to the walk's
+        // first bones.
+        __builtin_prefetch(&modelsIdle);
+        const char* first = reinterpret_cast<const char*>(&current);
+        const char* end = reinterpret_cast<const char*>(&boneWalk) + sizeof(cArray<cBone*>) + 2 * sizeof(cBone*);
+        PrefetchObject(first, size_t(end - first));
+        return;
+    }
+    // Each hint begins what a step reads there: a bone's fields or a track's playback, at most
+    // two lines.
+    for (uintptr_t hint : stepHints)
+    {
+        if (hint != 0)
+        {
+            __builtin_prefetch(reinterpret_cast<const char*>(hint));
+            __builtin_prefetch(reinterpret_cast<const char*>(hint + 64));
+        }
+    }
+}
+
+void cAnimatedObject::HintBone(int index, const cBone& bone)
+{
+    uintptr_t* hints = stepHints + 1 + 3 * index;
+    hints[0] = reinterpret_cast<uintptr_t>(&bone.current);
+    hints[1] = reinterpret_cast<uintptr_t>(bone.TrackAt(bone.current));
+    hints[2] = reinterpret_cast<uintptr_t>(bone.TrackAt(bone.blendTarget));
 }
 
 void cAnimatedObject::SetAnimationSpeed(int slot, float speed)

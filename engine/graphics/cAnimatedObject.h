@@ -38,7 +38,7 @@ public:
     // object keeps (its time and the speed given), and pay what they owe, one after the other
     // as if taken then, when anything reads or changes one of them: a transform update, a
     // control, a part's matrix, track or playback asked for, a change of the tree, or a
-    // sixteenth step owed. A crowd that nothing draws walks its bones once every sixteen steps
+    // thirty-second step owed. A crowd that nothing draws walks its bones once every 32 steps
     // instead of at every step, and one drawn walks them in its transform update.
     void Update(float step, float frameTime) override;
     // The same for setting a slot's speed, which bugs do every step, just before the step's
@@ -49,6 +49,12 @@ public:
     void SetAnimationSpeed(int slot, float speed) override;
     // Writes a speed still on its way into the bones' tracks.
     void SettleSpeed() const;
+    // Asks for what the next Update reads first, in two stages, the second reading only lines
+    // the first asked for: 0 the object's own step fields, 1 its played track and the fields
+    // and played tracks of the bones that stepped at once at the last step (those the answers
+    // come from), as that step noted them. The owner of a crowd calls them some way ahead of
+    // the object's update; nothing changes.
+    void PrefetchStep(int stage) const;
     // The bone's answers (the played slot's time or loops of the first bone, parent first,
     // whose played slot has keys), asked by bugs every step: over a known walk of plain bones
     // they run down the walk, which lists them in that order, instead of recursing through the
@@ -104,7 +110,9 @@ private:
     friend class cAnimationLoader;
     friend class cBone;
 
-    static constexpr int kMostStepsOwed = 16;
+    // Each walk that pays waits for every bone's lines: the more steps one pays, the fewer
+    // such walks. 32 steps keep the object within the heap's size class it had with 16.
+    static constexpr int kMostStepsOwed = 32;
 
     // Forgets the interval the meshes were given; the parts changed.
     void ForgetSkinInterval() { skinIntervalGiven = false; }
@@ -137,6 +145,8 @@ private:
     }
     // The walk's step over a skeleton of idle models: see Update.
     void StepBones(float frameTime, int speedSlot, float speed);
+    // Notes where the bone at that place of the walk, which stepped at once, reads.
+    void HintBone(int index, const cBone& bone);
     // The place in the walk of the first bone whose played slot has keys: -1 for the object
     // itself, the last bone when none plays.
     int FindFirstPlaying() const;
@@ -152,31 +162,40 @@ private:
     tValue WalkAnswer(tValue kept, tValue (cAnimTrack::*read)() const, tValue (cBone::*recurse)() const) const;
     bool AddPlainBones(const cModule& module);
 
-    uint64_t partsStamp = 0;
-    float scale = 1.0f;
-    cArray<cBone*> parts;        // file order; not owning
-    cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
-    // What every step reads and writes, together: the walk, the meshes' interval, the idle
-    // models, the speed on its way, the answers kept and the count of steps owed.
-    cArray<cBone*> boneWalk;  // not owning; see KnowBoneWalk
+    // What every step reads and writes comes first, right after the bone's own step fields:
+    // the walk's state, the meshes' interval, the idle models, the speed on its way, the
+    // answers kept and the count of steps owed, then the walk itself, whose first bones a step
+    // reads at once, inside the object. The parts, the skins' scratch and the steps owed (one
+    // written per step) follow.
     bool boneWalkKnown = false;
     bool boneWalkFlat = false;
     bool skinIntervalGiven = false;
-    int32_t skinInterval = 0;
     // Every bone of the walk found its models idle (cBody::UpdateModels) at this fade epoch,
     // so each would pass them over until a fade begins: the walk does not ask them.
     bool bonesIdleKnown = false;
+    // GetAnimationTime and GetLoopCount as the last step left them.
+    mutable bool answerKnown = false;
+    int32_t skinInterval = 0;
     uint32_t bonesIdleEpoch = 0;
     // The slot (-1: none) and speed SetAnimationSpeed gave the object's own track and not yet
     // the bones' of the walk.
     mutable int32_t pendingSpeedSlot = -1;
     float pendingSpeed = 1.0f;
-    // GetAnimationTime and GetLoopCount as the last step left them.
-    mutable bool answerKnown = false;
     float answerTime = 0.0f;
     int32_t answerLoops = 0;
     // The bones of the walk up to this place step at once; those after it owe owedCount steps.
     mutable int32_t owedCount = 0;
     int32_t eagerThrough = -1;
+    // Where the next step begins to read beyond the object (see PrefetchStep): its own played
+    // track, then for each bone that stepped at once its fields and its two played tracks.
+    // Numbers, not pointers: they may name what has gone since, and are only asked for.
+    static constexpr int kHintedBones = 2;
+    uintptr_t stepHints[1 + 3 * kHintedBones] = {};
+    // Not owning; see KnowBoneWalk. Room for the parts of every shipped creature.
+    cInlineArray<cBone*, 32> boneWalk;
     cOwedStep owedSteps[kMostStepsOwed];
+    uint64_t partsStamp = 0;
+    float scale = 1.0f;
+    cArray<cBone*> parts;        // file order; not owning
+    cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform
 };

@@ -519,8 +519,10 @@ void cBone::PrefetchForStep(int stage, int slot, int otherSlot, bool models) con
     switch (stage)
     {
     case 0:
-        __builtin_prefetch(&tracks);
-        __builtin_prefetch(&poseShown);
+        // The step's fields, from the played slots to the walk's owner: two or three lines.
+        __builtin_prefetch(&current);
+        __builtin_prefetch(&blendTime);
+        __builtin_prefetch(&stepOwner);
         if (models)
         {
             __builtin_prefetch(&modelsIdle);

@@ -210,12 +210,17 @@ protected:
     // plainly.
     void UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing, cArray<cSkin*>& skins);
 
-    // What a step of playback reads and writes comes first, together on one line.
-    cArray<cAnimTrack*> tracks;  // owned; entries may be null
+    // The matrices come first: a step never reads them, and the fields a step reads and
+    // writes then end the bone, where an animated object's own step fields follow them.
+    cMatrix inverseBind;
+    cMatrix boneMatrix;
+    // What a step of playback reads and writes, together: first what the steps a bone owes
+    // read and write (the played slots, the pending pose, the slots' tracks), within 64 bytes
+    // when the first slot plays, then the fade and the walk. The tracks' pointers lie inside the
+    // bone for the slots a creature plays, so that a step does not wait for a list of its own
+    // before it finds its track.
     int32_t current = -1;
     int32_t blendTarget = -1;
-    float blendTime = 0.0f;
-    float blendElapsed = 0.0f;
     cAnimTrack* poseFrom = nullptr;  // the pending pose: from, faded into to by weight
     cAnimTrack* poseTo = nullptr;
     float poseWeight = 0.0f;
@@ -223,13 +228,15 @@ protected:
     // body's line of flags alone.
     bool poseShown = false;
     bool bindCaptured = false;
+    static constexpr int kInlineSlots = 6;
+    cInlineArray<cAnimTrack*, kInlineSlots> tracks;  // owned; entries may be null
+    float blendTime = 0.0f;
+    float blendElapsed = 0.0f;
     // While the bone is in its animated object's walk: that object, and the bone's place in the
     // walk. localPending then stays set, so that every read of the local matrix asks whether
     // steps are owed (BuildLocalMatrix). The object holding a walk points at itself, at -1.
     int32_t walkIndex = 0;
     cAnimatedObject* stepOwner = nullptr;
-    cMatrix inverseBind;
-    cMatrix boneMatrix;
 
 private:
     // GetLoopCount and GetAnimationTime: one track's value, -1 passing the question on.

@@ -199,7 +199,8 @@ public:
     void Update(float step, float frameTime) override;
     // The update reads most of the bug: the whole object, and the child list.
     void PrefetchUpdate() const override;
-    // The children's first lines, and the texts' own fields through the bug's own pointers.
+    // The children's first lines, and the texts' own fields and the model's step fields through
+    // the bug's own pointers.
     void PrefetchChildrenForUpdate() const override;
     cBody* Spawn(const cString& spawnName) override;
     void RegisterCommands() override;

@@ -164,6 +164,11 @@ void ceBug::PrefetchChildrenForUpdate() const
     {
         currentWaypoint->PrefetchLinks();
     }
+    // The state step asks the model first; its own step follows (see Update).
+    if (model != nullptr)
+    {
+        model->PrefetchStep(0);
+    }
 }
 
 void ceBug::Update(float step, float frameTime)
@@ -173,6 +178,11 @@ void ceBug::Update(float step, float frameTime)
         return;
     }
     internalTimer += step;
+    // The model's first bones and their tracks, while the state step runs.
+    if (model != nullptr)
+    {
+        model->PrefetchStep(1);
+    }
     if (poisoner != nullptr && poisoner->IsDead())
     {
         poisoner = nullptr;

@@ -276,6 +276,43 @@ protected:
     static float X(const cBone& bone) { return bone.GetLocalMatrix().GetTranslation().x; }
 };
 
+// A bone keeps the tracks of the first few slots inside itself and the rest in a list of their
+// own: tracks made past that room, after those within it, leave the earlier ones as they were,
+// and every slot poses as it was given.
+TEST_F(cBoneTest, SlotsPastTheBonesOwnRoomKeepTheTracksMadeBefore)
+{
+    cBone bone;
+    const int slots[] = {0, 3, 5, 6, 40, cBone::kMaxSlots - 1};
+    std::vector<cAnimTrack*> made;
+    for (int slot : slots)
+    {
+        Pose(bone, slot, float(slot + 1));
+        made.push_back(bone.FindTrack(slot));
+    }
+    EXPECT_EQ(bone.GetTrackCount(), cBone::kMaxSlots);
+    for (size_t i = 0; i < made.size(); i++)
+    {
+        SCOPED_TRACE(slots[i]);
+        EXPECT_EQ(bone.FindTrack(slots[i]), made[i]);
+        bone.SetAnimation(slots[i]);
+        bone.Update(0.01f, 0.01f);
+        EXPECT_FLOAT_EQ(X(bone), float(slots[i] + 1));
+    }
+    EXPECT_EQ(bone.FindTrack(1), nullptr);
+
+    // Cleared, the bone takes new tracks afresh, within its room and past it.
+    bone.ClearAnimations();
+    EXPECT_EQ(bone.GetTrackCount(), 0);
+    Pose(bone, 2, 30.0f);
+    Pose(bone, 9, 90.0f);
+    bone.SetAnimation(9);
+    bone.Update(0.01f, 0.01f);
+    EXPECT_FLOAT_EQ(X(bone), 90.0f);
+    bone.SetAnimation(2);
+    bone.Update(0.01f, 0.01f);
+    EXPECT_FLOAT_EQ(X(bone), 30.0f);
+}
+
 TEST_F(cBoneTest, SlotsAreMadeOnDemandWithinTheirRange)
 {
     cBone bone;

@@ -351,6 +351,65 @@ TEST_F(cBoneWalkTest, TheNextStepSeesWhatWasDoneToAPartBetweenSteps)
     EXPECT_EQ(State(*bones[1]), State(*untouchedBones[1]));
     EXPECT_NE(fading->GetModelColor(), colour);
 }
+
+// A crowd's owner asks for each object's next step lines ahead of its update: asked at every
+// step, through fades, a part deleted and the model cleared, the object plays as one never
+// asked (the sanitizer build sees an ask that still reads a part that went).
+TEST_F(cBoneWalkTest, AskingForTheNextStepsLinesChangesNothing)
+{
+    cAnimatedObject asked;
+    cAnimatedObject quiet;
+    std::vector<cBone*> askedBones = Skeleton(asked);
+    std::vector<cBone*> quietBones = Skeleton(quiet);
+    auto frames = [&asked, &quiet](int count, int slot) {
+        for (int frame = 0; frame < count; frame++)
+        {
+            for (int stage = 0; stage < 2; stage++)
+            {
+                asked.PrefetchStep(stage);
+            }
+            for (cAnimatedObject* each : {&asked, &quiet})
+            {
+                each->SetAnimationSpeed(slot, 1.0f + 0.01f * float(frame));
+                each->Update(0.01f, frame % 2 == 0 ? 1.0f / 60.0f : 0.0f);
+            }
+        }
+    };
+    auto expectAlike = [&](const char* what) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(asked.GetAnimationTime(), quiet.GetAnimationTime());
+        EXPECT_EQ(asked.GetLoopCount(), quiet.GetLoopCount());
+        for (size_t i = 0; i < askedBones.size(); i++)
+        {
+            EXPECT_EQ(State(*askedBones[i]), State(*quietBones[i])) << "bone " << i;
+        }
+    };
+    for (int stage = 0; stage < 2; stage++)
+    {
+        asked.PrefetchStep(stage);  // no walk yet
+    }
+    asked.SetAnimation(0);
+    quiet.SetAnimation(0);
+    frames(20, 0);
+    expectAlike("walk");
+    asked.PlayAnimation(1, 0.1f);
+    quiet.PlayAnimation(1, 0.1f);
+    frames(20, 1);
+    expectAlike("fade");
+    for (std::vector<cBone*>* bones : {&askedBones, &quietBones})
+    {
+        delete (*bones)[4];  // B and B1
+        bones->resize(4);
+    }
+    frames(3, 1);
+    expectAlike("a part deleted");
+    asked.Clear();
+    quiet.Clear();
+    askedBones.clear();
+    quietBones.clear();
+    frames(3, 1);
+    expectAlike("cleared");
+}
 }  // namespace
 
 namespace
