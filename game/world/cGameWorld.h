@@ -23,6 +23,7 @@
 
 #include "engine/core/cTextHandle.h"
 #include "engine/graphics/cBody.h"
+#include "engine/graphics/cParticleSystem.h"
 #include "engine/graphics/cpeField.h"
 #include "engine/gui/cEventHandler.h"
 #include "engine/physics/cHeldOrder.h"
@@ -349,6 +350,11 @@ private:
     bool tornDown = false;
     float lastFrameTime = 0.0f;
     float runningTime = 0.0f;
+    // The view the particle billboards were last faced to, and their axes: inverted again only
+    // when it changed.
+    cMatrix billboardView;
+    cParticleSystem::cBillboard billboard;
+    bool billboardKnown = false;
     // Polled by a load's Clear on the job thread.
     std::atomic<bool> updating{false};
     bool begun = false;

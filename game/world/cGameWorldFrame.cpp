@@ -1,6 +1,7 @@
 // The battle world's frame: removal of killed entities, wind, camera, the fixed steps (physics,
 // entities, start arrows, mouse-over), ambient gusts, the view and the live bug counts.
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cGroupHandle.h"
@@ -471,8 +472,14 @@ void cGameWorld::AlignParticleBillboards(const cMatrix& view)
     }
     static cGroupHandle holderGroup("ParticleHolders");
     cGroup* holders = holderGroup.Get();
-    // One inverse of the view a frame: every holder's system faces the same camera.
-    const cParticleSystem::cBillboard billboard = cParticleSystem::BillboardFromView(view);
+    // One inverse of the view while it stays (compared bit for bit): every holder's system faces
+    // the same camera.
+    if (!billboardKnown || std::memcmp(&billboardView, &view, sizeof view) != 0)
+    {
+        billboard = cParticleSystem::BillboardFromView(view);
+        billboardView = view;
+        billboardKnown = true;
+    }
     for (int i = 0; i < holders->GetMemberCount(); i++)
     {
         cModule* member = holders->GetMember(i);
