@@ -398,6 +398,7 @@ private:
     cEntityWatcher* watcher = nullptr;
     // Inside a pass over the children: removal only kills.
     bool inPass = false;
+    cArray<cModule*> passSnapshot;  // the outermost pass's list, kept for its room
     // Clear takes the core entities that removal otherwise refuses.
     bool clearing = false;
     // The children killed since the last sweep, in the order they died: the sweep walks these,

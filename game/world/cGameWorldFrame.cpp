@@ -228,15 +228,18 @@ void cGameWorld::UpdateBodies(float step, float realTime)
 {
     // A snapshot: entities spawned during the pass update from the next one, and removal during
     // the pass only kills, so every pointer here stays valid. It copies the pointers only; each
-    // child is first touched (is it a body, is it alive) when its turn comes.
-    cArray<cModule*> snapshot;
+    // child is first touched (is it a body, is it alive) when its turn comes. The outermost pass
+    // keeps its list's room for the next step instead of making it anew; a pass inside it has a
+    // list of its own.
+    const bool wasInPass = inPass;
+    cArray<cModule*> nestedSnapshot;
+    cArray<cModule*>& snapshot = wasInPass ? nestedSnapshot : passSnapshot;
     const int count = GetChildCount();
     snapshot.SetCount(count);
     for (int i = 0; i < count; i++)
     {
         snapshot[i] = GetChild(i);
     }
-    const bool wasInPass = inPass;
     inPass = true;
     static cGroupHandle bugs("Bugs");
     bugGrid.BeginPass(bugs.Get());
@@ -253,7 +256,8 @@ void cGameWorld::UpdateBodies(float step, float realTime)
     }
     bugGrid.EndPass();
     inPass = wasInPass;
-    snapshot.Free();
+    nestedSnapshot.Free();
+    snapshot.SetCount(0);
 }
 
 void cGameWorld::UpdateArrows()
