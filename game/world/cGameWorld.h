@@ -23,7 +23,6 @@
 
 #include "engine/core/cTextHandle.h"
 #include "engine/graphics/cBody.h"
-#include "engine/graphics/cParticleSystem.h"
 #include "engine/graphics/cpeField.h"
 #include "engine/gui/cEventHandler.h"
 #include "engine/physics/cHeldOrder.h"
@@ -353,7 +352,8 @@ private:
     // The view the particle billboards were last faced to, and their axes: inverted again only
     // when it changed.
     cMatrix billboardView;
-    cParticleSystem::cBillboard billboard;
+    cVector billboardAxes[3];  // right, up, normal
+    bool billboardValid = false;
     bool billboardKnown = false;
     // Polled by a load's Clear on the job thread.
     std::atomic<bool> updating{false};

@@ -480,10 +480,16 @@ void cGameWorld::AlignParticleBillboards(const cMatrix& view)
     // the same camera.
     if (!billboardKnown || std::memcmp(&billboardView, &view, sizeof view) != 0)
     {
-        billboard = cParticleSystem::BillboardFromView(view);
+        const cParticleSystem::cBillboard faced = cParticleSystem::BillboardFromView(view);
+        billboardAxes[0] = faced.right;
+        billboardAxes[1] = faced.up;
+        billboardAxes[2] = faced.normal;
+        billboardValid = faced.valid;
         billboardView = view;
         billboardKnown = true;
     }
+    cParticleSystem::cBillboard billboard{billboardAxes[0], billboardAxes[1], billboardAxes[2]};
+    billboard.valid = billboardValid;
     for (int i = 0; i < holders->GetMemberCount(); i++)
     {
         cModule* member = holders->GetMember(i);
