@@ -505,37 +505,60 @@ void cBody::UpdateModels(float frameTime)
     modelsIdleEpoch = epoch;
 }
 
+namespace
+{
+// CombineTransform when the result overwrites an operand: through a copy, as the product is.
+// Out of line, so the usual call keeps no matrix of its own on its stack (the sanitizer builds
+// poison and clear every local array of every call).
+[[gnu::noinline]] void CombineIntoOperand(const cMatrix& local, const cMatrix& parent, cMatrix& world)
+{
+    cMatrix affine = local;
+    affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
+    affine.m[15] = 1.0f;
+    cMatrix::Multiply(affine, parent, world);
+    world.m[3] = world.m[7] = world.m[11] = 0.0f;
+    world.m[15] = 1.0f;
+}
+}  // namespace
+
 // The product of cMatrix::Multiply, element for element, with the local fourth column read as
 // (0, 0, 0, 1) instead of copied in first: every body and model of every frame passes here, and
 // the copies were most of its time in the sanitizer builds. Each element still sums its four
 // products in k order from 0, so even a zero weight times an infinite parent element gives
-// the NaN it gave.
+// the NaN it gave. The sums are plain locals rather than arrays, which the sanitizer builds
+// kept on the stack and poisoned at every call.
 void cBody::CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world)
 {
     if (&world == &parent || &world == &local)
     {
-        cMatrix affine = local;
-        affine.m[3] = affine.m[7] = affine.m[11] = 0.0f;
-        affine.m[15] = 1.0f;
-        cMatrix::Multiply(affine, parent, world);
-        world.m[3] = world.m[7] = world.m[11] = 0.0f;
-        world.m[15] = 1.0f;
+        CombineIntoOperand(local, parent, world);
         return;
     }
+    const float* p = parent.m;
     for (int row = 0; row < 4; ++row)
     {
-        const float weights[4] = {local.m[row * 4], local.m[row * 4 + 1], local.m[row * 4 + 2], row == 3 ? 1.0f : 0.0f};
-        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        for (int k = 0; k < 4; ++k)
-        {
-            for (int column = 0; column < 4; ++column)
-            {
-                sum[column] += weights[k] * parent.m[k * 4 + column];
-            }
-        }
-        world.m[row * 4] = sum[0];
-        world.m[row * 4 + 1] = sum[1];
-        world.m[row * 4 + 2] = sum[2];
+        const float w0 = local.m[row * 4];
+        const float w1 = local.m[row * 4 + 1];
+        const float w2 = local.m[row * 4 + 2];
+        const float w3 = row == 3 ? 1.0f : 0.0f;
+        float s0 = 0.0f;
+        float s1 = 0.0f;
+        float s2 = 0.0f;
+        s0 += w0 * p[0];
+        s1 += w0 * p[1];
+        s2 += w0 * p[2];
+        s0 += w1 * p[4];
+        s1 += w1 * p[5];
+        s2 += w1 * p[6];
+        s0 += w2 * p[8];
+        s1 += w2 * p[9];
+        s2 += w2 * p[10];
+        s0 += w3 * p[12];
+        s1 += w3 * p[13];
+        s2 += w3 * p[14];
+        world.m[row * 4] = s0;
+        world.m[row * 4 + 1] = s1;
+        world.m[row * 4 + 2] = s2;
         world.m[row * 4 + 3] = row == 3 ? 1.0f : 0.0f;
     }
 }

@@ -151,23 +151,25 @@ void cmatBlur::Update(float dt)
 void cmatBlur::Step(const uint8_t* input, int inputPitch, uint8_t* output, int outputPitch, uint8_t* history,
                     int width, int height)
 {
+    // Row by row over plain byte runs, which the compiler turns into vector steps (the sanitizer
+    // builds check a run where they checked every byte). Alpha takes the sums too where the
+    // history's alpha is 255 throughout, which gives 255 again, as the pass that keeps it does.
     const int historyPitch = width * kBytesPerPixel;
-    auto out = [&](int x, int y) { return output + y * outputPitch + x * kBytesPerPixel; };
-    auto past = [&](int x, int y) { return history + y * historyPitch + x * kBytesPerPixel; };
+    const int rowBytes = historyPitch;
 
     // The history follows the input by 1/32 a frame.
     for (int y = 0; y < height; ++y)
     {
         const uint8_t* in = input + y * inputPitch;
+        const uint8_t* h = history + y * historyPitch;
+        uint8_t* o = output + y * outputPitch;
+        for (int i = 0; i < rowBytes; ++i)
+        {
+            o[i] = uint8_t((31 * h[i] + in[i]) / 32);
+        }
         for (int x = 0; x < width; ++x)
         {
-            uint8_t* o = out(x, y);
-            const uint8_t* h = past(x, y);
-            for (int c = 0; c < kAlpha; ++c)
-            {
-                o[c] = uint8_t((31 * h[c] + in[x * kBytesPerPixel + c]) / 32);
-            }
-            o[kAlpha] = 255;
+            o[x * kBytesPerPixel + kAlpha] = 255;
         }
     }
     CopyRows(output, outputPitch, history, historyPitch, historyPitch, height);
@@ -175,27 +177,26 @@ void cmatBlur::Step(const uint8_t* input, int inputPitch, uint8_t* output, int o
     // 1-2-1 across; the first and last columns stay.
     for (int y = 0; y < height; ++y)
     {
-        for (int x = 1; x < width - 1; ++x)
+        const uint8_t* h = history + y * historyPitch;
+        uint8_t* o = output + y * outputPitch;
+        for (int i = kBytesPerPixel; i < rowBytes - kBytesPerPixel; ++i)
         {
-            uint8_t* o = out(x, y);
-            for (int c = 0; c < kAlpha; ++c)
-            {
-                o[c] = uint8_t((past(x - 1, y)[c] + 2 * past(x, y)[c] + past(x + 1, y)[c]) >> 2);
-            }
+            o[i] = uint8_t((h[i - kBytesPerPixel] + 2 * h[i] + h[i + kBytesPerPixel]) >> 2);
         }
     }
     CopyRows(output, outputPitch, history, historyPitch, historyPitch, height);
 
-    // 1-2-1 down; the first and last rows stay.
-    for (int x = 0; x < width; ++x)
+    // 1-2-1 down; the first and last rows stay. Each element reads only the history, so the
+    // rows may go in any order.
+    for (int y = 1; y < height - 1; ++y)
     {
-        for (int y = 1; y < height - 1; ++y)
+        const uint8_t* above = history + (y - 1) * historyPitch;
+        const uint8_t* h = history + y * historyPitch;
+        const uint8_t* below = history + (y + 1) * historyPitch;
+        uint8_t* o = output + y * outputPitch;
+        for (int i = 0; i < rowBytes; ++i)
         {
-            uint8_t* o = out(x, y);
-            for (int c = 0; c < kAlpha; ++c)
-            {
-                o[c] = uint8_t((past(x, y - 1)[c] + 2 * past(x, y)[c] + past(x, y + 1)[c]) >> 2);
-            }
+            o[i] = uint8_t((above[i] + 2 * h[i] + below[i]) >> 2);
         }
     }
     CopyRows(output, outputPitch, history, historyPitch, historyPitch, height);

@@ -252,16 +252,23 @@ void cInterface::PollKeyboard()
 {
     // A window in the background reads as no key held (DirectInput's foreground keyboard
     // could not be read there): keys held when the focus went get their release.
-    uint8_t states[256] = {};
+    static const uint8_t kNoKeys[256] = {};
+    uint8_t polled[256];
+    const uint8_t* states = kNoKeys;
     if (keyboardAcquired)
     {
         // Taps made while the window was behind are forgotten with the rest.
-        uint8_t polled[256];
         Keyboard().Poll(polled);
         if (IsEngineWindowInFront())
         {
-            std::memcpy(states, polled, sizeof states);
+            states = polled;
         }
+    }
+    // Most frames no key is held before or now: nothing to deliver, and no walk of the keys.
+    if (std::memchr(states, cKeyboardState::kHeld, sizeof kNoKeys) == nullptr &&
+        std::memcmp(keyStates, kNoKeys, sizeof kNoKeys) == 0)
+    {
+        return;
     }
     for (int code = 0; code < 256; ++code)
     {

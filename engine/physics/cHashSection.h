@@ -2,7 +2,9 @@
 // One cell of the spatial hash at one level: the objects living in it (by
 // identity), the cell that contains it one level coarser, and the existing cells
 // one level finer inside it. Found by its key (level, x, y, z); the name
-// ("level:x,y,z") is made once, for logs and tests.
+// ("level:x,y,z") is made when asked, for logs and tests: a moving object makes a
+// cell for every one it enters, and a name kept in each was a text formatted and
+// freed for every one of them.
 #include <cstdint>
 
 #include "source/base/cArray.h"
@@ -19,7 +21,7 @@ public:
     cHashSection(const cHashSection&) = delete;
     cHashSection& operator=(const cHashSection&) = delete;
 
-    const cString& GetName() const { return name; }
+    cString GetName() const;
     int32_t GetLevel() const { return level; }
     int32_t GetX() const { return x; }
     int32_t GetY() const { return y; }
@@ -36,7 +38,6 @@ private:
     int32_t x;
     int32_t y;
     int32_t z;
-    cString name;
     cArray<cBoundedObject*> objects;
     cHashSection* parent;
     cArray<cHashSection*> children;

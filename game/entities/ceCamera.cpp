@@ -1,5 +1,6 @@
 #include "game/entities/ceCamera.h"
 
+#include <cstring>
 #include <numbers>
 
 #include "engine/core/cQorrin.h"
@@ -64,9 +65,34 @@ void ceCamera::Shake(float duration, float strength)
     shakeOffset = cVector{};
 }
 
+const cMatrix& ceCamera::CurrentRotation()
+{
+    // Compared bit for bit: only the very angles it turned by answer from it (not a -0 for a 0),
+    // and a NaN angle turns afresh.
+    if (!rotationKnown || std::memcmp(&rotatedOrbit, &orbit, sizeof orbit) != 0)
+    {
+        rotation = OrbitRotation(orbit);
+        rotatedOrbit = orbit;
+        rotationKnown = true;
+        inverseKnown = false;
+    }
+    return rotation;
+}
+
+cVector ceCamera::CurrentEye()
+{
+    CurrentRotation();
+    if (!inverseKnown)
+    {
+        MatrixInverse(rotation, inverseRotation);
+        inverseKnown = true;
+    }
+    return centre + TransformPoint(cVector{0.0f, 0.0f, -distance}, inverseRotation);
+}
+
 void ceCamera::Update(float step, float frameTime)
 {
-    const cMatrix rotation = OrbitRotation(orbit);
+    const cMatrix& rotation = CurrentRotation();
     for (int row = 0; row < 3; ++row)
     {
         orientation[row * 3] = rotation.At(row, 0);
@@ -80,11 +106,11 @@ void ceCamera::Update(float step, float frameTime)
         FollowGoal();
         break;
     case kModeOrbitFly:
-        goal = GetEye(rotation);
+        goal = CurrentEye();
         FollowGoal();
         break;
     case kModeOrbitJump:
-        goal = GetEye(rotation);
+        goal = CurrentEye();
         SetPosition(goal);
         SetVelocity(cVector{});
         break;

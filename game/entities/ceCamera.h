@@ -58,6 +58,10 @@ private:
     void UpdateShake(float step);
     float NextShakeNumber();
     void FollowGoal();
+    // The rotation of the orbit, turned again only when the angles' bits changed: a camera at
+    // rest has the same orbit every step. Its inverse, for the eye, likewise when first asked.
+    const cMatrix& CurrentRotation();
+    cVector CurrentEye();
 
     cVector goal{0.0f, 0.0f, -25.0f};
     int32_t mode = kModeFree;
@@ -70,4 +74,9 @@ private:
     cVector shakeOffset;
     float followGain = 2.5f;
     cRandom random;
+    cVector rotatedOrbit;
+    cMatrix rotation;
+    cMatrix inverseRotation;
+    bool rotationKnown = false;
+    bool inverseKnown = false;
 };

@@ -1,6 +1,7 @@
 #include "game/entities/ceMouseRayCast.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cInterpreter.h"
@@ -83,8 +84,14 @@ bool ceMouseRayCast::Cast(cVector& nearPoint)
     {
         return false;
     }
-    cMatrix cameraToWorld;
-    MatrixInverse(layer->GetView(), cameraToWorld);
+    // Compared bit for bit, so only the very view inverted before answers from it.
+    const cMatrix& view = layer->GetView();
+    if (!cameraToWorldKnown || std::memcmp(&castView, &view, sizeof view) != 0)
+    {
+        MatrixInverse(view, cameraToWorld);
+        castView = view;
+        cameraToWorldKnown = true;
+    }
     float k = std::tan(kHalfFieldOfView);
     float sx = (screenPosition.x / float(virtualWidth) - 0.5f) * k * float(width) / float(height);
     float sy = -(screenPosition.y / 1200.0f - 0.5f) * k;

@@ -7,6 +7,7 @@
 // update, so the hit lags the mouse by one step. Tag "MOUSERAYCAST".
 #include "engine/physics/cpLine.h"
 #include "source/base/cArray.h"
+#include "source/base/cMatrix.h"
 #include "source/base/cVector.h"
 
 class cGroup;
@@ -57,6 +58,11 @@ private:
 
     cLayer* layer = nullptr;
     cVector screenPosition;
+    // The view last cast through and its inverse: the view changes only when the camera moves,
+    // and the ray is cast every step.
+    cMatrix castView;
+    cMatrix cameraToWorld;
+    bool cameraToWorldKnown = false;
     cBodyRef<cPhysicsEntity> hit{this};  // registered with the entity hit (cBodyRef.h)
     cArray<cGroup*> pickGroups;  // identity; the interpreter keeps one group per name
 };

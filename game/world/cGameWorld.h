@@ -349,6 +349,12 @@ private:
     bool tornDown = false;
     float lastFrameTime = 0.0f;
     float runningTime = 0.0f;
+    // The view the particle billboards were last faced to, and their axes: inverted again only
+    // when it changed.
+    cMatrix billboardView;
+    cVector billboardAxes[3];  // right, up, normal
+    bool billboardValid = false;
+    bool billboardKnown = false;
     // Polled by a load's Clear on the job thread.
     std::atomic<bool> updating{false};
     bool begun = false;
@@ -392,6 +398,7 @@ private:
     cEntityWatcher* watcher = nullptr;
     // Inside a pass over the children: removal only kills.
     bool inPass = false;
+    cArray<cModule*> passSnapshot;  // the outermost pass's list, kept for its room
     // Clear takes the core entities that removal otherwise refuses.
     bool clearing = false;
     // The children killed since the last sweep, in the order they died: the sweep walks these,

@@ -1,6 +1,7 @@
 // The battle world's frame: removal of killed entities, wind, camera, the fixed steps (physics,
 // entities, start arrows, mouse-over), ambient gusts, the view and the live bug counts.
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/cGroup.h"
 #include "engine/core/cGroupHandle.h"
@@ -227,15 +228,18 @@ void cGameWorld::UpdateBodies(float step, float realTime)
 {
     // A snapshot: entities spawned during the pass update from the next one, and removal during
     // the pass only kills, so every pointer here stays valid. It copies the pointers only; each
-    // child is first touched (is it a body, is it alive) when its turn comes.
-    cArray<cModule*> snapshot;
+    // child is first touched (is it a body, is it alive) when its turn comes. The outermost pass
+    // keeps its list's room for the next step instead of making it anew; a pass inside it has a
+    // list of its own.
+    const bool wasInPass = inPass;
+    cArray<cModule*> nestedSnapshot;
+    cArray<cModule*>& snapshot = wasInPass ? nestedSnapshot : passSnapshot;
     const int count = GetChildCount();
     snapshot.SetCount(count);
     for (int i = 0; i < count; i++)
     {
         snapshot[i] = GetChild(i);
     }
-    const bool wasInPass = inPass;
     inPass = true;
     static cGroupHandle bugs("Bugs");
     bugGrid.BeginPass(bugs.Get());
@@ -252,7 +256,8 @@ void cGameWorld::UpdateBodies(float step, float realTime)
     }
     bugGrid.EndPass();
     inPass = wasInPass;
-    snapshot.Free();
+    nestedSnapshot.Free();
+    snapshot.SetCount(0);
 }
 
 void cGameWorld::UpdateArrows()
@@ -471,8 +476,20 @@ void cGameWorld::AlignParticleBillboards(const cMatrix& view)
     }
     static cGroupHandle holderGroup("ParticleHolders");
     cGroup* holders = holderGroup.Get();
-    // One inverse of the view a frame: every holder's system faces the same camera.
-    const cParticleSystem::cBillboard billboard = cParticleSystem::BillboardFromView(view);
+    // One inverse of the view while it stays (compared bit for bit): every holder's system faces
+    // the same camera.
+    if (!billboardKnown || std::memcmp(&billboardView, &view, sizeof view) != 0)
+    {
+        const cParticleSystem::cBillboard faced = cParticleSystem::BillboardFromView(view);
+        billboardAxes[0] = faced.right;
+        billboardAxes[1] = faced.up;
+        billboardAxes[2] = faced.normal;
+        billboardValid = faced.valid;
+        billboardView = view;
+        billboardKnown = true;
+    }
+    cParticleSystem::cBillboard billboard{billboardAxes[0], billboardAxes[1], billboardAxes[2]};
+    billboard.valid = billboardValid;
     for (int i = 0; i < holders->GetMemberCount(); i++)
     {
         cModule* member = holders->GetMember(i);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,62 @@ TEST_F(ceCameraTest, OrbitJumpStandsAtTheEyeAtTheDistanceBehindTheCentre)
     level.SetDistance(10.0f);
     level.Update(kStep, kStep);
     ExpectVectorNear(level.GetPhysicsPosition(), cVector{1.0f, 2.0f, -7.0f}, 1e-5f);
+}
+
+// A camera keeps the rotation of its last orbit: a turn to other angles, even ones that differ
+// only in the sign of a zero or are not numbers, must show at once, bit for bit as a camera
+// that never saw the earlier angles would show them.
+TEST_F(ceCameraTest, EachStepTurnsByTheAnglesItWasGivenLast)
+{
+    const float nan = std::nanf("");
+    const std::vector<std::vector<cVector>> sequences = {
+        {{0.6f, 0.4f, 0.0f}, {0.6f, 0.4f, 0.0f}, {0.3f, -1.1f, 0.0f}},
+        {{-0.0f, -0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+        {{0.0f, 0.0f, 0.0f}, {-0.0f, -0.0f, 0.0f}},
+        {{nan, 0.2f, 0.0f}, {0.5f, 0.2f, 0.0f}},
+        {{0.5f, 0.2f, 0.0f}, {0.5f, nan, 0.0f}, {0.5f, 0.2f, 0.0f}},
+    };
+    for (int32_t mode : {ceCamera::kModeFree, ceCamera::kModeOrbitFly, ceCamera::kModeOrbitJump})
+    {
+        for (size_t s = 0; s < sequences.size(); ++s)
+        {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", sequence " + std::to_string(s));
+            ceCamera turned;
+            turned.SetMode(mode);
+            turned.SetCentre(cVector{5.0f, 6.0f, 7.0f});
+            turned.SetDistance(40.0f);
+            for (const cVector& angles : sequences[s])
+            {
+                turned.SetTarget(angles);
+                turned.Update(kStep, kStep);
+            }
+            // A fresh camera at the same place, given only the last angles.
+            ceCamera fresh;
+            fresh.SetMode(mode);
+            fresh.SetCentre(cVector{5.0f, 6.0f, 7.0f});
+            fresh.SetDistance(40.0f);
+            fresh.SetPosition(turned.GetPosition());
+            fresh.SetTarget(sequences[s].back());
+            fresh.Update(0.0f, 0.0f);
+            const cMatrix& a = turned.GetLocalMatrix();
+            const cMatrix& b = fresh.GetLocalMatrix();
+            for (int row = 0; row < 3; ++row)
+            {
+                for (int column = 0; column < 3; ++column)
+                {
+                    const float x = a.At(row, column);
+                    const float y = b.At(row, column);
+                    EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << row << "," << column << ": " << x << " vs " << y;
+                }
+            }
+            const cVector goalTurned = turned.GetGoal();
+            const cVector goalFresh = fresh.GetGoal();
+            if (mode != ceCamera::kModeFree)
+            {
+                EXPECT_EQ(std::memcmp(&goalTurned, &goalFresh, sizeof goalTurned), 0);
+            }
+        }
+    }
 }
 
 TEST_F(ceCameraTest, OrbitFlyHeadsForTheEye)

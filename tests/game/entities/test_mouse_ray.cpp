@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -133,6 +134,35 @@ TEST_F(ceMouseRayCastTest, ScreenPositionBecomesASegmentFromTenToAThousandUnits)
         // The boxes follow the new ends within the same update.
         EXPECT_LE(ray.GetWorldBox().min.x, std::min(ray.GetPosition().x, ray.GetEnd().x));
         EXPECT_GE(ray.GetWorldBox().max.z, std::max(ray.GetPosition().z, ray.GetEnd().z));
+    }
+}
+
+// The ray keeps the inverse of the view it last cast through: a view that moves between steps,
+// and one that comes back, must each carry the segment as a ray that never saw another would.
+TEST_F(ceMouseRayCastTest, EachStepCastsThroughTheViewItFinds)
+{
+    std::vector<cMatrix> views(3);
+    views[1].RotateY(0.7f);
+    views[1].SetTranslation(cVector{1.0f, -2.0f, 3.0f});
+    views[2].RotateX(-0.4f);
+    views[2].SetTranslation(cVector{-5.0f, 0.5f, 8.0f});
+    const cVector mouse{300.0f, 200.0f, 0.0f};
+    for (int order : {0, 1, 2, 1, 1, 0, 2})
+    {
+        SCOPED_TRACE(order);
+        layer.GetView() = views[order];
+        ray.SetScreenPosition(mouse);
+        ray.Update(kStep, kStep);
+        ceMouseRayCast fresh;
+        fresh.SetLayer(&layer);
+        fresh.SetScreenPosition(mouse);
+        fresh.Update(kStep, kStep);
+        const cVector start = ray.GetPosition();
+        const cVector freshStart = fresh.GetPosition();
+        const cVector end = ray.GetEnd();
+        const cVector freshEnd = fresh.GetEnd();
+        EXPECT_EQ(std::memcmp(&start, &freshStart, sizeof start), 0);
+        EXPECT_EQ(std::memcmp(&end, &freshEnd, sizeof end), 0);
     }
 }
 

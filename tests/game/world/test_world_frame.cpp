@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "engine/graphics/cLayer.h"
+#include "engine/graphics/cParticleSystem.h"
 #include "engine/physics/cPhysicsSpace.h"
 #include "engine/physics/cpSphere.h"
 #include "game/entities/ceBug.h"
@@ -243,4 +246,35 @@ TEST_F(cWorldFrameTest, ACrowdPassHonoursRemovalsAndSpawnsAheadOfItsTurn)
     EXPECT_EQ(crowd[0]->calls.size(), 3u);
     EXPECT_EQ(spawned[2]->calls.size(), 2u);
 }
+// Every frame faces the particle holders' systems to the world's matrix as that frame finds it:
+// a matrix that changes between frames, and one that comes back, gives each system the axes a
+// billboard of that very matrix has.
+TEST_F(cWorldFrameTest, ParticleBillboardsFaceTheMatrixOfEachFrame)
+{
+    world->Clear();
+    world->CreateParticleSystems();
+    world->Begin();
+    std::vector<cMatrix> matrices(3);
+    matrices[1].RotateY(0.7f);
+    matrices[2].RotateX(-0.4f);
+    matrices[2].SetTranslation(cVector{3.0f, 0.0f, -2.0f});
+    cParticleSystem* smoke = world->FindParticleHolder("ps_holesmoke");
+    ASSERT_NE(smoke, nullptr);
+    for (int order : {1, 1, 2, 0, 2})
+    {
+        SCOPED_TRACE(order);
+        world->GetLocalMatrix() = matrices[order];
+        world->UpdateTransform(cMatrix(), true);
+        world->Update(0.01f, 0.01f);
+        const cParticleSystem::cBillboard expected = cParticleSystem::BillboardFromView(world->GetWorldMatrix());
+        ASSERT_TRUE(expected.valid);
+        const cVector right = smoke->GetRight();
+        const cVector up = smoke->GetUp();
+        const cVector normal = smoke->GetNormal();
+        EXPECT_EQ(std::memcmp(&right, &expected.right, sizeof right), 0);
+        EXPECT_EQ(std::memcmp(&up, &expected.up, sizeof up), 0);
+        EXPECT_EQ(std::memcmp(&normal, &expected.normal, sizeof normal), 0);
+    }
+}
+
 }  // namespace
