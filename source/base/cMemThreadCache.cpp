@@ -29,14 +29,19 @@ void cMemThreadCache::Forget()
         count.store(0, std::memory_order_relaxed);
     }
     ForgetFiles();
-    serialNext = 0;
-    serialEnd.store(0, std::memory_order_relaxed);
+    serialNext.store(0, std::memory_order_relaxed);
+#if !defined(QORRIN_ADDRESS_SANITIZER)
+    for (uint32_t& known : knownSlots)
+    {
+        known = 0;
+    }
+#endif
 }
 
 void cMemThreadCache::ForgetFiles()
 {
     for (cFileEntry& entry : files)
     {
-        entry = {kNoFile, 0};
+        entry.name.store(kNoFile, std::memory_order_relaxed);
     }
 }
