@@ -248,7 +248,7 @@ void cMemHeap::ReturnCache(cMemThreadCache* cache)
     Lock();
     for (int poolIndex = 0; poolIndex < cMemThreadCache::kCachedPools; ++poolIndex)
     {
-        Flush(*cache, poolIndex, cache->counts[poolIndex].load(std::memory_order_relaxed));
+        Flush(*cache, poolIndex, cache->Count(poolIndex));
     }
     cache->Forget();
     cMemThreadCache** link = &caches;
@@ -599,13 +599,16 @@ QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, c
         // No entry names null: a request without a file takes the slow path. A mark that
         // leaves this thread's run behind forgets its names, so this check is the run's too.
         const cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
-        uint32_t held = uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed));
-        bool ready = held > 0 && named.name.load(std::memory_order_relaxed) == file;
+        // Only this thread moves its tops and steps its serials: no read-modify-write is needed.
+        int32_t* top = cache.tops[poolIndex].load(std::memory_order_relaxed);
+        int32_t slot = top[-1];  // kNoSlot for an empty stack
+        bool ready = slot != cMemThreadCache::kNoSlot && named.name.load(std::memory_order_relaxed) == file;
         if (__builtin_expect(ready, true))
         {
+            cache.tops[poolIndex].store(top - 1, std::memory_order_relaxed);
             uint32_t serial = cache.serialNext.load(std::memory_order_relaxed);
             cache.serialNext.store(serial + 1, std::memory_order_relaxed);
-            return AllocCached(cache, poolIndex, held, uint32_t(size), named.indexBits, line, serial);
+            return AllocCached(cache, poolIndex, uint32_t(slot), uint32_t(size), named.indexBits, line, serial);
         }
     }
     return AllocSlow(size, file, line, kNewSerial);
@@ -984,7 +987,7 @@ int cMemHeap::GetPoolLiveCount(int pool) const
     for (const cMemThreadCache* cache = caches; cache != nullptr && pool < cMemThreadCache::kCachedPools;
          cache = cache->nextOfHeap)
     {
-        value -= cache->counts[pool].load(std::memory_order_relaxed);
+        value -= cache->Count(pool);
     }
     Unlock();
     return value;
@@ -1188,13 +1191,9 @@ QORRIN_HOT cMemThreadCache* cMemHeap::CacheOfThisThread() const
     return cache != nullptr && cache->heap.load(std::memory_order_relaxed) == this ? cache : nullptr;
 }
 
-QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t held, uint32_t size,
-                                       uint64_t fileBits, int line, uint32_t serial)
+QORRIN_HOT void* cMemHeap::AllocCached([[maybe_unused]] cMemThreadCache& cache, size_t poolIndex, uint32_t slot,
+                                       uint32_t size, uint64_t fileBits, int line, uint32_t serial)
 {
-    // Only this thread writes its count: no read-modify-write is needed.
-    uint32_t count = held - 1;
-    uint32_t slot = uint32_t(cache.slots[poolIndex][count]);
-    cache.counts[poolIndex].store(int(count), std::memory_order_relaxed);
 #if defined(QORRIN_ADDRESS_SANITIZER)
     cMemPool& pool = pools[poolIndex];
     char* block = pool.GetBlock(slot);
@@ -1213,15 +1212,16 @@ void* cMemHeap::AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t si
 {
     uint64_t fileBits = FileBitsFor(cache, file);
     serial = serial == kNewSerial ? CachedSerial(cache) : serial;
-    if (cache.counts[poolIndex].load(std::memory_order_relaxed) == 0 && !Refill(cache, poolIndex))
+    if (cache.Count(poolIndex) == 0 && !Refill(cache, poolIndex))
     {
         Lock();  // the class is out of address space: the C heap serves it
         void* block = AllocLocked(size, int(fileBits >> 32), line, serial);
         Unlock();
         return block;
     }
-    return AllocCached(cache, size_t(poolIndex), uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed)),
-                       uint32_t(size), fileBits, line, serial);
+    int32_t* top = cache.tops[poolIndex].load(std::memory_order_relaxed) - 1;
+    cache.tops[poolIndex].store(top, std::memory_order_relaxed);
+    return AllocCached(cache, size_t(poolIndex), uint32_t(*top), uint32_t(size), fileBits, line, serial);
 }
 
 uint64_t cMemHeap::FileBitsFor(cMemThreadCache& cache, const char* file)
@@ -1278,12 +1278,12 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
     NoteSlots(cache, poolIndex);
     // The first slot the scan found is taken first. The stack is filled under the
     // lock, so a count of blocks in use never takes these slots for blocks.
-    int held = cache.counts[poolIndex].load(std::memory_order_relaxed);
+    int held = cache.Count(poolIndex);
     for (int i = count - 1; i >= 0; --i)
     {
-        cache.slots[poolIndex][held++] = found[i];
+        cache.Stack(poolIndex)[held++] = found[i];
     }
-    cache.counts[poolIndex].store(held, std::memory_order_relaxed);
+    cache.SetCount(poolIndex, held);
     Unlock();
     return count > 0;
 }
@@ -1291,16 +1291,16 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
 // Under the lock: the count slots at the bottom of the stack, freed longest ago, go back to the pool.
 void cMemHeap::Flush(cMemThreadCache& cache, int poolIndex, int count)
 {
-    int32_t* slots = cache.slots[poolIndex];
+    int32_t* slots = cache.Stack(poolIndex);
     cMemPool& pool = pools[poolIndex];
     for (int i = 0; i < count; ++i)
     {
         pool.MarkFree(slots[i]);
         pool.takenCount--;
     }
-    int held = cache.counts[poolIndex].load(std::memory_order_relaxed);
+    int held = cache.Count(poolIndex);
     std::memmove(slots, slots + count, sizeof(slots[0]) * size_t(held - count));
-    cache.counts[poolIndex].store(held - count, std::memory_order_relaxed);
+    cache.SetCount(poolIndex, held - count);
 }
 
 // False leaves the release to FreeCachedSlow: not a block of a cached class, a full
@@ -1312,8 +1312,8 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     {
         return false;
     }
-    uint32_t count = uint32_t(cache.counts[place.pool].load(std::memory_order_relaxed));
-    if (count == uint32_t(cache.capacities[place.pool]))
+    int32_t* top = cache.tops[place.pool].load(std::memory_order_relaxed);
+    if (top == cache.ends[place.pool])
     {
         return false;
     }
@@ -1339,8 +1339,8 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     // writes the block: start fetching both for writing.
     __builtin_prefetch(block, 1);
     __builtin_prefetch(record, 1);
-    cache.slots[place.pool][count] = place.slot;
-    cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
+    *top = int32_t(place.slot);
+    cache.tops[place.pool].store(top + 1, std::memory_order_relaxed);
 #if defined(QORRIN_ADDRESS_SANITIZER)
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
 #endif
@@ -1368,7 +1368,7 @@ void cMemHeap::FreeCachedSlow(void* block)
         return;
     }
     int capacity = cache->capacities[place.pool];
-    if (cache->counts[place.pool].load(std::memory_order_relaxed) == capacity)
+    if (cache->Count(int(place.pool)) == capacity)
     {
         Lock();
         Flush(*cache, place.pool, capacity / 2);

@@ -182,8 +182,8 @@ private:
 
     // The thread caches' side.
     inline cMemThreadCache* CacheOfThisThread() const;
-    // held: the class's count of free slots in the cache, at least 1.
-    inline void* AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t held, uint32_t size, uint64_t fileBits,
+    // slot: the one the caller took off the class's stack.
+    inline void* AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t slot, uint32_t size, uint64_t fileBits,
                              int line, uint32_t serial);
     void* AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t size, const char* file, int line, uint32_t serial);
     inline bool FreeCached(cMemThreadCache& cache, void* block);

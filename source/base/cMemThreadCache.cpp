@@ -18,15 +18,18 @@ cMemThreadCache::cMemThreadCache(cMemHeap* owner) : heap(owner)
     for (int pool = 0; pool < kCachedPools; ++pool)
     {
         capacities[pool] = CapacityOf(pool);
+        slots[pool][0] = kNoSlot;
+        ends[pool] = Stack(pool) + capacities[pool];
+        SetCount(pool, 0);
     }
     ForgetFiles();
 }
 
 void cMemThreadCache::Forget()
 {
-    for (std::atomic<int>& count : counts)
+    for (int pool = 0; pool < kCachedPools; ++pool)
     {
-        count.store(0, std::memory_order_relaxed);
+        SetCount(pool, 0);
     }
     ForgetFiles();
     serialNext.store(0, std::memory_order_relaxed);

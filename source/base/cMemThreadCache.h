@@ -65,12 +65,23 @@ private:
     // takes the slow path, which also moves the run up to the mark should the thread's
     // own step have overwritten the mark's. Only this thread steps it; marks read it.
     std::atomic<uint32_t> serialNext{0};
-    // Per class: the free slots held, how many it may hold, and the stack itself (the
-    // slot freed last is taken first). Only this thread writes a count; the heap reads
-    // it under its lock. Side by side, so a class's count is one indexed load away.
-    std::atomic<int> counts[kCachedPools] = {};
+    // Per class a stack of free slots, the slot freed last taken first: where its top
+    // is (just past the last slot held), where it ends (past the most it may hold), how
+    // many it may hold, and the entries. Every stack opens with kNoSlot, so a request
+    // reads the top entry without asking first whether there is one. Only this thread
+    // moves a top; the heap reads it under its lock.
+    static constexpr int32_t kNoSlot = -1;
+    std::atomic<int32_t*> tops[kCachedPools];
+    int32_t* ends[kCachedPools];
     int capacities[kCachedPools] = {};
-    int32_t slots[kCachedPools][kMostSlots];
+    int32_t slots[kCachedPools][1 + kMostSlots];
+
+    int32_t* Stack(int pool) { return &slots[pool][1]; }
+    int Count(int pool) const
+    {
+        return int(tops[pool].load(std::memory_order_relaxed) - &slots[pool][1]);
+    }
+    void SetCount(int pool, int count) { tops[pool].store(Stack(pool) + count, std::memory_order_relaxed); }
     cFileEntry files[kFileEntries];
 #if !defined(QORRIN_ADDRESS_SANITIZER)
     // Each class's first block, the step from one block to the next and its in-use bytes,
