@@ -567,8 +567,9 @@ void* cMemHeap::Alloc(size_t size, const char* file, int line)
 }
 
 // The common case, with no call and no lock in it: the thread has a cache of this
-// heap with a free slot of the class, knows the file name and has serials left.
-// Anything else goes the whole way round in AllocSlow.
+// heap with a free slot of the class and knows the file name (which a mark that left
+// the thread's serials behind made it forget). Anything else goes the whole way round
+// in AllocSlow.
 QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
 {
     if (__builtin_expect(threadCaches, true))

@@ -801,9 +801,9 @@ TEST_F(cCachedHeapTest, ABlockFreedByAnotherThreadIsReusedAndCounted)
 
 // Blocks made by several threads, with slots sitting in their caches, are all listed
 // by the leak report, each thread's in the order it made them whatever their class,
-// and a mark splits them exactly: a thread holding serials from before the mark
-// takes new ones above it. (Across threads serials come in runs, so the report
-// orders two threads' blocks by run, not by time.)
+// and a mark splits them exactly: a thread whose serials lie below the mark takes
+// new ones above it. (Each thread numbers its blocks in a run of its own, so the
+// report orders two threads' blocks by their numbers, not by time.)
 TEST_F(cCachedHeapTest, TheLeakReportIsCompleteAndInOrderWhileCachesHoldSlots)
 {
     cHeapThread first;
@@ -864,8 +864,7 @@ TEST_F(cCachedHeapTest, TheLeakReportIsCompleteAndInOrderWhileCachesHoldSlots)
 }
 
 // A mark taken while other threads allocate without pause still counts every block
-// they make once they have seen it: none is served from a run of serials the thread
-// fetched before the mark.
+// they make once they have seen it: none takes a serial from below the mark.
 TEST_F(cCachedHeapTest, AMarkAmidOtherThreadsRequestsCountsTheirLaterBlocks)
 {
     constexpr int kThreads = 4;
