@@ -70,6 +70,17 @@ void ExposeBytes(void* block, size_t requested, size_t capacity)
     (void)block, (void)requested, (void)capacity;
 }
 
+// The index of the highest bit set (bits is not 0), as one instruction and already as
+// wide as an address. gcc reads 63 ^ clz as an int it then widens; its bsr builtin is not.
+inline size_t TopBit(uint64_t bits)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    return size_t(__builtin_ia32_bsrdi((long long)bits));
+#else
+    return 63 ^ size_t(unsigned(__builtin_clzll(bits)));
+#endif
+}
+
 bool IsNewSince(uint32_t serial, uint32_t mark)
 {
     return int32_t(serial - mark) >= 0;
@@ -589,7 +600,7 @@ QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, c
     // The top bit of the class (4 for pool 0), compared as it is: the pool index it
     // gives then folds into the offsets of the tables below, with no subtraction.
     constexpr size_t kFirstBit = cMemPool::kSmallestShift - 1;
-    size_t topBit = size_t(__builtin_ia32_bsrdi((long long)(uint64_t(size - 1) | (kSmallestBlock - 1))));
+    size_t topBit = TopBit(uint64_t(size - 1) | (kSmallestBlock - 1));
     if (__builtin_expect(topBit < kFirstBit + cMemThreadCache::kCachedPools, true))
     {
         size_t poolIndex = topBit - kFirstBit;
