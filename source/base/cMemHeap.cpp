@@ -70,6 +70,17 @@ void ExposeBytes(void* block, size_t requested, size_t capacity)
     (void)block, (void)requested, (void)capacity;
 }
 
+// The index of the highest bit set (bits is not 0), as one instruction and already as
+// wide as an address. gcc reads 63 ^ clz as an int it then widens; its bsr builtin is not.
+inline size_t TopBit(uint64_t bits)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    return size_t(__builtin_ia32_bsrdi((long long)bits));
+#else
+    return 63 ^ size_t(unsigned(__builtin_clzll(bits)));
+#endif
+}
+
 bool IsNewSince(uint32_t serial, uint32_t mark)
 {
     return int32_t(serial - mark) >= 0;
@@ -225,6 +236,16 @@ cMemHeap::~cMemHeap()
 
 void cMemHeap::AddCache(cMemThreadCache* cache)
 {
+#if !defined(QORRIN_ADDRESS_SANITIZER)
+    for (int poolIndex = 0; poolIndex < cMemThreadCache::kCachedPools; ++poolIndex)
+    {
+        const cMemPool& pool = pools[poolIndex];
+        cache->firstBlocks[poolIndex] = pool.slots + cMemPool::kRecordBytes;
+        cache->strides[poolIndex] = pool.stride;
+        cache->strideReciprocals[poolIndex] = pool.strideReciprocal;
+        cache->heldBytes[poolIndex] = pool.held;
+    }
+#endif
     std::lock_guard<std::mutex> guard(gRegistryLock);
     Lock();
     cache->nextOfHeap = caches;
@@ -238,7 +259,7 @@ void cMemHeap::ReturnCache(cMemThreadCache* cache)
     Lock();
     for (int poolIndex = 0; poolIndex < cMemThreadCache::kCachedPools; ++poolIndex)
     {
-        Flush(*cache, poolIndex, cache->counts[poolIndex].load(std::memory_order_relaxed));
+        Flush(*cache, poolIndex, cache->Count(poolIndex));
     }
     cache->Forget();
     cMemThreadCache** link = &caches;
@@ -480,6 +501,35 @@ QORRIN_HOT bool cMemHeap::FindCachedPlace(const void* block, cPlace& place) cons
 #endif
 }
 
+// The same from the copies the thread's cache keeps, which need no look at the pool.
+// The cache's count of slots may lag the pool's: a block of a newer slot is not found
+// here, and the slow path looks again (NoteSlots).
+QORRIN_HOT bool cMemHeap::FindPlaceInCache([[maybe_unused]] const cMemThreadCache& cache, const void* block,
+                                           cPlace& place) const
+{
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    return FindCachedPlace(block, place);
+#else
+    size_t offset = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(space);
+    if (offset >= cachedBytes)
+    {
+        return false;
+    }
+    size_t poolIndex = offset >> spanShift;
+    size_t fromFirst = reinterpret_cast<uintptr_t>(block) - reinterpret_cast<uintptr_t>(cache.firstBlocks[poolIndex]);
+    size_t slot = cMemPool::SlotFromFirstBlock(fromFirst, cache.strideReciprocals[poolIndex]);
+    place = {ptrdiff_t(poolIndex), ptrdiff_t(slot)};
+    return slot < cache.knownSlots[poolIndex];
+#endif
+}
+
+void cMemHeap::NoteSlots([[maybe_unused]] cMemThreadCache& cache, [[maybe_unused]] int poolIndex) const
+{
+#if !defined(QORRIN_ADDRESS_SANITIZER)
+    cache.knownSlots[poolIndex] = uint32_t(pools[poolIndex].GetSlotCount());
+#endif
+}
+
 cMemBlockHeader cMemHeap::HeaderAt(cPlace place) const
 {
     if (place.pool < 0)
@@ -528,8 +578,9 @@ void* cMemHeap::Alloc(size_t size, const char* file, int line)
 }
 
 // The common case, with no call and no lock in it: the thread has a cache of this
-// heap with a free slot of the class, knows the file name and has serials left.
-// Anything else goes the whole way round in AllocSlow.
+// heap with a free slot of the class and knows the file name (which a mark that left
+// the thread's serials behind made it forget). Anything else goes the whole way round
+// in AllocSlow.
 QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
 {
     if (__builtin_expect(threadCaches, true))
@@ -546,18 +597,30 @@ QORRIN_HOT void* cMemHeap::AllocHot(size_t size, const char* file, int line)
 // The same, from a cache of this heap that the caller found.
 QORRIN_HOT void* cMemHeap::AllocFromCache(cMemThreadCache& cache, size_t size, const char* file, int line)
 {
-    // Unsigned, as the counts and slots below: an index that needs no widening.
-    unsigned poolIndex = ClassIndexFor(size);
-    if (__builtin_expect(poolIndex < unsigned(cMemThreadCache::kCachedPools), true))
+    // The top bit of the class (4 for pool 0), compared as it is: the pool index it
+    // gives then folds into the offsets of the tables below, with no subtraction.
+    constexpr size_t kFirstBit = cMemPool::kSmallestShift - 1;
+    size_t topBit = TopBit(uint64_t(size - 1) | (kSmallestBlock - 1));
+    if (__builtin_expect(topBit < kFirstBit + cMemThreadCache::kCachedPools, true))
     {
-        // No entry names null: a request without a file takes the slow path.
+        size_t poolIndex = topBit - kFirstBit;
+        if (size > (kSmallestBlock << (cMemThreadCache::kCachedPools - 1)))
+        {
+            __builtin_unreachable();  // the class says so: the record's size needs no widening
+        }
+        // No entry names null: a request without a file takes the slow path. A mark that
+        // leaves this thread's run behind forgets its names, so this check is the run's too.
         const cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
-        uint32_t held = uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed));
-        bool ready = held > 0 && named.name == file &&
-                     cache.serialNext < cache.serialEnd.load(std::memory_order_relaxed);
+        // Only this thread moves its tops and steps its serials: no read-modify-write is needed.
+        int32_t* top = cache.tops[poolIndex].load(std::memory_order_relaxed);
+        int32_t slot = top[-1];  // kNoSlot for an empty stack
+        bool ready = slot != cMemThreadCache::kNoSlot && named.name.load(std::memory_order_relaxed) == file;
         if (__builtin_expect(ready, true))
         {
-            return AllocCached(cache, poolIndex, held, size, named.index, line, cache.serialNext++);
+            cache.tops[poolIndex].store(top - 1, std::memory_order_relaxed);
+            uint32_t serial = cache.serialNext.load(std::memory_order_relaxed);
+            cache.serialNext.store(serial + 1, std::memory_order_relaxed);
+            return AllocCached(cache, poolIndex, uint32_t(slot), uint32_t(size), named.indexBits, line, serial);
         }
     }
     return AllocSlow(size, file, line, kNewSerial);
@@ -936,7 +999,7 @@ int cMemHeap::GetPoolLiveCount(int pool) const
     for (const cMemThreadCache* cache = caches; cache != nullptr && pool < cMemThreadCache::kCachedPools;
          cache = cache->nextOfHeap)
     {
-        value -= cache->counts[pool].load(std::memory_order_relaxed);
+        value -= cache->Count(pool);
     }
     Unlock();
     return value;
@@ -1037,31 +1100,33 @@ int64_t cMemHeap::GetRefusedFreeCount() const
     return refusedFrees.load(std::memory_order_relaxed);
 }
 
-// Every block made after the mark has a serial at or above it: the mark ends every
-// thread cache's run of serials, and a cache fetches its next run under the lock, so
-// after the mark. A request that races the mark may take either side of it.
-// The marking thread's own run goes on when it is the newest one handed out, the
-// mark falling inside it: ending it too would spend a whole run of serials on every
-// mark, and a leak check after every input would soon wrap the serials round, after
-// which blocks from the first inputs read as new.
+// Every block made after the mark has a serial at or above it, and every block made
+// before it one below: the mark is the newest serial any thread has reached, and every
+// cache behind it is moved up to it and forgets its names, so its next request passes
+// the slow path, which keeps the run at or above the mark. A request that races the
+// mark may take either side of it. Marks spend no serials: a leak check after every
+// input of a long fuzzing run must not wrap them round, after which blocks from the
+// first inputs would read as new.
 uint32_t cMemHeap::Mark() const
 {
     Lock();
     uint32_t mark = nextSerial.load(std::memory_order_relaxed);
-    cMemThreadCache* own = CacheOfThisThread();
-    bool ownRunGoesOn = own != nullptr && own->serialEnd.load(std::memory_order_relaxed) == mark &&
-                        own->serialNext < mark;
-    if (ownRunGoesOn)
+    for (const cMemThreadCache* cache = caches; cache != nullptr; cache = cache->nextOfHeap)
     {
-        mark = own->serialNext;
+        uint32_t reached = cache->serialNext.load(std::memory_order_relaxed);
+        mark = IsNewSince(reached, mark) ? reached : mark;
     }
     for (cMemThreadCache* cache = caches; cache != nullptr; cache = cache->nextOfHeap)
     {
-        if (cache != own || !ownRunGoesOn)
+        if (cache->serialNext.load(std::memory_order_relaxed) != mark)
         {
-            cache->serialEnd.store(0, std::memory_order_relaxed);
+            cache->serialNext.store(mark, std::memory_order_relaxed);
+            cache->ForgetFiles();
         }
     }
+    // The serials taken under the lock, by threads without a cache, go on from the mark too.
+    nextSerial.store(mark, std::memory_order_relaxed);
+    lastMark.store(mark, std::memory_order_release);
     Unlock();
     return mark;
 }
@@ -1138,61 +1203,64 @@ QORRIN_HOT cMemThreadCache* cMemHeap::CacheOfThisThread() const
     return cache != nullptr && cache->heap.load(std::memory_order_relaxed) == this ? cache : nullptr;
 }
 
-QORRIN_HOT void* cMemHeap::AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t held, size_t size, int file,
-                                       int line, uint32_t serial)
+QORRIN_HOT void* cMemHeap::AllocCached([[maybe_unused]] cMemThreadCache& cache, size_t poolIndex, uint32_t slot,
+                                       uint32_t size, uint64_t fileBits, int line, uint32_t serial)
 {
-    // Only this thread writes its count: no read-modify-write is needed.
-    uint32_t count = held - 1;
-    uint32_t slot = uint32_t(cache.slots[poolIndex][count]);
-    cache.counts[poolIndex].store(int(count), std::memory_order_relaxed);
+#if defined(QORRIN_ADDRESS_SANITIZER)
     cMemPool& pool = pools[poolIndex];
     char* block = pool.GetBlock(slot);
-    pool.RecordBlock(block, slot, int32_t(size), file, line, serial);
+    pool.RecordBlock(block, slot, size, fileBits, line, serial);
     ExposeBytes(block, size, size_t(1) << pool.elementShift);
+#else
+    char* block = cache.firstBlocks[poolIndex] + size_t(slot) * cache.strides[poolIndex];
+    cMemPool::RecordBefore(block).WriteShifted(size, fileBits, line, serial);
+    cache.heldBytes[poolIndex][slot].store(cMemPool::kHeld, std::memory_order_release);
+#endif
     return block;
 }
 
 void* cMemHeap::AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t size, const char* file, int line,
                                 uint32_t serial)
 {
-    int fileIndex = FileIndexFor(cache, file);
+    uint64_t fileBits = FileBitsFor(cache, file);
     serial = serial == kNewSerial ? CachedSerial(cache) : serial;
-    if (cache.counts[poolIndex].load(std::memory_order_relaxed) == 0 && !Refill(cache, poolIndex))
+    if (cache.Count(poolIndex) == 0 && !Refill(cache, poolIndex))
     {
         Lock();  // the class is out of address space: the C heap serves it
-        void* block = AllocLocked(size, fileIndex, line, serial);
+        void* block = AllocLocked(size, int(fileBits >> 32), line, serial);
         Unlock();
         return block;
     }
-    return AllocCached(cache, size_t(poolIndex), uint32_t(cache.counts[poolIndex].load(std::memory_order_relaxed)), size,
-                       fileIndex, line, serial);
+    int32_t* top = cache.tops[poolIndex].load(std::memory_order_relaxed) - 1;
+    cache.tops[poolIndex].store(top, std::memory_order_relaxed);
+    return AllocCached(cache, size_t(poolIndex), uint32_t(*top), uint32_t(size), fileBits, line, serial);
 }
 
-int cMemHeap::FileIndexFor(cMemThreadCache& cache, const char* file)
+uint64_t cMemHeap::FileBitsFor(cMemThreadCache& cache, const char* file)
 {
     cMemThreadCache::cFileEntry& named = cache.FileEntryFor(file);
-    if (named.name != file)
+    if (named.name.load(std::memory_order_relaxed) != file)
     {
         Lock();
         int index = InternLocked(file);
         Unlock();
-        named = {file, index};
+        // The index before the name: the common path trusts the index once the name matches.
+        named.indexBits = uint64_t(uint32_t(index)) << 32;
+        named.name.store(file, std::memory_order_relaxed);
     }
-    return named.index;
+    return named.indexBits;
 }
 
+// The slow path's serial: never below the last mark. The mark moved a run that lay
+// behind it up already, but the thread's own step may have written over that since.
 uint32_t cMemHeap::CachedSerial(cMemThreadCache& cache)
 {
-    // A run that wraps past the largest serial ends at once: the next one starts low.
-    if (cache.serialNext >= cache.serialEnd.load(std::memory_order_relaxed))
-    {
-        // Under the lock, so a mark cannot fall between the fetch and the new end.
-        Lock();
-        cache.serialNext = nextSerial.fetch_add(cMemThreadCache::kSerialBatch, std::memory_order_relaxed);
-        cache.serialEnd.store(cache.serialNext + cMemThreadCache::kSerialBatch, std::memory_order_relaxed);
-        Unlock();
-    }
-    return cache.serialNext++;
+    uint32_t serial = cache.serialNext.load(std::memory_order_relaxed);
+    uint32_t floor = lastMark.load(std::memory_order_acquire);
+    serial = IsNewSince(serial, floor) ? serial : floor;
+    serial = serial == kNewSerial ? serial + 1 : serial;  // a wrapped run skips the serial that means "new"
+    cache.serialNext.store(serial + 1, std::memory_order_relaxed);
+    return serial;
 }
 
 // Takes half a stack of free slots by the pool's circular scan, growing the pool
@@ -1219,14 +1287,15 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
         pool.takenCount++;
         found[count++] = slot;
     }
+    NoteSlots(cache, poolIndex);
     // The first slot the scan found is taken first. The stack is filled under the
     // lock, so a count of blocks in use never takes these slots for blocks.
-    int held = cache.counts[poolIndex].load(std::memory_order_relaxed);
+    int held = cache.Count(poolIndex);
     for (int i = count - 1; i >= 0; --i)
     {
-        cache.slots[poolIndex][held++] = found[i];
+        cache.Stack(poolIndex)[held++] = found[i];
     }
-    cache.counts[poolIndex].store(held, std::memory_order_relaxed);
+    cache.SetCount(poolIndex, held);
     Unlock();
     return count > 0;
 }
@@ -1234,16 +1303,16 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
 // Under the lock: the count slots at the bottom of the stack, freed longest ago, go back to the pool.
 void cMemHeap::Flush(cMemThreadCache& cache, int poolIndex, int count)
 {
-    int32_t* slots = cache.slots[poolIndex];
+    int32_t* slots = cache.Stack(poolIndex);
     cMemPool& pool = pools[poolIndex];
     for (int i = 0; i < count; ++i)
     {
         pool.MarkFree(slots[i]);
         pool.takenCount--;
     }
-    int held = cache.counts[poolIndex].load(std::memory_order_relaxed);
+    int held = cache.Count(poolIndex);
     std::memmove(slots, slots + count, sizeof(slots[0]) * size_t(held - count));
-    cache.counts[poolIndex].store(held - count, std::memory_order_relaxed);
+    cache.SetCount(poolIndex, held - count);
 }
 
 // False leaves the release to FreeCachedSlow: not a block of a cached class, a full
@@ -1251,13 +1320,12 @@ void cMemHeap::Flush(cMemThreadCache& cache, int poolIndex, int count)
 QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
 {
     cPlace place{};
-    if (!FindCachedPlace(block, place))
+    if (!FindPlaceInCache(cache, block, place))
     {
         return false;
     }
-    cMemPool& pool = pools[place.pool];
-    uint32_t count = uint32_t(cache.counts[place.pool].load(std::memory_order_relaxed));
-    if (count == uint32_t(cache.capacities[place.pool]))
+    int32_t* top = cache.tops[place.pool].load(std::memory_order_relaxed);
+    if (top == cache.ends[place.pool])
     {
         return false;
     }
@@ -1266,7 +1334,14 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     // block is still caught here. The bytes are dense (64 slots a line), so the load
     // finds its line in cache where the record's line, sixteen times as sparse, would
     // miss; the record is left as it is, and the next request of the class rewrites it.
+#if defined(QORRIN_ADDRESS_SANITIZER)
+    cMemPool& pool = pools[place.pool];
     std::atomic<uint8_t>& held = pool.held[place.slot];
+    const void* record = &pool.RecordOf(static_cast<char*>(block), size_t(place.slot));
+#else
+    std::atomic<uint8_t>& held = cache.heldBytes[place.pool][place.slot];
+    const void* record = &cMemPool::RecordBefore(static_cast<char*>(block));
+#endif
     if (held.load(std::memory_order_relaxed) != cMemPool::kHeld)
     {
         return false;
@@ -1275,10 +1350,12 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
     // That request hands out the block, and writes the slot's record while its caller
     // writes the block: start fetching both for writing.
     __builtin_prefetch(block, 1);
-    __builtin_prefetch(&pool.RecordOf(static_cast<char*>(block), size_t(place.slot)), 1);
-    cache.slots[place.pool][count] = place.slot;
-    cache.counts[place.pool].store(int(count + 1), std::memory_order_relaxed);
+    __builtin_prefetch(record, 1);
+    *top = int32_t(place.slot);
+    cache.tops[place.pool].store(top + 1, std::memory_order_relaxed);
+#if defined(QORRIN_ADDRESS_SANITIZER)
     QORRIN_POISON(block, size_t(1) << pool.elementShift);
+#endif
     return true;
 }
 
@@ -1296,13 +1373,14 @@ void cMemHeap::FreeCachedSlow(void* block)
         FreeSlow(block);  // large classes, C-heap blocks, strangers; a thread that is ending
         return;
     }
+    NoteSlots(*cache, int(place.pool));  // the block may lie in a slot the class grew since the cache last looked
     if (!pools[place.pool].IsInUse(place.slot))
     {
         ReportDoubleFree(block);
         return;
     }
     int capacity = cache->capacities[place.pool];
-    if (cache->counts[place.pool].load(std::memory_order_relaxed) == capacity)
+    if (cache->Count(int(place.pool)) == capacity)
     {
         Lock();
         Flush(*cache, place.pool, capacity / 2);
@@ -1341,7 +1419,7 @@ void* cMemHeap::ReallocCached(void* block, size_t size, const char* file, int li
         return moved;
     }
     // The block is the caller's: no other thread writes its record meanwhile.
-    int fileIndex = FileIndexFor(*cache, file);
+    int fileIndex = int(FileBitsFor(*cache, file) >> 32);
     pool.Record(place.slot, int32_t(size), fileIndex, line, record.Serial());
     ExposeBytes(block, size, capacity);
     return block;

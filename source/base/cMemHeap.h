@@ -151,6 +151,8 @@ private:
     bool FindPlace(const void* block, cPlace& place) const;
     bool FindDirect(const void* block, cPlace& place) const;
     inline bool FindCachedPlace(const void* block, cPlace& place) const;
+    inline bool FindPlaceInCache(const cMemThreadCache& cache, const void* block, cPlace& place) const;
+    void NoteSlots(cMemThreadCache& cache, int poolIndex) const;
     cMemBlockHeader HeaderAt(cPlace place) const;
     inline void* AllocHot(size_t size, const char* file, int line);
     inline void* AllocFromCache(cMemThreadCache& cache, size_t size, const char* file, int line);
@@ -180,14 +182,14 @@ private:
 
     // The thread caches' side.
     inline cMemThreadCache* CacheOfThisThread() const;
-    // held: the class's count of free slots in the cache, at least 1.
-    inline void* AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t held, size_t size, int file, int line,
-                             uint32_t serial);
+    // slot: the one the caller took off the class's stack.
+    inline void* AllocCached(cMemThreadCache& cache, size_t poolIndex, uint32_t slot, uint32_t size, uint64_t fileBits,
+                             int line, uint32_t serial);
     void* AllocCachedSlow(cMemThreadCache& cache, int poolIndex, size_t size, const char* file, int line, uint32_t serial);
     inline bool FreeCached(cMemThreadCache& cache, void* block);
     void FreeCachedSlow(void* block);
     void* ReallocCached(void* block, size_t size, const char* file, int line);
-    int FileIndexFor(cMemThreadCache& cache, const char* file);
+    uint64_t FileBitsFor(cMemThreadCache& cache, const char* file);
     uint32_t CachedSerial(cMemThreadCache& cache);
     bool Refill(cMemThreadCache& cache, int poolIndex);
     void Flush(cMemThreadCache& cache, int poolIndex, int count);
@@ -198,7 +200,8 @@ private:
     // Each on a cache line of its own: the lock and the serial counter are written by
     // every thread that takes them, while the fields below are read on every request.
     alignas(64) mutable std::mutex heapLock;
-    alignas(64) std::atomic<uint32_t> nextSerial{1};
+    alignas(64) mutable std::atomic<uint32_t> nextSerial{1};
+    mutable std::atomic<uint32_t> lastMark{1};  // no thread cache hands out a serial below it
     alignas(64) const bool threadCaches;
     cMemThreadCache* caches = nullptr;  // changed under the registry's lock and this heap's
     mutable std::atomic<int64_t> refusedFrees{0};

@@ -37,7 +37,12 @@ struct alignas(16) cMemSlotRecord
 
     void Write(int32_t size, int32_t file, int32_t line, uint32_t serial)
     {
-        sizeAndFile.store(uint32_t(size) | uint64_t(uint32_t(file)) << 32, std::memory_order_relaxed);
+        WriteShifted(uint32_t(size), uint64_t(uint32_t(file)) << 32, line, serial);
+    }
+    // The same with the file index already in the upper word, as a thread cache keeps it.
+    void WriteShifted(uint32_t size, uint64_t fileBits, int32_t line, uint32_t serial)
+    {
+        sizeAndFile.store(size | fileBits, std::memory_order_relaxed);
         lineAndSerial.store(uint32_t(line) | uint64_t(serial) << 32, std::memory_order_relaxed);
     }
     int32_t Size() const { return int32_t(uint32_t(sizeAndFile.load(std::memory_order_relaxed))); }
@@ -107,6 +112,8 @@ public:
     size_t SlotAt(size_t offset) const { return SlotFromOffset(offset, strideReciprocal); }
     // The same for a pool with the given reciprocal of its stride, as StrideReciprocal makes it.
     static inline size_t SlotFromOffset(size_t offset, uint64_t reciprocal);
+    // The same for the distance from the pool's first block.
+    static inline size_t SlotFromFirstBlock(size_t fromFirst, uint64_t reciprocal);
     // 2^64 / stride, rounded up (exact for a power of two).
     static constexpr uint64_t StrideReciprocal(size_t poolIndex) { return UINT64_MAX / SlotStride(poolIndex) + 1; }
 
@@ -138,12 +145,16 @@ private:
         held[index].store(kHeld, std::memory_order_release);
     }
     // The same for a block whose address the caller has: its record is just in front of it.
-    void RecordBlock(char* block, size_t index, int32_t size, int32_t file, int32_t line, uint32_t serial)
+    void RecordBlock(char* block, size_t index, uint32_t size, uint64_t fileBits, int32_t line, uint32_t serial)
     {
-        RecordOf(block, index).Write(size, file, line, serial);
+        RecordOf(block, index).WriteShifted(size, fileBits, line, serial);
         held[index].store(kHeld, std::memory_order_release);
     }
     inline cMemSlotRecord& RecordOf(char* block, size_t index);
+#if !defined(QORRIN_ADDRESS_SANITIZER)
+    // The record of a block: just in front of it.
+    static cMemSlotRecord& RecordBefore(char* block) { return *reinterpret_cast<cMemSlotRecord*>(block - kRecordBytes); }
+#endif
     inline cMemSlotRecord& RecordAt(size_t index);
     inline void MarkUsed(int index);
     inline void MarkFree(int index);
@@ -222,7 +233,12 @@ inline cMemSlotRecord& cMemPool::RecordOf([[maybe_unused]] char* block, [[maybe_
 // and stride below 2^28, where neither word overflows. Branch-free: a release takes it.
 inline size_t cMemPool::SlotFromOffset(size_t offset, uint64_t reciprocal)
 {
-    size_t fromFirst = offset - kRecordBytes;  // wraps for an offset before the first block: no slot of the pool
+    // Wraps for an offset before the first block: no slot of the pool.
+    return SlotFromFirstBlock(offset - kRecordBytes, reciprocal);
+}
+
+inline size_t cMemPool::SlotFromFirstBlock(size_t fromFirst, uint64_t reciprocal)
+{
     unsigned __int128 product = (unsigned __int128)fromFirst * reciprocal;
     size_t slot = size_t(product >> 64);
     return uint64_t(product) < reciprocal ? slot : kNoSlot;

@@ -18,25 +18,33 @@ cMemThreadCache::cMemThreadCache(cMemHeap* owner) : heap(owner)
     for (int pool = 0; pool < kCachedPools; ++pool)
     {
         capacities[pool] = CapacityOf(pool);
+        slots[pool][0] = kNoSlot;
+        ends[pool] = Stack(pool) + capacities[pool];
+        SetCount(pool, 0);
     }
     ForgetFiles();
 }
 
 void cMemThreadCache::Forget()
 {
-    for (std::atomic<int>& count : counts)
+    for (int pool = 0; pool < kCachedPools; ++pool)
     {
-        count.store(0, std::memory_order_relaxed);
+        SetCount(pool, 0);
     }
     ForgetFiles();
-    serialNext = 0;
-    serialEnd.store(0, std::memory_order_relaxed);
+    serialNext.store(0, std::memory_order_relaxed);
+#if !defined(QORRIN_ADDRESS_SANITIZER)
+    for (uint32_t& known : knownSlots)
+    {
+        known = 0;
+    }
+#endif
 }
 
 void cMemThreadCache::ForgetFiles()
 {
     for (cFileEntry& entry : files)
     {
-        entry = {kNoFile, 0};
+        entry.name.store(kNoFile, std::memory_order_relaxed);
     }
 }

@@ -801,9 +801,9 @@ TEST_F(cCachedHeapTest, ABlockFreedByAnotherThreadIsReusedAndCounted)
 
 // Blocks made by several threads, with slots sitting in their caches, are all listed
 // by the leak report, each thread's in the order it made them whatever their class,
-// and a mark splits them exactly: a thread holding serials from before the mark
-// takes new ones above it. (Across threads serials come in runs, so the report
-// orders two threads' blocks by run, not by time.)
+// and a mark splits them exactly: a thread whose serials lie below the mark takes
+// new ones above it. (Each thread numbers its blocks in a run of its own, so the
+// report orders two threads' blocks by their numbers, not by time.)
 TEST_F(cCachedHeapTest, TheLeakReportIsCompleteAndInOrderWhileCachesHoldSlots)
 {
     cHeapThread first;
@@ -864,8 +864,7 @@ TEST_F(cCachedHeapTest, TheLeakReportIsCompleteAndInOrderWhileCachesHoldSlots)
 }
 
 // A mark taken while other threads allocate without pause still counts every block
-// they make once they have seen it: none is served from a run of serials the thread
-// fetched before the mark.
+// they make once they have seen it: none takes a serial from below the mark.
 TEST_F(cCachedHeapTest, AMarkAmidOtherThreadsRequestsCountsTheirLaterBlocks)
 {
     constexpr int kThreads = 4;
@@ -911,6 +910,55 @@ TEST_F(cCachedHeapTest, AMarkAmidOtherThreadsRequestsCountsTheirLaterBlocks)
     {
         heap->Free(block);
     }
+}
+
+// Each thread numbers its blocks from a run of its own, so a thread that has made many
+// blocks runs far ahead of one that has made few. A mark still falls after every block
+// made before it and before every block made after it, whichever thread made them, in
+// a cached class or not.
+TEST_F(cCachedHeapTest, AMarkSplitsTheBlocksOfThreadsWhoseRunsLieFarApart)
+{
+    cHeapThread busy;
+    cHeapThread idle;
+    std::vector<void*> before;
+    idle.Run([&] { before.push_back(heap->Alloc(24, "idle.cpp", 1)); });
+    busy.Run([&] {
+        for (int i = 0; i < 20000; ++i)
+        {
+            heap->Free(heap->Alloc(24, "busy.cpp", i));
+        }
+        before.push_back(heap->Alloc(24, "busy.cpp", 1));
+    });
+    before.push_back(heap->Alloc(24, "main.cpp", 1));
+    uint32_t mark = heap->Mark();
+    EXPECT_EQ(heap->CountLiveSince(mark), 0);
+
+    std::vector<void*> after;
+    idle.Run([&] {
+        after.push_back(heap->Alloc(24, "idle.cpp", 2));
+        after.push_back(heap->Alloc(100000, "idle.cpp", 3));  // a class no thread cache holds
+    });
+    busy.Run([&] { after.push_back(heap->Alloc(24, "busy.cpp", 2)); });
+    after.push_back(heap->Alloc(24, "main.cpp", 2));
+    cMemBlockInfo blocks[8];
+    ASSERT_EQ(heap->GetLiveBlocksSince(mark, blocks, 8), int(after.size()));
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NE(std::find(after.begin(), after.end(), blocks[i].block), after.end());
+        EXPECT_EQ(blocks[i].line, 2 + int(blocks[i].size == 100000));
+    }
+    // A second mark with nothing made since counts nothing: it lies above all of them too.
+    EXPECT_EQ(heap->CountLiveSince(heap->Mark()), 0);
+    for (void* block : before)
+    {
+        heap->Free(block);
+    }
+    for (void* block : after)
+    {
+        heap->Free(block);
+    }
+    EXPECT_EQ(heap->CountLiveSince(0), 0);
 }
 
 // A leak check takes a mark before every input, more than half a million in a long
