@@ -153,6 +153,45 @@ protected:
         return ::testing::AssertionFailure() << "page " << page << " never shown\n" << ReadTextFile(folder / "game.err");
     }
 
+    // Opens the console, types the line, runs it and closes the console, until the log shows the
+    // line run. The console's key keeps every character of the frame it is pressed in, so keys
+    // sent apart that a slow game takes in one frame are lost; the sequence leaves the console
+    // closed and empty whatever was lost, so it is simply made again.
+    ::testing::AssertionResult RunInConsole(const std::string& line)
+    {
+        const auto pause = std::chrono::milliseconds(300);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHang);
+        const std::string ran = ">" + line + "\n";
+        while (std::chrono::steady_clock::now() < deadline && game.IsRunning())
+        {
+            // A line that ran late is not typed again.
+            if (WaitForLogFor(ran, 0))
+            {
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(pause);
+            if (!input.Key("grave"))
+            {
+                return ::testing::AssertionFailure() << input.GetError();
+            }
+            std::this_thread::sleep_for(pause);
+            if (!input.Type(line))
+            {
+                return ::testing::AssertionFailure() << input.GetError();
+            }
+            std::this_thread::sleep_for(pause);
+            input.Key("Return");
+            // The closing key only once the line ran, or the line could be lost with it.
+            const bool done = WaitForLogFor(ran, 2000);
+            input.Key("grave");
+            if (done)
+            {
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "the console never ran " << line << "\n" << ReadTextFile(folder / "game.err");
+    }
+
     // Keeps only the lines of a saved file that start with one of the keys.
     static std::string LinesStarting(const std::string& text, const std::vector<std::string>& keys)
     {
@@ -409,23 +448,15 @@ TEST_F(cPlaytest, ADuelTypedInTheConsoleLeavesTheMenuAndShowsItsField)
     ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 350.0f, 578.0f, 16));
     ASSERT_TRUE(input.Type("rival")) << input.GetError();
     ASSERT_TRUE(ClickUntilPage(ok[0], ok[1], 8));
-    // The console opens, takes the line and closes; each step a few frames apart.
-    const auto frames = std::chrono::milliseconds(300);
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Key("grave")) << input.GetError();
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Type("LoadLevel multi_01")) << input.GetError();
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Key("Return")) << input.GetError();
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Key("grave")) << input.GetError();
+    ASSERT_TRUE(RunInConsole("LoadLevel multi_01"));
     ASSERT_TRUE(WaitForPage(17));
     ASSERT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
-    // The title and the objective pass, the slots and the hive bars come in (only the picture
-    // waits for them); then the mouse player's first bug button (the right column's top slot)
-    // shows that player's arrows.
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    input.Click(ScreenX(VirtualWidth() - 136.0f + 60.0f), ScreenY(156.0f));
+    // Once the title and the objective have passed and the slots have come in, the mouse
+    // player's first bug button (the right column's top slot) chooses and shows that player's
+    // arrows; the picture waits a little more for the hive bars.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHang);
+    ASSERT_TRUE(ClickUntilLogged(VirtualWidth() - 136.0f + 60.0f, 156.0f, "Side 1 chooses '", deadline))
+        << ReadTextFile(folder / "game.err");
     input.MoveTo(ScreenX(VirtualWidth() / 2.0f), ScreenY(500.0f));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Shot("duel");
