@@ -18,6 +18,7 @@
 #include "game/app/cMenuInterface.h"
 #include "game/app/cProfile.h"
 #include "game/entities/GameNames.h"
+#include "game/entities/cFixedStep.h"
 #include "game/entities/ceBugInfo.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -442,7 +443,10 @@ void cGame::UpdateApplication(float dt)
         // clock and script ran against the world the cover was about to replace.
         if (level != nullptr && world != nullptr && !world->IsPaused() && !IsLoadPending())
         {
-            level->Update(dt);
+            // Mended: a frame above the longest the battle steps (a stall) steps no battle, so the
+            // level's clock, waves and script stand with it; counted on, a stalled game met more
+            // waves than its bugs had time to answer.
+            level->Update(dt <= cFixedStep::kLongestFrame ? dt : 0.0f);
         }
         if (world != nullptr)
         {

@@ -177,6 +177,9 @@ void cGameWorld::LaunchFor(cePlayer* player, int32_t side, int32_t gateIndex)
         player->AddCollectedNectar(price);
     }
     player->SetSelectedCard(nullptr);
+    // The players' own launches only, not the waves': the log says what a click or key took.
+    const cString gate = cString::FromInt(gateIndex);
+    Log("Side " + cString::FromInt(side) + " sends '" + card->GetTypeName() + "' from gate " + gate + ".", 0);
     if (cLevel* level = CurrentLevel())
     {
         level->NotifyInteraction();

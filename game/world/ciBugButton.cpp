@@ -372,6 +372,8 @@ void ciBugButton::ClickAction()
         if (cePlayer* player = (side == 0 || side == 1) ? hud->GetPlayer(side) : nullptr)
         {
             player->SetSelectedCard(card);
+            // The log says what a click or key took, for whoever drives the game.
+            hud->Log("Side " + cString::FromInt(side) + " chooses '" + card->GetTypeName() + "'.", 0);
         }
         break;
     case kBugButtonAvailable:

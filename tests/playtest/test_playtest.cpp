@@ -6,6 +6,7 @@
 // only to catch a hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -56,6 +57,12 @@ protected:
     void TearDown() override
     {
         game.Kill();  // before its display goes
+        // The game's log stays beside the pictures, for a person to read what a run did.
+        if (!output.empty())
+        {
+            const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+            WriteTextFile(output + "/" + test->name() + ".log", ReadTextFile(folder / "game.err"));
+        }
         input.Close();
         server.Stop();
     }
@@ -146,6 +153,45 @@ protected:
         return ::testing::AssertionFailure() << "page " << page << " never shown\n" << ReadTextFile(folder / "game.err");
     }
 
+    // Opens the console, types the line, runs it and closes the console, until the log shows the
+    // line run. The console's key keeps every character of the frame it is pressed in, so keys
+    // sent apart that a slow game takes in one frame are lost; the sequence leaves the console
+    // closed and empty whatever was lost, so it is simply made again.
+    ::testing::AssertionResult RunInConsole(const std::string& line)
+    {
+        const auto pause = std::chrono::milliseconds(300);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHang);
+        const std::string ran = ">" + line + "\n";
+        while (std::chrono::steady_clock::now() < deadline && game.IsRunning())
+        {
+            // A line that ran late is not typed again.
+            if (WaitForLogFor(ran, 0))
+            {
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(pause);
+            if (!input.Key("grave"))
+            {
+                return ::testing::AssertionFailure() << input.GetError();
+            }
+            std::this_thread::sleep_for(pause);
+            if (!input.Type(line))
+            {
+                return ::testing::AssertionFailure() << input.GetError();
+            }
+            std::this_thread::sleep_for(pause);
+            input.Key("Return");
+            // The closing key only once the line ran, or the line could be lost with it.
+            const bool done = WaitForLogFor(ran, 2000);
+            input.Key("grave");
+            if (done)
+            {
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "the console never ran " << line << "\n" << ReadTextFile(folder / "game.err");
+    }
+
     // Keeps only the lines of a saved file that start with one of the keys.
     static std::string LinesStarting(const std::string& text, const std::vector<std::string>& keys)
     {
@@ -212,21 +258,62 @@ protected:
         EXPECT_EQ(game.GetExitCode(), 0) << ReadTextFile(folder / "game.err");
     }
 
-    // The fixed strategy: the HUD's first three bug buttons in turn, each sent through a gate's
-    // arrow (where the battle's camera shows the arrows at this screen size).
-    void SendBugs(int rounds)
+    // The HUD's bug slots (120 x 120 at x 16, one every 120 from y 96) hold these types for a
+    // new player.
+    static constexpr const char* kSlotTypes[] = {"ant", "bee", "littlebeetle"};
+
+    // One launch of the fixed strategy: the slot's type is chosen, then sent through the arrow
+    // over an own gate. Every click is made again until the game's log says it took it: a click
+    // before the slots have come in, while the type reloads or the player is short of nectar,
+    // before the arrow is found under the pointer or while its gate waits or burns is lost, and
+    // a slow game only takes more clicks. False when the results page came first, or at the
+    // deadline.
+    bool SendBug(int slot, int firstGate, std::chrono::steady_clock::time_point deadline)
     {
-        const float buttons[][2] = {{75.0f, 156.0f}, {75.0f, 278.0f}, {75.0f, 398.0f}};
-        const float arrows[][2] = {{508.0f, 812.0f}, {809.0f, 805.0f}, {1075.0f, 812.0f}};
-        for (int clicks = 0; clicks < rounds && game.IsRunning(); ++clicks)
+        // Where the battle's camera, pulled back while a type is chosen, shows the arrows over
+        // the own three gates on a 4:3 screen.
+        const float arrows[][2] = {{508.0f, 812.0f}, {809.0f, 805.0f}, {1078.0f, 812.0f}};
+        const std::string type = kSlotTypes[slot];
+        const float slotY = 96.0f + 120.0f * float(slot) + 60.0f;
+        if (!ClickUntilLogged(76.0f, slotY, "Side 0 chooses '" + type + "'.", deadline))
         {
-            const float* button = buttons[clicks % 3];
-            input.Click(ScreenX(button[0]), ScreenY(button[1]));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            const float* arrow = arrows[(clicks / 3) % 3];
-            input.Click(ScreenX(arrow[0]), ScreenY(arrow[1]));
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return false;
         }
+        // A gate that waits after a launch or burns takes nothing: the next one is tried a while later.
+        for (int gate = firstGate;; ++gate)
+        {
+            const float* arrow = arrows[gate % 3];
+            const auto nextGate = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+            if (ClickUntilLogged(arrow[0], arrow[1], "Side 0 sends '" + type + "' from gate ", nextGate))
+            {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline || !game.IsRunning() || LogHasSince("Page 9."))
+            {
+                return false;
+            }
+        }
+    }
+
+    // Clicks the point until the log (after the last line waited for) holds text; false when
+    // the results page shows first, the game ends or the deadline passes. The pointer rests on
+    // the point between clicks, so what lies under it is found whatever the frame rate.
+    bool ClickUntilLogged(float x, float y, const std::string& text, std::chrono::steady_clock::time_point deadline)
+    {
+        input.MoveTo(ScreenX(x), ScreenY(y));
+        while (std::chrono::steady_clock::now() < deadline && game.IsRunning())
+        {
+            input.Click(ScreenX(x), ScreenY(y));
+            if (WaitForLogFor(text, 300))
+            {
+                return true;
+            }
+            if (LogHasSince("Page 9."))
+            {
+                return false;
+            }
+        }
+        return false;
     }
 
     bool LogHasSince(const std::string& text) const
@@ -238,34 +325,33 @@ protected:
     // otherwise nothing at all. Bounded only to catch a battle that never ends.
     ::testing::AssertionResult PlayUntilResults(bool sendBugs)
     {
-        // The HUD's bug slots (120 x 120 at x 16, one every 120 from y 96) hold ant, bee and
-        // littlebeetle for a new player. A few gatherers first, ants and bees in turn; then only
-        // the fighter: gatherers that outlive the battle's start fill the field's twenty places.
-        constexpr int kGatheringRounds = 12;
-        // The arrows over the own three gates, where the battle's camera, pulled back while a bug
-        // type is chosen, shows them on a 4:3 screen.
-        const float arrows[][2] = {{508.0f, 812.0f}, {809.0f, 805.0f}, {1078.0f, 812.0f}};
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBattleHang);
-        for (int round = 0; std::chrono::steady_clock::now() < deadline && game.IsRunning(); ++round)
+        if (sendBugs && !WaitForLog("Battle begins."))
+        {
+            return ::testing::AssertionFailure() << "the battle did not begin\n" << ReadTextFile(folder / "game.err");
+        }
+        // A few gatherers first, ants and bees in turn, whose nectar keeps paying for fighters;
+        // then only the fighter: the field holds twenty of a side's bugs, and every gatherer
+        // takes a fighter's place.
+        constexpr int kGatherers = 4;
+        int sent[3] = {0, 0, 0};
+        for (int launches = 0; std::chrono::steady_clock::now() < deadline && game.IsRunning();)
         {
             if (WaitForLogFor("Page 9.", sendBugs ? 0 : 1000))
             {
+                std::printf("the strategy sent %d ants, %d bees and %d littlebeetles\n", sent[0], sent[1], sent[2]);
                 return ::testing::AssertionSuccess();
             }
             if (!sendBugs)
             {
                 continue;
             }
-            const int slot = round < kGatheringRounds ? round % 2 : 2;
-            const float slotY = 96.0f + 120.0f * float(slot) + 60.0f;
-            input.Click(ScreenX(76.0f), ScreenY(slotY));
-            // The arrow is pickable, and found under the pointer, only some frames after the
-            // choice: a click that comes too early launches nothing and the next round tries again.
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            const float* arrow = arrows[round % 3];
-            input.MoveTo(ScreenX(arrow[0]), ScreenY(arrow[1]));
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            input.Click(ScreenX(arrow[0]), ScreenY(arrow[1]));
+            const int slot = launches < kGatherers ? launches % 2 : 2;
+            if (SendBug(slot, launches % 3, deadline))
+            {
+                ++sent[slot];
+                ++launches;
+            }
         }
         return ::testing::AssertionFailure() << "the battle did not end\n" << ReadTextFile(folder / "game.err");
     }
@@ -335,7 +421,11 @@ protected:
 TEST_F(cPlaytest, ANewPlayerCreatesAProfileAndPlaysTheFirstMission)
 {
     NewPlayerStartsTheFirstMission();
-    SendBugs(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHang);
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        ASSERT_TRUE(SendBug(slot, slot, deadline)) << kSlotTypes[slot] << "\n" << ReadTextFile(folder / "game.err");
+    }
     Shot("battle");
     // The system asks it to close in the middle of the mission: it ends cleanly, the profile kept.
     Quit();
@@ -358,23 +448,15 @@ TEST_F(cPlaytest, ADuelTypedInTheConsoleLeavesTheMenuAndShowsItsField)
     ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 350.0f, 578.0f, 16));
     ASSERT_TRUE(input.Type("rival")) << input.GetError();
     ASSERT_TRUE(ClickUntilPage(ok[0], ok[1], 8));
-    // The console opens, takes the line and closes; each step a few frames apart.
-    const auto frames = std::chrono::milliseconds(300);
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Key("grave")) << input.GetError();
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Type("LoadLevel multi_01")) << input.GetError();
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Key("Return")) << input.GetError();
-    std::this_thread::sleep_for(frames);
-    ASSERT_TRUE(input.Key("grave")) << input.GetError();
+    ASSERT_TRUE(RunInConsole("LoadLevel multi_01"));
     ASSERT_TRUE(WaitForPage(17));
     ASSERT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
-    // The title and the objective pass, the slots and the hive bars come in (only the picture
-    // waits for them); then the mouse player's first bug button (the right column's top slot)
-    // shows that player's arrows.
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    input.Click(ScreenX(VirtualWidth() - 136.0f + 60.0f), ScreenY(156.0f));
+    // Once the title and the objective have passed and the slots have come in, the mouse
+    // player's first bug button (the right column's top slot) chooses and shows that player's
+    // arrows; the picture waits a little more for the hive bars.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHang);
+    ASSERT_TRUE(ClickUntilLogged(VirtualWidth() - 136.0f + 60.0f, 156.0f, "Side 1 chooses '", deadline))
+        << ReadTextFile(folder / "game.err");
     input.MoveTo(ScreenX(VirtualWidth() / 2.0f), ScreenY(500.0f));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Shot("duel");

@@ -319,6 +319,7 @@ struct cGateCase
     bool paused;
     bool withLevel;
     std::vector<std::string> expected;
+    int frameMs = kStepMs;
 };
 
 TEST_F(cGameStateTest, TheFrameDrivesEditorLevelAndWorldOnlyWhileAWorldRuns)
@@ -328,6 +329,8 @@ TEST_F(cGameStateTest, TheFrameDrivesEditorLevelAndWorldOnlyWhileAWorldRuns)
         // A paused battle refreshes its entities with zero times.
         {"running, paused", 1, true, true, {"editor 0.010", "world 0.000 0.000", "transform"}},
         {"running, no level", 1, false, false, {"editor 0.010", "world 0.010 0.010", "transform"}},
+        // A stall steps no battle: the level's clock and waves stand with it.
+        {"running, a stalled frame", 1, false, true, {"editor 0.500", "level 0.000", "world 0.000 0.500", "transform"}, 500},
         {"loading", 3, false, true, {}},
         {"loading, paused", 3, true, true, {}},
         {"start", 0, false, true, {}},
@@ -355,7 +358,7 @@ TEST_F(cGameStateTest, TheFrameDrivesEditorLevelAndWorldOnlyWhileAWorldRuns)
         entity->AddToParent(game.GetWorld());
         game.GetWorld()->SetPaused(testCase.paused);
         FrameTrace().clear();
-        Tick(game, kStepMs);
+        Tick(game, testCase.frameMs);
         EXPECT_EQ(FrameTrace(), testCase.expected);
         EXPECT_FALSE(game.IsInUpdate());
     }

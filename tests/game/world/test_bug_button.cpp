@@ -210,10 +210,14 @@ TEST_F(cBugButtonTest, ABuyClickSelectsTheTypeOfItsSidesPlayer)
     ciBugButton* own = MakeButton(kBugButtonBuy, Card(0, "ant"));
     ciBugButton* other = MakeButton(kBugButtonBuy, Card(0, "ant"));
     other->SetSide(1);
+    log.Clear();
     other->OnClick(0);
     EXPECT_EQ(players[0]->GetSelectedCard(), nullptr);
+    EXPECT_TRUE(log.Texts().empty()) << "nothing chosen, nothing said";
     own->OnClick(0);
     EXPECT_EQ(players[0]->GetSelectedCard(), Card(0, "ant"));
+    // The log says what the click took, for whoever drives the game.
+    EXPECT_EQ(log.Texts(), std::vector<std::string>{"Side 0 chooses 'ant'."});
 }
 
 // Picking fills the first empty slot and marks the entry picked; giving back reverses it, but

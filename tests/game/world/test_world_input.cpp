@@ -4,6 +4,7 @@
 // being read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -302,6 +303,44 @@ TEST_F(cWorldInputTest, ARefusedLaunchCostsNothing)
     EXPECT_TRUE(card->IsReady());
     EXPECT_EQ(player->GetSelectedCard(), card);
     EXPECT_EQ(player->bugsCreated, 0);
+}
+
+// The log says which launches the players' clicks and keys made (whoever drives the game reads
+// it), and only those: a refused launch, a wave's and the world's own launches say nothing.
+TEST_F(cWorldInputTest, EveryLaunchAPlayerMakesIsLoggedWithItsSideAndGate)
+{
+    context.twoPlayer = true;
+    AddGate("Start_k", 0, 1);
+    ceStart* mouseGate = AddGate("Start_m", 1, 2);
+    world->Begin();
+    cePlayer* keyboard = world->GetPlayer(0);
+    cePlayer* mouse = world->GetPlayer(1);
+    keyboard->SetNectarCount(100);
+    mouse->SetNectarCount(100);
+    auto sendsLogged = [this] {
+        const std::vector<std::string> texts = log.Texts();
+        return std::count_if(texts.begin(), texts.end(),
+                             [](const std::string& text) { return text.find(" sends ") != std::string::npos; });
+    };
+
+    // Refused at a burning gate; launched by the world itself (as waves are).
+    Choose(mouse, "ant");
+    mouseGate->SetBurning();
+    Click(mouseGate);
+    ASSERT_EQ(Bugs(), 0);
+    mouseGate->Update(0.0f, 20.0f);
+    ASSERT_NE(world->LaunchBug("beetle", 1, 2, false, true), nullptr);
+    mouseGate->Update(0.0f, 20.0f);
+    EXPECT_EQ(sendsLogged(), 0);
+
+    Choose(keyboard, "ant");
+    Type('b');
+    ASSERT_EQ(Bugs(), 2);
+    EXPECT_TRUE(Logged("Side 0 sends 'ant' from gate 1.", 0));
+    Click(mouseGate);
+    ASSERT_EQ(Bugs(), 3);
+    EXPECT_TRUE(Logged("Side 1 sends 'ant' from gate 2.", 0));
+    EXPECT_EQ(sendsLogged(), 2);
 }
 
 TEST_F(cWorldInputTest, TheKeyboardPlayerLaunchesByGateLetter)
