@@ -628,6 +628,7 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
     {
         records[object->hashSlot].box = object->worldBox;
     }
+    GiveBackRoom(object);
     switch (object->hashState)
     {
     case kOut:
@@ -658,6 +659,25 @@ void cHashSpace::UpdateObject(cBoundedObject* object)
     }
     TakeOut(object);
     Insert(object);
+}
+
+void cHashSpace::GiveBackRoom(cBoundedObject* object)
+{
+    // A crowd that stood piled (a round's launches all at one spawn point) leaves every list
+    // with room for the whole pile; once the crowd has spread, that room is given back.
+    const auto farBeyond = [](const auto& list, size_t entrySize)
+    {
+        const int64_t used = std::max<int64_t>(list.GetCount(), kRoomKept);
+        return int64_t(list.GetCapacity()) > kRoomFactor * used * int64_t(entrySize);
+    };
+    if (farBeyond(object->links, sizeof(cBoundedObject::cNeighbourEntry)))
+    {
+        object->links.Shrink(2 * object->links.GetCount());
+    }
+    if (farBeyond(object->nearEntries, sizeof(cBoundedObject::cNearEntry)))
+    {
+        object->nearEntries.Shrink(2 * object->nearEntries.GetCount());
+    }
 }
 
 bool cHashSpace::RebinInPlace(cBoundedObject* object)

@@ -144,6 +144,11 @@ private:
     cHashRange ChooseRange(const cBoundedObject* object, const cBox& box) const;
     // The objects of the range's cells, the given one not counted.
     int64_t CountOthers(const cHashRange& range, const cBoundedObject* object) const;
+    // An object's neighbour list and near index keep room for this many entries, and room
+    // beyond kRoomFactor times that or their use goes back to the heap (order unchanged).
+    static constexpr int64_t kRoomKept = 64;
+    static constexpr int64_t kRoomFactor = 8;
+    void GiveBackRoom(cBoundedObject* object);
     // Moves an object in cells to the cells its box now takes, leaving every list exactly as
     // taking it out and inserting it again would, but touching each link only once: a neighbour
     // it keeps sees its entry move to the end of its part of the list. False (and nothing done)

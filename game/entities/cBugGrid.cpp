@@ -1,6 +1,7 @@
 #include "game/entities/cBugGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -185,19 +186,62 @@ std::span<cModule* const> cBugGrid::Near(const cGroup* bugs, const cVector& poin
         }
     }
     bool ordered = true;
+    if (dense)
+    {
+        PickDense(int64_t(low[0]), int64_t(high[0]), int64_t(low[1]), int64_t(high[1]), ordered);
+        return Answer(ordered);
+    }
     for (auto x = int64_t(low[0]); x <= int64_t(high[0]); x++)
     {
         for (auto y = int64_t(low[1]); y <= int64_t(high[1]); y++)
         {
-            const int cell = dense ? DenseCell(x, y) : cellIndex.Find(Key(x, y));
-            for (int slot = cell >= 0 ? cellHeads[size_t(cell)] : -1; slot >= 0; slot = slots[size_t(slot)].next)
-            {
-                ordered = ordered && (picked.empty() || picked.back() < slot);
-                picked.push_back(slot);
-            }
+            PickCell(cellIndex.Find(Key(x, y)), ordered);
         }
     }
     return Answer(ordered);
+}
+
+void cBugGrid::PickCell(int cell, bool& ordered)
+{
+    for (int slot = cell >= 0 ? cellHeads[size_t(cell)] : -1; slot >= 0; slot = nextInCell[size_t(slot)])
+    {
+        ordered = ordered && (picked.empty() || picked.back() < slot);
+        picked.push_back(slot);
+    }
+}
+
+void cBugGrid::PickDense(int64_t x0, int64_t x1, int64_t y0, int64_t y1, bool& ordered)
+{
+    // The rectangle's part of the block, column by column; a column's cells lie side by side in
+    // the occupancy bits, so its empty run costs a word or two, not a read of every cell.
+    const int64_t top = std::max(y0, denseY0) - denseY0;
+    const int64_t bottom = std::min(y1, denseY0 + denseHeight - 1) - denseY0;
+    if (top > bottom)
+    {
+        return;
+    }
+    for (int64_t x = std::max(x0, denseX0); x <= std::min(x1, denseX0 + denseWidth - 1); x++)
+    {
+        const auto column = size_t((x - denseX0) * denseHeight);
+        const size_t first = column + size_t(top);
+        const size_t last = column + size_t(bottom);
+        for (size_t word = first / 64; word <= last / 64; word++)
+        {
+            uint64_t bits = occupied[word];
+            if (word == first / 64)
+            {
+                bits &= ~uint64_t(0) << (first % 64);
+            }
+            if (word == last / 64 && last % 64 != 63)
+            {
+                bits &= (uint64_t(1) << (last % 64 + 1)) - 1;
+            }
+            for (; bits != 0; bits &= bits - 1)
+            {
+                PickCell(int(word * 64 + size_t(std::countr_zero(bits))), ordered);
+            }
+        }
+    }
 }
 
 std::span<cModule* const> cBugGrid::NearOrAll(const cGroup* bugs, const cVector& point, float reach)
@@ -319,6 +363,7 @@ void cBugGrid::Rebuild()
         }
     }
     PlanCells(count);
+    nextInCell.assign(slots.size(), -1);
     // Cells are linked from the last slot back, each at its list's head: ascending lists at no
     // cost of a walk.
     for (int slot = int(slots.size()) - 1; slot >= 0; slot--)
@@ -327,8 +372,9 @@ void cBugGrid::Rebuild()
         if (s.cell != cKeyTable::kEmpty)
         {
             s.cellIndex = CellList(s.cell);
-            s.next = cellHeads[size_t(s.cellIndex)];
+            nextInCell[size_t(slot)] = cellHeads[size_t(s.cellIndex)];
             cellHeads[size_t(s.cellIndex)] = slot;
+            MarkOccupied(s.cellIndex, true);
         }
     }
     std::sort(slotOf.begin(), slotOf.end(),
@@ -372,6 +418,7 @@ void cBugGrid::PlanCells(int count)
         denseWidth = width;
         denseHeight = height;
         cellHeads.assign(size_t(width * height), -1);
+        occupied.assign(size_t((width * height + 63) / 64), 0);
         return;
     }
     cellIndex.Reset(count);
@@ -403,10 +450,11 @@ void cBugGrid::LinkCell(int slot)
     int* link = &cellHeads[size_t(s.cellIndex)];
     while (*link >= 0 && *link < slot)
     {
-        link = &slots[size_t(*link)].next;
+        link = &nextInCell[size_t(*link)];
     }
-    s.next = *link;
+    nextInCell[size_t(slot)] = *link;
     *link = slot;
+    MarkOccupied(s.cellIndex, true);
 }
 
 // Out of the list of the cell it was linked into (cellIndex), or the unplaced list.
@@ -421,14 +469,26 @@ void cBugGrid::UnlinkCell(int slot)
     int* link = &cellHeads[size_t(s.cellIndex)];
     while (*link >= 0 && *link != slot)
     {
-        link = &slots[size_t(*link)].next;
+        link = &nextInCell[size_t(*link)];
     }
     if (*link == slot)
     {
-        *link = s.next;
+        *link = nextInCell[size_t(slot)];
     }
-    s.next = -1;
+    MarkOccupied(s.cellIndex, cellHeads[size_t(s.cellIndex)] >= 0);
+    nextInCell[size_t(slot)] = -1;
     s.cellIndex = -1;
+}
+
+void cBugGrid::MarkOccupied(int cell, bool on)
+{
+    if (!dense)
+    {
+        return;
+    }
+    const uint64_t bit = uint64_t(1) << (size_t(cell) % 64);
+    uint64_t& word = occupied[size_t(cell) / 64];
+    word = on ? word | bit : word & ~bit;
 }
 
 void cBugGrid::AddToWaypoint(int slot)
@@ -528,7 +588,7 @@ std::span<cModule* const> cBugGrid::Answer(bool ordered)
     answer.clear();
     for (int slot : picked)
     {
-        answer.push_back(slots[size_t(slot)].bug);
+        answer.push_back(slotBugs[size_t(slot)]);
     }
     return {answer.data(), answer.size()};
 }

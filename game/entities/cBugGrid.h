@@ -92,7 +92,6 @@ private:
         ceBug* bug = nullptr;
         uint64_t cell = 0;
         int cellIndex = -1;  // -1: a position no cell holds (not finite, far out)
-        int next = -1;  // the next slot in the same cell, a larger one
         const ceWayPoint* waypoint = nullptr;
         int32_t filedSide = 0;  // the side list of its waypoint that holds it
     };
@@ -116,6 +115,12 @@ private:
     void AddToWaypoint(int slot);
     void RemoveFromWaypoint(int slot, const ceWayPoint* waypoint);
     int CellList(uint64_t cell);
+    // Appends the slots of one cell's list to picked, noting whether they still ascend.
+    void PickCell(int cell, bool& ordered);
+    // PickCell for every occupied cell of the block x0..x1, y0..y1 of the direct index.
+    void PickDense(int64_t x0, int64_t x1, int64_t y0, int64_t y1, bool& ordered);
+    // The direct index's bit of a cell: set while its list holds a slot.
+    void MarkOccupied(int cell, bool on);
     // The direct index of a cell inside the rectangle, else -1 (no bug there at the rebuild).
     int DenseCell(int64_t x, int64_t y) const
     {
@@ -143,7 +148,10 @@ private:
     uint32_t sideChangesAtBuild = 0;
     const cModule* slotsLast = nullptr;
     std::vector<sSlot> slots;  // in group order at the last rebuild
-    std::vector<cModule*> slotBugs;  // the slots' bugs: a reach that covers them all
+    // By slot: the next slot in the same cell, a larger one, or -1. Apart from the slots, so
+    // that a search walking a cell's list reads a small array that stays in the cache.
+    std::vector<int> nextInCell;
+    std::vector<cModule*> slotBugs;  // the slots' bugs, by slot: a reach that covers them all, and every answer's
     // Sorted by member: looked up by every child's refresh, rebuilt every step without allocating.
     std::vector<std::pair<const cModule*, int>> slotOf;
     cKeyTable cellIndex;  // cell key -> index into cellHeads, unless dense
@@ -153,6 +161,9 @@ private:
     int64_t denseWidth = 0;
     int64_t denseHeight = 0;
     std::vector<int> cellHeads;  // each cell's smallest slot, or -1
+    // While dense: a bit a cell, set while the cell's list holds a slot; a search reads these
+    // instead of every cell's head, as most cells of a battle are empty.
+    std::vector<uint64_t> occupied;
     std::vector<int> unplaced;
     // Kept between rebuilds, emptied, so a step allocates none.
     cKeyTable waypointIndex;  // waypoint -> index into waypointLists

@@ -462,49 +462,72 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
     const bool incoming = UseIncomingLinks(reversedLevel);
     // The tag test reads another cache line of every candidate; the grid's answers need none.
     const bool onlyBugs = cBugGrid::InstalledAnswersOnlyBugs(bugList);
+    // How a member of a stop counts: not at all, as a bug ahead or as an oncoming one.
+    enum eCounts
+    {
+        kNot,
+        kAhead,
+        kOncoming,
+    };
+    auto counts = [&](cModule* member, const ceWayPoint* waypoint)
+    {
+        if (member == this || (!onlyBugs && !IsBug(member)))
+        {
+            return kNot;
+        }
+        const auto* other = static_cast<const ceBug*>(member);
+        if (other->GetSide() != side || other->GetCurrentWaypoint() != waypoint)
+        {
+            return kNot;
+        }
+        // Mended: a riding or jumping tick keeps the waypoint of its launch; counted as a
+        // bug ahead on the lane, it made its walking host back away from it for ever.
+        if (other->GetBugState() == bs_riding || other->GetBugState() == bs_jumping)
+        {
+            return kNot;
+        }
+        return other->UseIncomingLinks(reversedLevel) == incoming ? kAhead : kOncoming;
+    };
+    // Segments from this bug to one k waypoints on: both grow with k, never shrink.
+    auto gap = [&](eCounts how, float percent, int k)
+    {
+        return how == kAhead ? (percent + float(k)) - waypointPercent : float(k) - percent - waypointPercent;
+    };
     auto scan = [&](const cLaneStop& stop)
     {
         for (cModule* member : stop.Members())
         {
-            if (member == this || (!onlyBugs && !IsBug(member)))
+            const eCounts how = counts(member, stop.waypoint);
+            if (how == kNot)
             {
                 continue;
             }
             auto* other = static_cast<ceBug*>(member);
-            if (other->GetSide() != side || other->GetCurrentWaypoint() != stop.waypoint)
+            const float d = gap(how, other->GetWaypointPercent(), stop.k);
+            float& best = how == kAhead ? bestAhead : bestOncoming;
+            if (d > 0.0f && d < best)
             {
-                continue;
-            }
-            // Mended: a riding or jumping tick keeps the waypoint of its launch; counted as a
-            // bug ahead on the lane, it made its walking host back away from it for ever.
-            if (other->GetBugState() == bs_riding || other->GetBugState() == bs_jumping)
-            {
-                continue;
-            }
-            if (other->UseIncomingLinks(reversedLevel) == incoming)
-            {
-                const float d = (other->GetWaypointPercent() + float(stop.k)) - waypointPercent;
-                if (d > 0.0f && d < bestAhead)
-                {
-                    ahead = other;
-                    bestAhead = d;
-                }
-            }
-            else
-            {
-                const float d = float(stop.k) - other->GetWaypointPercent() - waypointPercent;
-                if (d > 0.0f && d < bestOncoming)
-                {
-                    oncoming = other;
-                    bestOncoming = d;
-                }
+                (how == kAhead ? ahead : oncoming) = other;
+                best = d;
             }
         }
+    };
+    auto members = [&](const ceWayPoint* waypoint)
+    {
+        // Only its own side's can be a neighbour: the grid leaves out the others'.
+        return bugList != nullptr ? BugsOnWaypoint(waypoint, side) : std::span<cModule* const>{};
     };
     const ceWayPoint* w = currentWaypoint;
     int k = 0;
     int steps = GetWalkLimit();
     bool ended = false;
+    // A walk that comes back to a waypoint repeats from there until the walk limit (a lane of
+    // two-way links leads from a middle waypoint back and forth). The repeat is found by
+    // comparing each waypoint with one kept at the powers of two, and worked out at once.
+    const ceWayPoint* kept = nullptr;
+    int keptK = -1;
+    int nextKeep = 0;
+    int period = 0;
     while (!ended && w != nullptr && steps > 0)
     {
         // The walk runs a batch of waypoints ahead of the scan, asking for the candidates of
@@ -514,6 +537,18 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         int count = 0;
         for (; count < kLaneBatch && w != nullptr && steps > 0; k++, steps--)
         {
+            if (w == kept)
+            {
+                period = k - keptK;
+                ended = true;
+                break;
+            }
+            if (k == nextKeep)
+            {
+                kept = w;
+                keptK = k;
+                nextKeep = 2 * k + 1;
+            }
             ceWayPoint* onward = nullptr;
             const int links = CountOnwardLinks(w, incoming, onward);
             if (!(links == 1 || (links > 0 && w == currentWaypoint)))
@@ -524,22 +559,16 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
             cLaneStop& stop = stops[count++];
             stop.waypoint = w;
             stop.k = k;
-            stop.members = nullptr;
-            stop.memberCount = 0;
-            if (bugList != nullptr)
+            // The grid's waypoint lists stay as they are until a bug moves: every span of the
+            // batch is still valid when it is scanned.
+            const std::span<cModule* const> list = members(w);
+            stop.members = list.data();
+            stop.memberCount = list.size();
+            if (onlyBugs)
             {
-                // The grid's waypoint lists stay as they are until a bug moves: every span of
-                // the batch is still valid when it is scanned.
-                // Only its own side's can be a neighbour: the grid leaves out the others'.
-                const std::span<cModule* const> members = BugsOnWaypoint(w, side);
-                stop.members = members.data();
-                stop.memberCount = members.size();
-                if (onlyBugs)
+                for (cModule* member : list)
                 {
-                    for (cModule* member : members)
-                    {
-                        static_cast<const ceBug*>(member)->PrefetchLaneFields();
-                    }
+                    static_cast<const ceBug*>(member)->PrefetchLaneFields();
                 }
             }
             w = onward;
@@ -548,6 +577,72 @@ void ceBug::SearchLaneNeighbours(ceBug*& ahead, ceBug*& oncoming)
         {
             scan(stops[i]);
         }
+    }
+    if (period == 0)
+    {
+        return;
+    }
+    // The visits after the walk came back: the waypoint first walked at k = s comes again at
+    // s + m * period, up to the last step. A candidate whose gap was positive at its first
+    // visit cannot win again (its gap only grows, the best only shrinks); one that lay behind
+    // counts once, at its first visit with a positive gap, found by halving. As in the walk,
+    // the earliest visit wins a tie, and every visit loses one to those already walked.
+    const int lastK = k + steps - 1;
+    ceBug* repeated[2] = {nullptr, nullptr};
+    float repeatedBest[2] = {bestAhead, bestOncoming};
+    int repeatedK[2] = {0, 0};
+    w = kept;
+    for (int first = keptK; first < keptK + period && w != nullptr; first++)
+    {
+        ceWayPoint* onward = nullptr;
+        CountOnwardLinks(w, incoming, onward);
+        const int visits = (lastK - first) / period;
+        for (cModule* member : visits > 0 ? members(w) : std::span<cModule* const>{})
+        {
+            const eCounts how = counts(member, w);
+            if (how == kNot)
+            {
+                continue;
+            }
+            auto* other = static_cast<ceBug*>(member);
+            const float percent = other->GetWaypointPercent();
+            if (gap(how, percent, first) > 0.0f || !(gap(how, percent, first + visits * period) > 0.0f))
+            {
+                continue;
+            }
+            int low = 1;
+            int high = visits;
+            while (low < high)
+            {
+                const int middle = low + (high - low) / 2;
+                if (gap(how, percent, first + middle * period) > 0.0f)
+                {
+                    high = middle;
+                }
+                else
+                {
+                    low = middle + 1;
+                }
+            }
+            const int at = first + low * period;
+            const float d = gap(how, percent, at);
+            const int way = how == kAhead ? 0 : 1;
+            if (d < repeatedBest[way] || (d == repeatedBest[way] && repeated[way] != nullptr && at < repeatedK[way]))
+            {
+                repeated[way] = other;
+                repeatedBest[way] = d;
+                repeatedK[way] = at;
+            }
+        }
+        w = onward;
+    }
+    if (repeated[0] != nullptr)
+    {
+        ahead = repeated[0];
+    }
+    if (repeated[1] != nullptr)
+    {
+        oncoming = repeated[1];
     }
 }
 

@@ -4,7 +4,7 @@
 // holder records and animation keys are cArrays of plain records. Elements are
 // copied as raw bytes (no constructor or destructor runs), and an array of
 // pointers never deletes what it points to: its holder does. Storage comes from
-// the tracked heap in steps of 16 elements and only grows until Free (or the
+// the tracked heap in steps of 16 elements and only grows until Free, Shrink (or the
 // destructor), so a list refilled every frame stops reallocating once it has
 // seen its largest size. Indices are not tested; -1 means "the end" where noted.
 // cInlineArray<T, N> is a cArray whose first N elements live inside its holder:
@@ -145,6 +145,36 @@ public:
         data = InlineStorage();
         count = 0;
         capacity = inlineBytes;
+    }
+
+    // Gives back heap storage beyond room for the larger of count and room elements (in whole
+    // steps): the elements move to a block that size, or into an inline array's own room when
+    // they fit it, in the same order. Nothing changes where the storage holds no more.
+    void Shrink(int room)
+    {
+        if (HoldsInline() || data == nullptr)
+        {
+            return;
+        }
+        const int64_t keep = count > room ? count : room;
+        const int64_t steps = (keep + growthStep - 1) / growthStep;
+        int64_t needed = keep > 0 ? (steps * growthStep < 16 ? 16 : steps * growthStep) : 0;
+        if (keep * int64_t(sizeof(T)) <= inlineBytes)
+        {
+            needed = 0;
+        }
+        if (needed * int64_t(sizeof(T)) >= capacity)
+        {
+            return;
+        }
+        T* held = data;
+        data = needed > 0 ? static_cast<T*>(MemAlloc(size_t(needed) * sizeof(T), __FILE__, __LINE__)) : InlineStorage();
+        if (count > 0)
+        {
+            std::memcpy(static_cast<void*>(data), held, sizeof(T) * size_t(count));
+        }
+        capacity = needed > 0 ? int(needed * int64_t(sizeof(T))) : inlineBytes;
+        MemFree(held);
     }
 
     // Whether the elements are in the holder's own room (no heap block).

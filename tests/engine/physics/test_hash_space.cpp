@@ -539,6 +539,71 @@ TEST_F(cHashSpaceTest, APileSentOutOneByOneKeepsItsNearIndexExact)
     }
 }
 
+// A pile of a thousand (a round's launches at one spawn point) grows every neighbour list to the
+// whole pile; sent out in clusters of eight, the lists hold seven. The step after gives the room
+// back to the heap and leaves every list, slot and near entry as it was.
+TEST_F(cHashSpaceTest, ListsGiveBackTheRoomAPileLeftThemInTheSameOrder)
+{
+    const int64_t before = MemGlobalHeap().GetBytesInUse();
+    std::vector<cBoundedObject*> held;
+    for (int i = 0; i < 1000; ++i)
+    {
+        cBoundedObject* object = MakeObject(cBox::FromCorners({10.0f, 10.0f, 0.0f}, {14.0f, 14.0f, 4.0f}));
+        hash.AddObject(object);
+        held.push_back(object);
+    }
+    const int64_t piled = MemGlobalHeap().GetBytesInUse() - before;
+    cRandom random;
+    random.state = 20261221u;
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        // Clusters far apart, their members overlapping each other in a shuffled order.
+        const size_t cluster = (i * 37) % 125;
+        const cVector corner{600.0f * float(cluster % 25), 600.0f * float(cluster / 25) + random.Range(0.0f, 2.0f), 0.0f};
+        held[i]->SetWorldBox(cBox::FromCorners(corner, corner + cVector{4.0f, 4.0f, 4.0f}));
+        hash.UpdateObject(held[i]);
+    }
+    struct cLists
+    {
+        std::vector<cBoundedObject*> neighbours;
+        std::vector<int32_t> slots;
+        std::vector<std::pair<int32_t, int32_t>> near;
+        bool operator==(const cLists&) const = default;
+    };
+    auto listsOf = [](const cBoundedObject* object)
+    {
+        cLists lists;
+        lists.neighbours.assign(object->GetNeighbours().begin(), object->GetNeighbours().end());
+        lists.slots.assign(object->GetNeighbourSlots().begin(), object->GetNeighbourSlots().end());
+        for (const cBoundedObject::cNearEntry& entry : object->GetNearEntries())
+        {
+            lists.near.emplace_back(entry.at, entry.slot);
+        }
+        return lists;
+    };
+    std::vector<cLists> spread;
+    for (const cBoundedObject* object : held)
+    {
+        spread.push_back(listsOf(object));
+        EXPECT_EQ(spread.back().neighbours.size(), 7u);
+    }
+    // A step in which nothing moves.
+    for (cBoundedObject* object : held)
+    {
+        hash.UpdateObject(object);
+    }
+    for (size_t i = 0; i < held.size(); ++i)
+    {
+        ASSERT_EQ(listsOf(held[i]), spread[i]) << i;
+    }
+    ASSERT_TRUE(ListsMatchTheRelation(hash, held));
+    // The pile's lists held 24 bytes a link, a million links: what is left is mostly the objects
+    // and their cells.
+    const int64_t left = MemGlobalHeap().GetBytesInUse() - before;
+    EXPECT_GT(piled, 15'000'000);
+    EXPECT_LT(left, piled / 5);
+}
+
 // The quick test of whether a box keeps its cells against the range computed afresh, on sides
 // at and one float either side of cell borders, at several levels, negative and far out, and not
 // numbers: it never keeps cells the range would change, and for ordinary boxes it says the same.

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/cGroup.h"
 #include "game/entities/ceNectar.h"
+#include "source/base/cRandom.h"
 #include "tests/game/entities/BugBehaviourSupport.h"
 
 namespace
@@ -714,6 +716,173 @@ TEST_F(ceBugLaneTest, NeighboursAreMeasuredInSegmentsAheadAndOncoming)
     comingFar->FindLaneNeighbours(ahead, oncoming);
     EXPECT_EQ(ahead, comingNear);
     (void)far;
+}
+
+// A lane of two-way links: from its middle waypoint a walk leads back to the gate and on again
+// until the walk limit, so a bug behind on the same waypoint lies ahead on a later pass.
+class ceBugLaneRepeatTest : public ceBugPathTest
+{
+protected:
+    struct cPlaced
+    {
+        int waypoint;  // 0: the gate "a", 1: the middle waypoint "b"
+        float percent;
+        bool returning;
+    };
+
+    void SetUp() override
+    {
+        ceBugPathTest::SetUp();
+        gate = Add("a", 1000, 0);
+        middle = Add("b", 1000, 100);
+        ceWayPoint* c = Add("c", 1000, 200);
+        ceWayPoint* d = Add("d", 1000, 300);
+        gate->Connect(middle, true);
+        middle->Connect(c, true);
+        c->Connect(d, true);
+        // Waypoints on no lane make the walk limit 11: b at k = 0, 2, ... 10, a at 1, 3, ... 9.
+        for (int i = 0; i < 6; i++)
+        {
+            Add("z" + std::to_string(i), -1000, 100.0f * float(i));
+        }
+    }
+
+    ceBug* OnLane(const cPlaced& placed)
+    {
+        ceBug* bug = MakeIdleBug("ant", 0);
+        bug->SetReturning(placed.returning);
+        bug->SetCurrentWaypoint(placed.waypoint == 0 ? gate : middle);
+        bug->SetWaypointPercent(placed.percent);
+        return bug;
+    }
+
+    // The walk step by step to its limit, every visit's candidates in the order made.
+    void WalkEveryVisit(const ceBug& self, const std::vector<ceBug*>& bugs, ceBug*& ahead, ceBug*& oncoming)
+    {
+        ahead = nullptr;
+        oncoming = nullptr;
+        float bestAhead = 1000.0f;
+        float bestOncoming = 1000.0f;
+        const bool incoming = self.UseIncomingLinks();
+        const int limit = battle.interpreter->GetGroup("WayPoints")->GetMemberCount() + 1;
+        const ceWayPoint* w = self.GetCurrentWaypoint();
+        for (int k = 0; w != nullptr && k < limit; k++)
+        {
+            std::vector<ceWayPoint*> onward;
+            const int total = incoming ? w->GetConnectedFromCount() : w->GetConnectedToCount();
+            for (int i = 0; i < total; i++)
+            {
+                cBody* link = incoming ? w->GetConnectedFrom(i) : w->GetConnectedTo(i);
+                if (ceWayPoint::IsPathPoint(link))
+                {
+                    onward.push_back(static_cast<ceWayPoint*>(link));
+                }
+            }
+            if (!(onward.size() == 1 || (!onward.empty() && w == self.GetCurrentWaypoint())))
+            {
+                break;
+            }
+            for (ceBug* other : bugs)
+            {
+                if (other == &self || other->GetCurrentWaypoint() != w)
+                {
+                    continue;
+                }
+                const bool same = other->UseIncomingLinks() == incoming;
+                const float d = same ? (other->GetWaypointPercent() + float(k)) - self.GetWaypointPercent()
+                                     : float(k) - other->GetWaypointPercent() - self.GetWaypointPercent();
+                float& best = same ? bestAhead : bestOncoming;
+                if (d > 0.0f && d < best)
+                {
+                    (same ? ahead : oncoming) = other;
+                    best = d;
+                }
+            }
+            w = onward.front();
+        }
+    }
+
+    ceWayPoint* gate = nullptr;
+    ceWayPoint* middle = nullptr;
+};
+
+TEST_F(ceBugLaneRepeatTest, AWalkThatComesBackCountsEachPassAsTheWalkStepByStepDoes)
+{
+    // The searching bug stands on b at 0.5; the expected bug is the index of the one placed.
+    struct cCase
+    {
+        const char* what;
+        std::vector<cPlaced> placed;
+        int ahead;  // -1: none
+        int oncoming;
+    };
+    const cCase cases[] = {
+        {"behind on its own waypoint: ahead on the second pass", {{1, 0.2f, false}}, 0, -1},
+        {"the gate's bug on the first pass is nearer", {{1, 0.2f, false}, {0, 0.9f, false}}, 1, -1},
+        // 1.25 segments both, at k = 2 and k = 1: the earlier visit wins, not the earlier bug.
+        {"a tie goes to the earlier visit", {{1, -0.25f, false}, {0, 0.75f, false}}, 1, -1},
+        // 0.75 segments both, at k = 4 on b and k = 5 on a, both after the walk came back.
+        {"a tie between later passes goes to the earlier", {{0, -3.75f, false}, {1, -2.75f, false}}, 1, -1},
+        {"a gap that turns positive only past the limit", {{0, -8.7f, false}}, -1, -1},
+        {"a gap that turns positive on the last step", {{1, -9.3f, false}}, 0, -1},
+        {"oncoming on the later passes too", {{1, 0.1f, true}, {0, 0.3f, true}}, -1, 1},
+        {"both ways at once", {{1, 0.1f, true}, {1, 0.2f, false}, {0, 0.95f, false}}, 2, 0},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ceBug* self = OnLane({1, 0.5f, false});
+        std::vector<ceBug*> bugs = {self};
+        for (const cPlaced& placed : c.placed)
+        {
+            bugs.push_back(OnLane(placed));
+        }
+        ceBug* ahead = nullptr;
+        ceBug* oncoming = nullptr;
+        self->FindLaneNeighbours(ahead, oncoming);
+        EXPECT_EQ(ahead, c.ahead >= 0 ? bugs[size_t(c.ahead + 1)] : nullptr);
+        EXPECT_EQ(oncoming, c.oncoming >= 0 ? bugs[size_t(c.oncoming + 1)] : nullptr);
+        ceBug* walkedAhead = nullptr;
+        ceBug* walkedOncoming = nullptr;
+        WalkEveryVisit(*self, bugs, walkedAhead, walkedOncoming);
+        EXPECT_EQ(ahead, walkedAhead);
+        EXPECT_EQ(oncoming, walkedOncoming);
+        for (ceBug* bug : bugs)
+        {
+            battle.host.RemoveEntity(bug);
+        }
+    }
+}
+
+TEST_F(ceBugLaneRepeatTest, AWalkThatComesBackFindsWhatTheStepByStepWalkFindsForAnyCrowd)
+{
+    // Seeded crowds on the gate and the middle waypoint, either way, percents from -6 to 2.
+    cRandom random;
+    random.state = 20261221u;
+    for (int round = 0; round < 40; round++)
+    {
+        SCOPED_TRACE(round);
+        ceBug* self = OnLane({1, random.Range(-1.0f, 1.0f), random.Range(0.0f, 1.0f) < 0.2f});
+        std::vector<ceBug*> bugs = {self};
+        for (int i = 0; i < 8; i++)
+        {
+            // Quarters of a segment: ties are common.
+            const float percent = std::floor(random.Range(-24.0f, 8.0f)) / 4.0f;
+            bugs.push_back(OnLane({random.Range(0.0f, 1.0f) < 0.5f ? 0 : 1, percent, random.Range(0.0f, 1.0f) < 0.3f}));
+        }
+        ceBug* ahead = nullptr;
+        ceBug* oncoming = nullptr;
+        self->FindLaneNeighbours(ahead, oncoming);
+        ceBug* walkedAhead = nullptr;
+        ceBug* walkedOncoming = nullptr;
+        WalkEveryVisit(*self, bugs, walkedAhead, walkedOncoming);
+        EXPECT_EQ(ahead, walkedAhead);
+        EXPECT_EQ(oncoming, walkedOncoming);
+        for (ceBug* bug : bugs)
+        {
+            battle.host.RemoveEntity(bug);
+        }
+    }
 }
 
 TEST_F(ceBugPathTest, TheLaneSearchWalksALongLaneToItsEnd)

@@ -394,6 +394,65 @@ TEST_F(cArrayTest, MovingHandsOverAHeapBlockAndCopiesElementsOutOfARoom)
     }
 }
 
+TEST_F(cArrayTest, ShrinkingGivesBackTheRoomBeyondItsUseAndKeepsTheOrder)
+{
+    // Grown to 1,000 elements, then left with count: the block left holds the larger of count
+    // and room in whole steps of 16, or the inline room, or nothing.
+    struct cCase
+    {
+        bool inlineRoom;
+        int count;
+        int room;
+        int capacityElements;  // after the shrink
+        bool inlineHeld;
+    };
+    const cCase cases[] = {
+        {false, 100, 0, 112, false},   {false, 10, 40, 48, false}, {false, 3, 0, 16, false},
+        {false, 0, 0, 0, false},       {false, 990, 0, 992, false}, {true, 3, 0, 4, true},
+        {true, 4, 4, 4, true},         {true, 3, 20, 32, false},    {true, 0, 0, 4, true},
+        // Room that the storage already fits changes nothing.
+        {false, 100, 2000, 1008, false},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.count) + " room " + std::to_string(c.room) + (c.inlineRoom ? " inline" : ""));
+        const uint32_t mark = MemGlobalHeap().Mark();
+        cFourInline inlineArray;
+        cArray<int64_t> plainArray;
+        cArray<int64_t>& array = c.inlineRoom ? inlineArray : plainArray;
+        for (int i = 0; i < 1000; ++i)
+        {
+            array.Add(i * 7);
+        }
+        // The survivors are taken from the middle, so the order shows.
+        std::vector<int64_t> kept;
+        for (int i = 0; i < c.count; ++i)
+        {
+            kept.push_back(array[i * 7 % 1000]);
+        }
+        for (int i = 0; i < c.count; ++i)
+        {
+            array[i] = kept[size_t(i)];
+        }
+        array.SetCount(c.count);
+        array.Shrink(c.room);
+        EXPECT_EQ(Contents(array), kept);
+        EXPECT_EQ(array.GetCapacity(), int(c.capacityElements * sizeof(int64_t)));
+        EXPECT_EQ(array.HoldsInline(), c.inlineHeld);
+        const bool heapHeld = !c.inlineHeld && c.capacityElements > 0;
+        EXPECT_EQ(MemGlobalHeap().CountLiveSince(mark), heapHeld ? 1 : 0);
+        if (heapHeld)
+        {
+            // The heap's block itself is the smaller one, not the old block with a smaller count.
+            EXPECT_EQ(cMemHeap::GetRecordedSize(array.GetData()), int64_t(c.capacityElements * sizeof(int64_t)));
+        }
+        // It grows again from there as before.
+        array.Add(-1);
+        EXPECT_EQ(array[c.count], -1);
+        EXPECT_EQ(array.GetCount(), c.count + 1);
+    }
+}
+
 TEST_F(cArrayTest, AnInlineArrayServesWhereACArrayIsAsked)
 {
     cItem a('A', 3), b('B', 1), c('C', 2);
