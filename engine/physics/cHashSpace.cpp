@@ -583,7 +583,32 @@ void cHashSpace::RemoveObject(cBoundedObject* object)
     object->hashOwner = nullptr;
 }
 
-void cHashSpace::TakeOut(cBoundedObject* object)
+void cHashSpace::RemoveObjects(std::span<cBoundedObject* const> objects)
+{
+    std::vector<uint8_t> leaving(size_t(records.GetCount()), 0);
+    for (const cBoundedObject* object : objects)
+    {
+        if (Holds(object) && object->hashOwner == this)
+        {
+            leaving[size_t(object->hashSlot)] = 1;
+        }
+    }
+    for (cBoundedObject* object : objects)
+    {
+        if (!Holds(object) || object->hashOwner != this)
+        {
+            continue;
+        }
+        TakeOut(object, &leaving);
+        // The slot stays marked: the lists of the batch's later objects still name this one.
+        records[object->hashSlot] = cBroadRecord{};
+        freeSlots.Add(object->hashSlot);
+        object->hashSlot = -1;
+        object->hashOwner = nullptr;
+    }
+}
+
+void cHashSpace::TakeOut(cBoundedObject* object, const std::vector<uint8_t>* leaving)
 {
     if (object->hashState == kOversized)
     {
@@ -607,6 +632,11 @@ void cHashSpace::TakeOut(cBoundedObject* object)
     object->sections.SetCount(0);
     for (const cBoundedObject::cNeighbourEntry& link : object->links)
     {
+        // The entry's slot names the neighbour without reading it (complemented while apart).
+        if (leaving != nullptr && (*leaving)[size_t(link.slot >= 0 ? link.slot : ~link.slot)] != 0)
+        {
+            continue;
+        }
         RemoveEntry(link.object, link.back);
     }
     ClearLinks(object);

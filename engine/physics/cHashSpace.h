@@ -53,6 +53,11 @@ public:
     // Out of every section, neighbour list and the oversized list; unknown objects, and those
     // another hash holds, are left as they are.
     void RemoveObject(cBoundedObject* object);
+    // RemoveObject for each object in order, every list of those that stay ending as those
+    // removals leave it; a link between two objects of the batch is not taken apart in either
+    // list, as both lists go, so a batch of neighbours (a clear of the editor's markers) pays for
+    // its links to the objects that stay, not for those among themselves.
+    void RemoveObjects(std::span<cBoundedObject* const> objects);
     // Re-bins an object the hash holds when its range at its level changed.
     void UpdateObject(cBoundedObject* object);
     // Deletes every section; objects still held are let go first.
@@ -172,7 +177,9 @@ private:
     static void RenumberNear(cBoundedObject* owner, int32_t from, int32_t to);
     static void RemoveEntry(cBoundedObject* owner, int32_t at);
     static void ClearLinks(cBoundedObject* object);
-    void TakeOut(cBoundedObject* object);
+    // Out of its cells and its neighbours' lists; with leaving (by slot: 1 for an object of a
+    // removal batch), links to objects that leave too stay in their lists, which go with them.
+    void TakeOut(cBoundedObject* object, const std::vector<uint8_t>* leaving = nullptr);
     // Every held object out, without touching sections (they are about to go).
     void ForgetObjects();
     // AddInOrder's parts: the finer cells' order, and the lists of the objects it placed.
