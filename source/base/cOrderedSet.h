@@ -6,9 +6,12 @@
 // closes every hole in one pass from the first hole on, so any number of removals between two
 // reads costs one pass, and taking the last entry, read after read, costs no pass at all.
 // A pointer may be held more than once; removing it takes every copy. Null is never held.
+// Many entries leave together through RemoveInOrder: given in the order they are held (a clear
+// of entries added in order), they go in one pass over the slots, not a look-up each.
 // The owner's own loops may walk the raw slots (GetSlotCount, GetSlot: null in a hole) while
 // entries are removed under them: nothing moves until the next read by index.
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 
 #include "source/base/cArray.h"
@@ -34,6 +37,7 @@ public:
         auto [place, added] = places.try_emplace(element, cPlace{order, index, 1});
         if (!added)
         {
+            repeated += place->second.copies == 1 ? 1 : 0;
             place->second = cPlace{order, index, place->second.copies + 1};
         }
         return true;
@@ -68,8 +72,72 @@ public:
             }
         }
         holes += copies;
+        repeated -= copies > 1 ? 1 : 0;
         places.erase(place);
         return copies;
+    }
+
+    // Remove for each of the given entries. Those given in the order they are held leave in one
+    // pass over the slots from the first of them; when no more entries stay than leave, the
+    // places are made again for those that stay instead of each leaving one being looked up.
+    // The rest (out of that order, repeats, strangers, and all of them while a pointer is held
+    // twice) leave one by one after the pass: the result is Remove's whatever the order.
+    void RemoveInOrder(std::span<T* const> gone)
+    {
+        size_t next = 0;
+        // The first given entry that is held, and its slot: the pass starts there.
+        int start = -1;
+        while (repeated == 0 && start < 0 && next < gone.size())
+        {
+            auto place = gone[next] != nullptr ? places.find(gone[next]) : places.end();
+            if (place != places.end())
+            {
+                Compact();
+                start = SlotOf(place->second);
+            }
+            else
+            {
+                ++next;
+            }
+        }
+        if (start >= 0)
+        {
+            const size_t first = next;
+            int kept = start;
+            for (int slot = start; slot < slots.GetCount(); ++slot)
+            {
+                T* element = slots[slot];
+                if (next < gone.size() && element == gone[next])
+                {
+                    ++next;
+                    continue;
+                }
+                orders[kept] = orders[slot];
+                slots[kept++] = element;
+            }
+            const int left = slots.GetCount() - kept;
+            slots.SetCount(kept);
+            orders.SetCount(kept);
+            if (kept <= left)
+            {
+                places.clear();
+                for (int slot = 0; slot < kept; ++slot)
+                {
+                    places.emplace(slots[slot], cPlace{orders[slot], slot, 1});
+                }
+            }
+            else
+            {
+                for (size_t i = first; i < next; ++i)
+                {
+                    places.erase(gone[i]);
+                }
+            }
+        }
+        for (; next < gone.size(); ++next)
+        {
+            Remove(gone[next]);
+        }
     }
     // The name cArray gives the same removal.
     int RemoveValue(const T* element) { return Remove(element); }
@@ -82,6 +150,7 @@ public:
         places.clear();
         holes = 0;
         firstHole = kNoHole;
+        repeated = 0;
     }
     void Free()
     {
@@ -188,5 +257,7 @@ private:
     static constexpr int kNoHole = INT32_MAX;
     int holes = 0;
     int firstHole = kNoHole;
+    // Pointers held more than once: while there are any, RemoveInOrder removes one by one.
+    int repeated = 0;
     std::unordered_map<const T*, cPlace> places;
 };
