@@ -16,6 +16,7 @@
 // the job thread). Main thread only otherwise; nothing is logged per frame.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/gui/cEventHandler.h"
 #include "game/app/cEditorModule.h"
@@ -218,6 +219,8 @@ private:
     void AddMarkersBelow(cBody* parent);
     void RemoveHelper(cBody*& helper);
     void DetachMarker(cEditorObject* marker);
+    // Deletes markers that every list has let go already.
+    static void DeleteMarkers(const std::vector<cEditorObject*>& doomed);
     // The markers of the entity and of everything below it.
     void CollectMarkersOf(const cModule* entity, cArray<cEditorObject*>& found) const;
     void SetupScreenMaterial();
