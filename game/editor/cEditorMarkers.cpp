@@ -156,7 +156,7 @@ cEditorObject* cEditor::AddEditorObject(cBody* entity)
         worldLayer->AddBody(&marker->GetLabel());
     }
     markers.Add(marker);
-    marked.emplace(entity, marker);
+    marked.Insert(entity, marker);
     if (cPhysicsSpace* space = world->GetPhysicsSpace())
     {
         space->AddEntity(marker);
@@ -207,7 +207,7 @@ void cEditor::RemoveEditorObject(cEditorObject* marker)
     }
     DetachMarker(marker);
     markers.RemoveValue(marker);
-    marked.erase(marker->GetEntity());
+    marked.Erase(marker->GetEntity());
     selection.RemoveValue(marker);
     if (primary == marker)
     {
@@ -266,7 +266,7 @@ void cEditor::ClearEditorObjects()
     }
     cModule::LeaveGroupsTogether(std::vector<cModule*>(doomed.begin(), doomed.end()));
     markers.Clear();
-    marked.clear();
+    marked.Clear();
     selection.Clear();
     primary = nullptr;
     pressed = nullptr;
@@ -304,9 +304,9 @@ void cEditor::DeleteMarkers(const std::vector<cEditorObject*>& doomed)
 void cEditor::CollectMarkersOf(const cModule* entity, cArray<cEditorObject*>& found) const
 {
     const cBody* body = cBody::FromModule(const_cast<cModule*>(entity));
-    if (auto mark = body != nullptr ? marked.find(body) : marked.end(); mark != marked.end())
+    if (cEditorObject* const* mark = marked.Find(body))
     {
-        found.Add(mark->second);
+        found.Add(*mark);
     }
     for (int i = 0; i < entity->GetChildCount(); ++i)
     {

@@ -12,9 +12,8 @@
 // entries are removed under them: nothing moves until the next read by index.
 #include <cstdint>
 #include <span>
-#include <unordered_map>
-
 #include "source/base/cArray.h"
+#include "source/base/cPointerMap.h"
 
 template <typename T>
 class cOrderedSet
@@ -34,29 +33,29 @@ public:
         const int index = slots.Add(element);
         const uint64_t order = nextOrder++;
         orders.Add(order);
-        auto [place, added] = places.try_emplace(element, cPlace{order, index, 1});
+        auto [place, added] = places.Insert(element, cPlace{order, index, 1});
         if (!added)
         {
-            repeated += place->second.copies == 1 ? 1 : 0;
-            place->second = cPlace{order, index, place->second.copies + 1};
+            repeated += place->copies == 1 ? 1 : 0;
+            *place = cPlace{order, index, place->copies + 1};
         }
         return true;
     }
 
-    bool Contains(const T* element) const { return element != nullptr && places.count(element) != 0; }
+    bool Contains(const T* element) const { return places.Contains(element); }
 
     // Removes every copy; returns how many.
     int Remove(const T* element)
     {
-        auto place = element != nullptr ? places.find(element) : places.end();
-        if (place == places.end())
+        cPlace* place = places.Find(element);
+        if (place == nullptr)
         {
             return 0;
         }
-        const int copies = place->second.copies;
+        const int copies = place->copies;
         if (copies == 1)
         {
-            const int slot = SlotOf(place->second);
+            const int slot = SlotOf(*place);
             slots[slot] = nullptr;
             firstHole = slot < firstHole ? slot : firstHole;
         }
@@ -73,7 +72,7 @@ public:
         }
         holes += copies;
         repeated -= copies > 1 ? 1 : 0;
-        places.erase(place);
+        places.Erase(element);
         return copies;
     }
 
@@ -89,11 +88,10 @@ public:
         int start = -1;
         while (repeated == 0 && start < 0 && next < gone.size())
         {
-            auto place = gone[next] != nullptr ? places.find(gone[next]) : places.end();
-            if (place != places.end())
+            if (cPlace* place = places.Find(gone[next]))
             {
                 Compact();
-                start = SlotOf(place->second);
+                start = SlotOf(*place);
             }
             else
             {
@@ -120,17 +118,17 @@ public:
             orders.SetCount(kept);
             if (kept <= left)
             {
-                places.clear();
+                places.Clear();
                 for (int slot = 0; slot < kept; ++slot)
                 {
-                    places.emplace(slots[slot], cPlace{orders[slot], slot, 1});
+                    places.Insert(slots[slot], cPlace{orders[slot], slot, 1});
                 }
             }
             else
             {
                 for (size_t i = first; i < next; ++i)
                 {
-                    places.erase(gone[i]);
+                    places.Erase(gone[i]);
                 }
             }
         }
@@ -147,7 +145,7 @@ public:
     {
         slots.SetCount(0);
         orders.SetCount(0);
-        places.clear();
+        places.Clear();
         holes = 0;
         firstHole = kNoHole;
         repeated = 0;
@@ -157,6 +155,7 @@ public:
         Clear();
         slots.Free();
         orders.Free();
+        places.Free();
     }
 
     int GetCount() const { return Compacted().GetCount(); }
@@ -180,7 +179,7 @@ public:
         for (int index = 0; index < slots.GetCount(); ++index)
         {
             orders[index] = nextOrder++;
-            cPlace& place = places.find(slots[index])->second;
+            cPlace& place = *places.Find(slots[index]);
             place = cPlace{orders[index], index, place.copies};
         }
     }
@@ -259,5 +258,5 @@ private:
     int firstHole = kNoHole;
     // Pointers held more than once: while there are any, RemoveInOrder removes one by one.
     int repeated = 0;
-    std::unordered_map<const T*, cPlace> places;
+    cPointerMap<T, cPlace> places;
 };
