@@ -5,9 +5,10 @@
 // sub-objects (one parent for every ten waypoints, View_SubObjects on); taking the markers away
 // between iterations is not timed. "Clear" and "ClearOneByOne" time removal: the markers are made
 // and updated untimed, then cEditor::ClearEditorObjects takes them all away (the physics space
-// forgetting them in one batch, then the grids and the ray), or cEditor::RemoveEditorObject takes
-// them one at a time, last first, each a removal from the world layer, the physics space, the
-// markers' group and the marker list of its own. Building the world and tearing it down are
+// and its hash, the world layer, the groups and the editor's lists each let go of them all in
+// one batch, the markers are deleted in the order they were made, then the grids and the ray go),
+// or cEditor::RemoveEditorObject takes them one at a time, last first, each a removal from the
+// world layer, the physics space, the markers' groups and the marker list of its own. Building the world and tearing it down are
 // outside the time. A round is one world: one untimed warm-up iteration, then 20 timed ones, whose
 // mean is the round's figure. Every benchmark runs five rounds, all rounds of all layouts and
 // sizes shuffled together in one process. The table gives each size's min / median / max

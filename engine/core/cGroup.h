@@ -6,6 +6,8 @@
 // constant time, whatever the group's size. Modules join and
 // leave through cModule::AddToGroup and RemoveFromGroup, which keep the
 // module's own group list in step; a destroyed module leaves every group.
+#include <span>
+
 #include "source/base/cArray.h"
 #include "source/base/cOrderedSet.h"
 #include "source/base/cSearchable.h"
@@ -29,6 +31,8 @@ public:
     void AppendNewMember(cModule* module) { members.Add(module); }
     // False when the module is not a member.
     bool RemoveMember(cModule* module);
+    // RemoveMember for each; given in the order they joined, they leave in one pass.
+    void RemoveMembersInOrder(std::span<cModule* const> modules) { members.RemoveInOrder(modules); }
     // Forgets every member (their group lists are the caller's business).
     void ClearMembers() { members.Clear(); }
 

@@ -1,8 +1,11 @@
 #include "engine/core/cModule.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/core/cCommandArg.h"
 #include "engine/core/cConsole.h"
@@ -390,6 +393,36 @@ void cModule::RemoveFromGroup(const cString& groupName)
     }
     group->RemoveMember(this);
     groups.Remove(group);
+}
+
+void cModule::LeaveGroupsTogether(std::span<cModule* const> leaving)
+{
+    // The groups met, each with its leaving members in the order given; a module met twice has
+    // left already.
+    std::vector<std::pair<cGroup*, std::vector<cModule*>>> leavers;
+    for (cModule* module : leaving)
+    {
+        if (module == nullptr)
+        {
+            continue;
+        }
+        for (cSearchable* entry : module->groups)
+        {
+            auto* group = static_cast<cGroup*>(entry);
+            auto found = std::find_if(leavers.begin(), leavers.end(),
+                                      [group](const auto& leaver) { return leaver.first == group; });
+            if (found == leavers.end())
+            {
+                found = leavers.insert(leavers.end(), {group, {}});
+            }
+            found->second.push_back(module);
+        }
+        module->groups.Clear();
+    }
+    for (auto& [group, members] : leavers)
+    {
+        group->RemoveMembersInOrder(members);
+    }
 }
 
 cGroup* cModule::IsInGroup(const cString& groupName) const

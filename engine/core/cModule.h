@@ -10,6 +10,7 @@
 // as script text in the syntax the interpreter reads. Failures are logged with
 // the module's name and tag and skipped; nothing throws.
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "engine/core/cCommand.h"
@@ -132,6 +133,10 @@ public:
     cGroup* AddToGroup(const cString& groupName);
     void RemoveFromGroup(const cString& groupName);
     cGroup* IsInGroup(const cString& groupName) const;
+    // Every module given leaves every group it is in, as RemoveFromGroup would take it out of
+    // each; given in the order they joined (a clear of modules made in order), each group is
+    // swept once for all of them instead of once a module.
+    static void LeaveGroupsTogether(std::span<cModule* const> leaving);
     const cSearchableList& GetGroups() const { return groups; }
 
     // Saving and scripting

@@ -98,6 +98,15 @@ void cLayer::RemoveBody(cBody* body)
     madeBodies.RemoveValue(body);
 }
 
+void cLayer::RemoveBodies(std::span<cBody* const> gone)
+{
+    bodies.RemoveInOrder(gone);
+    if (madeBodies.GetCount() > 0)
+    {
+        madeBodies.RemoveInOrder(gone);
+    }
+}
+
 void cLayer::ClearBodies()
 {
     // Mended: the bodies AddModel made have no other owner; they used to be kept as addresses

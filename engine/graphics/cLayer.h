@@ -14,6 +14,7 @@
 #include "source/base/cVector.h"
 
 #include <cstdint>
+#include <span>
 
 class cBody;
 class cModel;
@@ -42,6 +43,9 @@ public:
     // Every copy of the body, in constant time: a crowd of editor markers leaving one by one
     // pays no scan of the list for each.
     void RemoveBody(cBody* body);
+    // RemoveBody for each; given in the order they were added (a clear of bodies added in
+    // order), they leave in one pass over the list.
+    void RemoveBodies(std::span<cBody* const> gone);
     // Empties the list; of its bodies only those AddModel made are deleted.
     void ClearBodies();
     cBody* GetBody(int index) const { return bodies.Get(index); }

@@ -583,7 +583,124 @@ void cHashSpace::RemoveObject(cBoundedObject* object)
     object->hashOwner = nullptr;
 }
 
-void cHashSpace::TakeOut(cBoundedObject* object)
+namespace
+{
+// The record slot an entry names, whether marked apart or not.
+int32_t EntrySlot(const cBoundedObject::cNeighbourEntry& link)
+{
+    return link.slot >= 0 ? link.slot : ~link.slot;
+}
+}
+
+void cHashSpace::RemoveObjects(std::span<cBoundedObject* const> objects)
+{
+    std::vector<int32_t> batchAt(size_t(records.GetCount()), -1);
+    int leavingCount = 0;
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const cBoundedObject* object = objects[i];
+        if (Holds(object) && object->hashOwner == this && batchAt[size_t(object->hashSlot)] < 0)
+        {
+            batchAt[size_t(object->hashSlot)] = int32_t(i);
+            leavingCount++;
+        }
+    }
+    if (leavingCount == 0)
+    {
+        return;
+    }
+    const int stayingCount = records.GetCount() - freeSlots.GetCount() - leavingCount;
+    const bool fromStaying = stayingCount <= leavingCount;
+    if (fromStaying)
+    {
+        std::vector<int32_t> where(batchAt.size(), -1);
+        std::vector<std::pair<int32_t, int32_t>> doomed;
+        for (int32_t slot = 0; slot < records.GetCount(); ++slot)
+        {
+            cBoundedObject* object = records[slot].object;
+            if (object != nullptr && batchAt[size_t(slot)] < 0)
+            {
+                DropBatchLinks(object, batchAt, where, doomed);
+            }
+        }
+    }
+    for (cBoundedObject* object : objects)
+    {
+        if (!Holds(object) || object->hashOwner != this)
+        {
+            continue;
+        }
+        TakeOut(object, &batchAt, fromStaying);
+        // The slot keeps its place: the lists of the batch's later objects still name this one.
+        records[object->hashSlot] = cBroadRecord{};
+        freeSlots.Add(object->hashSlot);
+        object->hashSlot = -1;
+        object->hashOwner = nullptr;
+    }
+}
+
+void cHashSpace::DropBatchLinks(cBoundedObject* owner, const std::vector<int32_t>& batchAt,
+                                std::vector<int32_t>& where, std::vector<std::pair<int32_t, int32_t>>& doomed)
+{
+    // (place in the batch, slot) of each entry naming the batch.
+    doomed.clear();
+    for (int32_t at = 0; at < owner->links.GetCount(); ++at)
+    {
+        const int32_t slot = EntrySlot(owner->links[at]);
+        if (batchAt[size_t(slot)] >= 0)
+        {
+            doomed.emplace_back(batchAt[size_t(slot)], slot);
+            where[size_t(slot)] = at;
+        }
+    }
+    std::sort(doomed.begin(), doomed.end());
+    for (const auto& [place, slot] : doomed)
+    {
+        // RemoveEntry, its moves followed.
+        int32_t at = where[size_t(slot)];
+        if (owner->links[at].slot >= 0)
+        {
+            ForgetNear(owner, at);
+        }
+        const int32_t last = owner->links.GetCount() - 1;
+        if (at < owner->earlierCount)
+        {
+            const int32_t lastEarlier = --owner->earlierCount;
+            MoveTrackedEntry(owner, lastEarlier, at, batchAt, where);
+            at = lastEarlier;
+        }
+        MoveTrackedEntry(owner, last, at, batchAt, where);
+        owner->links.RemoveAt(-1);
+    }
+}
+
+void cHashSpace::MoveTrackedEntry(cBoundedObject* owner, int32_t from, int32_t to, const std::vector<int32_t>& batchAt,
+                                  std::vector<int32_t>& where)
+{
+    // MoveEntry, but an entry naming the batch has its new place noted here: the batch's own
+    // list, where MoveEntry would note it, is not kept.
+    if (from == to)
+    {
+        return;
+    }
+    const cBoundedObject::cNeighbourEntry moved = owner->links[from];
+    owner->links[to] = moved;
+    if (moved.slot >= 0)
+    {
+        RenumberNear(owner, from, to);
+    }
+    const int32_t slot = EntrySlot(moved);
+    if (batchAt[size_t(slot)] >= 0)
+    {
+        where[size_t(slot)] = to;
+    }
+    else if (moved.back >= 0)
+    {
+        moved.object->links[moved.back].back = to;
+    }
+}
+
+void cHashSpace::TakeOut(cBoundedObject* object, const std::vector<int32_t>* batchAt, bool staysUnlinked)
 {
     if (object->hashState == kOversized)
     {
@@ -605,9 +722,14 @@ void cHashSpace::TakeOut(cBoundedObject* object)
         }
     }
     object->sections.SetCount(0);
-    for (const cBoundedObject::cNeighbourEntry& link : object->links)
+    for (int32_t at = 0; !staysUnlinked && at < object->links.GetCount(); ++at)
     {
-        RemoveEntry(link.object, link.back);
+        // The entry's slot names the neighbour without reading it.
+        const cBoundedObject::cNeighbourEntry& link = object->links[at];
+        if (batchAt == nullptr || (*batchAt)[size_t(EntrySlot(link))] < 0)
+        {
+            RemoveEntry(link.object, link.back);
+        }
     }
     ClearLinks(object);
     object->hashRange = cHashRange{};

@@ -23,6 +23,7 @@
 // however many links changed (a crowd leaving a pile takes hundreds from every list in a step).
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/physics/cBoundedObject.h"
@@ -53,6 +54,13 @@ public:
     // Out of every section, neighbour list and the oversized list; unknown objects, and those
     // another hash holds, are left as they are.
     void RemoveObject(cBoundedObject* object);
+    // RemoveObject for each object in order, every list of those that stay ending as those
+    // removals leave it; a link between two objects of the batch is not taken apart in either
+    // list, as both lists go, so a batch of neighbours (a clear of the editor's markers) pays for
+    // its links to the objects that stay, not for those among themselves. Where no more objects
+    // stay than leave, those links are found from the lists of the objects that stay, and the
+    // lists of the batch are never read.
+    void RemoveObjects(std::span<cBoundedObject* const> objects);
     // Re-bins an object the hash holds when its range at its level changed.
     void UpdateObject(cBoundedObject* object);
     // Deletes every section; objects still held are let go first.
@@ -177,7 +185,18 @@ private:
     static void RenumberNear(cBoundedObject* owner, int32_t from, int32_t to);
     static void RemoveEntry(cBoundedObject* owner, int32_t at);
     static void ClearLinks(cBoundedObject* object);
-    void TakeOut(cBoundedObject* object);
+    // Out of its cells and its neighbours' lists. In a removal batch (batchAt: each slot's place
+    // in the batch, -1 for an object that stays), links to objects that leave too stay in their
+    // lists, which go with them, and with staysUnlinked the links to those that stay were taken
+    // apart already (DropBatchLinks): the list is not read.
+    void TakeOut(cBoundedObject* object, const std::vector<int32_t>* batchAt = nullptr, bool staysUnlinked = false);
+    // A batch's links in the list of an object that stays, taken apart in the batch's order as
+    // the batch's own lists would take them (RemoveEntry), the places of the batch's entries in
+    // this list followed in where (by slot) instead of in the batch's lists.
+    static void DropBatchLinks(cBoundedObject* owner, const std::vector<int32_t>& batchAt, std::vector<int32_t>& where,
+                               std::vector<std::pair<int32_t, int32_t>>& doomed);
+    static void MoveTrackedEntry(cBoundedObject* owner, int32_t from, int32_t to, const std::vector<int32_t>& batchAt,
+                                 std::vector<int32_t>& where);
     // Every held object out, without touching sections (they are about to go).
     void ForgetObjects();
     // AddInOrder's parts: the finer cells' order, and the lists of the objects it placed.

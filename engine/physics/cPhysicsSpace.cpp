@@ -402,9 +402,9 @@ void cPhysicsSpace::RemoveEntities(std::span<cPhysicsEntity* const> gone)
             keepers.Remove(entity);
             sensing.Remove(entity);
         }
-        // In the batch's order: the hash's lists end as the one-by-one removals leave them.
-        hash.RemoveObject(entity);
     }
+    // In the batch's order: the hash's lists end as the one-by-one removals leave them.
+    hash.RemoveObjects(std::vector<cBoundedObject*>(gone.begin(), gone.end()));
     ForgetLeaving(gone, leaving, listeners);
     auto named = [&leaving](const cContact& contact)
     {

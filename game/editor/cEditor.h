@@ -15,13 +15,14 @@
 // touch entities only in a running world with no load pending (a load clears the markers on
 // the job thread). Main thread only otherwise; nothing is logged per frame.
 #include <cstdint>
-#include <unordered_map>
+#include <vector>
 
 #include "engine/gui/cEventHandler.h"
 #include "game/app/cEditorModule.h"
 #include "game/world/cGameWorld.h"
 #include "source/base/cArray.h"
 #include "source/base/cOrderedSet.h"
+#include "source/base/cPointerMap.h"
 #include "source/base/cString.h"
 #include "source/base/cVector.h"
 
@@ -118,7 +119,7 @@ public:
     // Markers.
     cEditorObject* AddEditorObject(cBody* entity);
     void RemoveEditorObject(cEditorObject* marker);
-    bool HasEditorObject(const cBody* entity) const { return marked.count(entity) != 0; }
+    bool HasEditorObject(const cBody* entity) const { return marked.Contains(entity); }
     cEditorObject* FindMarker(const cString& markerName) const;
     cEditorObject* FindMarkerOf(const cBody* entity) const;
 
@@ -218,6 +219,8 @@ private:
     void AddMarkersBelow(cBody* parent);
     void RemoveHelper(cBody*& helper);
     void DetachMarker(cEditorObject* marker);
+    // Deletes markers that every list has let go already.
+    static void DeleteMarkers(const std::vector<cEditorObject*>& doomed);
     // The markers of the entity and of everything below it.
     void CollectMarkersOf(const cModule* entity, cArray<cEditorObject*>& found) const;
     void SetupScreenMaterial();
@@ -254,7 +257,7 @@ private:
     // property store alone.
     cProperty* viewProperties[kPropertyCount] = {};
     // The entities that have a marker (identity), each with its marker.
-    std::unordered_map<const cBody*, cEditorObject*> marked;
+    cPointerMap<cBody, cEditorObject*> marked;
     // The forget pass took markers: the next refresh sends the tree.
     bool markersForgotten = false;
     // The screen material was made by this editor (and the layer grabs into it).

@@ -156,7 +156,7 @@ cEditorObject* cEditor::AddEditorObject(cBody* entity)
         worldLayer->AddBody(&marker->GetLabel());
     }
     markers.Add(marker);
-    marked.emplace(entity, marker);
+    marked.Insert(entity, marker);
     if (cPhysicsSpace* space = world->GetPhysicsSpace())
     {
         space->AddEntity(marker);
@@ -207,7 +207,7 @@ void cEditor::RemoveEditorObject(cEditorObject* marker)
     }
     DetachMarker(marker);
     markers.RemoveValue(marker);
-    marked.erase(marker->GetEntity());
+    marked.Erase(marker->GetEntity());
     selection.RemoveValue(marker);
     if (primary == marker)
     {
@@ -232,24 +232,45 @@ void cEditor::RemoveHelper(cBody*& helper)
 
 void cEditor::ClearEditorObjects()
 {
-    // Out of the space in one batch, last first as the loop below takes them.
-    if (cPhysicsSpace* space = world != nullptr ? world->GetPhysicsSpace() : nullptr)
+    // Every marker goes at once: each list that holds them is swept once for all of them, in the
+    // order they were made (the order they joined it), instead of marker by marker.
+    const std::vector<cEditorObject*> doomed(markers.begin(), markers.end());
+    if (world != nullptr)
     {
-        std::vector<cPhysicsEntity*> leaving;
-        for (int i = markers.GetCount() - 1; i >= 0; --i)
+        // Out of the space in one batch, last first as one-by-one removals take them, so the
+        // sensors hear of them in that order.
+        if (cPhysicsSpace* space = world->GetPhysicsSpace())
         {
-            if (space->Contains(markers[i]))
+            std::vector<cPhysicsEntity*> leaving;
+            for (auto marker = doomed.rbegin(); marker != doomed.rend(); ++marker)
             {
-                leaving.push_back(markers[i]);
+                if (space->Contains(*marker))
+                {
+                    leaving.push_back(*marker);
+                }
             }
+            space->RemoveEntities(leaving);
         }
-        space->RemoveEntities(leaving);
+        if (cLayer* worldLayer = world->GetLayer())
+        {
+            // Each marker was added with its label right after it.
+            std::vector<cBody*> bodies;
+            bodies.reserve(doomed.size() * 2);
+            for (cEditorObject* marker : doomed)
+            {
+                bodies.push_back(marker);
+                bodies.push_back(&marker->GetLabel());
+            }
+            worldLayer->RemoveBodies(bodies);
+        }
     }
-    while (markers.GetCount() > 0)
-    {
-        RemoveEditorObject(markers[markers.GetCount() - 1]);
-    }
-    marked.clear();
+    cModule::LeaveGroupsTogether(std::vector<cModule*>(doomed.begin(), doomed.end()));
+    markers.Clear();
+    marked.Clear();
+    selection.Clear();
+    primary = nullptr;
+    pressed = nullptr;
+    DeleteMarkers(doomed);
     cBody* helper = supportGrid;
     supportGrid = nullptr;
     RemoveHelper(helper);
@@ -261,12 +282,31 @@ void cEditor::ClearEditorObjects()
     RemoveHelper(helper);
 }
 
+void cEditor::DeleteMarkers(const std::vector<cEditorObject*>& doomed)
+{
+    // In the order they were made, which is the order their blocks lie in on the heap; what
+    // deleting one reads is asked for a few markers ahead (cEditorObject::PrefetchRemoval).
+    const int count = int(doomed.size());
+    for (int i = 0; i < count; ++i)
+    {
+        for (int step = 0; step < cEditorObject::kRemovalPrefetchSteps; ++step)
+        {
+            const int ahead = i + (cEditorObject::kRemovalPrefetchSteps - step);
+            if (ahead < count)
+            {
+                doomed[size_t(ahead)]->PrefetchRemoval(step);
+            }
+        }
+        delete doomed[size_t(i)];
+    }
+}
+
 void cEditor::CollectMarkersOf(const cModule* entity, cArray<cEditorObject*>& found) const
 {
     const cBody* body = cBody::FromModule(const_cast<cModule*>(entity));
-    if (auto mark = body != nullptr ? marked.find(body) : marked.end(); mark != marked.end())
+    if (cEditorObject* const* mark = marked.Find(body))
     {
-        found.Add(mark->second);
+        found.Add(*mark);
     }
     for (int i = 0; i < entity->GetChildCount(); ++i)
     {

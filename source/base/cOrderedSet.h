@@ -6,12 +6,14 @@
 // closes every hole in one pass from the first hole on, so any number of removals between two
 // reads costs one pass, and taking the last entry, read after read, costs no pass at all.
 // A pointer may be held more than once; removing it takes every copy. Null is never held.
+// Many entries leave together through RemoveInOrder: given in the order they are held (a clear
+// of entries added in order), they go in one pass over the slots, not a look-up each.
 // The owner's own loops may walk the raw slots (GetSlotCount, GetSlot: null in a hole) while
 // entries are removed under them: nothing moves until the next read by index.
 #include <cstdint>
-#include <unordered_map>
-
+#include <span>
 #include "source/base/cArray.h"
+#include "source/base/cPointerMap.h"
 
 template <typename T>
 class cOrderedSet
@@ -31,28 +33,29 @@ public:
         const int index = slots.Add(element);
         const uint64_t order = nextOrder++;
         orders.Add(order);
-        auto [place, added] = places.try_emplace(element, cPlace{order, index, 1});
+        auto [place, added] = places.Insert(element, cPlace{order, index, 1});
         if (!added)
         {
-            place->second = cPlace{order, index, place->second.copies + 1};
+            repeated += place->copies == 1 ? 1 : 0;
+            *place = cPlace{order, index, place->copies + 1};
         }
         return true;
     }
 
-    bool Contains(const T* element) const { return element != nullptr && places.count(element) != 0; }
+    bool Contains(const T* element) const { return places.Contains(element); }
 
     // Removes every copy; returns how many.
     int Remove(const T* element)
     {
-        auto place = element != nullptr ? places.find(element) : places.end();
-        if (place == places.end())
+        cPlace* place = places.Find(element);
+        if (place == nullptr)
         {
             return 0;
         }
-        const int copies = place->second.copies;
+        const int copies = place->copies;
         if (copies == 1)
         {
-            const int slot = SlotOf(place->second);
+            const int slot = SlotOf(*place);
             slots[slot] = nullptr;
             firstHole = slot < firstHole ? slot : firstHole;
         }
@@ -68,8 +71,71 @@ public:
             }
         }
         holes += copies;
-        places.erase(place);
+        repeated -= copies > 1 ? 1 : 0;
+        places.Erase(element);
         return copies;
+    }
+
+    // Remove for each of the given entries. Those given in the order they are held leave in one
+    // pass over the slots from the first of them; when no more entries stay than leave, the
+    // places are made again for those that stay instead of each leaving one being looked up.
+    // The rest (out of that order, repeats, strangers, and all of them while a pointer is held
+    // twice) leave one by one after the pass: the result is Remove's whatever the order.
+    void RemoveInOrder(std::span<T* const> gone)
+    {
+        size_t next = 0;
+        // The first given entry that is held, and its slot: the pass starts there.
+        int start = -1;
+        while (repeated == 0 && start < 0 && next < gone.size())
+        {
+            if (cPlace* place = places.Find(gone[next]))
+            {
+                Compact();
+                start = SlotOf(*place);
+            }
+            else
+            {
+                ++next;
+            }
+        }
+        if (start >= 0)
+        {
+            const size_t first = next;
+            int kept = start;
+            for (int slot = start; slot < slots.GetCount(); ++slot)
+            {
+                T* element = slots[slot];
+                if (next < gone.size() && element == gone[next])
+                {
+                    ++next;
+                    continue;
+                }
+                orders[kept] = orders[slot];
+                slots[kept++] = element;
+            }
+            const int left = slots.GetCount() - kept;
+            slots.SetCount(kept);
+            orders.SetCount(kept);
+            if (kept <= left)
+            {
+                places.Clear();
+                for (int slot = 0; slot < kept; ++slot)
+                {
+                    places.Insert(slots[slot], cPlace{orders[slot], slot, 1});
+                }
+            }
+            else
+            {
+                for (size_t i = first; i < next; ++i)
+                {
+                    places.Erase(gone[i]);
+                }
+            }
+        }
+        for (; next < gone.size(); ++next)
+        {
+            Remove(gone[next]);
+        }
     }
     // The name cArray gives the same removal.
     int RemoveValue(const T* element) { return Remove(element); }
@@ -79,15 +145,17 @@ public:
     {
         slots.SetCount(0);
         orders.SetCount(0);
-        places.clear();
+        places.Clear();
         holes = 0;
         firstHole = kNoHole;
+        repeated = 0;
     }
     void Free()
     {
         Clear();
         slots.Free();
         orders.Free();
+        places.Free();
     }
 
     int GetCount() const { return Compacted().GetCount(); }
@@ -111,7 +179,7 @@ public:
         for (int index = 0; index < slots.GetCount(); ++index)
         {
             orders[index] = nextOrder++;
-            cPlace& place = places.find(slots[index])->second;
+            cPlace& place = *places.Find(slots[index]);
             place = cPlace{orders[index], index, place.copies};
         }
     }
@@ -188,5 +256,7 @@ private:
     static constexpr int kNoHole = INT32_MAX;
     int holes = 0;
     int firstHole = kNoHole;
-    std::unordered_map<const T*, cPlace> places;
+    // Pointers held more than once: while there are any, RemoveInOrder removes one by one.
+    int repeated = 0;
+    cPointerMap<T, cPlace> places;
 };

@@ -489,4 +489,81 @@ TEST_F(cModuleTest, ModulesOutlivingTheInterpreterFindNoFreedGroups)
     EXPECT_EQ(survivor->AddToGroup("Units"), nullptr);  // no interpreter, no groups
     delete survivor;
 }
+
+// Modules leaving their groups together: each group keeps its other members in order, and each
+// leaver is in no group afterwards, as RemoveFromGroup of each would leave them, whether the
+// leavers come in the order they joined or not, twice, or with a null among them.
+TEST_F(cModuleTest, ModulesLeavingTheirGroupsTogetherLeaveWhatLeavingOneByOneLeaves)
+{
+    struct cCase
+    {
+        const char* name;
+        std::vector<int> leaving;  // indices of the six modules; -1 null
+    };
+    const cCase cases[] = {
+        {"every other, in the order they joined", {0, 2, 4}},
+        {"all, last first", {5, 4, 3, 2, 1, 0}},
+        {"repeats and a null", {1, -1, 1, 3, 5, 3}},
+        {"none", {}},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<cModule> modules(6);
+        cModule stayer;
+        // Units: every module, the stayer between them; Picked: the odd ones; Solo: module 4 only.
+        for (size_t i = 0; i < modules.size(); ++i)
+        {
+            modules[i].AddToGroup("Units");
+            if (i == 2)
+            {
+                stayer.AddToGroup("Units");
+                stayer.AddToGroup("Picked");
+            }
+            if (i % 2 == 1)
+            {
+                modules[i].AddToGroup("Picked");
+            }
+        }
+        modules[4].AddToGroup("Solo");
+        std::vector<cModule*> leaving;
+        for (int index : c.leaving)
+        {
+            leaving.push_back(index < 0 ? nullptr : &modules[size_t(index)]);
+        }
+        std::vector<std::vector<const cModule*>> expected;
+        for (const char* groupName : {"Units", "Picked", "Solo"})
+        {
+            std::vector<const cModule*> members = Members(interpreter->GetGroup(groupName));
+            for (cModule* module : leaving)
+            {
+                std::erase(members, module);
+            }
+            expected.push_back(members);
+        }
+        cModule::LeaveGroupsTogether(leaving);
+        EXPECT_EQ(Members(interpreter->GetGroup("Units")), expected[0]);
+        EXPECT_EQ(Members(interpreter->GetGroup("Picked")), expected[1]);
+        EXPECT_EQ(Members(interpreter->GetGroup("Solo")), expected[2]);
+        for (cModule* module : leaving)
+        {
+            if (module != nullptr)
+            {
+                EXPECT_EQ(module->GetGroups().GetCount(), 0);
+                EXPECT_EQ(module->IsInGroup("Units"), nullptr);
+                EXPECT_FALSE(interpreter->GetGroup("Units")->HasMember(module));
+            }
+        }
+        EXPECT_EQ(stayer.IsInGroup("Picked"), interpreter->GetGroup("Picked"));
+        // A leaver may join again, and goes last.
+        if (!leaving.empty() && leaving[0] != nullptr)
+        {
+            leaving[0]->AddToGroup("Units");
+            EXPECT_EQ(Members(interpreter->GetGroup("Units")).back(), leaving[0]);
+        }
+    }
+    // Every module of the cases is gone: the groups are empty again.
+    EXPECT_EQ(interpreter->GetGroup("Units")->GetMemberCount(), 0);
+    EXPECT_EQ(interpreter->GetGroup("Picked")->GetMemberCount(), 0);
+}
 }  // namespace

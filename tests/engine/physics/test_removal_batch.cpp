@@ -166,7 +166,13 @@ public:
             {
                 text += " " + std::to_string(IndexOf(neighbour));
             }
-            text += " | earlier " + std::to_string(entity->GetEarlierSlots().size()) + " |";
+            text += " | earlier " + std::to_string(entity->GetEarlierSlots().size()) + " | near";
+            // The entries not marked apart, by place: what the detection reads of the list.
+            for (const cBoundedObject::cNearEntry& near : entity->GetNearEntries())
+            {
+                text += " " + std::to_string(near.at) + ":" + std::to_string(IndexOf(entity->GetNeighbours()[near.at]));
+            }
+            text += " |";
             for (const cHashSection* section : entity->GetSections())
             {
                 text += " " + std::string(section->GetName().GetText()) + "[";

@@ -185,4 +185,143 @@ TEST_F(cOrderedSetTest, EveryCopyLeavesAtOnceAndNullIsNeverHeld)
     EXPECT_EQ(set.Remove(&b), 1);
     EXPECT_EQ(set.GetCount(), 0);
 }
+
+// Many entries leaving at once, in the order held or not, with strangers, repeats and holes
+// about: the set ends as Remove of each would leave it, and goes on finding, adding and removing
+// every entry by its place afterwards (the places made again for those that stay are right).
+TEST_F(cOrderedSetTest, ManyLeavingTogetherLeaveWhatRemovingEachLeaves)
+{
+    constexpr int kItems = 12;
+    struct cCase
+    {
+        const char* name;
+        std::vector<int> gone;  // indices into the items; -1 a stranger, -2 null
+        std::vector<int> removedBefore;  // holes not yet closed when the batch comes
+        int addedTwice;  // an item held twice, or -1
+    };
+    const cCase cases[] = {
+        {"all in the order held", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {}, -1},
+        {"most in order: the places are made again", {1, 2, 4, 5, 6, 8, 9, 10, 11}, {}, -1},
+        {"a few in order: each place is dropped", {3, 7, 10}, {}, -1},
+        {"all from the back", {11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {}, -1},
+        {"in order, then out of it", {2, 3, 4, 9, 10, 0, 1}, {}, -1},
+        {"strangers, null and repeats", {-1, 4, -2, 5, 5, 6, -1, 11, 4}, {}, -1},
+        {"holes left open before the batch", {0, 2, 3, 8, 11}, {1, 9}, -1},
+        {"one held twice: every copy leaves", {2, 5, 6, 7}, {}, 5},
+        {"nothing", {}, {}, -1},
+    };
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<cItem> items(kItems);
+        cItem stranger;
+        auto itemOf = [&](int index) { return index == -1 ? &stranger : index == -2 ? nullptr : &items[size_t(index)]; };
+        cOrderedSet<cItem> batch;
+        cOrderedSet<cItem> oneByOne;
+        for (cOrderedSet<cItem>* set : {&batch, &oneByOne})
+        {
+            for (cItem& item : items)
+            {
+                set->Add(&item);
+            }
+            if (c.addedTwice >= 0)
+            {
+                set->Add(&items[size_t(c.addedTwice)]);
+            }
+            for (int index : c.removedBefore)
+            {
+                set->Remove(&items[size_t(index)]);
+            }
+        }
+        std::vector<cItem*> gone;
+        for (int index : c.gone)
+        {
+            gone.push_back(itemOf(index));
+        }
+        batch.RemoveInOrder(gone);
+        for (cItem* item : gone)
+        {
+            oneByOne.Remove(item);
+        }
+        ASSERT_EQ(Contents(batch), Contents(oneByOne));
+        for (cItem& item : items)
+        {
+            EXPECT_EQ(batch.Contains(&item), oneByOne.Contains(&item));
+        }
+        EXPECT_FALSE(batch.Contains(&stranger));
+        // Afterwards: a newcomer goes last, and each entry that stayed is found at its place.
+        batch.Add(&stranger);
+        oneByOne.Add(&stranger);
+        const std::vector<cItem*> stayed = Contents(oneByOne);
+        for (size_t i = 0; i < stayed.size(); i += 2)
+        {
+            EXPECT_EQ(batch.Remove(stayed[i]), oneByOne.Remove(stayed[i]));
+            EXPECT_EQ(Contents(batch), Contents(oneByOne));
+        }
+        batch.SortAscending();
+        oneByOne.SortAscending();
+        EXPECT_EQ(Contents(batch), Contents(oneByOne));
+    }
+}
+
+// Seeded batches of every shape against Remove of each, between adds, removals and reads, so
+// that a batch meets holes, slots moved by compactions and pointers held twice.
+TEST_F(cOrderedSetTest, SeededBatchesAgreeWithRemovingEach)
+{
+    constexpr int kItems = 48;
+    std::vector<cItem> items(kItems);
+    cOrderedSet<cItem> batch;
+    cOrderedSet<cItem> oneByOne;
+    cRandom random;
+    random.state = 20261221u;
+    for (int step = 0; step < 3000; ++step)
+    {
+        const int roll = random.Index(100);
+        if (roll < 50)
+        {
+            cItem* item = &items[size_t(random.Index(kItems))];
+            // Now and then a second copy.
+            if (!oneByOne.Contains(item) || random.Index(20) == 0)
+            {
+                batch.Add(item);
+                oneByOne.Add(item);
+            }
+        }
+        else if (roll < 70)
+        {
+            cItem* item = &items[size_t(random.Index(kItems))];
+            ASSERT_EQ(batch.Remove(item), oneByOne.Remove(item)) << "step " << step;
+        }
+        else if (roll < 90)
+        {
+            // A run of the held entries in their order, mostly, or the same shuffled.
+            std::vector<cItem*> gone;
+            for (int i = 0; i < oneByOne.GetSlotCount(); ++i)
+            {
+                if (cItem* item = oneByOne.GetSlot(i); item != nullptr && random.Index(3) != 0)
+                {
+                    gone.push_back(item);
+                }
+            }
+            if (random.Index(4) == 0 && gone.size() > 1)
+            {
+                std::swap(gone[0], gone[size_t(random.Index(int(gone.size())))]);
+            }
+            batch.RemoveInOrder(gone);
+            for (cItem* item : gone)
+            {
+                oneByOne.Remove(item);
+            }
+        }
+        else
+        {
+            ASSERT_EQ(Contents(batch), Contents(oneByOne)) << "step " << step;
+        }
+        for (int i = 0; i < kItems; i += 7)
+        {
+            ASSERT_EQ(batch.Contains(&items[size_t(i)]), oneByOne.Contains(&items[size_t(i)])) << "step " << step;
+        }
+    }
+    EXPECT_EQ(Contents(batch), Contents(oneByOne));
+}
 }  // namespace
