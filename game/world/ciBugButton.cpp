@@ -133,6 +133,18 @@ bool ciBugButton::IsAffordable(int32_t nectar, int32_t bugs) const
     return bugs < kMaxBugs && card->IsReady() && float(nectar) >= card->GetPrice();
 }
 
+void ciBugButton::ReadSide(int32_t& nectar, int32_t& bugs) const
+{
+    if (hud != nullptr && hud->GetWorld() != nullptr && (side == 0 || side == 1))
+    {
+        if (const cePlayer* player = hud->GetPlayer(side))
+        {
+            nectar = player->GetNectarCount();
+        }
+        bugs = hud->GetLiveBugCount(side);
+    }
+}
+
 void ciBugButton::Layout()
 {
     if (card == nullptr || mode == kBugButtonEmpty)
@@ -143,14 +155,7 @@ void ciBugButton::Layout()
     {
         int32_t nectar = 0;
         int32_t bugs = 0;
-        if (hud != nullptr && hud->GetWorld() != nullptr && (side == 0 || side == 1))
-        {
-            if (const cePlayer* player = hud->GetPlayer(side))
-            {
-                nectar = player->GetNectarCount();
-            }
-            bugs = hud->GetLiveBugCount(side);
-        }
+        ReadSide(nectar, bugs);
         bool on = false;
         switch (mode)
         {
@@ -368,9 +373,18 @@ void ciBugButton::ClickAction()
     switch (mode)
     {
     case kBugButtonBuy:
-        // A side without a player chooses nothing.
+        // A side without a player chooses nothing. Mended: the button was enabled by this
+        // frame's layout, which may come before a launch in the same frame, so a click then
+        // chose a type that had just started its reload (or no longer paid) and sent it again.
         if (cePlayer* player = (side == 0 || side == 1) ? hud->GetPlayer(side) : nullptr)
         {
+            int32_t nectar = 0;
+            int32_t bugs = 0;
+            ReadSide(nectar, bugs);
+            if (!IsAffordable(nectar, bugs))
+            {
+                break;
+            }
             player->SetSelectedCard(card);
             // The log says what a click or key took, for whoever drives the game.
             hud->Log("Side " + cString::FromInt(side) + " chooses '" + card->GetTypeName() + "'.", 0);

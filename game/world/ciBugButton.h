@@ -89,6 +89,8 @@ private:
     void ShowCardImage();
     void SetBarShown(bool on);
     bool IsAffordable(int32_t nectar, int32_t bugs) const;
+    // The side's player's nectar and live bug count; left as given without a world or player.
+    void ReadSide(int32_t& nectar, int32_t& bugs) const;
     void ClickAction();
 
     ceBugInfo* card = nullptr;

@@ -220,6 +220,46 @@ TEST_F(cBugButtonTest, ABuyClickSelectsTheTypeOfItsSidesPlayer)
     EXPECT_EQ(log.Texts(), std::vector<std::string>{"Side 0 chooses 'ant'."});
 }
 
+// A buy click is taken only while the side can still afford the type when it lands: a launch
+// later in the frame whose layout enabled the button starts the reload, spends the nectar or
+// fills the field, and a click then must not choose the type again.
+TEST_F(cBugButtonTest, ABuyClickAfterTheFramesLayoutChoosesOnlyWhatTheSideCanStillAfford)
+{
+    Offer({{"bee", 15, 40, 2}});
+    MakePlayers();
+    struct cCase
+    {
+        int bugs;
+        bool reloading;
+        int nectar;
+        bool chosen;
+    };
+    const cCase cases[] = {
+        {19, false, 15, true},
+        {19, true, 15, false},
+        {19, false, 14, false},
+        {20, false, 15, false},
+    };
+    ceBugInfo* card = Card(0, "bee");
+    ciBugButton* button = MakeButton(kBugButtonBuy, card);
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE("bugs " + std::to_string(c.bugs) + " reloading " + std::to_string(c.reloading) + " nectar " +
+                     std::to_string(c.nectar));
+        SetLiveBugs(0, 0);
+        players[0]->SetNectarCount(100);
+        card->SetReloadTimer(0.0f);
+        Frame();
+        ASSERT_TRUE(button->IsEnabled());
+        players[0]->SetSelectedCard(nullptr);
+        SetLiveBugs(0, c.bugs);
+        players[0]->SetNectarCount(c.nectar);
+        card->SetReloadTimer(c.reloading ? 20.0f : 0.0f);
+        button->OnClick(0);
+        EXPECT_EQ(players[0]->GetSelectedCard(), c.chosen ? card : nullptr);
+    }
+}
+
 // Picking fills the first empty slot and marks the entry picked; giving back reverses it, but
 // never for an ant; with every slot full a pick changes nothing.
 TEST_F(cBugButtonTest, PickAndGiveBackTradeTheTypeBetweenPickListAndSlots)
