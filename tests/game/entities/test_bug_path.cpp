@@ -756,6 +756,25 @@ protected:
         return bug;
     }
 
+    // The lane search's answer, which must be the step-by-step walk's.
+    void FindAsTheStepByStepWalkDoes(ceBug& self, const std::vector<ceBug*>& bugs, ceBug*& ahead, ceBug*& oncoming)
+    {
+        self.FindLaneNeighbours(ahead, oncoming);
+        ceBug* walkedAhead = nullptr;
+        ceBug* walkedOncoming = nullptr;
+        WalkEveryVisit(self, bugs, walkedAhead, walkedOncoming);
+        EXPECT_EQ(ahead, walkedAhead);
+        EXPECT_EQ(oncoming, walkedOncoming);
+    }
+
+    void RemoveAll(const std::vector<ceBug*>& bugs)
+    {
+        for (ceBug* bug : bugs)
+        {
+            battle.host.RemoveEntity(bug);
+        }
+    }
+
     // The walk step by step to its limit, every visit's candidates in the order made.
     void WalkEveryVisit(const ceBug& self, const std::vector<ceBug*>& bugs, ceBug*& ahead, ceBug*& oncoming)
     {
@@ -839,18 +858,10 @@ TEST_F(ceBugLaneRepeatTest, AWalkThatComesBackCountsEachPassAsTheWalkStepByStepD
         }
         ceBug* ahead = nullptr;
         ceBug* oncoming = nullptr;
-        self->FindLaneNeighbours(ahead, oncoming);
+        FindAsTheStepByStepWalkDoes(*self, bugs, ahead, oncoming);
         EXPECT_EQ(ahead, c.ahead >= 0 ? bugs[size_t(c.ahead + 1)] : nullptr);
         EXPECT_EQ(oncoming, c.oncoming >= 0 ? bugs[size_t(c.oncoming + 1)] : nullptr);
-        ceBug* walkedAhead = nullptr;
-        ceBug* walkedOncoming = nullptr;
-        WalkEveryVisit(*self, bugs, walkedAhead, walkedOncoming);
-        EXPECT_EQ(ahead, walkedAhead);
-        EXPECT_EQ(oncoming, walkedOncoming);
-        for (ceBug* bug : bugs)
-        {
-            battle.host.RemoveEntity(bug);
-        }
+        RemoveAll(bugs);
     }
 }
 
@@ -872,16 +883,8 @@ TEST_F(ceBugLaneRepeatTest, AWalkThatComesBackFindsWhatTheStepByStepWalkFindsFor
         }
         ceBug* ahead = nullptr;
         ceBug* oncoming = nullptr;
-        self->FindLaneNeighbours(ahead, oncoming);
-        ceBug* walkedAhead = nullptr;
-        ceBug* walkedOncoming = nullptr;
-        WalkEveryVisit(*self, bugs, walkedAhead, walkedOncoming);
-        EXPECT_EQ(ahead, walkedAhead);
-        EXPECT_EQ(oncoming, walkedOncoming);
-        for (ceBug* bug : bugs)
-        {
-            battle.host.RemoveEntity(bug);
-        }
+        FindAsTheStepByStepWalkDoes(*self, bugs, ahead, oncoming);
+        RemoveAll(bugs);
     }
 }
 
