@@ -456,18 +456,24 @@ int32_t cHashSpace::AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, b
     return at;
 }
 
-void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
+cBoundedObject::cNeighbourEntry cHashSpace::ShiftEntry(cBoundedObject* owner, int32_t from, int32_t to)
 {
-    if (from == to)
-    {
-        return;
-    }
     const cBoundedObject::cNeighbourEntry moved = owner->links[from];
     owner->links[to] = moved;
     if (moved.slot >= 0)
     {
         RenumberNear(owner, from, to);
     }
+    return moved;
+}
+
+void cHashSpace::MoveEntry(cBoundedObject* owner, int32_t from, int32_t to)
+{
+    if (from == to)
+    {
+        return;
+    }
+    const cBoundedObject::cNeighbourEntry moved = ShiftEntry(owner, from, to);
     if (moved.back >= 0)
     {
         moved.object->links[moved.back].back = to;
@@ -683,12 +689,7 @@ void cHashSpace::MoveTrackedEntry(cBoundedObject* owner, int32_t from, int32_t t
     {
         return;
     }
-    const cBoundedObject::cNeighbourEntry moved = owner->links[from];
-    owner->links[to] = moved;
-    if (moved.slot >= 0)
-    {
-        RenumberNear(owner, from, to);
-    }
+    const cBoundedObject::cNeighbourEntry moved = ShiftEntry(owner, from, to);
     const int32_t slot = EntrySlot(moved);
     if (batchAt[size_t(slot)] >= 0)
     {

@@ -176,6 +176,9 @@ private:
     // Neighbour lists keep the earlier neighbours first; entries know their partner's index.
     static int32_t AddEntry(cBoundedObject* owner, cBoundedObject* neighbour, bool near);
     static void MoveEntry(cBoundedObject* owner, int32_t from, int32_t to);
+    // The entry copied to its new place in the owner's list and its near index renumbered; its
+    // partner's back index is left to the caller.
+    static cBoundedObject::cNeighbourEntry ShiftEntry(cBoundedObject* owner, int32_t from, int32_t to);
     // The owner's index of near entries, kept sorted by place: shifted in place while short,
     // else (and while stale) only marked stale, to be made again when next read.
     static constexpr int32_t kShiftedNearLimit = 32;
