@@ -39,7 +39,8 @@ for binary in "$dir"/fuzz/fuzz_*; do
   [ "$name" = fuzz_seeds ] || targets+=("$name")
 done
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}
+# The TLS setting: see tools/test.sh.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The harnesses make their scratch folders in $TMPDIR. They go in memory where the machine has
 # it, whatever TMPDIR the caller (a CI runner) set, since every safe rewrite syncs its file;

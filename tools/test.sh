@@ -9,8 +9,10 @@ jobs=$(nproc)
 bash "$root/tools/install-deps.sh"
 
 # Leaks of system libraries only (the file names each); the test programs add
-# the same file themselves, this covers everything else the suites start.
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}
+# the same file themselves, this covers everything else the suites start. gcc
+# 12's __tls_get_addr interception misreads some dynamic TLS blocks and crashes
+# the end-of-run leak check now and then: it stays off.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:intercept_tls_get_addr=0}
 
 status=0
 run_suite() {
