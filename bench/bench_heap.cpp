@@ -7,12 +7,16 @@
 // 2, 4 and 8 threads that pass each block they replace through the next thread's mailbox,
 // which frees it at its next step (Mailbox). Each benchmark builds all three allocators' loads
 // at once and times them in turn, the order turned every sample, so that load on a shared
-// machine falls on all alike; the table at the end gives each allocator's median nanoseconds
-// per free-and-make and the ratios of the medians, with the least and greatest ratio of a
-// single sample beside them. Last, the bytes each allocator spends beyond the request on a
-// live block. On a shared machine pin the run to cores that are idle, one more than the
-// most threads (taskset -c 6-14 build/bench/bench_heap), and compare two builds by
-// alternating whole runs of each, with the machine's load beside every run.
+// machine falls on all alike; a slice does the same work at every thread count and lasts
+// some tens of milliseconds, many turns on a core, and worker i of every team keeps to the
+// same core. The table at the end gives each allocator's median nanoseconds per
+// free-and-make and the ratios of the medians, with the least and greatest ratio of a single
+// sample beside them; then, to tell a slice that lost time off its cores from a slow one, the
+// same ratios of the seconds the threads ran on a core, and each allocator's share of its
+// wall time on a core. Last, the bytes each allocator spends beyond the request on a live
+// block. On a shared machine pin the run to cores that are idle, one more than the most
+// threads (taskset -c 6-14 build/bench/bench_heap), and compare two builds by alternating
+// whole runs of each, with the machine's load beside every run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,9 +28,12 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <memory>
+#include <pthread.h>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "source/base/cMemHeap.h"
@@ -107,13 +114,67 @@ struct cMimalloc
 };
 #endif
 
+// One slice of a load: its wall seconds, and the seconds its threads ran on a core in all.
+struct cSliceTime
+{
+    double wall = 0;
+    double busy = 0;
+};
+
+// Seconds the calling thread has run on a core.
+double ThreadBusySeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The cores the run was given, in order, as the program found them at its start.
+const std::vector<int>& RunCores()
+{
+    static const std::vector<int> cores = []
+    {
+        std::vector<int> found;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        {
+            for (int core = 0; core < CPU_SETSIZE; ++core)
+            {
+                if (CPU_ISSET(core, &set))
+                {
+                    found.push_back(core);
+                }
+            }
+        }
+        return found;
+    }();
+    return cores;
+}
+
+// Worker i of every team runs on the run's core i (wrapping round), so all three allocators'
+// teams are spread alike. Left to the scheduler, which places a waking thread beside its
+// waker when no core is idle, a team's threads share one core for many slices at a time on
+// a loaded machine, and which team that befalls is chance.
+void KeepToCore(int worker)
+{
+    const std::vector<int>& cores = RunCores();
+    if (cores.empty())
+    {
+        return;
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cores[size_t(worker) % cores.size()], &set);
+    pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+}
+
 // One allocator's share of a comparison: a load made ready once, then timed in slices.
 class cLoad
 {
 public:
     virtual ~cLoad() = default;
-    // Wall seconds of one slice of the load.
-    virtual double TimeSlice() = 0;
+    virtual cSliceTime TimeSlice() = 0;
     // Frees and makes in one slice.
     virtual double OperationsPerSlice() const = 0;
 };
@@ -125,7 +186,7 @@ double SecondsSince(cClock::time_point start)
     return std::chrono::duration<double>(cClock::now() - start).count();
 }
 
-constexpr int kChurnSlice = 1 << 19;
+constexpr int kChurnSlice = 1 << 20;
 
 template <typename Heap>
 class cChurnLoad : public cLoad
@@ -147,9 +208,10 @@ public:
             Heap::Free(block);
         }
     }
-    double TimeSlice() override
+    cSliceTime TimeSlice() override
     {
         const cChurnPlan& plan = Plan();
+        const double busyAtStart = ThreadBusySeconds();
         const cClock::time_point start = cClock::now();
         for (int i = 0; i < kChurnSlice; ++i)
         {
@@ -161,7 +223,8 @@ public:
             step = (step + 1) & (kSteps - 1);
         }
         benchmark::DoNotOptimize(live.data());
-        return SecondsSince(start);
+        const double wall = SecondsSince(start);
+        return {wall, ThreadBusySeconds() - busyAtStart};
     }
     double OperationsPerSlice() const override { return kChurnSlice; }
 
@@ -171,7 +234,15 @@ private:
 };
 
 constexpr int kThreadLive = 8192;  // blocks in each thread's live set
-constexpr int kRoundsPerSlice = 24;
+// Rounds of all threads in a slice: 96 rounds' worth of frees and makes at any thread count,
+// so that a slice lasts far longer than a turn on a core (a few milliseconds) and a thread
+// put off its core once on a loaded machine moves one slice little.
+constexpr int kThreadRoundsPerSlice = 96;
+
+int RoundsPerSlice(int threads)
+{
+    return std::max(1, kThreadRoundsPerSlice / threads);
+}
 
 enum class eFrees
 {
@@ -226,7 +297,8 @@ public:
           start(threadCount + 1),
           posted(threadCount),
           turned(threadCount),
-          done(threadCount + 1)
+          done(threadCount + 1),
+          busySeconds(size_t(threadCount))
     {
         for (int i = 0; i < count; ++i)
         {
@@ -243,11 +315,18 @@ public:
             worker.join();
         }
     }
-    void Rounds(int rounds)
+    // Returns the seconds the workers ran on a core in all.
+    double Rounds(int rounds)
     {
         roundsToRun = rounds;
         start.arrive_and_wait();
         done.arrive_and_wait();
+        double busy = 0;
+        for (double seconds : busySeconds)
+        {
+            busy += seconds;
+        }
+        return busy;
     }
 
 private:
@@ -259,6 +338,7 @@ private:
 
     void Serve(int self)
     {
+        KeepToCore(self);
         std::mt19937 random(unsigned(self) + 1);
         std::vector<int> order(kThreadLive);
         for (int i = 0; i < kThreadLive; ++i)
@@ -275,10 +355,12 @@ private:
             {
                 break;
             }
+            const double busyAtStart = ThreadBusySeconds();
             for (int run = 0; run < roundsToRun; ++run, ++round)
             {
                 step = Round(self, round, step, order);
             }
+            busySeconds[size_t(self)] = ThreadBusySeconds() - busyAtStart;
             done.arrive_and_wait();
         }
         // Each thread frees the set it holds now.
@@ -329,7 +411,13 @@ private:
             inbox.FreeArrived<Heap>();
         }
         // No set moves on, and no mailbox is posted to again, before every thread is through.
-        turned.arrive_and_wait();
+        // Threads that free their own blocks share nothing between rounds: they do not wait
+        // for one another, so one thread put off its core stalls the others once a slice,
+        // not once a round.
+        if (frees != eFrees::own)
+        {
+            turned.arrive_and_wait();
+        }
         return step;
     }
 
@@ -341,6 +429,7 @@ private:
     std::barrier<> posted;
     std::barrier<> turned;
     std::barrier<> done;
+    std::vector<double> busySeconds;  // each worker's, written before the run's last barrier
     std::vector<std::thread> workers;
     int roundsToRun = 0;  // set before the workers start, read after
     bool ending = false;
@@ -351,13 +440,13 @@ class cTeamLoad : public cLoad
 {
 public:
     cTeamLoad(int threadCount, eFrees how) : threads(threadCount), team(threadCount, how) {}
-    double TimeSlice() override
+    cSliceTime TimeSlice() override
     {
         const cClock::time_point start = cClock::now();
-        team.Rounds(kRoundsPerSlice);
-        return SecondsSince(start);
+        const double busy = team.Rounds(RoundsPerSlice(threads));
+        return {SecondsSince(start), busy};
     }
-    double OperationsPerSlice() const override { return double(kRoundsPerSlice) * threads * kThreadLive; }
+    double OperationsPerSlice() const override { return double(RoundsPerSlice(threads)) * threads * kThreadLive; }
 
 private:
     int threads;
@@ -369,12 +458,18 @@ const char* const kPeers[] = {"glibc", "mimalloc"};
 
 // A pattern's figures: median nanoseconds per free-and-make of each allocator (tracked first),
 // and per peer the ratio of the medians and the least and greatest ratio within one sample.
+// Beside them, as a diagnosis and never the figure compared: per peer the median, least and
+// greatest ratio of the seconds the threads ran on a core (a sample whose wall ratio dips
+// while this one does not lost time off its cores, not in its allocator), and per allocator
+// the median share of its threads' wall time they ran on a core.
 struct cComparison
 {
     std::string pattern;
     int threads = 0;
     std::vector<double> nanoseconds;
     std::vector<double> ratio, least, most;
+    std::vector<double> busyRatio, busyLeast, busyMost;
+    std::vector<double> share;
 };
 std::vector<cComparison> comparisons;
 
@@ -402,7 +497,7 @@ void Compare(benchmark::State& state, const std::string& pattern, int threads,
 {
     std::vector<std::unique_ptr<cLoad>> loads = make(threads);
     const size_t kinds = loads.size();
-    std::vector<std::vector<double>> seconds(kinds);
+    std::vector<std::vector<cSliceTime>> slices(kinds);
     for (auto _ : state)
     {
         for (auto& load : loads)
@@ -414,29 +509,39 @@ void Compare(benchmark::State& state, const std::string& pattern, int threads,
             for (size_t turn = 0; turn < kinds; ++turn)
             {
                 const size_t kind = (turn + size_t(sample)) % kinds;
-                seconds[kind].push_back(loads[kind]->TimeSlice());
+                slices[kind].push_back(loads[kind]->TimeSlice());
             }
         }
     }
-    cComparison result{pattern, threads, {}, {}, {}, {}};
+    cComparison result{pattern, threads, {}, {}, {}, {}, {}, {}, {}, {}};
     const double operations = loads[0]->OperationsPerSlice();
+    std::vector<std::vector<double>> walls(kinds), busy(kinds), shares(kinds);
     for (size_t kind = 0; kind < kinds; ++kind)
     {
-        result.nanoseconds.push_back(Median(seconds[kind]) * 1e9 / operations);
+        for (const cSliceTime& slice : slices[kind])
+        {
+            walls[kind].push_back(slice.wall);
+            busy[kind].push_back(slice.busy);
+            shares[kind].push_back(slice.busy / (slice.wall * threads));
+        }
+        result.nanoseconds.push_back(Median(walls[kind]) * 1e9 / operations);
+        result.share.push_back(Median(shares[kind]));
         state.counters[kind == 0 ? "tracked_ns" : std::string(kPeers[kind - 1]) + "_ns"] = result.nanoseconds.back();
     }
     for (size_t kind = 1; kind < kinds; ++kind)
     {
-        double least = 1e300, most = 0;
-        for (int sample = 0; sample < kSamples; ++sample)
+        std::vector<double> paired, pairedBusy;
+        for (size_t sample = 0; sample < walls[0].size(); ++sample)
         {
-            const double ratio = seconds[kind][size_t(sample)] / seconds[0][size_t(sample)];
-            least = std::min(least, ratio);
-            most = std::max(most, ratio);
+            paired.push_back(walls[kind][sample] / walls[0][sample]);
+            pairedBusy.push_back(busy[kind][sample] / busy[0][sample]);
         }
         result.ratio.push_back(result.nanoseconds[kind] / result.nanoseconds[0]);
-        result.least.push_back(least);
-        result.most.push_back(most);
+        result.least.push_back(*std::min_element(paired.begin(), paired.end()));
+        result.most.push_back(*std::max_element(paired.begin(), paired.end()));
+        result.busyRatio.push_back(Median(pairedBusy));
+        result.busyLeast.push_back(*std::min_element(pairedBusy.begin(), pairedBusy.end()));
+        result.busyMost.push_back(*std::max_element(pairedBusy.begin(), pairedBusy.end()));
         state.counters[std::string(kPeers[kind - 1]) + "_x"] = result.ratio.back();
     }
     comparisons.push_back(result);
@@ -480,7 +585,8 @@ void Register()
 // Above 1 the tracked heap is faster.
 void PrintComparisons()
 {
-    std::printf("\n%-8s %7s | %10s %10s %10s | peer time / tracked time: median of medians (least..greatest sample)\n",
+    std::printf("\n%-8s %7s | %10s %10s %10s | peer wall time / tracked: ratio of medians (least..greatest sample)"
+                "; on a core: ratio (least..greatest), share of wall T G M\n",
                 "pattern", "threads", "tracked ns", "glibc ns", "mimalloc");
     for (const cComparison& row : comparisons)
     {
@@ -500,6 +606,15 @@ void PrintComparisons()
         for (size_t peer = 0; peer < row.ratio.size(); ++peer)
         {
             std::printf(" %s %.2fx (%.2f..%.2f)", kPeers[peer], row.ratio[peer], row.least[peer], row.most[peer]);
+        }
+        std::printf(" | on a core:");
+        for (size_t peer = 0; peer < row.busyRatio.size(); ++peer)
+        {
+            std::printf(" %.2fx (%.2f..%.2f)", row.busyRatio[peer], row.busyLeast[peer], row.busyMost[peer]);
+        }
+        for (double share : row.share)
+        {
+            std::printf(" %.2f", share);
         }
         std::printf("\n");
     }
@@ -558,6 +673,7 @@ int main(int argc, char** argv)
     {
         std::printf("libc's own malloc not found: glibc measures whatever malloc is linked\n");
     }
+    RunCores();  // before any thread narrows its own
     Register();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
