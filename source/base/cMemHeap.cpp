@@ -1264,14 +1264,19 @@ uint32_t cMemHeap::CachedSerial(cMemThreadCache& cache)
 }
 
 // Takes half a stack of free slots by the pool's circular scan, growing the pool
-// when it has none; false when the class can grow no more.
+// when it has none; false when the class can grow no more. The scan then goes on to
+// the end of the bitmap word it stopped in, while the stack keeps a quarter free: the
+// in-use bytes of a word's 64 slots share one cache line, and a word split between
+// two threads' caches would have that line move between their cores at every
+// request and release of its slots.
 bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
 {
     cMemPool& pool = pools[poolIndex];
     int found[cMemThreadCache::kMostSlots];
     int count = 0;
+    const int capacity = cache.capacities[poolIndex];
     Lock();
-    while (count < cache.capacities[poolIndex] / 2)
+    while (count < capacity / 2)
     {
         if (pool.takenCount == pool.GetSlotCount())
         {
@@ -1287,10 +1292,24 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
         pool.takenCount++;
         found[count++] = slot;
     }
+    int held = cache.Count(poolIndex);
+    for (int room = capacity - capacity / 4 - held; count > 0 && count < room;)
+    {
+        int last = found[count - 1];
+        uint64_t after = pool.freeSlots[last >> 6] & (~uint64_t(1) << (last & 63));
+        if (after == 0)
+        {
+            break;
+        }
+        int slot = (last & ~63) + __builtin_ctzll(after);
+        pool.MarkUsed(slot);
+        pool.nextFree = slot;
+        pool.takenCount++;
+        found[count++] = slot;
+    }
     NoteSlots(cache, poolIndex);
     // The first slot the scan found is taken first. The stack is filled under the
     // lock, so a count of blocks in use never takes these slots for blocks.
-    int held = cache.Count(poolIndex);
     for (int i = count - 1; i >= 0; --i)
     {
         cache.Stack(poolIndex)[held++] = found[i];

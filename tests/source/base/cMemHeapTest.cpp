@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1029,6 +1030,59 @@ TEST_F(cCachedHeapTest, AThreadThatEndsReturnsItsCachedSlots)
     }
     EXPECT_EQ(heap->GetLiveCount(), 0);
     EXPECT_EQ(heap->GetBytesInUse(), 0);
+}
+
+// No two threads' caches hold slots of one word of a class's free-slot bitmap, whose
+// slots' in-use bytes share a cache line: a refill takes the rest of the word it stops in.
+TEST_F(cCachedHeapTest, TwoThreadsCachesShareNoWordOfSlots)
+{
+    {
+        cHeapThread grower;  // leaves the class grown and empty, its scan stopped mid-word
+        grower.Run([&] {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 1000; ++i)
+            {
+                blocks.push_back(heap->Alloc(48, "grower.cpp", i));
+            }
+            for (void* block : blocks)
+            {
+                heap->Free(block);
+            }
+        });
+    }
+    // A thread takes every slot its cache holds of the class; its blocks then name the words.
+    const auto takeEverySlot = [&](std::vector<void*>& blocks, std::set<int>& words) {
+        blocks.push_back(heap->Alloc(48, "taker.cpp", 1));
+        for (int held = heap->GetCachedSlotCount(1); held > 0; --held)
+        {
+            blocks.push_back(heap->Alloc(48, "taker.cpp", 2));
+        }
+        for (void* block : blocks)
+        {
+            words.insert(cMemHeap::GetHeader(block).slotIndex / 64);
+        }
+    };
+    cHeapThread first;
+    cHeapThread second;
+    std::vector<void*> firstBlocks, secondBlocks;
+    std::set<int> firstWords, secondWords;
+    first.Run([&] { takeEverySlot(firstBlocks, firstWords); });
+    second.Run([&] { takeEverySlot(secondBlocks, secondWords); });
+    EXPECT_GE(firstBlocks.size(), 64u);
+    EXPECT_GE(secondBlocks.size(), 64u);
+    for (int word : firstWords)
+    {
+        EXPECT_EQ(secondWords.count(word), 0u) << "word " << word;
+    }
+    for (void* block : firstBlocks)
+    {
+        heap->Free(block);
+    }
+    for (void* block : secondBlocks)
+    {
+        heap->Free(block);
+    }
+    EXPECT_EQ(heap->GetLiveCount(), 0);
 }
 
 // Requests the common path leaves to the slow one, a size of 0 and a null file, are
