@@ -108,6 +108,16 @@ void cBugGrid::EndPass()
     slotBugs.clear();
 }
 
+void cBugGrid::ForgetWaypoints()
+{
+    if (depth > 0)
+    {
+        return;  // a pass still answers from them
+    }
+    waypointIndex = cKeyTable();
+    std::vector<sWaypointList>().swap(waypointLists);
+}
+
 void cBugGrid::Refresh(const cModule* member)
 {
     // A grid without bugs has no slot to find: nothing to ask the group.

@@ -49,6 +49,11 @@ public:
     void EndPass();
     // After the member's update: its place and waypoint as they are now.
     void Refresh(const cModule* member);
+    // The world that made the waypoints is cleared: their lists go with it (outside a pass),
+    // instead of waiting for a rebuild that finds too many, so a new world starts holding none.
+    void ForgetWaypoints();
+    // Waypoints that have a list, emptied or not.
+    int GetWaypointListCount() const { return int(waypointLists.size()); }
 
     // The group's members whose centre may lie within reach plus the largest bug radius of
     // the point, in group order: at most every "BUG" member when the grid is live for the

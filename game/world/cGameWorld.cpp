@@ -409,6 +409,7 @@ void cGameWorld::Clear()
     {
         space->Clear();
     }
+    bugGrid.ForgetWaypoints();
     if (GetChildCount() > 0)
     {
         Log("Warning! Some world object were not cleared!", 0);

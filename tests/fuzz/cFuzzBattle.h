@@ -389,11 +389,28 @@ private:
         }
         world->Clear();
         world->ResetFog();
+        const cSearchableList& loaded = display.Renderer().GetResourceManager()->GetTextures();
+        const cFuzzListSnapshot beforeTheWorld(loaded);
         world->CreateParticleSystems();
         world->Begin();
         emptyWorldChildren = world->GetChildCount();
+        KeepTheWorldsOwnTextures(beforeTheWorld, loaded);
         world->Clear();
         level->Reset();
+    }
+
+    // The game's load purges only once the next world holds its textures, so the textures every
+    // world loads for itself (its particle systems') stay loaded from battle to battle. They stay
+    // here too: purged after every input, each input loaded them again.
+    static void KeepTheWorldsOwnTextures(const cFuzzListSnapshot& before, const cSearchableList& loaded)
+    {
+        for (cSearchable* texture : loaded)
+        {
+            if (!before.Holds(texture))
+            {
+                static_cast<cTexture*>(texture)->SetKept(true);
+            }
+        }
     }
 
     void KeepWhatTheEngineStartedWith()

@@ -264,6 +264,7 @@ public:
         }
         return nullptr;
     }
+    bool Holds(const cSearchable* object) const { return std::find(kept.begin(), kept.end(), object) != kept.end(); }
     int Count() const { return int(kept.size()); }
 
 private:

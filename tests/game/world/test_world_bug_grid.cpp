@@ -96,6 +96,31 @@ TEST_P(cWorldBugGridTest, EverySearchInABattleMatchesThePlainScan)
     EXPECT_FALSE(grid.IsLive());
 }
 
+// Every world has waypoints of its own: a cleared world's grid lets go of their lists, or a run
+// of worlds (a fuzzer's inputs, a campaign) kept every world's lists until a rebuild found too
+// many. The next world's searches still agree with the plain scan.
+TEST_P(cWorldBugGridTest, AClearedWorldLeavesNoWaypointListsAndTheNextOneSearchesAsBefore)
+{
+    cBugGrid& grid = world->GetBugGrid();
+    grid.SetCrossCheck(true);
+    for (int round = 0; round < 3; round++)
+    {
+        SCOPED_TRACE(round);
+        BuildMap();
+        world->Begin();
+        for (int frame = 0; frame < 20; frame++)
+        {
+            Refill();
+            world->Update(1.0f / 60.0f, 1.0f / 60.0f);
+        }
+        EXPECT_GT(grid.GetWaypointListCount(), 0);
+        world->Clear();
+        EXPECT_EQ(grid.GetWaypointListCount(), 0);
+    }
+    EXPECT_EQ(grid.GetMismatchCount(), 0);
+    EXPECT_GT(grid.GetComparedCount(), 1000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, cWorldBugGridTest, ::testing::Range(1u, 9u));
 
 }  // namespace
