@@ -228,6 +228,11 @@ void cGame::SaveGame()
     if (world != nullptr)
     {
         FinishClassLoads(*world, *this);
+        // The bodies killed in the last frame go now, as the next frame's start would take them
+        // after its class loads: a list they leave fills their places with its last entries, so
+        // the saved order is the one the battle goes on with, which a continue without them
+        // could not make otherwise.
+        world->RemoveKilledEntities();
     }
     const cString levelName = profile->GetFileName() + kLevelSuffix;
     const cString worldName = profile->GetFileName() + kWorldSuffix;

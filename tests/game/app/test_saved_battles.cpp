@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
@@ -137,8 +138,9 @@ protected:
         return {ReadTextFile(UserFolder() + "/profile0_level.qsc"), ReadTextFile(UserFolder() + "/profile0_world.qsc")};
     }
 
-    // Plays to the moment, saves, continues and compares (the test's body).
-    void ContinueAsSaved();
+    // Plays to the moment, saves, continues and compares (the test's body); lastMoment, if
+    // given, runs just before the save, as part of the frame the game is saved after.
+    void ContinueAsSaved(const std::function<void()>& lastMoment = nullptr);
     // Plays to the moment, saves, plays on to the end or the bound, continues the save and
     // plays it as far (the second half's test body).
     void ContinueToTheEnd();
@@ -219,11 +221,19 @@ std::string Differences(const std::string& first, const std::string& second)
 
 // The saved game, continued, stands through its intro as it was saved, and then runs its first
 // frame as the battle it was saved from runs its next one: saved then, both write the same files.
-void cSavedBattleTest::ContinueAsSaved()
+void cSavedBattleTest::ContinueAsSaved(const std::function<void()>& lastMoment)
 {
     const cMoment moment = GetParam();
     StartMission(moment.level);
     Play(moment.battleMs);
+    if (lastMoment)
+    {
+        lastMoment();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+    }
     // Still undecided: a decided battle is not saved.
     ASSERT_EQ(game.GetWorld()->GetHUD()->GetScreenState(), cGameInterface::kScreenBattle);
     const std::vector<std::string> saved = SaveAndRead();
@@ -352,6 +362,84 @@ INSTANTIATE_TEST_SUITE_P(Missions, cSavedToTheEndTest,
                                            cMoment{"finale_01", 25000}, cMoment{"level_03", 30000},
                                            cMoment{"level_04", 30000}, cMoment{"challenge_01", 30000}),
                          MomentName);
+
+// The living bugs a neighbour list names, in its order, once its entry at `at` is gone: as the
+// physics hash takes an entry out (the last earlier neighbour fills its place, the list's last
+// entry that one's), or as if the entries after it closed up.
+std::vector<const ceBug*> BugsLeftListed(const cBoundedObject& owner, int at, bool closedUp)
+{
+    const auto neighbours = owner.GetNeighbours();
+    std::vector<const cBoundedObject*> list;
+    for (int i = 0; i < int(neighbours.size()); ++i)
+    {
+        list.push_back(neighbours[i]);
+    }
+    if (closedUp)
+    {
+        list.erase(list.begin() + at);
+    }
+    else
+    {
+        if (at < owner.GetEarlierCount())
+        {
+            list[at] = list[owner.GetEarlierCount() - 1];
+            at = owner.GetEarlierCount() - 1;
+        }
+        list[at] = list.back();
+        list.pop_back();
+    }
+    std::vector<const ceBug*> bugs;
+    for (const cBoundedObject* object : list)
+    {
+        if (const auto* bug = dynamic_cast<const ceBug*>(object); bug != nullptr && !bug->IsDead())
+        {
+            bugs.push_back(bug);
+        }
+    }
+    return bugs;
+}
+
+class cSavedAsABugGoesTest : public cSavedBattleTest
+{
+protected:
+    // The first bug, in child order, whose going leaves another bug's neighbours in an order
+    // other than the closed-up one.
+    ceBug* FindBugWhoseGoingReorders()
+    {
+        cGameWorld* world = game.GetWorld();
+        for (int i = 0; i < world->GetChildCount(); ++i)
+        {
+            auto* stays = dynamic_cast<ceBug*>(world->GetChild(i));
+            const int count = stays != nullptr && !stays->IsDead() ? int(stays->GetNeighbours().size()) : 0;
+            for (int at = 0; at < count; ++at)
+            {
+                auto* goes = dynamic_cast<ceBug*>(stays->GetNeighbours()[at]);
+                if (goes != nullptr && !goes->IsDead() &&
+                    BugsLeftListed(*stays, at, false) != BugsLeftListed(*stays, at, true))
+                {
+                    return goes;
+                }
+            }
+        }
+        return nullptr;
+    }
+};
+
+// A bug killed in the frame the game is saved after (one that reached the hive then) is left out
+// of the save and goes from the battle at the next frame's start. The lists of the physics space
+// it leaves fill its place with their last entries, and the continued battle, which never had
+// it, goes on with the same order all the same.
+TEST_P(cSavedAsABugGoesTest, AContinuedBattleGoesOnAsTheSavedOneDid)
+{
+    ContinueAsSaved([this] {
+        ceBug* goes = FindBugWhoseGoingReorders();
+        ASSERT_NE(goes, nullptr) << "no bug listed before the last entry of another's neighbours";
+        goes->Kill();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, cSavedAsABugGoesTest,
+                         ::testing::Values(cMoment{"level_02", 15000}, cMoment{"finale_01", 25000}), MomentName);
 
 class cOlderSavedGameTest : public cSavedBattleTest
 {
