@@ -31,6 +31,9 @@ public:
     void AppendNewMember(cModule* module) { members.Add(module); }
     // False when the module is not a member.
     bool RemoveMember(cModule* module);
+    // Asks for where RemoveMember looks the module up, without waiting: a crowd leaving one by
+    // one asks a few members ahead.
+    void PrefetchMember(const cModule* module) const { members.PrefetchPlace(module); }
     // RemoveMember for each; given in the order they joined, they leave in one pass.
     void RemoveMembersInOrder(std::span<cModule* const> modules) { members.RemoveInOrder(modules); }
     // Forgets every member (their group lists are the caller's business).

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,54 @@
 namespace
 {
 const char* const kLineEnd = "\r\n";
+// A physics entity's own six fit the first block; an active entity's dozen the second.
+constexpr int32_t kFirstPropertyBlock = 6;
+constexpr int32_t kLargestPropertyBlock = 16;
+}
+
+struct cModule::cPropertyBlock
+{
+    cPropertyBlock* older;
+    int32_t capacity;
+    int32_t used;
+
+    // The properties follow the header in the same block.
+    static size_t SlotsAt()
+    {
+        return (sizeof(cPropertyBlock) + alignof(cProperty) - 1) / alignof(cProperty) * alignof(cProperty);
+    }
+    cProperty* Slot(int32_t index)
+    {
+        return reinterpret_cast<cProperty*>(reinterpret_cast<unsigned char*>(this) + SlotsAt()) + index;
+    }
+};
+
+cProperty* cModule::MakeProperty(bool isString)
+{
+    if (propertyBlocks == nullptr || propertyBlocks->used == propertyBlocks->capacity)
+    {
+        const int32_t capacity = propertyBlocks == nullptr
+                                     ? kFirstPropertyBlock
+                                     : std::min(propertyBlocks->capacity * 2, kLargestPropertyBlock);
+        void* memory = MemAlloc(cPropertyBlock::SlotsAt() + size_t(capacity) * sizeof(cProperty), __FILE__, __LINE__);
+        propertyBlocks = ::new (memory) cPropertyBlock{propertyBlocks, capacity, 0};
+    }
+    return ::new (propertyBlocks->Slot(propertyBlocks->used++)) cProperty(isString);
+}
+
+void cModule::DeleteProperties()
+{
+    properties.Clear();
+    while (propertyBlocks != nullptr)
+    {
+        cPropertyBlock* block = propertyBlocks;
+        propertyBlocks = block->older;
+        for (int32_t i = 0; i < block->used; ++i)
+        {
+            block->Slot(i)->~cProperty();
+        }
+        MemFree(block);
+    }
 }
 
 cModule::cModule() : tag(cString::Literal("UNKNOWN")), tagWord(ShortTag("UNKNOWN").word)
@@ -54,7 +103,7 @@ cModule::~cModule()
         }
     }
     children.Clear();
-    properties.DeleteAll();
+    DeleteProperties();
     if (cInterpreter* interpreter = cInterpreter::Get())
     {
         interpreter->ForgetModule(this);
@@ -241,7 +290,7 @@ void cModule::RegisterProperty(cTextArg propertyNameArg, int id, float defaultVa
         Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
         return;
     }
-    auto* property = QNEW cProperty(false);
+    auto* property = MakeProperty(false);
     property->SetNameAndId(propertyName, id);
     property->SetPriority(savePriority);
     property->SetValue(0, defaultValue);
@@ -257,7 +306,7 @@ void cModule::RegisterStringProperty(cTextArg propertyNameArg, int id, const cSt
         Log("Cannot register property '" + propertyName + "'. Name already exists.", 3);
         return;
     }
-    auto* property = QNEW cProperty(true);
+    auto* property = MakeProperty(true);
     property->SetNameAndId(propertyName, id);
     property->SetPriority(savePriority);
     property->SetText(defaultText);

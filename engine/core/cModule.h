@@ -196,8 +196,16 @@ private:
     friend class cInterpreter;  // empties group lists when it goes first
     void AppendPropertyLines(cString& out, const cString& indent, bool skipName);
 
+    // Properties are made a few to a block (6, then 12, then 16 at a time), never one block each:
+    // a module registers them as it is built and keeps them all its life, so they are read and
+    // freed together. A block never moves, so a property found once stays where it is.
+    struct cPropertyBlock;
+    cProperty* MakeProperty(bool isString);
+    void DeleteProperties();
+
     cSearchableList children;
     cSearchableList properties;
+    cPropertyBlock* propertyBlocks = nullptr;  // the newest first
     cModule* parent = nullptr;
     int32_t childCursor = 0;
     cSearchableList groups;

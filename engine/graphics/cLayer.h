@@ -43,6 +43,12 @@ public:
     // Every copy of the body, in constant time: a crowd of editor markers leaving one by one
     // pays no scan of the list for each.
     void RemoveBody(cBody* body);
+    // Asks for where RemoveBody looks the body up, without waiting, for a removal a few ahead.
+    void PrefetchRemoval(const cBody* body) const
+    {
+        bodies.PrefetchPlace(body);
+        madeBodies.PrefetchPlace(body);
+    }
     // RemoveBody for each; given in the order they were added (a clear of bodies added in
     // order), they leave in one pass over the list.
     void RemoveBodies(std::span<cBody* const> gone);

@@ -219,6 +219,9 @@ private:
     void AddMarkersBelow(cBody* parent);
     void RemoveHelper(cBody*& helper);
     void DetachMarker(cEditorObject* marker);
+    // Asks for where RemoveEditorObject looks the marker up in the editor's lists and the world
+    // layer, without waiting; reads the marker's own fields, so it is asked once they arrived.
+    void PrefetchListing(const cEditorObject* marker) const;
     // Deletes markers that every list has let go already.
     static void DeleteMarkers(const std::vector<cEditorObject*>& doomed);
     // The markers of the entity and of everything below it.

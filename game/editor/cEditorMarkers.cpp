@@ -184,6 +184,22 @@ void cEditor::DetachMarker(cEditorObject* marker)
     }
 }
 
+void cEditor::PrefetchListing(const cEditorObject* marker) const
+{
+    // Tables of thousands of markers outgrow the cache; each removal looks the marker up in all.
+    markers.PrefetchPlace(marker);
+    selection.PrefetchPlace(marker);
+    marked.Prefetch(marker->GetEntity());
+    if (world != nullptr)
+    {
+        if (const cLayer* worldLayer = world->GetLayer())
+        {
+            worldLayer->PrefetchRemoval(marker);
+            worldLayer->PrefetchRemoval(&marker->GetLabel());
+        }
+    }
+}
+
 void cEditor::RemoveEditorObject(cEditorObject* marker)
 {
     if (marker == nullptr)
@@ -202,6 +218,10 @@ void cEditor::RemoveEditorObject(cEditorObject* marker)
             if (ahead >= 0)
             {
                 markers[ahead]->PrefetchRemoval(step);
+                if (step == 1)
+                {
+                    PrefetchListing(markers[ahead]);
+                }
             }
         }
     }

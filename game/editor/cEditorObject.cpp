@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/cGroup.h"
 #include "engine/core/cGroupHandle.h"
 #include "engine/core/cProperty.h"
 #include "engine/gui/cRadialPoly.h"
@@ -96,6 +97,10 @@ void cEditorObject::PrefetchRemoval(int step) const
     case 1:
         PrefetchObject(label, sizeof(cText));
         PrefetchParts(*this, sizeof(cRadialPoly));
+        for (const cSearchable* group : GetGroups())
+        {
+            static_cast<const cGroup*>(group)->PrefetchMember(this);
+        }
         break;
     default:
         PrefetchParts(*label, sizeof(cModel));

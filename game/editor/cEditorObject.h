@@ -44,14 +44,15 @@ public:
 
     // What removing the marker reads, asked for without waiting, so a clear of thousands waits
     // for memory once per stretch instead of once per block. Three steps, each reading only
-    // what the one before asked for: 0 the marker; 1 its label, shapes and properties; 2 the
-    // label's models and properties. A clear takes them a few markers ahead of each removal.
+    // what the one before asked for: 0 the marker; 1 its label, shapes and properties and its
+    // places in its groups' tables; 2 the label's models and properties. A clear takes them a few markers ahead of each removal.
     static constexpr int kRemovalPrefetchSteps = 3;
     void PrefetchRemoval(int step) const;
 
     cBody* GetEntity() const { return entity; }
     int32_t GetState() const { return lookState; }
     cText& GetLabel() { return *label; }
+    const cText& GetLabel() const { return *label; }
     cRadialPoly* GetMarkerShape() const { return markerShape; }
     cRadialPoly* GetOutlineShape() const { return outlineShape; }
     cRadialPoly* GetVelocityArrow() const { return velocityArrow; }

@@ -43,6 +43,8 @@ public:
     }
 
     bool Contains(const T* element) const { return places.Contains(element); }
+    // Asks for where Contains or Remove looks the element up, without waiting.
+    void PrefetchPlace(const T* element) const { places.Prefetch(element); }
 
     // Removes every copy; returns how many.
     int Remove(const T* element)

@@ -41,6 +41,15 @@ public:
         }
     }
     const V* Find(const K* key) const { return const_cast<cPointerMap*>(this)->Find(key); }
+    // Asks for the key's home slot without waiting, so that a look-up, insertion or removal of
+    // it a little later reads the table from the cache: a table of thousands outgrows it.
+    void Prefetch(const K* key) const
+    {
+        if (!slots.empty())
+        {
+            __builtin_prefetch(&slots[Home(key)]);
+        }
+    }
 
     // The key's value, and true when it was added with the value given (false: it was there).
     std::pair<V*, bool> Insert(const K* key, const V& value)

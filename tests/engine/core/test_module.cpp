@@ -158,6 +158,57 @@ TEST_F(cModuleTest, PropertyOperationsRunTheHooksAndRefuseMissingNames)
                            }));
 }
 
+// Properties share blocks: one found while it was the newest must still be itself, with its
+// values and text, however many come after it, and the module's end must free every one's own
+// buffers (the fixture's heap check), whatever the count leaves of the last block.
+TEST_F(cModuleTest, PropertiesFoundOnceStayPutAsMoreAreRegistered)
+{
+    for (int count : {1, 5, 6, 7, 17, 18, 19, 40, 70})
+    {
+        cCounterModule module("Body");
+        std::vector<cProperty*> found;
+        for (int i = 0; i < count; ++i)
+        {
+            const cString name = "P" + cString::FromInt(i);
+            if (i % 3 == 0)
+            {
+                // A text of its own, longer than any short form.
+                module.RegisterStringProperty(name, i + 1, "text of property number " + cString::FromInt(i), i);
+            }
+            else
+            {
+                module.RegisterProperty(name, i + 1, float(i), i);
+                // Past the values a property holds in itself, so it takes a buffer.
+                module.SetProperty(name, float(i) * 2.0f, 6);
+            }
+            found.push_back(module.FindProperty(name));
+            ASSERT_NE(found.back(), nullptr) << count << " " << i;
+        }
+        EXPECT_EQ(module.GetProperties().GetCount(), count + 1) << count;  // and "Name"
+        for (int i = 0; i < count; ++i)
+        {
+            const cString name = "P" + cString::FromInt(i);
+            cProperty* property = module.FindProperty(name);
+            ASSERT_EQ(property, found[size_t(i)]) << count << " " << i;
+            EXPECT_STREQ(property->GetName().GetText(), name.GetText());
+            EXPECT_EQ(property->GetId(), i + 1);
+            EXPECT_EQ(property->GetPriority(), i);
+            if (i % 3 == 0)
+            {
+                EXPECT_STREQ(property->GetText().GetText(), ("text of property number " + cString::FromInt(i)).GetText());
+            }
+            else
+            {
+                EXPECT_EQ(property->GetCount(), 7);
+                EXPECT_EQ(property->GetValue(0), float(i));
+                EXPECT_EQ(property->GetValue(6), float(i) * 2.0f);
+            }
+        }
+        EXPECT_STREQ(module.GetStringProperty("Name").GetText(), "Body");
+    }
+    EXPECT_TRUE(log.Texts().empty());
+}
+
 TEST_F(cModuleTest, BaseHooksRefuseIdsOtherThanName)
 {
     cModule module;
