@@ -337,6 +337,61 @@ void cAnimTrack::Advance(float frameTime)
     }
 }
 
+// Time only grows between two walks of the key here, and a walk up from the key at the earlier
+// time stops where the walks after each step would have. Only the end test reads the key; it is
+// walked before that test whenever the time lies past the last key, the one case that test can
+// pass. Any other move (backwards, reversed, not a number) takes the plain way, key walked first.
+void cAnimTrack::AdvanceSteps(const cAnimStep* steps, int count, int slot)
+{
+    const float length = GetLength();
+    const int last = keyCount - 1;
+    bool keyBehind = false;
+    for (int i = 0; i < count; ++i)
+    {
+        const cAnimStep& step = steps[i];
+        if (step.speedSlot == slot && slot >= 0)
+        {
+            speed = step.speed;
+        }
+        if (!playing)
+        {
+            continue;
+        }
+        const float delta = speed * step.frameTime;
+        if (!reverse && delta >= 0.0f)
+        {
+            if (delta != 0.0f)
+            {
+                time += delta;
+                keyBehind = true;
+            }
+            if (time > length)
+            {
+                if (keyBehind)
+                {
+                    FindKey();
+                    keyBehind = false;
+                }
+                if (keyIndex >= last)
+                {
+                    EndForward();
+                }
+            }
+            continue;
+        }
+        if (keyBehind)
+        {
+            FindKey();
+            keyBehind = false;
+        }
+        Advance(step.frameTime);
+    }
+    if (keyBehind)
+    {
+        FindKey();
+    }
+}
+
 // ---- Pose --------------------------------------------------------------------------------
 
 cVector cAnimTrack::GetRotation()

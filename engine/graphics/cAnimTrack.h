@@ -34,6 +34,15 @@ static_assert(sizeof(cAnimKey) == 28 && std::is_trivially_copyable_v<cAnimKey>);
 // Returns the keys kept.
 int RescaleKeys(cAnimKey* keys, int count, float timeDivisor, float positionScale);
 
+// One fixed step of a skeleton's playback, as an animated object keeps the steps its bones owe:
+// the step's frame time and the speed given just before it.
+struct cAnimStep
+{
+    float frameTime;
+    int32_t speedSlot;  // -1: none given
+    float speed;
+};
+
 class cAnimTrack
 {
 public:
@@ -68,6 +77,10 @@ public:
     // Forwards from t with the loop count reset.
     void Play(float t);
     void Advance(float frameTime);
+    // Each step in turn: the speed it gives when it names this slot, then Advance. What the
+    // calls one by one would leave, but a run of forward moves walks the key once, at its end or
+    // before an end of the track, instead of after every step.
+    void AdvanceSteps(const cAnimStep* steps, int count, int slot);
     void Stop() { playing = false; }
     // The playback put back as a save kept it, the keys as they are: time, speed, loops passed,
     // direction and whether it plays.

@@ -497,20 +497,20 @@ void cBone::TakeOwedSteps(const cOwedStep* steps, int count)
         return;
     }
     // One keyed slot without a fade: each step advances its track and leaves the same pose
-    // pending, which nothing reads before the last.
+    // pending, which nothing reads before the last. A speed given another slot's track only
+    // waits there, in its order.
     for (int i = 0; i < count; ++i)
     {
-        const cOwedStep& step = steps[i];
-        if (step.speedSlot == current)
+        const int slot = steps[i].speedSlot;
+        if (slot != current)
         {
-            playing->SetSpeed(step.speed);
+            if (cAnimTrack* track = slot >= 0 ? TrackAt(slot) : nullptr)
+            {
+                track->SetSpeed(steps[i].speed);
+            }
         }
-        else if (cAnimTrack* track = step.speedSlot >= 0 ? TrackAt(step.speedSlot) : nullptr)
-        {
-            track->SetSpeed(step.speed);
-        }
-        playing->Advance(step.frameTime);
     }
+    playing->AdvanceSteps(steps, count, current);
     SetPendingPose(playing, nullptr, 0.0f);
 }
 

@@ -8,13 +8,13 @@
 // operations (play, set, stop, speed) act on a bone and on every bone below it, children
 // first, so one call on the animated object drives the whole skeleton. Position and Direction
 // are locked: animation, not scripts, places a bone. Not saveable.
+#include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cBody.h"
 #include "source/base/cArray.h"
 #include "source/base/cMatrix.h"
 
 #include <cstdint>
 
-class cAnimTrack;
 class cAnimatedObject;
 class cSkin;
 
@@ -245,13 +245,8 @@ private:
     // The animated object walks its skeleton's bones itself (see its Update).
     friend class cAnimatedObject;
 
-    // One step a bone of a walk owes: its frame time and the speed given just before it.
-    struct cOwedStep
-    {
-        float frameTime;
-        int32_t speedSlot;  // -1: none given
-        float speed;
-    };
+    // One step a bone of a walk owes.
+    using cOwedStep = cAnimStep;
 
     void AdvanceTracks(float frameTime);
     // Each step in turn as the walk takes it: the speed given, then AdvanceTracks.

@@ -173,6 +173,7 @@ int cModel::GetVertexCount() const
 
 void cModel::LockVertices()
 {
+    PrepareVertices();
     if (!deviceBuffers || vertexBuffer == nullptr || vertexData != nullptr)
     {
         return;
@@ -652,6 +653,7 @@ void cModel::Clear()
 {
     std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
     UnlockVertices();
+    verticesPending = false;
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
     {
         cModelSubset* record = subsets[subset];

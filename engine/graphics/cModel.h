@@ -47,6 +47,16 @@ public:
     virtual void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing);
     // The model as a skinned mesh, else null; asked for every part every frame, so no dynamic_cast.
     virtual cSkin* AsSkin() { return nullptr; }
+    // A kind may keep what it computed for its vertices and write them only when they are read:
+    // the renderer calls this before it draws the model, a lock before it hands them out.
+    void PrepareVertices()
+    {
+        if (verticesPending)
+        {
+            verticesPending = false;
+            WritePendingVertices();
+        }
+    }
 
     // Vertex storage, in vertices of the current format.
     void SetVertexCapacity(int count);
@@ -64,6 +74,7 @@ public:
     uint32_t GetVertexStride() const { return GetVertexFormatStride(vertexFormat); }
     uint32_t GetIndexSize() const { return ::GetIndexSize(indexFormat); }
     // Device buffers only: lock the used range into the vertex data / unlock and forget it.
+    // A lock first writes vertices the model keeps pending (see PrepareVertices).
     void LockVertices();
     void UnlockVertices();
 
@@ -163,6 +174,8 @@ public:
 protected:
     // The renderer's resource manager, or null without one.
     static cResourceManager* GetResourceManager();
+    // Writes the vertices kept pending; called once per verticesPending set.
+    virtual void WritePendingVertices() {}
     // Storage for at least the counts, then the counts in use (clamped to the storage).
     void ReserveGeometry(int vertices, int subset, int indices);
     // Writes a quad (triangles 0 1 2 and 3 2 1) into the reserved geometry of subset 0, as far
@@ -198,6 +211,8 @@ protected:
     float fadeDuration = 0.0f;
     float fadeElapsed = 0.0f;
     bool updatesEveryFrame = false;
+    // The vertices wait to be written by WritePendingVertices; Clear forgets them.
+    bool verticesPending = false;
 
 private:
     static inline std::atomic<uint32_t> fadeEpoch{0};

@@ -988,6 +988,7 @@ void cRenderer::DrawModel(cModel* model, int subsetIndex)
     }
     SetScissor(model);
     device->SetTransform(TransformType::World, ToDeviceMatrix(model->GetWorldMatrix()));
+    model->PrepareVertices();
 
     uint32_t stride = GetVertexFormatStride(model->GetVertexFormat());
     uint32_t fvf = GetVertexFormatFvf(model->GetVertexFormat());

@@ -43,6 +43,7 @@ cSkin::~cSkin()
 
 int cSkin::AddVertex(const cVector& position)
 {
+    PrepareVertices();
     cSkinVertex vertex = kRestVertex;
     vertex.position = position;
     return skinVertices.Add(vertex);
@@ -50,6 +51,7 @@ int cSkin::AddVertex(const cVector& position)
 
 void cSkin::SetVertexNormal(int vertex, const cVector& normal)
 {
+    PrepareVertices();
     if (vertex >= 0 && vertex < skinVertices.GetCount())
     {
         skinVertices[vertex].normal = normal;
@@ -58,11 +60,13 @@ void cSkin::SetVertexNormal(int vertex, const cVector& normal)
 
 int cSkin::AddDeformer(cBone* bone)
 {
+    PrepareVertices();
     return deformers.Add(bone);
 }
 
 void cSkin::AssignWeight(int vertex, cBone* bone, float weight)
 {
+    PrepareVertices();
     if (weight == 0.0f)
     {
         return;
@@ -82,6 +86,7 @@ void cSkin::AssignWeight(int vertex, cBone* bone, float weight)
 
 void cSkin::SetVertexWeight(int vertex, int deformer, float weight)
 {
+    PrepareVertices();
     if (weight == 0.0f || vertex < 0 || vertex >= skinVertices.GetCount())
     {
         return;
@@ -131,6 +136,7 @@ bool cSkin::AnyDeformerAnimating() const
 
 void cSkin::BakeBindPose()
 {
+    PrepareVertices();
     for (cSkinVertex& vertex : skinVertices)
     {
         vertex.position = TransformPoint(vertex.position, worldMatrix);
@@ -142,13 +148,13 @@ void cSkin::BakeBindPose()
 
 void cSkin::Skin()
 {
-    int count = skinVertices.GetCount();
-    SetVertexCount(count, true);
-    LockVertices();
-    auto* drawn = reinterpret_cast<cNormalColorUvVertex*>(vertexData);
-    // Mended: only what the buffer holds is written (a refused buffer used to be overrun).
-    int writable = drawn != nullptr ? std::min(count, GetVertexCount()) : 0;
+    PrepareVertices();  // a write still pending comes first, its colour with it
+    TakeDeformerMatrices();
+    WriteSkinnedVertices();
+}
 
+void cSkin::TakeDeformerMatrices()
+{
     int deformerCount = deformers.GetCount();
     deformerMatrices.SetCount(deformerCount);
     for (int d = 0; d < deformerCount; ++d)
@@ -158,6 +164,17 @@ void cSkin::Skin()
             cMatrix::Multiply(bone->GetInverseBindMatrix(), bone->GetBoneMatrix(), deformerMatrices[d]);
         }
     }
+}
+
+void cSkin::WriteSkinnedVertices()
+{
+    int count = skinVertices.GetCount();
+    SetVertexCount(count, true);
+    LockVertices();
+    auto* drawn = reinterpret_cast<cNormalColorUvVertex*>(vertexData);
+    // Mended: only what the buffer holds is written (a refused buffer used to be overrun).
+    int writable = drawn != nullptr ? std::min(count, GetVertexCount()) : 0;
+    int deformerCount = deformers.GetCount();
 
     for (int i = 0; i < writable; ++i)
     {
@@ -213,19 +230,34 @@ void cSkin::Skin()
     UnlockVertices();
 }
 
+void cSkin::WritePendingVertices()
+{
+    WriteSkinnedVertices();
+    WriteColour(pendingColour);
+}
+
 void cSkin::Rebuild()
+{
+    rebuild = false;
+    if (verticesPending)
+    {
+        pendingColour = ShownColour();  // every vertex takes it when the pending write comes
+        return;
+    }
+    WriteColour(ShownColour());
+}
+
+void cSkin::WriteColour(uint32_t shown)
 {
     LockVertices();
     if (auto* drawn = reinterpret_cast<cNormalColorUvVertex*>(vertexData))
     {
-        uint32_t shown = color != 0 ? color : 0xFFFFFFFFu;
         for (int i = 0, count = GetVertexCount(); i < count; ++i)
         {
             drawn[i].color = shown;
         }
     }
     UnlockVertices();
-    rebuild = false;
 }
 
 void cSkin::CountStatistic(bool update)
@@ -284,8 +316,12 @@ void cSkin::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     poseStale = poseStale || animating;
     if (!skip && poseStale)
     {
+        // The pose of now, written when read; a pending one of before is never seen.
         CountStatistic(true);
-        SkinAndRebuild();
+        TakeDeformerMatrices();
+        pendingColour = ShownColour();
+        verticesPending = true;
+        rebuild = false;
         poseStale = animating;
         return;
     }

@@ -3,8 +3,10 @@
 // written into the mesh's device vertex buffer. The skin keeps a second copy of every vertex at
 // rest, with its bone influences; the drawn vertices are recomputed from it while a bone of the
 // mesh is animating (at most every N-th marked transform update when an interval is set), and
-// once more after the last bone stopped, so the final pose is what stays on screen. A mesh no
-// bone moves behaves as a plain model with the same vertex layout. Weights need not sum to 1:
+// once more after the last bone stopped, so the final pose is what stays on screen. A marked
+// update after the first takes the bones' matrices at once but writes the vertices from them only
+// when they are read (drawn or locked): a mesh nothing draws costs a few matrices, not a pass over
+// its vertices. A mesh no bone moves behaves as a plain model with the same vertex layout. Weights need not sum to 1:
 // positions are divided by their sum and normals renormalised. The model loader makes one for
 // every mesh of a model file; the animated object skins them after every bone is placed.
 #include "engine/graphics/cModel.h"
@@ -55,7 +57,11 @@ public:
     int GetSkinVertexCount() const { return skinVertices.GetCount(); }
     const cSkinVertex& GetSkinVertex(int vertex) const { return skinVertices[vertex]; }
     // The loaders fill and rescale the rest vertices in bulk.
-    cArray<cSkinVertex>& GetSkinVertices() { return skinVertices; }
+    cArray<cSkinVertex>& GetSkinVertices()
+    {
+        PrepareVertices();
+        return skinVertices;
+    }
 
     // Weight 0 does nothing; no bone logs "Warning! Weight assigned to null!". The bone joins
     // the deformer list when it is not in it yet.
@@ -84,9 +90,19 @@ public:
     // Drawn positions and normals from the rest vertices and the deformers' bone matrices.
     void Skin();
 
+protected:
+    // The vertices of the pose taken at the last marked update, in the colour given since.
+    void WritePendingVertices() override;
+
 private:
     void CountStatistic(bool update);
     void SkinAndRebuild();
+    // The deformers' matrices of now, which the vertices are skinned with.
+    void TakeDeformerMatrices();
+    // Positions and normals from the rest vertices and the matrices taken.
+    void WriteSkinnedVertices();
+    void WriteColour(uint32_t shown);
+    uint32_t ShownColour() const { return color != 0 ? color : 0xFFFFFFFFu; }
 
     cArray<cBone*> deformers;
     bool skinned = false;
@@ -96,5 +112,9 @@ private:
     int32_t updateCounter = 0;
     // A deformer moved since the drawn vertices were last skinned.
     bool poseStale = false;
-    cArray<cMatrix> deformerMatrices;  // scratch of Skin, kept to spare allocations
+    // Taken by Skin and by marked updates, kept until the vertices are written (and to spare
+    // allocations).
+    cArray<cMatrix> deformerMatrices;
+    // The colour a pending write gives every vertex: Rebuild's while a write is pending.
+    uint32_t pendingColour = 0;
 };

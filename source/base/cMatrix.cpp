@@ -106,14 +106,43 @@ void cMatrix::Roll(float angle)
 
 void cMatrix::SetRotation(float x, float y, float z)
 {
-    const cMatrix rotation = RotationX(x) * RotationY(y) * RotationZ(z);
-    for (int row = 0; row < 3; ++row)
+    if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(z)))
     {
-        for (int column = 0; column < 3; ++column)
+        // Products with a sine of no number: only the full products give their exact bits.
+        const cMatrix rotation = RotationX(x) * RotationY(y) * RotationZ(z);
+        for (int row = 0; row < 3; ++row)
         {
-            At(row, column) = rotation.At(row, column);
+            for (int column = 0; column < 3; ++column)
+            {
+                At(row, column) = rotation.At(row, column);
+            }
         }
+        return;
     }
+    // Rx(x) * Ry(y) * Rz(z) as the two full products compute it, the same products summed in
+    // the same order from +0, without the terms that are 0 times a finite number: such a term
+    // is a signed zero, and a sum begun at +0 is never -0, so adding one changes no bit. Bodies
+    // turn every bone every frame; the full products spent most of that time on such terms.
+    const float cx = Cos(x), sx = Sin(x);
+    const float cy = Cos(y), sy = Sin(y);
+    const float cz = Cos(z), sz = Sin(z);
+    const float xy00 = 0.0f + cy;
+    const float xy02 = 0.0f + -sy;
+    const float xy10 = 0.0f + sx * sy;
+    const float xy11 = 0.0f + cx;
+    const float xy12 = 0.0f + sx * cy;
+    const float xy20 = 0.0f + cx * sy;
+    const float xy21 = 0.0f + -sx;
+    const float xy22 = 0.0f + cx * cy;
+    At(0, 0) = 0.0f + xy00 * cz;
+    At(0, 1) = 0.0f + xy00 * sz;
+    At(0, 2) = 0.0f + xy02;
+    At(1, 0) = (0.0f + xy10 * cz) + xy11 * -sz;
+    At(1, 1) = (0.0f + xy10 * sz) + xy11 * cz;
+    At(1, 2) = 0.0f + xy12;
+    At(2, 0) = (0.0f + xy20 * cz) + xy21 * -sz;
+    At(2, 1) = (0.0f + xy20 * sz) + xy21 * cz;
+    At(2, 2) = 0.0f + xy22;
 }
 
 void cMatrix::SetLookAt(const cVector& eye, const cVector& target, float roll, const cVector& up)

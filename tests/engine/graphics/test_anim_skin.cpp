@@ -167,7 +167,8 @@ TEST_F(cSkinTest, SkinningBlendsTheBonesMovesSinceBindTime)
 class cSkinnedBoneTest : public cSkinTest
 {
 protected:
-    cSkinnedBoneTest()
+    cSkinnedBoneTest() { skin = Rig(bone); }
+    static cSkin* Rig(cBone& bone)
     {
         cAnimTrack* track = bone.GetTrack(0);
         track->SetPositionKey(0, cVector{0, 0, 0});
@@ -175,12 +176,13 @@ protected:
         track->SetPositionKey(1, cVector{10, 0, 0});
         track->SetRotationKey(1, cVector{0, 0, 0});
         track->SetLoop(true);
-        skin = QNEW cSkin;
+        cSkin* skin = QNEW cSkin;
         skin->AddVertex(cVector{0, 0, 0});
         skin->AssignWeight(0, &bone, 1.0f);
         skin->MarkSkinned();
         bone.AddModel(skin);
         bone.UpdateTransform(cMatrix(), false);
+        return skin;
     }
     float DrawnX() { return DrawnVertices(*skin)[0].x; }
     void Frame(float dt, bool marked = true)
@@ -218,6 +220,63 @@ TEST_F(cSkinnedBoneTest, AnIntervalSkinsEveryNthDrawnUpdate)
             EXPECT_EQ(DrawnX() != x, test.skinned[frame] == 1) << frame;
         }
     }
+}
+
+// A mesh writes its vertices only when they are read: one read only now and then shows, bit for
+// bit, what one read after every update shows, through skipped updates, colours given between
+// them and a stop.
+TEST_F(cSkinnedBoneTest, AMeshReadNowAndThenShowsWhatOneReadAtEveryUpdateShows)
+{
+    cBone eagerBone;
+    cSkin* eager = Rig(eagerBone);
+    const struct
+    {
+        float dt;
+        bool marked;
+        uint32_t colour;  // given before the frame; 0: none
+        bool read;        // the lazy mesh is read after the frame
+    } frames[] = {
+        {0.05f, true, 0, false},           {0.025f, true, 0, false}, {0.1f, false, 0, false},
+        {0.05f, true, 0xFF112233u, false}, {0.15f, true, 0, true},   {0.05f, true, 0, false},
+        {0.075f, true, 0, true},           {0.05f, false, 0xFF445566u, false}, {0.05f, true, 0, false},
+        {0.7f, true, 0, false},  // stops at the end on an update that does not skin
+    };
+    auto bytes = [](cSkin& mesh) {
+        std::vector<cNormalColorUvVertex> vertices = DrawnVertices(mesh);
+        const auto* first = reinterpret_cast<const uint8_t*>(vertices.data());
+        return std::vector<uint8_t>(first, first + vertices.size() * sizeof(cNormalColorUvVertex));
+    };
+    for (cBone* each : {&bone, &eagerBone})
+    {
+        each->SetAnimation(0);
+        each->GetTrack(0)->SetLoop(false);
+    }
+    skin->SetSkinInterval(3);
+    eager->SetSkinInterval(3);
+    for (size_t i = 0; i < std::size(frames); ++i)
+    {
+        SCOPED_TRACE(i);
+        if (frames[i].colour != 0)
+        {
+            skin->SetColor(frames[i].colour);
+            eager->SetColor(frames[i].colour);
+        }
+        for (cBone* each : {&bone, &eagerBone})
+        {
+            each->Update(frames[i].dt, frames[i].dt);
+            each->UpdateTransform(cMatrix(), frames[i].marked);
+        }
+        const std::vector<uint8_t> shown = bytes(*eager);
+        if (frames[i].read)
+        {
+            EXPECT_EQ(bytes(*skin), shown);
+        }
+    }
+    // A colour given after the last update waits for the next marked one on both.
+    skin->SetColor(0xFF778899u);
+    eager->SetColor(0xFF778899u);
+    EXPECT_EQ(bytes(*skin), bytes(*eager));
+    EXPECT_FALSE(bone.IsAnimating());
 }
 
 TEST_F(cSkinnedBoneTest, TheLastPoseIsSkinnedAfterTheBonesStop)

@@ -3,13 +3,17 @@
 #include "engine/graphics/cAnimTrack.h"
 #include "engine/graphics/cBone.h"
 #include "tests/support/cHeapLeakCheck.h"
+#include "source/base/cRandom.h"
 #include "tests/support/cLogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -206,6 +210,88 @@ TEST_F(cTrackTest, AnAdvanceByNothingStillEndsATrackSetPastItsEnd)
     track.Advance(0.0f);
     EXPECT_FALSE(track.IsPlaying());
     EXPECT_EQ(track.GetLoopCount(), 1);
+}
+
+// Steps taken as a batch against the same steps advanced one by one, over seeded tracks and
+// steps: keys on a grid the steps land on exactly (the key walk's ties), keys before 0 s or
+// after it, looping or not, played forwards, restored reversed or past the end; speeds given to
+// the track's slot or another, and speeds of 0, negative, infinite or not a number.
+TEST_F(cTrackTest, AdvanceStepsLeavesWhatTheStepsOneByOneLeave)
+{
+    cRandom random;
+    random.state = 20261221u;
+    const float speeds[] = {1.0f, 2.0f, 0.5f, 0.0f, -1.0f, 3.0f, std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    const float frameTimes[] = {0.25f, 0.0f, 1.0f / 60.0f, 0.01f, 0.5f, 2.0f};
+    constexpr int kSlot = 2;
+    auto bits = [](float value) { return std::bit_cast<uint32_t>(value); };
+    for (int round = 0; round < 400; ++round)
+    {
+        cAnimTrack batched;
+        cAnimTrack single;
+        const int keyCount = 1 + random.Index(6);
+        const float start = random.Index(5) == 0 ? -2.0f : (random.Index(3) == 0 ? 0.25f : 0.0f);
+        for (int k = 0; k < keyCount; ++k)
+        {
+            const float time = start + 0.25f * float(k + random.Index(2) * k);
+            const cVector rotation{random.Range(-3, 3), -0.0f, float(k)};
+            const cVector position{float(k), random.Range(-1, 1), 0.0f};
+            for (cAnimTrack* track : {&batched, &single})
+            {
+                track->SetRotationKey(time, rotation);
+                track->SetPositionKey(time, position);
+            }
+        }
+        const bool loop = random.Index(4) != 0;
+        const int startKind = random.Index(6);
+        for (cAnimTrack* track : {&batched, &single})
+        {
+            track->SetLoop(loop);
+            track->Play(0.0f);
+        }
+        if (startKind == 0)
+        {
+            batched.RestorePlayback(0.5f, 1.0f, 0, true, true);
+            single.RestorePlayback(0.5f, 1.0f, 0, true, true);
+        }
+        else if (startKind == 1)
+        {
+            batched.RestorePlayback(9.0f, 1.0f, 0, true, false);
+            single.RestorePlayback(9.0f, 1.0f, 0, true, false);
+        }
+        for (int batch = 0; batch < 6; ++batch)
+        {
+            std::vector<cAnimStep> steps(size_t(1 + random.Index(32)));
+            for (cAnimStep& step : steps)
+            {
+                step.frameTime = frameTimes[random.Index(int(std::size(frameTimes)))];
+                step.speedSlot = random.Index(3) == 0 ? -1 : (random.Index(4) == 0 ? kSlot + 1 : kSlot);
+                step.speed = random.Index(3) == 0 ? speeds[random.Index(int(std::size(speeds)))] : 1.0f;
+            }
+            batched.AdvanceSteps(steps.data(), int(steps.size()), kSlot);
+            for (const cAnimStep& step : steps)
+            {
+                if (step.speedSlot == kSlot)
+                {
+                    single.SetSpeed(step.speed);
+                }
+                single.Advance(step.frameTime);
+            }
+            const std::string where = "round " + std::to_string(round) + " batch " + std::to_string(batch);
+            ASSERT_EQ(bits(batched.GetTime()), bits(single.GetTime())) << where;
+            ASSERT_EQ(bits(batched.GetSpeed()), bits(single.GetSpeed())) << where;
+            ASSERT_EQ(batched.GetKeyIndex(), single.GetKeyIndex()) << where;
+            ASSERT_EQ(batched.GetLoopCount(), single.GetLoopCount()) << where;
+            ASSERT_EQ(batched.IsPlaying(), single.IsPlaying()) << where;
+            ASSERT_EQ(batched.IsReversed(), single.IsReversed()) << where;
+            const cMatrix& a = batched.GetMatrix();
+            const cMatrix& b = single.GetMatrix();
+            for (int i = 0; i < 16; ++i)
+            {
+                ASSERT_EQ(bits(a.m[i]), bits(b.m[i])) << where << " element " << i;
+            }
+        }
+    }
 }
 
 TEST_F(cTrackTest, RescaleDividesTimesAndScalesPositions)

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -197,6 +201,64 @@ TEST(MatrixTest, SetRotationComposesXThenYThenZAndKeepsTheRest)
     cMatrix general;
     general.SetRotation(0.3f, -1.1f, 2.4f);
     ExpectMatrixNear(general, rx * ry * rz);
+}
+
+// The three turns as full matrices multiplied out, every product and sum of the two 4x4
+// products; SetRotation must give the same bits for any angles, signs of zero included.
+TEST(MatrixTest, SetRotationGivesTheBitsOfTheFullProducts)
+{
+    auto turn = [](int axis, float angle) {
+        cMatrix r;
+        const float c = Cos(angle), s = Sin(angle);
+        const int a = axis == 0 ? 1 : 0;
+        const int b = axis == 2 ? 1 : 2;
+        r.At(a, a) = c;
+        r.At(b, b) = c;
+        r.At(a, b) = axis == 1 ? -s : s;
+        r.At(b, a) = axis == 1 ? s : -s;
+        return r;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float special[] = {0.0f,      -0.0f,  kPi / 2.0f, -kPi / 2.0f, kPi, -kPi, 1e-30f, -1e-42f,
+                             3.0e8f,    -1e30f, 0.3f,       -1.1f,       2.4f, inf, -inf, nan};
+    std::vector<std::array<float, 3>> angles;
+    for (float x : special)
+    {
+        for (float y : special)
+        {
+            for (float z : special)
+            {
+                angles.push_back({x, y, z});
+            }
+        }
+    }
+    uint32_t seed = 20261221u;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::array<float, 3> random{};
+        for (float& angle : random)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            angle = (float(seed >> 8) / float(1u << 24) - 0.5f) * 20.0f;
+        }
+        angles.push_back(random);
+    }
+    for (const auto& [x, y, z] : angles)
+    {
+        const cMatrix full = turn(0, x) * turn(1, y) * turn(2, z);
+        cMatrix fast = FromRows({5, 5, 5}, {5, 5, 5}, {5, 5, 5}, {1, 2, 3});
+        fast.SetRotation(x, y, z);
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int column = 0; column < 3; ++column)
+            {
+                ASSERT_EQ(std::bit_cast<uint32_t>(fast.At(row, column)), std::bit_cast<uint32_t>(full.At(row, column)))
+                    << x << ' ' << y << ' ' << z << " at " << row << ',' << column;
+            }
+        }
+        ASSERT_EQ(fast.GetTranslation(), (cVector{1, 2, 3}));
+    }
 }
 
 TEST(MatrixTest, SetLookAtOrientsTheYAxisAlongTheDirection)
