@@ -242,12 +242,93 @@ protected:
     bool SaveAndQuit()
     {
         EXPECT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
-        EXPECT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
-        const size_t paused = errorStart;
-        EXPECT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 448.0f + 36.0f, 6));
-        const bool saved = ReadTextFile(folder / "game.err").find("Game saved.", paused) != std::string::npos;
+        const size_t begun = errorStart;
+        EXPECT_TRUE(ClickOnPausePage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 448.0f + 36.0f, 6));
+        const bool saved = ReadTextFile(folder / "game.err").find("Game saved.", begun) != std::string::npos;
         EXPECT_TRUE(WaitForPage(7));
         return saved;
+    }
+
+    // The page the log last names after from; the battle page when it names none (every caller
+    // starts on it).
+    static int LastPageSince(const std::string& log, size_t from)
+    {
+        const std::string key = "]: Page ";
+        size_t at = log.rfind(key);
+        if (at == std::string::npos || at < from)
+        {
+            return kBattlePage;
+        }
+        return std::atoi(log.c_str() + at + key.size());
+    }
+
+    static constexpr int kBattlePage = 17;
+    static constexpr int kPausePage = 18;
+
+    // From the battle page, clicks the pause panel's button at the point until the menu shows
+    // page (the pause page itself with the Menu button's point unused), pausing with the Menu
+    // button first and again whenever the log shows the pause closed. The Menu button toggles:
+    // a click made again before a slow frame took the first one closes the pause the first one
+    // opened. So a click is made again only when the log shows no page since it for a while, and
+    // that while doubles each time the pause is seen closed, until it outlasts the game's frames.
+    // The pointer rests on the point before each click, so what lies under it is found whatever
+    // the frame rate.
+    ::testing::AssertionResult ClickOnPausePage(float x, float y, int page)
+    {
+        const std::string line = "]: Page " + std::to_string(page) + ".";
+        const float menu[2] = {VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f};
+        const std::string resumed = "]: Page " + std::to_string(kBattlePage) + ".";
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHang);
+        while (std::chrono::steady_clock::now() < deadline && game.IsRunning())
+        {
+            std::string log = ReadTextFile(folder / "game.err");
+            const int shown = LastPageSince(log, errorStart);
+            // Every battle page named since the start is a pause closed again.
+            int closed = 0;
+            for (size_t at = log.find(resumed, errorStart); at != std::string::npos; at = log.find(resumed, at + 1))
+            {
+                ++closed;
+            }
+            const auto interval = std::chrono::milliseconds(1000) * (1 << std::min(closed, 6));
+            // The pause page as the goal is reached only while it stands, and only once no click
+            // made too soon closes it again.
+            const size_t at = page == kPausePage ? (shown == kPausePage ? log.rfind(line) : std::string::npos)
+                                                 : log.find(line, errorStart);
+            if (at != std::string::npos)
+            {
+                if (page != kPausePage || PageStaysFor(log.size(), interval))
+                {
+                    errorStart = at + line.size();
+                    return ::testing::AssertionSuccess();
+                }
+                continue;
+            }
+            if (shown != kBattlePage && shown != kPausePage)
+            {
+                return ::testing::AssertionFailure() << "page " << shown << " shown on the way to page " << page << "\n" << log;
+            }
+            const float pointX = shown == kPausePage ? x : menu[0];
+            const float pointY = shown == kPausePage ? y : menu[1];
+            input.MoveTo(ScreenX(pointX), ScreenY(pointY));
+            input.Click(ScreenX(pointX), ScreenY(pointY));
+            PageStaysFor(log.size(), interval);
+        }
+        return ::testing::AssertionFailure() << "page " << page << " never shown\n" << ReadTextFile(folder / "game.err");
+    }
+
+    // Waits up to ms for a page line in the log after from; true when none came.
+    bool PageStaysFor(size_t from, std::chrono::milliseconds ms)
+    {
+        auto until = std::chrono::steady_clock::now() + ms;
+        do
+        {
+            if (ReadTextFile(folder / "game.err").find("]: Page ", from) != std::string::npos)
+            {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (std::chrono::steady_clock::now() < until && game.IsRunning());
+        return true;
     }
 
     void Quit()
@@ -617,8 +698,7 @@ TEST_F(cPlaytest, TheHeroOfferIsTakenAndResultsLeftAtOnceStillCountTheBattle)
     ASSERT_TRUE(ClickUntilPage(311.0f, 1012.0f, 17));
     ASSERT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
     // The in-game Menu button, the pause panel's Abort button, the question's Yes.
-    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
-    ASSERT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 368.0f + 36.0f, 19));
+    ASSERT_TRUE(ClickOnPausePage(VirtualWidth() / 2.0f - 248.0f + 24.0f + 224.0f, 256.0f + 368.0f + 36.0f, 19));
     ASSERT_TRUE(ClickUntilPage(VirtualWidth() / 2.0f - 315.0f + 48.0f + 128.0f, 256.0f + 256.0f + 40.0f, 9));
     // The count-up stands at 1000 with no hero owned: the offer opens at once.
     ASSERT_TRUE(WaitForPage(22));
@@ -643,10 +723,10 @@ TEST_F(cPlaytest, ASavedMissionSurvivesAWindowClosedOnThePausePage)
 {
     NewPlayerStartsTheFirstMission();
     ASSERT_TRUE(WaitForLog("Battle begins.")) << ReadTextFile(folder / "game.err");
-    ASSERT_TRUE(ClickUntilPage(VirtualWidth() - 283.0f + 128.0f, 16.0f + 40.0f, 18));
-    const size_t paused = errorStart;
+    const size_t begun = errorStart;
+    ASSERT_TRUE(ClickOnPausePage(0.0f, 0.0f, kPausePage));
     Quit();
-    EXPECT_NE(ReadTextFile(folder / "game.err").find("Game saved.", paused), std::string::npos)
+    EXPECT_NE(ReadTextFile(folder / "game.err").find("Game saved.", begun), std::string::npos)
         << ReadTextFile(folder / "game.err");
     const std::string level = ReadTextFile(UserFile("profile0_level.qsc"));
     EXPECT_NE(level.find("Save_PlayerNectar"), std::string::npos) << level;
