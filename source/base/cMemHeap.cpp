@@ -1275,6 +1275,13 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
     int found[cMemThreadCache::kMostSlots];
     int count = 0;
     const int capacity = cache.capacities[poolIndex];
+    auto take = [&](int slot)
+    {
+        pool.MarkUsed(slot);
+        pool.nextFree = slot;
+        pool.takenCount++;
+        found[count++] = slot;
+    };
     Lock();
     while (count < capacity / 2)
     {
@@ -1286,11 +1293,7 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
             }
             pool.Grow();
         }
-        int slot = pool.FindFree();
-        pool.MarkUsed(slot);
-        pool.nextFree = slot;
-        pool.takenCount++;
-        found[count++] = slot;
+        take(pool.FindFree());
     }
     int held = cache.Count(poolIndex);
     for (int room = capacity - capacity / 4 - held; count > 0 && count < room;)
@@ -1301,11 +1304,7 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
         {
             break;
         }
-        int slot = (last & ~63) + __builtin_ctzll(after);
-        pool.MarkUsed(slot);
-        pool.nextFree = slot;
-        pool.takenCount++;
-        found[count++] = slot;
+        take((last & ~63) + __builtin_ctzll(after));
     }
     NoteSlots(cache, poolIndex);
     // The first slot the scan found is taken first. The stack is filled under the
