@@ -403,7 +403,7 @@ void cAnimatedObject::StepBones(float frameTime, int speedSlot, float speed)
         {
             PaySteps();
         }
-        owedSteps[owedCount++] = cOwedStep{frameTime, int32_t(speedSlot), speed};
+        owedSteps[owedCount++] = cAnimStep{frameTime, int32_t(speedSlot), speed};
         if (!objectPlays && answering == nullptr)
         {
             // The bone that answers now lies among those that owe: all pay, and the split is

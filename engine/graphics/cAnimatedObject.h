@@ -193,7 +193,7 @@ private:
     uintptr_t stepHints[1 + 3 * kHintedBones] = {};
     // Not owning; see KnowBoneWalk. Room for the parts of every shipped creature.
     cInlineArray<cBone*, 32> boneWalk;
-    cOwedStep owedSteps[kMostStepsOwed];
+    cAnimStep owedSteps[kMostStepsOwed];
     uint64_t partsStamp = 0;
     float scale = 1.0f;
     cArray<cBone*> parts;        // file order; not owning

@@ -481,7 +481,7 @@ void cBone::AdvanceTracks(float frameTime)
     }
 }
 
-void cBone::TakeOwedSteps(const cOwedStep* steps, int count)
+void cBone::TakeOwedSteps(const cAnimStep* steps, int count)
 {
     cAnimTrack* playing = TrackAt(current);
     if (blendTarget != -1 || playing == nullptr || !playing->HasKeys())

@@ -245,12 +245,9 @@ private:
     // The animated object walks its skeleton's bones itself (see its Update).
     friend class cAnimatedObject;
 
-    // One step a bone of a walk owes.
-    using cOwedStep = cAnimStep;
-
     void AdvanceTracks(float frameTime);
     // Each step in turn as the walk takes it: the speed given, then AdvanceTracks.
-    void TakeOwedSteps(const cOwedStep* steps, int count);
+    void TakeOwedSteps(const cAnimStep* steps, int count);
     void PayOwnerSteps(bool toChange) const;
     // The pose an update leaves pending for the played tracks and the fade's weight.
     void PoseFromPlayback();
