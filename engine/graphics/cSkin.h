@@ -6,9 +6,10 @@
 // once more after the last bone stopped, so the final pose is what stays on screen. A marked
 // update after the first takes the bones' matrices at once but writes the vertices from them only
 // when they are read (drawn or locked): a mesh nothing draws costs a few matrices, not a pass over
-// its vertices. A mesh no bone moves behaves as a plain model with the same vertex layout. Weights need not sum to 1:
-// positions are divided by their sum and normals renormalised. The model loader makes one for
-// every mesh of a model file; the animated object skins them after every bone is placed.
+// its vertices. A mesh no bone moves behaves as a plain model with the same vertex layout.
+// Weights need not sum to 1: positions are divided by their sum and normals renormalised. The
+// model loader makes one for every mesh of a model file; the animated object skins them after
+// every bone is placed.
 #include "engine/graphics/cModel.h"
 #include "source/base/cArray.h"
 #include "source/base/cMatrix.h"

@@ -45,7 +45,8 @@ public:
     // What removing the marker reads, asked for without waiting, so a clear of thousands waits
     // for memory once per stretch instead of once per block. Three steps, each reading only
     // what the one before asked for: 0 the marker; 1 its label, shapes and properties and its
-    // places in its groups' tables; 2 the label's models and properties. A clear takes them a few markers ahead of each removal.
+    // places in its groups' tables; 2 the label's models and properties. A clear takes them a
+    // few markers ahead of each removal.
     static constexpr int kRemovalPrefetchSteps = 3;
     void PrefetchRemoval(int step) const;
 
