@@ -23,6 +23,10 @@ constexpr uint32_t kConnectionColor = 0xFFFF0000;
 constexpr float kVelocityScale = 0.1f;
 } // namespace
 
+// With the outline inline a marker still takes a 2 KB block of the heap (its slot record
+// included); a little more and it would take a 4 KB one.
+static_assert(sizeof(cEditorObject) <= 2000);
+
 cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity), label(QNEW cText())
 {
     SetTag("EDITOROBJECT");
@@ -41,7 +45,7 @@ cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity), label(
     markerShape->SetRing(0, 3.0f, 0.0f, 0x00000000);
     markerShape->SetRing(1, 0.5f, 0.0f, kIdleColor);
     markerShape->SetRing(2, 0.5f, 0.0f, 0x00000000);
-    outlineShape = MakeShape(kOutlineColor);
+    outlineShape = AddShape(&outline, kOutlineColor);
     outlineShape->SetRing(0, 2.0f, 0.0f, kOutlineColor);
     outlineShape->SetRing(1, 2.0f, 0.0f, 0x00000000);
     if (entity != nullptr && entity->IsInGroup("PhysicsEntities") != nullptr)
@@ -67,7 +71,9 @@ cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity), label(
 cEditorObject::~cEditorObject()
 {
     RemoveFromGroup("EOs");
-    // The shapes are models of this body and go with it; the arrows' list and the label are ours.
+    // The outline is a member: out of the model list before the body deletes the others.
+    RemoveModel(&outline);
+    // The other shapes are models of this body and go with it; the arrows' list and the label are ours.
     connectionArrows.Free();
     delete label;
 }
@@ -117,7 +123,11 @@ void cEditorObject::Init()
 
 cRadialPoly* cEditorObject::MakeShape(uint32_t color)
 {
-    cRadialPoly* shape = QNEW cRadialPoly();
+    return AddShape(QNEW cRadialPoly(), color);
+}
+
+cRadialPoly* cEditorObject::AddShape(cRadialPoly* shape, uint32_t color)
+{
     shape->SetCenterColor(color);
     shape->SetMaterialByName(kShapeMaterial);
     AddModel(shape);

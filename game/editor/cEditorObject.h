@@ -8,11 +8,10 @@
 // names. The editor owns it and puts it and its label into the world layer's body list.
 #include <cstdint>
 
+#include "engine/gui/cRadialPoly.h"
 #include "engine/gui/cText.h"
 #include "engine/physics/cpSphere.h"
 #include "source/base/cArray.h"
-
-class cRadialPoly;
 
 class cEditorObject : public cpSphere
 {
@@ -74,11 +73,15 @@ private:
 
     cLook LookOfEntity() const;
     cRadialPoly* MakeShape(uint32_t color);
+    cRadialPoly* AddShape(cRadialPoly* shape, uint32_t color);
     void UpdateVelocityArrow();
     void UpdateConnectionArrows();
     static void PointArrow(cRadialPoly* arrow, const cVector& along, float length);
 
     cBody* entity;
+    // Inline: it fills the room the marker's own block has beyond the marker, so a clear of
+    // thousands reads it with the marker's lines instead of from a block of its own.
+    cRadialPoly outline;
     cRadialPoly* outlineShape = nullptr;
     cRadialPoly* markerShape = nullptr;
     cRadialPoly* velocityArrow = nullptr;

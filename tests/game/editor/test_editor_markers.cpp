@@ -1,7 +1,8 @@
 // Markers and grids on the fixture world: one marker per direct child (sub-objects on
 // request), none for the camera, particle holders or the ray; removal in one refresh and
 // through the world's forget pass; markers never push what they sit on; labels over their
-// entities, showing their names and tags; grid properties; and no contact warnings from the helpers.
+// entities, showing their names and tags; grid properties; no contact warnings from the helpers;
+// and a marker's shapes, its outline held inside the marker, through every way a marker goes.
 #include "tests/game/editor/EditorTestSupport.h"
 
 namespace
@@ -218,5 +219,38 @@ TEST_F(cEditorMarkerTest, HelpersShowAsBlueFourCorneredMarkersWhenAskedAndNothin
     EXPECT_TRUE(editor->GetMainGrid()->IsHidden());
     Frames(50);
     EXPECT_EQ(CountConsoleLinesContaining("TestContact not implemented"), 0);
+}
+
+TEST_F(cEditorMarkerTest, AMarkersShapesDrawInOrderWithTheOutlineHeldInTheMarkerThroughEveryWayItGoes)
+{
+    StartEditing();
+    Run("GameWorld/SpawnEntity Drop BUG");
+    Run("GameWorld/SpawnEntity Stay BUG");
+    Frames(2);
+    for (const char* name : {"Drop", "Stay"})
+    {
+        SCOPED_TRACE(name);
+        cEditorObject* marker = Marker(name);
+        ASSERT_NE(marker, nullptr);
+        ASSERT_NE(marker->GetVelocityArrow(), nullptr);
+        ASSERT_EQ(marker->GetModelCount(), 3 + marker->GetConnectionArrowCount());
+        EXPECT_EQ(marker->GetModel(0), marker->GetMarkerShape());
+        EXPECT_EQ(marker->GetModel(1), marker->GetOutlineShape());
+        EXPECT_EQ(marker->GetModel(2), marker->GetVelocityArrow());
+        EXPECT_EQ(marker->GetOutlineShape()->GetOwner(), marker);
+        // Read with the marker's own lines when thousands are cleared.
+        const auto* begin = reinterpret_cast<const char*>(marker);
+        const auto* outline = reinterpret_cast<const char*>(marker->GetOutlineShape());
+        EXPECT_TRUE(outline >= begin && outline + sizeof(cRadialPoly) <= begin + sizeof(cEditorObject));
+    }
+    // One marker goes with its entity, the rest with edit mode; the sanitizer builds see that
+    // the outline is never freed as a block of its own.
+    Run("GameWorld/DespawnEntity Drop");
+    Frames(2);
+    EXPECT_EQ(Marker("Drop"), nullptr);
+    ASSERT_NE(Marker("Stay"), nullptr);
+    Run("Editor/EditMode 0");
+    Frames(2);
+    EXPECT_EQ(editor->GetMarkers().GetCount(), 0);
 }
 } // namespace
