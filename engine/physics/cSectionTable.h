@@ -21,6 +21,13 @@ public:
     void Insert(cHashSection* section);
     // Deletes every section and sets the bucket count (a power of two is used).
     void Clear(int bucketCount);
+    // Deletes every section and keeps as many buckets as held them without growing (at least
+    // bucketCount): a world cleared and built again fills as many as it did, and growing back to
+    // them rehashed every cell made so far at each doubling. A table grown far beyond that (a
+    // huge world before a small one) is made again at that size, or every clear after it would
+    // sweep its buckets.
+    void Empty(int bucketCount);
+    int64_t GetBucketCount() const { return capacity; }
     int GetCount() const { return count; }
     // Every section, in no particular order.
     template <typename Visit>
