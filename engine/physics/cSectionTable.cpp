@@ -102,7 +102,7 @@ void cSectionTable::Empty(int bucketCount)
 {
     // Insert grows once more than half the buckets would be taken.
     const int64_t needed = std::max(PowerOfTwoAtLeast(bucketCount), PowerOfTwoAtLeast(2 * count + 2));
-    if (capacity != needed && capacity > 0)
+    if (capacity > std::max(needed, kBucketsKept))
     {
         Clear(int(needed));
         return;

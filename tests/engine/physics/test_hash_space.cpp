@@ -266,8 +266,8 @@ TEST_F(cHashSpaceTest, DeletedOrResetObjectsLeaveNothingBehind)
 
 // A world cleared and built again fills its table as the last one did: the reset keeps the
 // buckets a crowd grew it to, yet no cell of before is found again, and the same objects added
-// again take the cells and neighbours a fresh hash gives them. A reset after a small world
-// gives the buckets back.
+// again take the cells and neighbours a fresh hash gives them. The buckets of a huge world are
+// given back once a small one follows it.
 TEST_F(cHashSpaceTest, AResetKeepsItsBucketsButNoCellOfBefore)
 {
     std::vector<cBoundedObject*> crowd;
@@ -320,7 +320,17 @@ TEST_F(cHashSpaceTest, AResetKeepsItsBucketsButNoCellOfBefore)
         fresh.RemoveObject(twin.get());
     }
 
-    // A small world after the crowd: its reset gives the crowd's buckets back.
+    // A small world after the crowd keeps its buckets; one after a huge world gives them back.
+    hash.Reset();
+    hash.AddObject(crowd[0]);
+    hash.Reset();
+    EXPECT_EQ(hash.GetBucketCount(), grown);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = float(i) * 2000.0f;
+        hash.AddObject(MakeObject(cBox::FromCorners({x, 0.0f, 0.0f}, {x + 1550.0f, 1550.0f, 1550.0f})));
+    }
+    ASSERT_GT(hash.GetBucketCount(), int64_t(1) << 14);
     hash.Reset();
     hash.AddObject(crowd[0]);
     hash.Reset();
