@@ -164,6 +164,7 @@ cHashSpace::~cHashSpace()
     ForgetObjects();
     oversized.Free();
     oldLinks.Free();
+    oldSections.Free();
     records.Free();
     references.Free();
     freeSlots.Free();
@@ -829,7 +830,30 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
             }
         }
     }
+    // Its old cells aside, in the order the walk of its old range made them: a cell it keeps
+    // is read from there by its place instead of looked up in the table (a picking ray keeps
+    // hundreds of cells at every move).
+    const int32_t oldCellCount = object->sections.GetCount();
+    oldSections.SetCount(oldCellCount);
+    if (oldCellCount > 0)
+    {
+        std::memcpy(static_cast<void*>(oldSections.GetData()), object->sections.GetData(),
+                    sizeof(cHashSection*) * size_t(oldCellCount));
+    }
     object->sections.SetCount(0);
+    const int64_t oldSpanY = old.y1 - old.y0 + 1;
+    const int64_t oldSpanZ = old.z1 - old.z0 + 1;
+    auto keptSection = [&](int64_t x, int64_t y, int64_t z) -> cHashSection*
+    {
+        const int64_t at = ((x - old.x0) * oldSpanY + (y - old.y0)) * oldSpanZ + (z - old.z0);
+        if (at < 0 || at >= oldCellCount)
+        {
+            return nullptr;
+        }
+        cHashSection* section = oldSections[int32_t(at)];
+        const bool same = section->level == range.level && section->x == x && section->y == y && section->z == z;
+        return same ? section : nullptr;
+    };
 
     // The old lists aside; each old neighbour carries a mark and its place in them.
     const int32_t oldCount = object->links.GetCount();
@@ -854,9 +878,14 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
     // a fresh arrival would leave it. The list is built as the insertion's links would build it,
     // the place in the old list (or -1) standing in for the back reference until the end.
     ForEachCell(range, [&](int64_t x, int64_t y, int64_t z) {
-        cHashSection* section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+        const bool kept = inRange(old, range.level, x, y, z);
+        cHashSection* section = kept ? keptSection(x, y, z) : nullptr;
+        if (section == nullptr)
+        {
+            section = GetSection(range.level, int32_t(x), int32_t(y), int32_t(z), true);
+        }
         cArray<cBoundedObject*>& objects = section->objects;
-        const int index = inRange(old, range.level, x, y, z) ? objects.FindLast(object) : -1;
+        const int index = kept ? objects.FindLast(object) : -1;
         if (index >= 0)
         {
             objects[index] = objects[objects.GetCount() - 1];
@@ -983,5 +1012,5 @@ void cHashSpace::Reset()
     records.SetCount(0);
     references.SetCount(0);
     freeSlots.SetCount(0);
-    table.Clear(kBucketCount);
+    table.Empty(kBucketCount);
 }

@@ -63,7 +63,7 @@ public:
     void RemoveObjects(std::span<cBoundedObject* const> objects);
     // Re-bins an object the hash holds when its range at its level changed.
     void UpdateObject(cBoundedObject* object);
-    // Deletes every section; objects still held are let go first.
+    // Deletes every section (the table keeps its buckets); objects still held are let go first.
     void Reset();
 
     cHashRange ComputeRange(int32_t level, const cBox& box) const;
@@ -88,6 +88,7 @@ public:
         RefreshCellSizes();
     }
     int GetSectionCount() const { return table.GetCount(); }
+    int64_t GetBucketCount() const { return table.GetBucketCount(); }
     // Each held object's record, at its slot; neighbour slots index this.
     const cArray<cBroadRecord>& GetRecords() const { return records; }
     // Copies the object's world box into its record (the detection reads the record), and
@@ -222,4 +223,6 @@ private:
     bool rebinInPlace = true;
     // The lists of the object being re-binned in place, as they were before the move.
     cArray<cBoundedObject::cNeighbourEntry> oldLinks;
+    // Its cells before the move, in the order its old range's walk made them.
+    cArray<cHashSection*> oldSections;
 };

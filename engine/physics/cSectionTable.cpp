@@ -1,12 +1,13 @@
 #include "engine/physics/cSectionTable.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "source/base/cMemHeap.h"
 
 namespace
 {
-int64_t PowerOfTwoAtLeast(int value)
+int64_t PowerOfTwoAtLeast(int64_t value)
 {
     int64_t size = 16;
     while (size < value)
@@ -95,6 +96,26 @@ void cSectionTable::Grow()
         }
     }
     MemFree(old);
+}
+
+void cSectionTable::Empty(int bucketCount)
+{
+    // Insert grows once more than half the buckets would be taken.
+    const int64_t needed = std::max(PowerOfTwoAtLeast(bucketCount), PowerOfTwoAtLeast(2 * count + 2));
+    if (capacity > std::max(needed, kBucketsKept))
+    {
+        Clear(int(needed));
+        return;
+    }
+    for (int64_t i = 0; i < capacity; ++i)
+    {
+        delete slots[i];
+    }
+    if (capacity > 0)
+    {
+        std::memset(slots, 0, size_t(capacity) * sizeof(cHashSection*));
+    }
+    count = 0;
 }
 
 void cSectionTable::Clear(int bucketCount)

@@ -21,6 +21,14 @@ public:
     void Insert(cHashSection* section);
     // Deletes every section and sets the bucket count (a power of two is used).
     void Clear(int bucketCount);
+    // Deletes every section and keeps the buckets, up to kBucketsKept or as many as held the
+    // sections without growing (at least bucketCount): the next world fills about as many as the
+    // last ones did (one without frames between them, a handful), and growing back to them
+    // rehashed every cell made so far at each doubling. A table grown beyond both (a huge world)
+    // is made again at the size its sections needed, or every clear after it would sweep them.
+    static constexpr int64_t kBucketsKept = int64_t(1) << 14;
+    void Empty(int bucketCount);
+    int64_t GetBucketCount() const { return capacity; }
     int GetCount() const { return count; }
     // Every section, in no particular order.
     template <typename Visit>

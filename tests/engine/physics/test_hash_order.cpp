@@ -365,6 +365,73 @@ TEST_F(cHashOrderTest, ReBinningInPlaceLeavesTheListsOfATakeOutAndInsert)
         }
     }
 }
+// A long box (a picking ray's, hundreds of cells) sliding a little at every step through a
+// crowd keeps most of its cells: those are read from its own list, not looked up. The lists must
+// still be those of taking it out and inserting it again, for it and for every object it meets,
+// at each step, whether it slides along an axis, across all three, or jumps to a level its
+// crowd makes finer and back.
+TEST_F(cHashOrderTest, ALongBoxSlidingThroughACrowdKeepsTheListsOfATakeOutAndInsert)
+{
+    struct cCase
+    {
+        int32_t threshold;
+        cVector stride;
+    };
+    const cCase cases[] = {{128, {7.0f, 0.0f, 0.0f}}, {128, {9.0f, -6.0f, 4.0f}}, {4, {13.0f, 11.0f, -3.0f}}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.threshold);
+        std::vector<std::unique_ptr<cBoundedObject>> owned[2];
+        std::map<const cBoundedObject*, int> index;
+        cHashSpace hashes[2] = {cHashSpace(100.0f), cHashSpace(100.0f)};
+        hashes[1].SetRebinInPlace(false);
+        cRandom random;
+        random.state = 4242u + uint32_t(c.threshold);
+        auto place = [&](const cBox& box)
+        {
+            for (int twin = 0; twin < 2; ++twin)
+            {
+                hashes[twin].SetObjectThreshold(c.threshold);
+                owned[twin].push_back(std::make_unique<cBoundedObject>());
+                index[owned[twin].back().get()] = int(owned[twin].size()) - 1;
+                owned[twin].back()->SetWorldBox(box);
+                hashes[twin].AddObject(owned[twin].back().get());
+            }
+        };
+        for (int i = 0; i < 60; ++i)
+        {
+            const cVector corner{random.Range(0.0f, 900.0f), random.Range(0.0f, 600.0f), random.Range(-40.0f, 40.0f)};
+            const float size = random.Range(2.0f, 20.0f);
+            place(cBox::FromCorners(corner, corner + cVector{size, size, size}));
+        }
+        const cVector from{-50.0f, -30.0f, -160.0f};
+        const cVector to{850.0f, 560.0f, 170.0f};
+        place(cBox::FromCorners(from, to));
+        const size_t ray = owned[0].size() - 1;
+        ASSERT_GT(owned[0][ray]->GetSections().GetCount(), 200);
+        for (int step = 1; step <= 60; ++step)
+        {
+            const cVector shift = c.stride * float(step);
+            for (int twin = 0; twin < 2; ++twin)
+            {
+                owned[twin][ray]->SetWorldBox(cBox::FromCorners(from + shift, to + shift));
+                hashes[twin].UpdateObject(owned[twin][ray].get());
+            }
+            for (size_t k = 0; k < owned[0].size(); ++k)
+            {
+                ASSERT_EQ(DescribeHeld(hashes[0], owned[0][k].get(), index), DescribeHeld(hashes[1], owned[1][k].get(), index))
+                    << "object " << k << " after step " << step;
+            }
+        }
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            for (auto& object : owned[twin])
+            {
+                hashes[twin].RemoveObject(object.get());
+            }
+        }
+    }
+}
 // Crowds of equal balls at the three densities a battle meets (about 1 %, 20 % and 63 % of the
 // ground covered), stepped as a world steps them: in the dense and packed ones every ball keeps
 // hundreds of neighbours and strays from where its entries were last marked, so the pairs the

@@ -264,6 +264,81 @@ TEST_F(cHashSpaceTest, DeletedOrResetObjectsLeaveNothingBehind)
     EXPECT_TRUE(log.Texts().empty());
 }
 
+// A world cleared and built again fills its table as the last one did: the reset keeps the
+// buckets a crowd grew it to, yet no cell of before is found again, and the same objects added
+// again take the cells and neighbours a fresh hash gives them. The buckets of a huge world are
+// given back once a small one follows it.
+TEST_F(cHashSpaceTest, AResetKeepsItsBucketsButNoCellOfBefore)
+{
+    std::vector<cBoundedObject*> crowd;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float x = float(i % 8) * 250.0f;
+        const float y = float(i / 8) * 250.0f;
+        crowd.push_back(MakeObject(cBox::FromCorners({x, y, 0.0f}, {x + 230.0f, y + 230.0f, 230.0f})));
+        hash.AddObject(crowd.back());
+    }
+    const int64_t grown = hash.GetBucketCount();
+    ASSERT_GT(grown, int64_t(cHashSpace::kBucketCount)) << "the crowd should have grown the table";
+    hash.Reset();
+    EXPECT_EQ(hash.GetBucketCount(), grown);
+    EXPECT_EQ(hash.GetSectionCount(), 0);
+    for (int x = -1; x < 21; ++x)
+    {
+        for (int y = -1; y < 14; ++y)
+        {
+            for (int z = 0; z < 3; ++z)
+            {
+                ASSERT_EQ(hash.GetSection(0, x, y, z, false), nullptr) << x << "," << y << "," << z;
+            }
+        }
+    }
+
+    cHashSpace fresh(100.0f);
+    std::vector<std::unique_ptr<cBoundedObject>> twins;
+    for (cBoundedObject* object : crowd)
+    {
+        hash.AddObject(object);
+        twins.push_back(std::make_unique<cBoundedObject>());
+        twins.back()->SetWorldBox(object->GetWorldBox());
+        fresh.AddObject(twins.back().get());
+    }
+    EXPECT_EQ(hash.GetSectionCount(), fresh.GetSectionCount());
+    for (size_t i = 0; i < crowd.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(SectionNames(crowd[i]), SectionNames(twins[i].get()));
+        ASSERT_EQ(crowd[i]->GetNeighbours().GetCount(), twins[i]->GetNeighbours().GetCount());
+        for (int k = 0; k < crowd[i]->GetNeighbours().GetCount(); ++k)
+        {
+            const auto at = std::find(crowd.begin(), crowd.end(), crowd[i]->GetNeighbours()[k]) - crowd.begin();
+            EXPECT_EQ(twins[size_t(at)].get(), twins[i]->GetNeighbours()[k]) << "neighbour " << k;
+        }
+    }
+    for (auto& twin : twins)
+    {
+        fresh.RemoveObject(twin.get());
+    }
+
+    // A small world after the crowd keeps its buckets; one after a huge world gives them back.
+    hash.Reset();
+    hash.AddObject(crowd[0]);
+    hash.Reset();
+    EXPECT_EQ(hash.GetBucketCount(), grown);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = float(i) * 2000.0f;
+        hash.AddObject(MakeObject(cBox::FromCorners({x, 0.0f, 0.0f}, {x + 1550.0f, 1550.0f, 1550.0f})));
+    }
+    ASSERT_GT(hash.GetBucketCount(), int64_t(1) << 14);
+    hash.Reset();
+    hash.AddObject(crowd[0]);
+    hash.Reset();
+    EXPECT_EQ(hash.GetBucketCount(), int64_t(cHashSpace::kBucketCount));
+    hash.AddObject(crowd[0]);
+    EXPECT_EQ(SectionNames(crowd[0]).size(), 27u);
+}
+
 TEST_F(cHashSpaceTest, ZeroBaseCellTakesTheFirstObjectsExtentOrOne)
 {
     struct cCase
