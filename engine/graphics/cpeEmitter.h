@@ -15,6 +15,15 @@ public:
 
     // Emits the whole particles that rate x frameTime and the carried fraction make up.
     void Apply(float frameTime) override;
+    // Apply, asked inline first: an emitter without a rate and with nothing carried over (most
+    // of a crowd's emitters, most of the time) would change nothing.
+    void ApplyIfEmitting(float frameTime)
+    {
+        if (rate != 0.0f || accumulator != 0.0f)
+        {
+            Apply(frameTime);
+        }
+    }
     // The plain emitter makes nothing; its kinds override this.
     void Emit(cParticleSystem* system, int count) override;
 

@@ -547,7 +547,9 @@ void cText::SetFacesCamera(bool on)
 
 void cText::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 {
-    if (facesCamera)
+    // A hidden or dead text draws nothing: its models take their places when it shows again,
+    // before that frame's drawing, so a crowd's hidden texts leave their models unread.
+    if (facesCamera && !hidden && !dead)
     {
         model->SetBillboardOffset(cVector{x, y, 0.0f});
         if (plate != nullptr)

@@ -104,8 +104,7 @@ void cBugGrid::EndPass()
     live = false;
     group = nullptr;
     slots.clear();
-    slotOf.clear();
-    slotBugs.clear();
+    KeepSortedSlots();
 }
 
 void cBugGrid::ForgetWaypoints()
@@ -323,11 +322,39 @@ bool cBugGrid::IsStale() const
     return count != builtCount || (count > 0 && group->GetMember(count - 1) != slotsLast);
 }
 
+void cBugGrid::KeepSortedSlots()
+{
+    if (!slotBugs.empty())
+    {
+        keptBugs.swap(slotBugs);
+        keptSlotOf.swap(slotOf);
+    }
+    slotBugs.clear();
+    slotOf.clear();
+}
+
+void cBugGrid::SortSlots()
+{
+    if (slotBugs == keptBugs)
+    {
+        // The same bugs in the same order as at the last sort: the same index.
+        slotOf.swap(keptSlotOf);
+        keptBugs.clear();
+        return;
+    }
+    for (int slot = 0; slot < int(slotBugs.size()); slot++)
+    {
+        slotOf.emplace_back(slotBugs[size_t(slot)], slot);
+    }
+    std::sort(slotOf.begin(), slotOf.end(),
+              [](const std::pair<const cModule*, int>& a, const std::pair<const cModule*, int>& b)
+              { return std::less<const cModule*>()(a.first, b.first); });
+}
+
 void cBugGrid::Rebuild()
 {
     slots.clear();
-    slotOf.clear();
-    slotBugs.clear();
+    KeepSortedSlots();
     unplaced.clear();
     maxRadius = 0.0f;
     const int count = group->GetMemberCount();
@@ -360,7 +387,6 @@ void cBugGrid::Rebuild()
         if (ceBug::IsBug(member))
         {
             const int slot = int(slots.size());
-            slotOf.emplace_back(member, slot);
             slotBugs.push_back(member);
             slots.push_back(sSlot{static_cast<ceBug*>(member)});
             sSlot& s = slots.back();
@@ -387,9 +413,7 @@ void cBugGrid::Rebuild()
             MarkOccupied(s.cellIndex, true);
         }
     }
-    std::sort(slotOf.begin(), slotOf.end(),
-              [](const std::pair<const cModule*, int>& a, const std::pair<const cModule*, int>& b)
-              { return std::less<const cModule*>()(a.first, b.first); });
+    SortSlots();
 }
 
 void cBugGrid::PlanCells(int count)

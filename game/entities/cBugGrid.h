@@ -111,6 +111,11 @@ private:
     };
 
     void Rebuild();
+    // The slots' bugs and their sorted index set aside, emptied, for the next rebuild to reuse.
+    void KeepSortedSlots();
+    // slotOf for slotBugs: the one set aside when the bugs are those it was sorted for, in the
+    // same order (most steps of a battle), else sorted anew.
+    void SortSlots();
     bool IsStale() const;
     int FindSlot(const cModule* member) const;
     bool Serves(const cGroup* bugs);
@@ -159,6 +164,10 @@ private:
     std::vector<cModule*> slotBugs;  // the slots' bugs, by slot: a reach that covers them all, and every answer's
     // Sorted by member: looked up by every child's refresh, rebuilt every step without allocating.
     std::vector<std::pair<const cModule*, int>> slotOf;
+    // The slots' bugs and slotOf of the last rebuild, kept past the pass for the next one to
+    // compare with: only the addresses are compared, never read through (the bugs may be gone).
+    std::vector<cModule*> keptBugs;
+    std::vector<std::pair<const cModule*, int>> keptSlotOf;
     cKeyTable cellIndex;  // cell key -> index into cellHeads, unless dense
     bool dense = false;   // cellHeads is the rectangle's cells, column by column
     int64_t denseX0 = 0;

@@ -206,8 +206,8 @@ void ceBug::Update(float step, float frameTime)
         RunStateStep(frameTime);
     }
     ApplyFlightForces();
-    trailEmitter.Apply(step);
-    poisonCloudEmitter.Apply(step);
+    trailEmitter.ApplyIfEmitting(step);
+    poisonCloudEmitter.ApplyIfEmitting(step);
     if (behaviour)
     {
         UpdateSkinInterval();
@@ -225,7 +225,7 @@ void ceBug::Update(float step, float frameTime)
 
 bool ceBug::UpdateTimedEffects(float dt)
 {
-    holeSmokeEmitter.Apply(dt);
+    holeSmokeEmitter.ApplyIfEmitting(dt);
     UpdateDangerWarning(dt);
     UpdateWarningDisplay(dt);
     CountDownTimers(dt);

@@ -9,10 +9,31 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/entities/LevelType.h"
 #include "game/entities/cGameContext.h"
 #include "game/entities/ceBugInfo.h"
 #include "source/base/cSearchableList.h"
 #include "source/base/cString.h"
+
+// The level's "Type" text, read into its enumeration when it is set, as a level reads its own:
+// the bugs ask for the type every frame.
+class cFakeLevelType
+{
+public:
+    cFakeLevelType& operator=(const cString& newText)
+    {
+        text = newText;
+        type = LevelTypeFromText(text);
+        return *this;
+    }
+    cFakeLevelType& operator=(const char* newText) { return *this = cString(newText); }
+    operator const cString&() const { return text; }  // NOLINT: reads as the text it holds
+    eLevelType GetType() const { return type; }
+
+private:
+    cString text;
+    eLevelType type = eLevelType::kNone;
+};
 
 class cFakeGameContext : public cGameContext
 {
@@ -39,7 +60,7 @@ public:
         return static_cast<ceBugInfo*>(bugInfos.Find(name));
     }
     bool CanAwardMedal() const override { return canAwardMedal; }
-    eLevelType GetLevelType() const override { return LevelTypeFromText(levelType); }
+    eLevelType GetLevelType() const override { return levelType.GetType(); }
     cString GetLevelObjectiveHint() const override { return objectiveHint; }
     bool IsCreditsRunning() const override { return creditsRunning; }
     void DamageEnemyBase(float amount) override { enemyBaseDamage += amount; }
@@ -69,7 +90,7 @@ public:
     bool levelMenuMode = false;
     cSearchableList bugInfos;  // owned cards
     bool canAwardMedal = true;
-    cString levelType;
+    cFakeLevelType levelType;
     cString objectiveHint;
     bool creditsRunning = false;
     float enemyBaseDamage = 0.0f;  // the sum of DamageEnemyBase calls

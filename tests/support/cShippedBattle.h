@@ -13,10 +13,12 @@
 //   battle.tally.hits;
 #include <cstdint>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unordered_map>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "engine/graphics/cAnimatedObject.h"
@@ -46,9 +48,11 @@ public:
         {
             if (const ceBug* bug = LivingBug(world.GetChild(i)))
             {
-                healthBefore[bug] = bug->GetCurrentHealth();
+                healthBefore.push_back({bug, bug->GetCurrentHealth()});
             }
         }
+        // Looked up by the bug, as a map would, without a node for each bug every frame.
+        std::sort(healthBefore.begin(), healthBefore.end(), ByBug);
     }
     void After(const cModule& world, cBattleTally& tally) const
     {
@@ -61,8 +65,7 @@ public:
                 continue;
             }
             flying += body->GetTag().Equals("PROJECTILE") && !body->IsDead() ? 1 : 0;
-            auto before = body->GetTag().Equals("BUG") ? healthBefore.find(static_cast<const ceBug*>(body))
-                                                        : healthBefore.end();
+            auto before = body->GetTag().Equals("BUG") ? Find(static_cast<const ceBug*>(body)) : healthBefore.end();
             if (before == healthBefore.end())
             {
                 continue;
@@ -78,6 +81,16 @@ public:
     }
 
 private:
+    using cHealth = std::pair<const ceBug*, float>;
+
+    static bool ByBug(const cHealth& a, const cHealth& b) { return std::less<const ceBug*>()(a.first, b.first); }
+
+    std::vector<cHealth>::const_iterator Find(const ceBug* bug) const
+    {
+        auto found = std::lower_bound(healthBefore.begin(), healthBefore.end(), cHealth{bug, 0.0f}, ByBug);
+        return found != healthBefore.end() && found->first == bug ? found : healthBefore.end();
+    }
+
     static const ceBug* LivingBug(const cModule* child)
     {
         const cBody* body = cBody::FromModule(const_cast<cModule*>(child));
@@ -88,7 +101,7 @@ private:
         return static_cast<const ceBug*>(body);
     }
 
-    std::unordered_map<const ceBug*, float> healthBefore;
+    std::vector<cHealth> healthBefore;  // sorted by the bug
 };
 
 class cShippedBattle
@@ -257,24 +270,31 @@ private:
         core.host.UpdateTransforms();
     }
 
-    int CountBugs(int side)
+    // The living bugs of each side, in one walk.
+    std::array<int, 2> CountBugs()
     {
-        int bugs = 0;
-        for (cBody* child : core.host.SnapshotChildren())
+        std::array<int, 2> bugs{0, 0};
+        for (int i = 0; i < core.host.world.GetChildCount(); i++)
         {
-            ceBug* bug = AsLivingBug(child);
-            bugs += bug != nullptr && bug->GetSide() == side ? 1 : 0;
+            cBody* child = cBody::FromModule(core.host.world.GetChild(i));
+            ceBug* bug = child != nullptr ? AsLivingBug(child) : nullptr;
+            if (bug != nullptr && (bug->GetSide() == 0 || bug->GetSide() == 1))
+            {
+                bugs[bug->GetSide()]++;
+            }
         }
         return bugs;
     }
 
-    // Each side back to its half, the classes and lanes in turn.
+    // Each side back to its half, the classes and lanes in turn. A side's launches leave the
+    // other's count as it was, so both are counted before either launches.
     void Refill(bool spread)
     {
         const int classCount = int(sizeof(kClasses) / sizeof(kClasses[0]));
+        const std::array<int, 2> living = CountBugs();
         for (int side = 0; side < 2; side++)
         {
-            for (int live = CountBugs(side); live < count / 2; live++, turn++)
+            for (int live = living[side]; live < count / 2; live++, turn++)
             {
                 const int lane = turn % lanes;
                 ceBug* bug = core.host.LaunchBug(kClasses[(turn / lanes) % classCount], side, lane, false, false);

@@ -96,6 +96,49 @@ INSTANTIATE_TEST_SUITE_P(
                       AccumulatorCase{"NotANumber", 10.0f, {kNaN, 0.1f}, {0, 1}, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The inline check in front of Apply changes nothing: the same emissions and the same carried
+// fraction as Apply itself, whatever the rate, the fraction carried over and the time.
+TEST_F(EffectorTest, ApplyIfEmittingEmitsAndCarriesExactlyAsApply)
+{
+    struct cCase
+    {
+        const char* name;
+        float firstRate;  // for one update of 0.1 s, which leaves its fraction behind
+        float rate;
+        std::vector<float> frameTimes;
+    };
+    const float infinity = std::numeric_limits<float>::infinity();
+    const cCase cases[] = {
+        {"idle", 0.0f, 0.0f, {0.1f, 1.0f, -0.5f}},
+        {"idle at times that are not numbers", 0.0f, 0.0f, {kNaN, infinity, 0.1f}},
+        {"a carried fraction, then no rate", 15.0f, 0.0f, {0.1f, 0.1f}},
+        {"a negative carried fraction", -15.0f, 0.0f, {0.1f}},
+        {"emitting", 0.0f, 25.0f, {0.1f, 0.1f, 0.1f}},
+        {"a burst beyond the largest, then no rate", 1e9f, 0.0f, {0.1f, 0.1f}},
+    };
+    for (const cCase& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        cParticleSystem target;
+        cRecordingEmitter plain;
+        cRecordingEmitter checked;
+        for (cRecordingEmitter* emitter : {&plain, &checked})
+        {
+            emitter->AddSystem(&target);
+            emitter->SetRate(test.firstRate);
+            emitter->Apply(0.1f);
+            emitter->SetRate(test.rate);
+        }
+        for (float frameTime : test.frameTimes)
+        {
+            plain.Apply(frameTime);
+            checked.ApplyIfEmitting(frameTime);
+            EXPECT_EQ(checked.calls, plain.calls);
+            EXPECT_EQ(checked.GetAccumulator(), plain.GetAccumulator());
+        }
+    }
+}
+
 TEST_F(EffectorTest, TargetsAreKeptInOrderWithDuplicatesAndWithoutNull)
 {
     cParticleSystem first, second;

@@ -355,6 +355,41 @@ TEST_F(cTextTest, AWorldTextsPlateHangsBehindItsLinesAndFacesTheCameraWithThem)
     EXPECT_FLOAT_EQ(corner.y - glyphs.y, highest + 4.0f);
 }
 
+// A world text hidden through frames of the transform pass while it moves and changes its words
+// stands, the frame it is shown again, where a text that was never hidden stands: its glyphs and
+// its plate at the new place, the plate round the new lines.
+TEST_F(cTextTest, AWorldTextShownAgainTakesItsPlaceAsOneNeverHidden)
+{
+    auto worldText = [this](bool hiddenMeanwhile)
+    {
+        cText* text = MakeText("abcd");
+        text->SetYDown(false);
+        text->SetFacesCamera(true);
+        text->SetAlignment(cText::kAlignCentre);
+        text->SetPlate(0xC0000000, 4.0f);
+        text->SetIPosition(-50.0f, 20.0f);
+        text->SetHidden(hiddenMeanwhile);
+        text->UpdateTransform(cMatrix(), true);
+        text->SetIPosition(-30.0f, 55.0f);
+        text->SetText("abcd efgh ij");
+        text->UpdateTransform(cMatrix(), true);
+        text->SetHidden(false);
+        text->UpdateTransform(cMatrix(), true);
+        return text;
+    };
+    const cText* shown = worldText(false);
+    const cText* hidden = worldText(true);
+    const cVector glyphs = hidden->GetModel()->GetBillboardOffset();
+    EXPECT_EQ(glyphs.x, -30.0f);
+    EXPECT_EQ(glyphs.y, 55.0f);
+    EXPECT_EQ(glyphs.x, shown->GetModel()->GetBillboardOffset().x);
+    EXPECT_EQ(glyphs.y, shown->GetModel()->GetBillboardOffset().y);
+    const cVector corner = hidden->GetPlate()->GetBillboardOffset();
+    EXPECT_EQ(corner.x, shown->GetPlate()->GetBillboardOffset().x);
+    EXPECT_EQ(corner.y, shown->GetPlate()->GetBillboardOffset().y);
+    EXPECT_FLOAT_EQ(hidden->GetPlate()->GetHeight(), -(72.0f + 8.0f)) << "round the three new lines";
+}
+
 // Counts its updates: it runs only while the text above it is shown.
 class cCountingBody : public cBody
 {

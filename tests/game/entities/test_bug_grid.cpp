@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <span>
 #include <string>
@@ -165,6 +166,58 @@ TEST_P(cBugGridTest, SearchesThroughTheGridMatchThePlainScan)
     // Not an empty agreement: the crowds give targets and neighbours.
     EXPECT_GT(found, 50);
     EXPECT_GT(neighbours, 10);
+}
+
+// Pass after pass on one grid, with the group as it was, with one bug gone and another come (the
+// same count), or with one gone and back at its end: each pass's refreshes move the bug's own
+// place, so every bug is found where it went, whatever the pass before held.
+TEST_P(cBugGridTest, EachPassRefreshesItsOwnBugsWhateverTheLastPassHeld)
+{
+    MakeLane();
+    for (int i = 0; i < 40; i++)
+    {
+        MakeRandomBug();
+    }
+    struct cChange
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const cChange changes[] = {
+        {"as it was", [] {}},
+        {"one gone, one come",
+         [this]
+         {
+             Bugs()->RemoveMember(bugs[7]);
+             bugs.erase(bugs.begin() + 7);
+             MakeRandomBug();
+         }},
+        {"one gone and back at the end",
+         [this]
+         {
+             Bugs()->RemoveMember(bugs[2]);
+             Bugs()->AddMember(bugs[2]);
+         }},
+        {"as it was again", [] {}},
+    };
+    cBugGrid grid(8.0f);
+    for (const cChange& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        change.change();
+        grid.BeginPass(Bugs());
+        for (ceBug* bug : bugs)
+        {
+            bug->SetPosition(cVector{random.Range(-300.0f, 300.0f), random.Range(-300.0f, 300.0f), 0.0f});
+            grid.Refresh(bug);
+        }
+        for (ceBug* bug : bugs)
+        {
+            const std::span<cModule* const> near = grid.Near(Bugs(), bug->GetPosition(), 1.0f);
+            EXPECT_NE(std::find(near.begin(), near.end(), bug), near.end()) << bug->GetName().GetText();
+        }
+        grid.EndPass();
+    }
 }
 
 // A crowd standing close is indexed directly, one spread wide through the key table; in both, bugs
