@@ -1085,6 +1085,19 @@ TEST_F(cCachedHeapTest, TwoThreadsCachesShareNoWordOfSlots)
     EXPECT_EQ(heap->GetLiveCount(), 0);
 }
 
+// A thread cache holds 512 free slots of each class up to 512 bytes, then 256 KiB worth,
+// and never fewer than 4 of the largest class it caches.
+TEST(cMemThreadCacheTest, StacksHold512SmallSlotsOrAQuarterMegabyteOfLargerOnes)
+{
+    const int expected[cMemThreadCache::kCachedPools] = {512, 512, 512, 512, 512, 256, 128, 64, 32, 16, 8};
+    for (int pool = 0; pool < cMemThreadCache::kCachedPools; ++pool)
+    {
+        SCOPED_TRACE(pool);
+        EXPECT_EQ(cMemThreadCache::CapacityOf(pool), expected[pool]);
+        EXPECT_LE(cMemThreadCache::CapacityOf(pool), cMemThreadCache::kMostSlots);
+    }
+}
+
 // A refill hands out the free slots in the order of the pool's circular scan from where
 // it last stopped, passing over slots in use and wrapping round to the start, and past half
 // a stack only to the end of the bitmap word it stopped in, while a quarter stays free.
