@@ -1275,14 +1275,10 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
     int found[cMemThreadCache::kMostSlots];
     int count = 0;
     const int capacity = cache.capacities[poolIndex];
-    auto take = [&](int slot)
-    {
-        pool.MarkUsed(slot);
-        pool.nextFree = slot;
-        pool.takenCount++;
-        found[count++] = slot;
-    };
     Lock();
+    int held = cache.Count(poolIndex);
+    // Within a word the scan goes on past half a stack, to the word's end, while a quarter stays free.
+    const int most = std::max(capacity / 2, capacity - capacity / 4 - held);
     while (count < capacity / 2)
     {
         if (pool.takenCount == pool.GetSlotCount())
@@ -1293,18 +1289,7 @@ bool cMemHeap::Refill(cMemThreadCache& cache, int poolIndex)
             }
             pool.Grow();
         }
-        take(pool.FindFree());
-    }
-    int held = cache.Count(poolIndex);
-    for (int room = capacity - capacity / 4 - held; count > 0 && count < room;)
-    {
-        int last = found[count - 1];
-        uint64_t after = pool.freeSlots[last >> 6] & (~uint64_t(1) << (last & 63));
-        if (after == 0)
-        {
-            break;
-        }
-        take((last & ~63) + __builtin_ctzll(after));
+        count += pool.TakeFromWord(pool.FindFree(), most - count, found + count);
     }
     NoteSlots(cache, poolIndex);
     // The first slot the scan found is taken first. The stack is filled under the

@@ -158,6 +158,10 @@ private:
     inline cMemSlotRecord& RecordAt(size_t index);
     inline void MarkUsed(int index);
     inline void MarkFree(int index);
+    // Takes the free slots of first's bitmap word from first on (first is free), in
+    // order and at most most of them, into out, marking them used; returns how many.
+    // The circular scan goes on after the last.
+    inline int TakeFromWord(int first, int most, int* out);
     // The first free slot at or after next free, wrapping to 0. Needs a free slot to exist.
     inline int FindFree() const;
     // The same when it lies in next free's word of the bitmap or the next; -1 when the search goes further.
@@ -257,6 +261,27 @@ inline void cMemPool::MarkFree(int index)
 {
     freeSlots[index >> 6] |= uint64_t(1) << (index & 63);
     freeWords[index >> 12] |= uint64_t(1) << ((index >> 6) & 63);
+}
+
+inline int cMemPool::TakeFromWord(int first, int most, int* out)
+{
+    const int w = first >> 6;
+    uint64_t bits = freeSlots[w] & (~uint64_t(0) << (first & 63));
+    uint64_t taken = 0;
+    int count = 0;
+    for (; bits != 0 && count < most; ++count)
+    {
+        uint64_t lowest = bits & (~bits + 1);
+        out[count] = w * 64 + __builtin_ctzll(bits);
+        taken |= lowest;
+        bits ^= lowest;
+    }
+    uint64_t word = freeSlots[w] & ~taken;
+    freeSlots[w] = word;
+    freeWords[w >> 6] &= ~(uint64_t(word == 0) << (w & 63));
+    takenCount += count;
+    nextFree = out[count - 1];
+    return count;
 }
 
 inline int cMemPool::FindFreeNear() const

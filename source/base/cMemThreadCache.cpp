@@ -4,11 +4,14 @@
 
 int cMemThreadCache::CapacityOf(int pool)
 {
-    // 256 slots up to 512 bytes, then 128 KiB worth of slots, but never fewer than 4.
+    // 512 slots up to 512 bytes, then 256 KiB worth of slots, but never fewer than 4.
     // A deep stack makes refills and flushes rare, and with them the passing of slots
-    // between threads, whose tables' lines then move between cores.
+    // between threads, whose tables' lines then move between cores. Where one thread
+    // frees what another makes, every slot passes the heap's lock twice, once each way,
+    // half a stack at a time: the deeper the stack, the fewer times the lock is taken,
+    // and the fewer the threads that sleep on it while its holder is off its core.
     int elementBytes = 32 << pool;
-    return std::clamp((128 << 10) / elementBytes, 4, kMostSlots);
+    return std::clamp((256 << 10) / elementBytes, 4, kMostSlots);
 }
 
 const char cMemThreadCache::kNoFile[1] = {};

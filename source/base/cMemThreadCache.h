@@ -22,7 +22,7 @@ class cMemThreadCache
 public:
     // Classes up to 32 KiB are cached; larger blocks are few and each holds much memory.
     static constexpr int kCachedPools = 11;
-    static constexpr int kMostSlots = 256;
+    static constexpr int kMostSlots = 512;
 
     // Free slots a class may hold: fewer in large classes, so a thread keeps little memory idle.
     static int CapacityOf(int pool);

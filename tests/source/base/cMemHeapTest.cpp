@@ -1085,6 +1085,99 @@ TEST_F(cCachedHeapTest, TwoThreadsCachesShareNoWordOfSlots)
     EXPECT_EQ(heap->GetLiveCount(), 0);
 }
 
+// A thread cache holds 512 free slots of each class up to 512 bytes, then 256 KiB worth,
+// and never fewer than 4 of the largest class it caches.
+TEST(cMemThreadCacheTest, StacksHold512SmallSlotsOrAQuarterMegabyteOfLargerOnes)
+{
+    const int expected[cMemThreadCache::kCachedPools] = {512, 512, 512, 512, 512, 256, 128, 64, 32, 16, 8};
+    for (int pool = 0; pool < cMemThreadCache::kCachedPools; ++pool)
+    {
+        SCOPED_TRACE(pool);
+        EXPECT_EQ(cMemThreadCache::CapacityOf(pool), expected[pool]);
+        EXPECT_LE(cMemThreadCache::CapacityOf(pool), cMemThreadCache::kMostSlots);
+    }
+}
+
+// A refill hands out the free slots in the order of the pool's circular scan from where
+// it last stopped, passing over slots in use and wrapping round to the start, and past half
+// a stack only to the end of the bitmap word it stopped in, while a quarter stays free.
+TEST_F(cCachedHeapTest, ARefillTakesTheSlotsOfTheCircularScanToTheEndOfItsWord)
+{
+    constexpr int kPool = 1;
+    constexpr size_t kSize = 48;
+    const int capacity = cMemThreadCache::CapacityOf(kPool);
+    std::vector<void*> kept;
+    {
+        // Grows the class and keeps every other block: the free slots lie apart, and the scan
+        // stops near the end of the pool, so the refill below wraps round.
+        cHeapThread grower;
+        grower.Run([&] {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 4 * capacity - capacity / 8; ++i)
+            {
+                blocks.push_back(heap->Alloc(kSize, "grower.cpp", i));
+            }
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                (cMemHeap::GetHeader(blocks[i]).slotIndex % 2 == 0 ? kept.push_back(blocks[i]) : heap->Free(blocks[i]));
+            }
+        });
+    }
+    const int slots = heap->GetPoolSlotCount(kPool);
+    std::vector<bool> inUse(size_t(slots), false);
+    for (void* block : kept)
+    {
+        inUse[size_t(cMemHeap::GetHeader(block).slotIndex)] = true;
+    }
+    // The scan as the slots say it goes.
+    std::vector<int> expected;
+    const int start = heap->GetPoolNextFree(kPool);
+    for (int step = 0; step < slots && int(expected.size()) < capacity / 2; ++step)
+    {
+        int slot = (start + step) % slots;
+        if (!inUse[size_t(slot)])
+        {
+            expected.push_back(slot);
+        }
+    }
+    ASSERT_EQ(int(expected.size()), capacity / 2);
+    for (int slot = expected.back() + 1; slot % 64 != 0 && int(expected.size()) < capacity - capacity / 4; ++slot)
+    {
+        if (!inUse[size_t(slot)])
+        {
+            expected.push_back(slot);
+        }
+    }
+    ASSERT_LT(expected.back(), expected.front()) << "the scan wraps round";
+    ASSERT_GT(int(expected.size()), capacity / 2) << "the word's rest goes past half a stack";
+
+    cHeapThread taker;
+    std::vector<int> taken;
+    std::vector<void*> blocks;
+    taker.Run([&] {
+        blocks.push_back(heap->Alloc(kSize, "taker.cpp", 1));
+        for (int held = heap->GetCachedSlotCount(kPool); held > 0; --held)
+        {
+            blocks.push_back(heap->Alloc(kSize, "taker.cpp", 2));
+        }
+        for (void* block : blocks)
+        {
+            taken.push_back(cMemHeap::GetHeader(block).slotIndex);
+        }
+    });
+    EXPECT_EQ(taken, expected);
+    EXPECT_EQ(heap->GetPoolLiveCount(kPool), int(kept.size() + blocks.size()));
+    for (void* block : blocks)
+    {
+        heap->Free(block);
+    }
+    for (void* block : kept)
+    {
+        heap->Free(block);
+    }
+    EXPECT_EQ(heap->GetLiveCount(), 0);
+}
+
 // Requests the common path leaves to the slow one, a size of 0 and a null file, are
 // served and recorded as any other, however often they come, and leave the records
 // of the requests around them alone.
