@@ -92,6 +92,19 @@ void cFS_File::Load(const cString& newFolder, const cString& newName)
     loaded = true;
 }
 
+void cFS_File::LoadForRewrite(const cString& newFolder, const cString& newName)
+{
+    FreeImage();
+    folder = newFolder;
+    name = newName;
+    dirty = false;
+    loaded = false;
+    position = 0;
+    cString path = GetPath();
+    foundOnDisk = cFile::Exists(path.GetText());
+    writable = !foundOnDisk || !cFile::IsReadOnly(path.GetText());
+}
+
 bool cFS_File::Flush()
 {
     if (!dirty)

@@ -21,6 +21,8 @@ public:
 
     // Reads folder + "/" + name into the image when it exists.
     void Load(const cString& folder, const cString& name);
+    // The same for a file about to be rewritten: it is looked at, not read (no image).
+    void LoadForRewrite(const cString& folder, const cString& name);
     // Writes a dirty image to disk. True when nothing needed writing or the data
     // reached the disk; a failure shows "Write failed!" and keeps the old file.
     bool Flush();

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/core/cFS_File.h"
+#include "engine/core/cFile.h"
 #include "engine/platform/cDiskPath.h"
 
 namespace
@@ -89,6 +90,18 @@ cFS_File* cFileSystem::Open(const cString& fileName)
     return file;
 }
 
+cFS_File* cFileSystem::OpenForRewrite(const cString& fileName)
+{
+    cString folder;
+    cString name;
+    SplitName(fileName, folder, name);
+    cFS_File* file = QNEW cFS_File;
+    file->LoadForRewrite(folder, name);  // disk I/O outside the lock
+    std::lock_guard<std::mutex> guard(openFilesLock);
+    openFiles.Add(file);
+    return file;
+}
+
 bool cFileSystem::Close(cFS_File* file)
 {
     if (file == nullptr)
@@ -111,6 +124,14 @@ bool cFileSystem::Close(cFS_File* file)
         ForgetSharedImages();
     }
     return flushed;
+}
+
+bool cFileSystem::Exists(const cString& fileName)
+{
+    cString folder;
+    cString name;
+    SplitName(fileName, folder, name);
+    return cFile::Exists((folder + "/" + name).GetText());
 }
 
 std::shared_ptr<const cFileSystem::cSharedImage> cFileSystem::ReadShared(const cString& fileName)

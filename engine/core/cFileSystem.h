@@ -40,10 +40,14 @@ public:
 
     // Never null; hand the file back to Close.
     cFS_File* Open(const cString& name);
+    // As Open for a file that is only rewritten (Empty, then Write): its old bytes are not read.
+    cFS_File* OpenForRewrite(const cString& name);
     // For a file from Open: flushes and deletes it, returning whether its data
     // reached the disk. A file that did not come from Open is left alone (false).
     bool Close(cFS_File* file);
     int GetOpenFileCount() const;
+    // The file exists, as the file from Open would say, looked at without reading it.
+    static bool Exists(const cString& name);
 
     // A file's image as Open read it, shared read-only by every reader of the same name.
     struct cSharedImage

@@ -919,15 +919,7 @@ void cInterpreter::RunNested(cThreadState& state, const cString& scriptName, boo
 {
     if (onlyIfExists)
     {
-        cFileSystem* fileSystem = cFileSystem::Get();
-        if (fileSystem == nullptr)
-        {
-            return;
-        }
-        cFS_File* file = fileSystem->Open(scriptName + ".qsc");
-        bool exists = file->Exists();
-        fileSystem->Close(file);
-        if (!exists)
+        if (cFileSystem::Get() == nullptr || !cFileSystem::Exists(scriptName + ".qsc"))
         {
             return;
         }

@@ -220,7 +220,7 @@ bool cAnimationLoader::Compile(cFileSystem& files)
             out.Write(&track->GetKey(i), kKeyBytes);
         }
     }
-    cFS_File* compiled = files.Open("Models/" + name + ".qan");
+    cFS_File* compiled = files.OpenForRewrite("Models/" + name + ".qan");
     bool written = compiled->Empty() && compiled->Write(out.GetData(), out.GetSize());
     written = files.Close(compiled) && written;
     if (!written)

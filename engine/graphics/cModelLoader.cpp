@@ -111,7 +111,7 @@ bool cModelLoader::Compile(cFileSystem& files)
         object.Log("Cannot compile model '" + name + "'. In " + reason + "; the text form is kept.", 3);
         return false;
     }
-    cFS_File* compiled = files.Open("Models/" + name + ".q3d");
+    cFS_File* compiled = files.OpenForRewrite("Models/" + name + ".q3d");
     bool written = compiled->Empty() && compiled->Write(out.GetData(), out.GetSize());
     written = files.Close(compiled) && written;
     if (!written)

@@ -176,6 +176,41 @@ bool ExistsAsSpelled(const std::vector<std::string>& components, bool absolute, 
     return true;
 }
 
+// The request's components joined with "/", when that is the request with each "\\" read as
+// "/": no empty or "." component and no trailing separator. Such a spelling that exists is
+// the request's resolution, and is looked at without splitting the request.
+bool PlainSpelling(const char* request, std::string& spelled)
+{
+    if (request == nullptr || request[0] == 0)
+    {
+        return false;
+    }
+    spelled.assign(request);
+    size_t component = IsSeparator(spelled[0]) ? 1 : 0;
+    for (size_t i = component; i <= spelled.size(); ++i)
+    {
+        if (i < spelled.size() && !IsSeparator(spelled[i]))
+        {
+            continue;
+        }
+        const size_t length = i - component;
+        if (length == 0 || (length == 1 && spelled[component] == '.'))
+        {
+            return false;
+        }
+        if (i < spelled.size())
+        {
+            spelled[i] = '/';
+        }
+        component = i + 1;
+    }
+    if (IsSeparator(spelled[0]))
+    {
+        spelled[0] = '/';
+    }
+    return true;
+}
+
 std::string StripTrailingSeparators(std::string path)
 {
     while (path.size() > 1 && path.back() == '/')
@@ -285,9 +320,15 @@ bool cDiskPath::ResolveForReading(const char* request, std::string& path)
 
 bool cDiskPath::ResolveForReading(const char* request, std::string& path, struct stat& info)
 {
+    // A plain request that is not there as spelled is looked for step by step at once.
+    const bool plain = PlainSpelling(request, path);
+    if (plain && StatPath(path, info))
+    {
+        return true;
+    }
     bool absolute = false;
     std::vector<std::string> components = SplitRequest(request, absolute);
-    if (ExistsAsSpelled(components, absolute, components.size(), path, info))
+    if (!plain && ExistsAsSpelled(components, absolute, components.size(), path, info))
     {
         return true;
     }
@@ -318,6 +359,12 @@ bool cDiskPath::ResolveForReading(const char* request, std::string& path, struct
 
 bool cDiskPath::ResolveForWriting(const char* request, std::string& path, bool createFolders)
 {
+    struct stat info;
+    const bool plain = PlainSpelling(request, path);
+    if (plain && StatPath(path, info))
+    {
+        return true;
+    }
     bool absolute = false;
     std::vector<std::string> components = SplitRequest(request, absolute);
     if (components.empty())
@@ -325,8 +372,7 @@ bool cDiskPath::ResolveForWriting(const char* request, std::string& path, bool c
         path = absolute ? "/" : "";
         return false;
     }
-    struct stat info;
-    if (ExistsAsSpelled(components, absolute, components.size(), path, info))
+    if (!plain && ExistsAsSpelled(components, absolute, components.size(), path, info))
     {
         return true;
     }

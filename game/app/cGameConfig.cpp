@@ -166,7 +166,7 @@ bool cGame::WriteConfig()
     if (fileSystem != nullptr)
     {
         cString text = BuildConfigText();
-        cFS_File* file = fileSystem->Open(cString(kConfigScript) + ".qsc");
+        cFS_File* file = fileSystem->OpenForRewrite(cString(kConfigScript) + ".qsc");
         written = file->Empty() && file->Write(text.GetText(), text.GetLength());
         // The rewrite reaches the disk only here; a failure keeps the old file.
         written = fileSystem->Close(file) && written;

@@ -184,14 +184,8 @@ void cProfile::Load(const cString& name)
     fileName = name;
     SetName(name);
     cString scriptName = cString(kFolder) + name;
-    bool exists = false;
-    if (cFileSystem* fileSystem = cFileSystem::Get())
-    {
-        cFS_File* file = fileSystem->Open(scriptName + ".qsc");
-        exists = file->Exists();
-        // Closed before the run: the script's own lines may rewrite the file.
-        fileSystem->Close(file);
-    }
+    // Looked at, not read: the run reads it.
+    const bool exists = cFileSystem::Get() != nullptr && cFileSystem::Exists(scriptName + ".qsc");
     if (exists)
     {
         if (cInterpreter* interpreter = cInterpreter::Get())
@@ -236,7 +230,7 @@ bool cProfile::SaveFile(bool inProgress)
     if (fileSystem != nullptr && !fileName.IsEmpty())
     {
         cString text = BuildFileText();
-        cFS_File* file = fileSystem->Open(cString(kFolder) + fileName + ".qsc");
+        cFS_File* file = fileSystem->OpenForRewrite(cString(kFolder) + fileName + ".qsc");
         saved = file->Empty() && file->Write(text.GetText(), text.GetLength());
         // Closed either way; the rewrite reaches the disk only here.
         saved = fileSystem->Close(file) && saved;

@@ -42,7 +42,7 @@ public:
     void Run(const uint8_t* data, size_t size)
     {
         cFuzzFolder::Write(fileName, std::string(reinterpret_cast<const char*>(data), size));
-        const auto dataBefore = writes.ListData();
+        const auto dataBefore = writes.DataBefore({});
         RunKeepingTheHeapLevel([&] {
             const std::string first = ReadAndRewrite();
             const std::string second = ReadAndRewrite();

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/cConsole.h"
 #include "engine/core/cFS_File.h"
 #include "engine/platform/cDiskFile.h"
@@ -85,6 +87,52 @@ TEST_F(cFileSystemTest, WritingAMissingFileAndClosingCreatesIt)
     reader->ReadLine();
     EXPECT_TRUE(fileSystem.Close(reader));
     EXPECT_EQ(ReadTextFile("AppData/TovrelGames/Mandibo/profile1.qsc"), "sp \"PlayerName\" \"Ann\"\r\n");
+}
+
+// Exists and OpenForRewrite say of a file what Open's file says, without reading its bytes; a
+// rewrite through either replaces the file alike.
+TEST_F(cFileSystemTest, ARewriteLooksAtTheFileWithoutReadingIt)
+{
+    MakeFolder("User/folder.qsc");
+    WriteTextFile("User/old.qsc", "old bytes");
+    WriteTextFile("User/locked.qsc", "locked");
+    std::filesystem::permissions(folder / "User/locked.qsc", std::filesystem::perms::owner_read);
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"#old.qsc", true, true},
+        {"#OLD.QSC", true, true},  // any case
+        {"#missing.qsc", false, true},
+        {"#folder.qsc", false, true},  // a folder is no file
+        {"#locked.qsc", true, false},
+    };
+    cFileSystem fileSystem;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cFileSystem::Exists(c.name), c.exists);
+        cFS_File* opened = fileSystem.Open(c.name);
+        cFS_File* rewrite = fileSystem.OpenForRewrite(c.name);
+        EXPECT_EQ(rewrite->Exists(), opened->Exists());
+        EXPECT_EQ(rewrite->IsWritable(), opened->IsWritable());
+        EXPECT_EQ(rewrite->IsWritable(), c.writable || geteuid() == 0);  // the superuser writes any file
+        EXPECT_FALSE(rewrite->IsLoaded());
+        EXPECT_EQ(rewrite->GetData(), nullptr);
+        EXPECT_EQ(rewrite->GetSize(), 0);
+        EXPECT_TRUE(fileSystem.Close(opened));
+        EXPECT_EQ(fileSystem.GetOpenFileCount(), 1);
+        EXPECT_EQ(rewrite->Empty() && rewrite->Write("new", 3), rewrite->IsWritable());
+        // A folder in the way keeps the file from being written.
+        EXPECT_EQ(fileSystem.Close(rewrite), c.exists || std::string(c.name) != "#folder.qsc");
+    }
+    EXPECT_EQ(ReadTextFile("User/old.qsc"), "new");
+    EXPECT_EQ(ReadTextFile("User/missing.qsc"), "new");
+    EXPECT_EQ(ReadTextFile("User/locked.qsc"), geteuid() == 0 ? "new" : "locked");
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
 }
 
 TEST_F(cFileSystemTest, TwoOpensOfOneNameAreIndependent)

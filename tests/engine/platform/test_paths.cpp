@@ -43,6 +43,11 @@ TEST_F(PathTest, ReadingFindsTheExistingSpelling)
         {"Data//Scripts/./Lang0.qln", true, "Data/Scripts/Lang0.QLN"},
         {"data/scripts/buginfos/../LANG0.qln", true, "Data/Scripts/BugInfos/../Lang0.QLN"},
         {"data/scripts", true, "Data/Scripts"},
+        // Spelled as on disk but for its separators: resolved to the path the steps give.
+        {"Data/Scripts/", true, "Data/Scripts"},
+        {"Data/Scripts/.", true, "Data/Scripts"},
+        {"./Data/Scripts", true, "Data/Scripts"},
+        {"Data\\Scripts\\Lang0.QLN", true, "Data/Scripts/Lang0.QLN"},
         {"data/scripts/missing.qsc", false, "Data/Scripts/missing.qsc"},
         {"data/Nothing/Here.qsc", false, "Data/Nothing/Here.qsc"},
         // A file is no folder on the way.
@@ -61,6 +66,8 @@ TEST_F(PathTest, AbsoluteRequestsResolveFromTheRoot)
     std::string path;
     ASSERT_TRUE(cDiskPath::ResolveForReading((mFolder.Path() + "\\DATA\\scripts\\LANG0.qln").c_str(), path));
     EXPECT_EQ(path, mFolder / "Data/Scripts/Lang0.QLN");
+    ASSERT_TRUE(cDiskPath::ResolveForReading((mFolder.Path() + "\\Data\\Scripts\\Lang0.QLN").c_str(), path));
+    EXPECT_EQ(path, mFolder / "Data/Scripts/Lang0.QLN");
 }
 
 TEST_F(PathTest, WritingReusesExistingFilesAndFolders)
@@ -74,6 +81,7 @@ TEST_F(PathTest, WritingReusesExistingFilesAndFolders)
     };
     const Case cases[] = {
         {"DATA/scripts/LANG0.qln", false, true, "Data/Scripts/Lang0.QLN"},
+        {"Data//Scripts/./Lang0.QLN", false, true, "Data/Scripts/Lang0.QLN"},
         // The folders as spelled on disk, the file in another case.
         {"Data/Scripts/lang0.qln", false, true, "Data/Scripts/Lang0.QLN"},
         {"data\\scripts\\New.qsc", false, true, "Data/Scripts/New.qsc"},
