@@ -207,6 +207,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
         CaptureBindPose();
     }
     placementKnown = markForDrawing && KnowBoneWalk() && PartModelsAreMeshes();
+    meshesOweKnown = false;
 }
 
 void cAnimatedObject::PlaceParts(bool markForDrawing, bool owed)
@@ -258,12 +259,16 @@ bool cAnimatedObject::OwePlacement(const cMatrix& parentWorld)
     {
         return false;
     }
-    for (const cSkin* skin : pendingSkins)
+    if (!meshesOweKnown)
     {
-        if (!skin->CanOweUpdate())
+        for (const cSkin* skin : pendingSkins)
         {
-            return false;
+            if (!skin->CanOweUpdate())
+            {
+                return false;
+            }
         }
+        meshesOweKnown = true;
     }
     if (placementOwed)
     {
@@ -422,6 +427,7 @@ void cAnimatedObject::ForgetBoneWalk()
     stepOwner = nullptr;
     answerKnown = false;
     placementKnown = false;
+    meshesOweKnown = false;
     placedAheadCount = 0;
     boneWalk.SetCount(0);
     boneWalkKnown = false;

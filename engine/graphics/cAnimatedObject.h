@@ -225,6 +225,9 @@ private:
     // list pendingSkins holds. The walk's first placedAheadCount bones may be placed ahead.
     mutable bool placementOwed = false;
     bool placementKnown = false;
+    // Every mesh could owe its update (cSkin::CanOweUpdate) when last asked, and nothing that
+    // may stop a track (a control, a track handed out, a playback put back) came since.
+    bool meshesOweKnown = false;
     int32_t placementSteps = 0;
     int32_t placedAheadCount = 0;
     float scale = 1.0f;

@@ -83,6 +83,7 @@ void cBone::PayOwnerSteps(bool toChange) const
     if (toChange)
     {
         stepOwner->answerKnown = false;
+        stepOwner->meshesOweKnown = false;
         SettleBeforeChange();
     }
     stepOwner->PayStepsOwedBy(walkIndex);

@@ -504,6 +504,12 @@ TEST_F(cOwedPlacementTest, PartsPlacedWhenReadShowWhatPartsPlacedAtEveryUpdateSh
         {"the fade done", 30, [](cRig&) {}},
         {"a track stopped", 4, [](cRig& r) { r.bones[0]->StopAnimation(); }},
         {"back to the first", 12, [](cRig& r) { r.object.SetAnimation(0); }},
+        // Handed out, the tracks of A1's mesh stop looping: it stops once their ends pass.
+        {"a mesh's tracks no longer looping", 40,
+         [](cRig& r) {
+             r.bones[1]->FindTrack(0)->SetLoop(false);
+             r.bones[2]->FindTrack(0)->SetLoop(false);
+         }},
         {"a part killed", 3, [](cRig& r) { r.bones[4]->Kill(); }},
     };
     for (const auto& step : steps)
