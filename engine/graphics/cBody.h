@@ -188,6 +188,13 @@ public:
     // A part of an animated object may be placed only when something reads it (see
     // cAnimatedObject::UpdateTransform): whatever reads its world matrix, or changes a flag the
     // placement reads, settles it first.
+    void SettleWorldMatrix() const
+    {
+        if (worldAsks)
+        {
+            SettleOwedPlacement();
+        }
+    }
     // The placement owed to this body's world matrix is made; the base owes none.
     virtual void SettleOwedPlacement() const {}
     // The same, before a flag the placement reads (active, hidden, dead) changes: the owner
@@ -198,13 +205,6 @@ public:
         if (worldAsks)
         {
             OnPlacementFlagChanging();
-        }
-    }
-    void SettleWorldMatrix() const
-    {
-        if (worldAsks)
-        {
-            SettleOwedPlacement();
         }
     }
 
