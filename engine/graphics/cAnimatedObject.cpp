@@ -169,6 +169,7 @@ cAnimatedObject::~cAnimatedObject()
 {
     pendingSpeedSlot = -1;  // the tracks go with the tree, and with them the steps owed
     owedCount = 0;
+    placementOwed = false;
     ForgetBoneWalk();
     SetNotSaveable();
     DeleteChildren();
@@ -186,26 +187,14 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     {
         return;
     }
-    PaySteps();
-    for (int stage = 0; stage < 2; ++stage)
+    if (markForDrawing && OwePlacement(parentWorld))
     {
-        for (const cBone* part : parts)
-        {
-            part->PrefetchForTransform(stage);
-        }
+        return;
     }
+    PaySteps();
     SettleLocalMatrix();
     CombineTransform(localMatrix, parentWorld, worldMatrix);
-    pendingSkins.SetCount(0);
-    const cMatrix rootSpace;  // the object's own bone matrix stays the identity
-    UpdateChildTransforms(rootSpace, markForDrawing, pendingSkins);
-    for (cSkin* skin : pendingSkins)
-    {
-        if (cBody* part = skin->GetOwner())
-        {
-            skin->UpdateTransform(part->GetWorldMatrix(), markForDrawing);
-        }
-    }
+    PlaceParts(markForDrawing, false);
     if (active)
     {
         for (cModel* model : models)
@@ -217,7 +206,159 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     {
         CaptureBindPose();
     }
+    placementKnown = markForDrawing && KnowBoneWalk() && PartModelsAreMeshes();
+    meshesOweKnown = false;
 }
+
+void cAnimatedObject::PlaceParts(bool markForDrawing, bool owed)
+{
+    for (int stage = 0; stage < 2; ++stage)
+    {
+        for (const cBone* part : parts)
+        {
+            part->PrefetchForTransform(stage);
+        }
+    }
+    pendingSkins.SetCount(0);
+    const cMatrix rootSpace;  // the object's own bone matrix stays the identity
+    UpdateChildTransforms(rootSpace, markForDrawing, pendingSkins);
+    for (cSkin* skin : pendingSkins)
+    {
+        if (cBody* part = skin->GetOwner())
+        {
+            if (owed)
+            {
+                skin->SettleOwedUpdate(part->GetWorldMatrix());
+            }
+            else
+            {
+                skin->UpdateTransform(part->GetWorldMatrix(), markForDrawing);
+            }
+        }
+    }
+}
+
+bool cAnimatedObject::PartModelsAreMeshes() const
+{
+    for (const cBone* bone : boneWalk)
+    {
+        for (const cModel* model : bone->models)
+        {
+            if (const_cast<cModel*>(model)->AsSkin() == nullptr)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool cAnimatedObject::OwePlacement(const cMatrix& parentWorld)
+{
+    if (!placementKnown || !boneWalkKnown || !boneWalkFlat)
+    {
+        return false;
+    }
+    if (!meshesOweKnown)
+    {
+        for (const cSkin* skin : pendingSkins)
+        {
+            if (!skin->CanOweUpdate())
+            {
+                return false;
+            }
+        }
+        meshesOweKnown = true;
+    }
+    if (placementOwed)
+    {
+        bool kept = false;
+        for (const cSkin* skin : pendingSkins)
+        {
+            kept = kept || skin->WouldKeepPose();
+        }
+        if (kept)
+        {
+            SettlePlacement();
+        }
+        else
+        {
+            // Nothing it made would be seen: every mesh takes the pose of this update.
+            placementOwed = false;
+            ForgetPlacedAhead();
+        }
+    }
+    SettleLocalMatrix();
+    CombineTransform(localMatrix, parentWorld, worldMatrix);
+    PlaceAhead();
+    for (cSkin* skin : pendingSkins)
+    {
+        skin->OweMarkedUpdate();
+    }
+    if (active)
+    {
+        for (cModel* model : models)
+        {
+            model->UpdateTransform(worldMatrix, true);
+        }
+    }
+    placementSteps = owedCount;
+    placementOwed = true;
+    return true;
+}
+
+void cAnimatedObject::ForgetPlacedAhead()
+{
+    for (int i = 0; i < placedAheadCount && i < boneWalk.GetCount(); ++i)
+    {
+        boneWalk[i]->placedAhead = false;
+    }
+    placedAheadCount = 0;
+}
+
+// As UpdateTreeTransform would place them: a bone below a dead or hidden one is not reached.
+void cAnimatedObject::PlaceAhead()
+{
+    ForgetPlacedAhead();
+    const int count = std::min(eagerThrough + 1, boneWalk.GetCount());
+    const cMatrix rootSpace;
+    for (int i = 0; i < count; ++i)
+    {
+        cBone& bone = *boneWalk[i];
+        const cBone* parent = cBone::FromModule(bone.GetParent());
+        const bool reached = parent == this || (parent->placedAhead && !parent->dead && !parent->hidden);
+        if (!reached)
+        {
+            continue;
+        }
+        bone.SettleLocalMatrix();
+        cMatrix::Multiply(bone.localMatrix, parent == this ? rootSpace : parent->boneMatrix, bone.boneMatrix);
+        if (!bone.dead && !bone.hidden)
+        {
+            CombineTransform(bone.localMatrix, parent->worldMatrix, bone.worldMatrix);
+        }
+        bone.placedAhead = true;
+    }
+    placedAheadCount = count;
+}
+
+void cAnimatedObject::SettlePlacement() const
+{
+    if (!placementOwed)
+    {
+        return;
+    }
+    placementOwed = false;
+    auto* self = const_cast<cAnimatedObject*>(this);
+    self->PayFirstSteps(placementSteps);
+    // The steps after stay owed: reading a bone's pose while it is placed must not pay them.
+    const int later = owedCount;
+    owedCount = 0;
+    self->PlaceParts(true, true);
+    owedCount = later;
+    self->ForgetPlacedAhead();
+}
+
 
 bool cAnimatedObject::AddPlainBones(const cModule& module)
 {
@@ -255,6 +396,7 @@ bool cAnimatedObject::KnowBoneWalk()
             bone.stepOwner = this;
             bone.walkIndex = i;
             bone.localPending = true;  // see cBone::stepOwner
+            bone.worldAsks = true;     // see UpdateTransform
         }
         if (boneWalkFlat)
         {
@@ -278,10 +420,15 @@ void cAnimatedObject::ForgetBoneWalk()
     for (cBone* bone : boneWalk)
     {
         bone->stepOwner = nullptr;
+        bone->worldAsks = false;
+        bone->placedAhead = false;
         bone->localPending = bone->poseShown;
     }
     stepOwner = nullptr;
     answerKnown = false;
+    placementKnown = false;
+    meshesOweKnown = false;
+    placedAheadCount = 0;
     boneWalk.SetCount(0);
     boneWalkKnown = false;
     std::fill(std::begin(stepHints), std::end(stepHints), uintptr_t(0));
@@ -332,6 +479,10 @@ void GiveSpeed(cAnimTrack* track, float speed)
 
 void cAnimatedObject::PaySteps() const
 {
+    if (placementOwed)
+    {
+        SettlePlacement();
+    }
     if (owedCount == 0)
     {
         return;
@@ -342,6 +493,21 @@ void cAnimatedObject::PaySteps() const
     const int first = eagerThrough + 1;
     WalkBones(boneWalk.GetData() + first, boneWalk.GetCount() - first, current, blendTarget, false,
               [this, owed](cBone& bone) { bone.TakeOwedSteps(owedSteps, owed); });
+}
+
+void cAnimatedObject::PayFirstSteps(int count)
+{
+    const int owed = owedCount;
+    if (count <= 0 || owed == 0)
+    {
+        return;
+    }
+    owedCount = 0;  // as in PaySteps
+    const int first = eagerThrough + 1;
+    WalkBones(boneWalk.GetData() + first, boneWalk.GetCount() - first, current, blendTarget, false,
+              [this, count](cBone& bone) { bone.TakeOwedSteps(owedSteps, count); });
+    std::copy(owedSteps + count, owedSteps + owed, owedSteps);
+    owedCount = owed - count;
 }
 
 int cAnimatedObject::FindFirstPlaying() const

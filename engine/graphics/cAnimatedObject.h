@@ -28,6 +28,16 @@ public:
 
     // Places the bones of the whole tree, then skins the meshes with them, then the object's own
     // models; nothing while the object is dead or hidden.
+    // A marked update over a known skeleton of plain bones whose meshes animate for sure keeps
+    // only the object's own world matrix (and its own models) current, places the bones that
+    // step at once (their poses move at the next step) and keeps the meshes' choices (interval,
+    // colour, subsets marked for drawing); the other bones' placement, the meshes' world
+    // matrices and their bones' matrices are owed, with the steps owed then, and made from the
+    // same inputs when anything reads or changes them: a part's world or bone matrix, a mesh
+    // drawn or its vertices or world read, a bone's pose, tracks, flags or local matrix, the
+    // steps paid, a change of the tree. The next such update drops what is owed when no mesh
+    // keeps the pose it took (each takes it again), else makes it first. A crowd that nothing
+    // draws or asks places its parts once every 32 steps.
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
     // The bone's Update, walked as one loop over the skeleton's bones instead of a recursion
     // through the tree, each bone's lines asked for a few bones ahead: a skeleton's parts lie
@@ -133,8 +143,23 @@ private:
     // The bones of the walk pay what they owe and leave it; the walk is made again when next
     // needed. Called before any bone of the walk goes (~cBone) or after one left or came.
     void ForgetBoneWalk();
-    // Every bone of the walk pays the steps it owes, in walk order, each bone all its steps.
+    // Every bone of the walk pays the steps it owes, in walk order, each bone all its steps;
+    // an owed placement is made first, at its own step.
     void PaySteps() const;
+    // The first count steps owed only; the rest stay owed.
+    void PayFirstSteps(int count);
+    // The owed placement of UpdateTransform, made now.
+    void SettlePlacement() const;
+    // UpdateTransform owing the placement, when it may: false leaves it to the full one.
+    bool OwePlacement(const cMatrix& parentWorld);
+    // The bone and world matrices of the bones that step at once, in walk order.
+    void PlaceAhead();
+    void ForgetPlacedAhead();
+    // The parts below the object (its world made) and their meshes: the full update's, or
+    // the owed one's, which takes the meshes' owed halves.
+    void PlaceParts(bool markForDrawing, bool owed);
+    // Every model of every bone of the walk is a mesh (the owed update knows no other kind).
+    bool PartModelsAreMeshes() const;
     // For a bone of the walk about to be read or changed.
     void PayStepsOwedBy(int walkIndex) const
     {
@@ -195,6 +220,16 @@ private:
     cInlineArray<cBone*, 32> boneWalk;
     cAnimStep owedSteps[kMostStepsOwed];
     uint64_t partsStamp = 0;
+    // The placement owed (see UpdateTransform), taken after placementSteps of the steps owed;
+    // placementKnown: the last full update placed this walk, every part's model a mesh, whose
+    // list pendingSkins holds. The walk's first placedAheadCount bones may be placed ahead.
+    mutable bool placementOwed = false;
+    bool placementKnown = false;
+    // Every mesh could owe its update (cSkin::CanOweUpdate) when last asked, and nothing that
+    // may stop a track (a control, a track handed out, a playback put back) came since.
+    bool meshesOweKnown = false;
+    int32_t placementSteps = 0;
+    int32_t placedAheadCount = 0;
     float scale = 1.0f;
     cArray<cBone*> parts;        // file order; not owning
     cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform

@@ -604,6 +604,7 @@ void cBody::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
 
 void cBody::Kill()
 {
+    PlacementFlagChanging();
     const bool first = !dead;
     if (first)
     {
@@ -658,6 +659,7 @@ void cBody::RemoveModel(cModel* model)
     {
         return;
     }
+    OnModelLeaving();
     models.RemoveValue(model);
     // Mended: a model let go no longer names this body, which may be deleted while the model is
     // still drawn; one that another body has taken since keeps that owner.
@@ -669,6 +671,10 @@ void cBody::RemoveModel(cModel* model)
 
 void cBody::DeleteModels()
 {
+    if (models.GetCount() > 0)
+    {
+        OnModelLeaving();
+    }
     for (cModel* model : models)
     {
         delete model;

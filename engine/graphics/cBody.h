@@ -130,13 +130,21 @@ public:
         SettleLocalMatrix();
         return localMatrix.GetRow(3);
     }
-    cVector GetWorldPosition() const { return worldMatrix.GetRow(3); }
+    cVector GetWorldPosition() const
+    {
+        SettleWorldMatrix();
+        return worldMatrix.GetRow(3);
+    }
     cVector GetDirection() const
     {
         SettleLocalMatrix();
         return localMatrix.GetRow(1);
     }
-    cVector GetWorldDirection() const { return worldMatrix.GetRow(1); }
+    cVector GetWorldDirection() const
+    {
+        SettleWorldMatrix();
+        return worldMatrix.GetRow(1);
+    }
     cMatrix& GetLocalMatrix()
     {
         SettleLocalMatrix();
@@ -147,8 +155,16 @@ public:
         SettleLocalMatrix();
         return localMatrix;
     }
-    cMatrix& GetWorldMatrix() { return worldMatrix; }
-    const cMatrix& GetWorldMatrix() const { return worldMatrix; }
+    cMatrix& GetWorldMatrix()
+    {
+        SettleWorldMatrix();
+        return worldMatrix;
+    }
+    const cMatrix& GetWorldMatrix() const
+    {
+        SettleWorldMatrix();
+        return worldMatrix;
+    }
     void SetLocalMatrix(const cMatrix& matrix)
     {
         if (localPending)
@@ -169,12 +185,45 @@ public:
     // world = local x parent with the local fourth column taken as (0, 0, 0, 1), whatever it
     // holds; the rule every body and model places itself by.
     static void CombineTransform(const cMatrix& local, const cMatrix& parent, cMatrix& world);
+    // A part of an animated object may be placed only when something reads it (see
+    // cAnimatedObject::UpdateTransform): whatever reads its world matrix, or changes a flag the
+    // placement reads, settles it first.
+    void SettleWorldMatrix() const
+    {
+        if (worldAsks)
+        {
+            SettleOwedPlacement();
+        }
+    }
+    // The placement owed to this body's world matrix is made; the base owes none.
+    virtual void SettleOwedPlacement() const {}
+    // The same, before a flag the placement reads (active, hidden, dead) changes: the owner
+    // also forgets which meshes the placement reaches.
+    virtual void OnPlacementFlagChanging() {}
+    void PlacementFlagChanging()
+    {
+        if (worldAsks)
+        {
+            OnPlacementFlagChanging();
+        }
+    }
 
     // State.
-    void SetActive(bool on) { active = on; }
+    void SetActive(bool on)
+    {
+        if (on != active)
+        {
+            PlacementFlagChanging();
+        }
+        active = on;
+    }
     bool IsActive() const { return active; }
     void SetHidden(bool on)
     {
+        if (on != hidden)
+        {
+            PlacementFlagChanging();
+        }
         if (hidden && !on)
         {
             Wake();
@@ -221,6 +270,8 @@ protected:
     virtual void ForgetPendingLocal() { localPending = false; }
     // AddModel gave this body a model; an owner that knows its parts' models forgets that.
     virtual void OnModelAdded() {}
+    // A model is about to leave this body (RemoveModel, DeleteModels): the same, while it stands.
+    virtual void OnModelLeaving() {}
 
     // Most bodies hold one to four models: the list needs no block of its own.
     cInlineArray<cModel*, 4> models;
@@ -232,6 +283,7 @@ protected:
     bool hidden = false;
     bool modelsIdle = false;  // with modelsIdleEpoch: see UpdateModels
     bool localPending = false;  // localMatrix is out of date until BuildLocalMatrix
+    bool worldAsks = false;     // reads of worldMatrix ask SettleOwedPlacement first
     uint32_t modelsIdleEpoch = 0;
     uint32_t idleChildren = 0;  // with the wake epoch and list version: see KnownIdleChildren
     uint32_t idleChildrenEpoch = 0;

@@ -61,11 +61,30 @@ void cBone::OnSkeletonChanged()
 
 // ---- Tracks ------------------------------------------------------------------------------
 
+void cBone::SettleOwedPlacement() const
+{
+    if (stepOwner != nullptr)
+    {
+        stepOwner->SettlePlacement();
+    }
+}
+
+void cBone::OnPlacementFlagChanging()
+{
+    if (stepOwner != nullptr)
+    {
+        stepOwner->SettlePlacement();
+        stepOwner->placementKnown = false;
+    }
+}
+
 void cBone::PayOwnerSteps(bool toChange) const
 {
     if (toChange)
     {
         stepOwner->answerKnown = false;
+        stepOwner->meshesOweKnown = false;
+        SettleBeforeChange();
     }
     stepOwner->PayStepsOwedBy(walkIndex);
 }
@@ -229,6 +248,15 @@ void cBone::SetAnimationSpeed(int slot, float speed)
 
 // Tracks without keys move nothing, so they neither animate nor answer the loop and time queries:
 // a part that an animation leaves alone does not stand in for the parts it moves.
+bool cBone::IsSurelyAnimating() const
+{
+    auto loops = [this](int slot) {
+        const cAnimTrack* track = TrackAt(slot);
+        return track != nullptr && track->HasKeys() && track->IsPlaying() && track->IsLooping();
+    };
+    return loops(current) && (blendTarget == -1 || loops(blendTarget));
+}
+
 bool cBone::IsAnimating() const
 {
     PayOwedSteps();
@@ -406,6 +434,7 @@ void cBone::SetPendingPose(cAnimTrack* from, cAnimTrack* to, float weight)
 
 void cBone::ForgetPendingLocal()
 {
+    SettleBeforeChange();
     PayOwedSteps();  // the steps owed pose the bone before the caller replaces its matrix
     localPending = MayOweSteps();
     poseShown = false;
@@ -413,6 +442,7 @@ void cBone::ForgetPendingLocal()
 
 void cBone::BuildLocalMatrix()
 {
+    SettleBeforeChange();  // a caller may write the matrix it asked for
     PayOwedSteps();
     localPending = MayOweSteps();
     if (!poseShown)
@@ -431,6 +461,7 @@ void cBone::BuildLocalMatrix()
 
 void cBone::AdvanceTracks(float frameTime)
 {
+    SettleBeforeChange();
     cAnimTrack* playing = TrackAt(current);
     cAnimTrack* target = playing != nullptr ? TrackAt(blendTarget) : nullptr;
     // A pose left pending reads tracks about to move: built first unless this update poses anew.
@@ -650,13 +681,20 @@ void cBone::UpdateChildTransforms(const cMatrix& boneSpace, bool markForDrawing,
 void cBone::UpdateTreeTransform(const cMatrix& parentWorld, const cMatrix& parentBone, bool markForDrawing,
                                 cArray<cSkin*>& skins)
 {
-    SettleLocalMatrix();
-    cMatrix::Multiply(localMatrix, parentBone, boneMatrix);
+    const bool placed = placedAhead;
+    if (!placed)
+    {
+        SettleLocalMatrix();
+        cMatrix::Multiply(localMatrix, parentBone, boneMatrix);
+    }
     if (dead || hidden)
     {
         return;
     }
-    CombineTransform(localMatrix, parentWorld, worldMatrix);
+    if (!placed)
+    {
+        CombineTransform(localMatrix, parentWorld, worldMatrix);
+    }
     UpdateChildTransforms(boneMatrix, markForDrawing, skins);
     if (active)
     {

@@ -106,6 +106,9 @@ public:
 
     // A track with keys is playing here or below.
     bool IsAnimating() const;
+    // The played slot's track (and the fade's target's) has keys, plays and loops: no step the
+    // bone owes or takes stops it, only a control. Pays nothing.
+    bool IsSurelyAnimating() const;
     // Loops and time of the played slot's track, else of the first child that has one; -1 without.
     int GetLoopCount() const;
     float GetAnimationTime() const;
@@ -140,7 +143,14 @@ public:
     // speed or blend that is not finite.
     bool SetPlayback(const cPlayback& playback);
 
-    const cMatrix& GetBoneMatrix() const { return boneMatrix; }
+    // The skeleton's animated object places the parts it owes (see its UpdateTransform).
+    void SettleOwedPlacement() const override;
+    void OnPlacementFlagChanging() override;
+    const cMatrix& GetBoneMatrix() const
+    {
+        SettleWorldMatrix();
+        return boneMatrix;
+    }
     const cMatrix& GetInverseBindMatrix() const { return inverseBind; }
     bool HasBindPose() const { return bindCaptured; }
     // inverseBind := rigid inverse of the bone matrix.
@@ -168,6 +178,16 @@ protected:
     virtual void OnSkeletonChanged();
     void OnChildListChanged() override { OnSkeletonChanged(); }
     void OnModelAdded() override { OnSkeletonChanged(); }
+    void OnModelLeaving() override { OnSkeletonChanged(); }
+    // For whatever is about to change what the owed placement reads of this bone: its pose,
+    // its tracks, its local matrix. A bone placed ahead (see cAnimatedObject) needs nothing.
+    void SettleBeforeChange() const
+    {
+        if (worldAsks && !placedAhead)
+        {
+            SettleOwedPlacement();
+        }
+    }
     void ForgetPendingLocal() override;
     // A valid slot: in range with a track.
     bool IsValidSlot(int slot) const;
@@ -228,6 +248,8 @@ protected:
     // body's line of flags alone.
     bool poseShown = false;
     bool bindCaptured = false;
+    // Its bone and world matrices of the placement owed are made already (see cAnimatedObject).
+    bool placedAhead = false;
     static constexpr int kInlineSlots = 6;
     cInlineArray<cAnimTrack*, kInlineSlots> tracks;  // owned; entries may be null
     float blendTime = 0.0f;

@@ -109,6 +109,29 @@ void cModel::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
     }
 }
 
+void cModel::OweMarkedTransform()
+{
+    if (rebuild)
+    {
+        Rebuild();
+    }
+    for (cModelSubset* subset : subsets)
+    {
+        subset->visible = true;
+    }
+    worldOwed = true;
+}
+
+void cModel::SettleOwner() const
+{
+    if (owner != nullptr)
+    {
+        owner->SettleOwedPlacement();
+    }
+    // A model whose owner let it go keeps the world it had.
+    const_cast<cModel*>(this)->worldOwed = false;
+}
+
 // ---- Vertex storage ----------------------------------------------------------------------
 
 void cModel::SetVertexCapacity(int count)

@@ -53,6 +53,7 @@ public:
     {
         if (verticesPending)
         {
+            SettleWorld();  // the pose the vertices are written from
             verticesPending = false;
             WritePendingVertices();
         }
@@ -134,11 +135,37 @@ public:
 
     // Placement and switches.
     void SetTranslation(float x, float y, float z);
-    cMatrix& GetLocalMatrix() { return localMatrix; }
+    cMatrix& GetLocalMatrix()
+    {
+        SettleWorld();
+        return localMatrix;
+    }
     const cMatrix& GetLocalMatrix() const { return localMatrix; }
-    cMatrix& GetWorldMatrix() { return worldMatrix; }
-    const cMatrix& GetWorldMatrix() const { return worldMatrix; }
-    void SetWorldMatrix(const cMatrix& matrix) { worldMatrix = matrix; }
+    cMatrix& GetWorldMatrix()
+    {
+        SettleWorld();
+        return worldMatrix;
+    }
+    const cMatrix& GetWorldMatrix() const
+    {
+        SettleWorld();
+        return worldMatrix;
+    }
+    void SetWorldMatrix(const cMatrix& matrix)
+    {
+        SettleWorld();
+        worldMatrix = matrix;
+    }
+    // A mesh of an animated object may be placed (and take its bones' matrices) only when it is
+    // drawn or read: see cAnimatedObject::UpdateTransform. Every reader of its world matrix or
+    // pending vertices settles it first.
+    void SettleWorld() const
+    {
+        if (worldOwed)
+        {
+            SettleOwner();
+        }
+    }
     void SetFollowsTransform(bool follows) { followsTransform = follows; }
     bool FollowsTransform() const { return followsTransform; }
     cBody* GetOwner() const { return owner; }
@@ -176,6 +203,9 @@ protected:
     static cResourceManager* GetResourceManager();
     // Writes the vertices kept pending; called once per verticesPending set.
     virtual void WritePendingVertices() {}
+    // The bookkeeping of a marked UpdateTransform without the placement, which its owner makes
+    // when something reads it: the rebuild and the subsets marked for drawing.
+    void OweMarkedTransform();
     // Storage for at least the counts, then the counts in use (clamped to the storage).
     void ReserveGeometry(int vertices, int subset, int indices);
     // Writes a quad (triangles 0 1 2 and 3 2 1) into the reserved geometry of subset 0, as far
@@ -213,10 +243,13 @@ protected:
     bool updatesEveryFrame = false;
     // The vertices wait to be written by WritePendingVertices; Clear forgets them.
     bool verticesPending = false;
+    // The owner's placement of this model is owed (see SettleWorld).
+    bool worldOwed = false;
 
 private:
     static inline std::atomic<uint32_t> fadeEpoch{0};
 
+    void SettleOwner() const;
     void ReleaseMaterialHold(int subset);
     void ReleaseTextureHold(int subset, int stage);
     void ResizeIndexStorage(cModelSubset& subset, int bytes);

@@ -331,3 +331,85 @@ void cSkin::UpdateTransform(const cMatrix& parentWorld, bool markForDrawing)
         rebuild = false;
     }
 }
+
+bool cSkin::CanOweUpdate() const
+{
+    if (!followsTransform || !skinned)
+    {
+        return true;
+    }
+    if (!bindBaked)
+    {
+        return false;
+    }
+    for (const cBone* bone : deformers)
+    {
+        if (bone != nullptr && bone->IsSurelyAnimating())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cSkin::WouldKeepPose() const
+{
+    if (!matricesOwed)
+    {
+        return false;
+    }
+    // The next update animates too (see CanOweUpdate): it takes the pose unless it skips.
+    return skinInterval >= 2 && updateCounter % skinInterval != 0;
+}
+
+// As UpdateTransform on a marked update with an animating deformer, in the same order.
+void cSkin::OweMarkedUpdate()
+{
+    if (!followsTransform)
+    {
+        return;
+    }
+    if (!skinned)
+    {
+        OweMarkedTransform();
+        return;
+    }
+    CountStatistic(false);
+    bool skip = false;
+    if (skinInterval >= 2)
+    {
+        skip = updateCounter % skinInterval != 0;
+        updateCounter++;
+    }
+    OweMarkedTransform();
+    poseStale = true;
+    if (!skip)
+    {
+        CountStatistic(true);
+        matricesOwed = true;
+        pendingColour = ShownColour();
+        verticesPending = true;
+        rebuild = false;
+        return;
+    }
+    if (rebuild)
+    {
+        Rebuild();
+        rebuild = false;
+    }
+}
+
+void cSkin::SettleOwedUpdate(const cMatrix& parentWorld)
+{
+    if (!worldOwed)
+    {
+        return;
+    }
+    worldOwed = false;
+    cBody::CombineTransform(localMatrix, parentWorld, worldMatrix);
+    if (matricesOwed)
+    {
+        matricesOwed = false;
+        TakeDeformerMatrices();
+    }
+}

@@ -52,6 +52,17 @@ public:
     // updates skin while a deformer bone animates. Unmarked updates change nothing.
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
 
+    // The halves of a marked update after the first, for an animated object that places its
+    // parts only when something reads them. CanOweUpdate: the update's choices are known
+    // without the bones' matrices (a deformer plays a looping track, which no step stops).
+    // WouldKeepPose: an owed update that took the pose is still what a next one leaves (that
+    // one skips). OweMarkedUpdate: everything of UpdateTransform but the world matrix and the
+    // deformers' matrices, which SettleOwedUpdate takes, from the bones placed as they stood.
+    bool CanOweUpdate() const;
+    bool WouldKeepPose() const;
+    void OweMarkedUpdate();
+    void SettleOwedUpdate(const cMatrix& parentWorld);
+
     // Rest vertices. AddVertex returns the new vertex's index.
     int AddVertex(const cVector& position);
     void SetVertexNormal(int vertex, const cVector& normal);
@@ -113,6 +124,8 @@ private:
     int32_t updateCounter = 0;
     // A deformer moved since the drawn vertices were last skinned.
     bool poseStale = false;
+    // An owed update took the pose: the deformers' matrices follow at the settle.
+    bool matricesOwed = false;
     // Taken by Skin and by marked updates, kept until the vertices are written (and to spare
     // allocations).
     cArray<cMatrix> deformerMatrices;

@@ -329,4 +329,203 @@ TEST_F(cSkinnedBoneTest, WithoutStorageSkinningWritesNothing)
     EXPECT_EQ(orphan.GetVertexCount(), 0);
     EXPECT_EQ(orphan.GetVertexData(), nullptr);
 }
+
+// A skeleton of parts with meshes, twice: one with a plain body hung on a part, which the
+// transform update places at once, at every update; and one of plain bones, which it places
+// only when something reads or changes a part. Read now and then, through skipped updates,
+// fades, parts hidden, matrices replaced and more steps than are kept, the second shows, bit for
+// bit, the bone and world matrices and the vertices the first shows.
+class cOwedPlacementTest : public cSkinTest
+{
+protected:
+    struct cRig
+    {
+        cAnimatedObject object;
+        std::vector<cBone*> bones;   // A, A1, A1x, A2, B, B1
+        std::vector<cSkin*> meshes;  // on A1 and B skinned, on A2 rigid
+    };
+
+    static void Keys(cBone& bone, int slot, float length, float seed, bool loop)
+    {
+        cAnimTrack* track = bone.GetTrack(slot);
+        track->SetRotationKey(0.0f, cVector{0, seed * 0.1f, 0});
+        track->SetPositionKey(0.0f, cVector{seed, 0, 1});
+        track->SetRotationKey(length * 0.5f, cVector{seed * 0.05f, 0, 0.3f});
+        track->SetPositionKey(length, cVector{0, seed, 2});
+        track->SetLoop(loop);
+    }
+
+    static cSkin* Mesh(cBone& part, std::initializer_list<cBone*> deformers, bool skinned)
+    {
+        cSkin* mesh = QNEW cSkin;
+        for (int i = 0; i < 3; i++)
+        {
+            mesh->AddVertex(cVector{float(i), float(i * i), 1.0f});
+            int d = 0;
+            for (cBone* bone : deformers)
+            {
+                mesh->AssignWeight(i, bone, 0.25f + 0.5f * float((i + d++) % 2));
+            }
+        }
+        if (skinned)
+        {
+            mesh->MarkSkinned();
+        }
+        part.AddModel(mesh);
+        return mesh;
+    }
+
+    static void Build(cRig& rig, bool placedAtOnce)
+    {
+        auto add = [&rig](cModule& parent, const char* name) {
+            auto* bone = new cBone;
+            bone->Attach(&parent, name);
+            rig.bones.push_back(bone);
+            return bone;
+        };
+        cBone* a = add(rig.object, "A");
+        cBone* a1 = add(*a, "A1");
+        cBone* a1x = add(*a1, "A1x");
+        cBone* a2 = add(*a, "A2");
+        cBone* b = add(rig.object, "B");
+        cBone* b1 = add(*b, "B1");
+        for (size_t i = 0; i < rig.bones.size(); i++)
+        {
+            Keys(*rig.bones[i], 0, 0.3f + 0.11f * float(i), 1.0f + float(i), true);
+            Keys(*rig.bones[i], 1, 0.2f + 0.07f * float(i), -2.0f - float(i), i != 2);
+        }
+        rig.meshes = {Mesh(*a1, {a1, a1x}, true), Mesh(*b, {b, b1}, true), Mesh(*a2, {a2}, false)};
+        if (placedAtOnce)
+        {
+            (new cBody)->Attach(a1x, "label");
+        }
+        rig.object.SetAnimation(0);
+        rig.object.UpdateTransform(Moved(1, 2, 3), true);
+    }
+
+    static cMatrix Moved(float x, float y, float z)
+    {
+        cMatrix matrix;
+        matrix.SetTranslation({x, y, z});
+        return matrix;
+    }
+
+    static std::string Bits(const cMatrix& matrix)
+    {
+        std::string bits;
+        for (float value : matrix.m)
+        {
+            uint32_t word = 0;
+            std::memcpy(&word, &value, sizeof(word));
+            bits += " " + std::to_string(word);
+        }
+        return bits;
+    }
+
+    // What a reader may ask, each part's bone and world matrices first, then each mesh's world
+    // matrix and drawn vertices.
+    static std::vector<std::string> Look(cRig& rig)
+    {
+        std::vector<std::string> look;
+        for (cBone* bone : rig.bones)
+        {
+            look.push_back(bone->GetName().GetText() + Bits(bone->GetBoneMatrix()) + Bits(bone->GetWorldMatrix()));
+        }
+        for (cSkin* mesh : rig.meshes)
+        {
+            std::string seen = "mesh" + Bits(mesh->GetWorldMatrix());
+            for (const cNormalColorUvVertex& v : DrawnVertices(*mesh))
+            {
+                const auto* bytes = reinterpret_cast<const uint8_t*>(&v);
+                seen += " " + std::string(bytes, bytes + sizeof(v));
+            }
+            look.push_back(seen);
+        }
+        return look;
+    }
+
+    // The rig was built by hand: the object knows no parts to pass a mesh setting to.
+    template <typename tSetter, typename tValue> static void Meshes(cRig& rig, tSetter set, tValue value)
+    {
+        for (cSkin* mesh : rig.meshes)
+        {
+            (mesh->*set)(value);
+        }
+    }
+
+    // A battle's frames: one or two steps, the frame's time on the first only, then a marked
+    // transform update.
+    static void Frames(cRig& rig, int frames, float speed)
+    {
+        for (int frame = 0; frame < frames; frame++)
+        {
+            for (int step = 0; step < (frame % 3 == 0 ? 1 : 2); step++)
+            {
+                rig.object.SetAnimationSpeed(0, speed + 0.01f * float(frame));
+                rig.object.Update(0.01f, step == 0 ? 1.0f / 60.0f : 0.0f);
+            }
+            rig.object.UpdateTransform(Moved(1.0f + float(frame), 2, 3), true);
+        }
+    }
+};
+
+TEST_F(cOwedPlacementTest, PartsPlacedWhenReadShowWhatPartsPlacedAtEveryUpdateShow)
+{
+    cRig owing;
+    cRig atOnce;
+    Build(owing, false);
+    Build(atOnce, true);
+    using tChange = void (*)(cRig&);
+    const struct
+    {
+        const char* what;
+        int frames;
+        tChange change;  // before the frames; then both are looked at
+    } steps[] = {
+        {"frames", 3, [](cRig&) {}},
+        {"one part's place read between", 2, [](cRig& r) { (void)r.bones[5]->GetWorldPosition(); }},
+        {"an interval of 3", 5, [](cRig& r) { Meshes(r, &cSkin::SetSkinInterval, 3); }},
+        {"a colour between", 4, [](cRig& r) { Meshes(r, &cSkin::SetColor, 0xFF336699u); }},
+        {"an interval of 2", 7, [](cRig& r) { Meshes(r, &cSkin::SetSkinInterval, 2); }},
+        {"a part hidden", 3, [](cRig& r) { r.bones[1]->SetHidden(true); }},
+        {"shown again", 2, [](cRig& r) { r.bones[1]->SetHidden(false); }},
+        {"an interval of 4 on one mesh", 6, [](cRig& r) { r.meshes[1]->SetSkinInterval(4); }},
+        {"no interval", 2, [](cRig& r) { Meshes(r, &cSkin::SetSkinInterval, 0); }},
+        {"a part's matrix replaced", 1, [](cRig& r) { r.bones[3]->SetLocalMatrix(Moved(5, 6, 7)); }},
+        {"more steps than are kept", 40, [](cRig&) {}},
+        {"an unmarked update", 2, [](cRig& r) { r.object.UpdateTransform(Moved(9, 9, 9), false); }},
+        {"the object moved", 1,
+         [](cRig& r) {
+             r.object.UpdateTransform(Moved(-4, 0, 8), true);
+             r.object.Update(0.01f, 0.02f);
+         }},
+        // A2's slot 1 does not loop: its mesh is no longer sure to animate.
+        {"a fade to the other slot", 6, [](cRig& r) { r.object.PlayAnimation(1, 0.1f); }},
+        {"the fade done", 30, [](cRig&) {}},
+        {"a track stopped", 4, [](cRig& r) { r.bones[0]->StopAnimation(); }},
+        {"back to the first", 12, [](cRig& r) { r.object.SetAnimation(0); }},
+        // Handed out, the tracks of A1's mesh stop looping: it stops once their ends pass.
+        {"a mesh's tracks no longer looping", 40,
+         [](cRig& r) {
+             r.bones[1]->FindTrack(0)->SetLoop(false);
+             r.bones[2]->FindTrack(0)->SetLoop(false);
+         }},
+        {"a part killed", 3, [](cRig& r) { r.bones[4]->Kill(); }},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        for (cRig* rig : {&owing, &atOnce})
+        {
+            step.change(*rig);
+            Frames(*rig, step.frames, 1.25f);
+        }
+        const std::vector<std::string> seen = Look(owing);
+        const std::vector<std::string> shown = Look(atOnce);
+        for (size_t i = 0; i < shown.size(); i++)
+        {
+            EXPECT_EQ(seen[i], shown[i]) << i;
+        }
+    }
+}
 }  // namespace
