@@ -480,6 +480,25 @@ std::vector<std::string> ProfileSeeds()
         "UnlockBug \"ant\"\r\nUnlockBug \"tick\"\r\nUnlockBug \"nosuchbug\"\r\nAddMedal 0 1\r\nAddMedal 3 2\r\n" + properties,
     };
 }
+// The configuration the game writes with no score yet and one with two levels' tables and a
+// last profile, a row of which a hand left unsorted.
+std::vector<std::string> ConfigSeeds()
+{
+    std::string tables;
+    const char* const rows[] = {"level_01 \"Mira\" 9.000", "level_01 \"Bo 2\" 3.500", "level_01 \"-\" 0.000",
+                                "level_01 \"-\" 0.000",    "level_01 \"-\" 0.000",    "multi_01 \"Ann\" 120.250",
+                                "multi_01 \"Ann\" 120.250", "multi_01 \"Kit\" 7.000", "multi_01 \"-\" 0.000",
+                                "multi_01 \"Zed\" 42.000"};
+    for (const char* row : rows)
+    {
+        tables += "HighScore "s + row + "\r\n";
+    }
+    return {
+        "screensize 0 0\r\nfullscreen 1\r\ncustomcursors 1\r\nSFXVolume 1.00\r\nMusicVolume 0.60\r\n",
+        "screensize 1024 768\r\nfullscreen 0\r\ncustomcursors 0\r\n" + tables +
+            "SFXVolume 0.75\r\nMusicVolume 0.80\r\nLastProfile profile1\r\n",
+    };
+}
 // What the editor sends in a session: selections, moves, property writes, views and a save.
 std::vector<std::string> EditorLineSeeds()
 {
@@ -531,6 +550,7 @@ int main(int argc, char** argv)
               WriteSeeds(folder, "fuzz_world", WorldSeeds()) && WriteSeeds(folder, "fuzz_level", LevelSeeds()) &&
               WriteSeeds(folder, "fuzz_saved_game", SavedGameSeeds()) &&
               WriteSeeds(folder, "fuzz_profile", ProfileSeeds()) &&
+              WriteSeeds(folder, "fuzz_config", ConfigSeeds()) &&
               WriteSeeds(folder, "fuzz_editor_lines", EditorLineSeeds());
     return ok ? 0 : 1;
 }
