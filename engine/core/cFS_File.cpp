@@ -49,7 +49,7 @@ cString cFS_File::GetPath() const
     return folder + "/" + name;
 }
 
-void cFS_File::Load(const cString& newFolder, const cString& newName)
+cString cFS_File::LookAt(const cString& newFolder, const cString& newName)
 {
     FreeImage();
     folder = newFolder;
@@ -57,10 +57,15 @@ void cFS_File::Load(const cString& newFolder, const cString& newName)
     dirty = false;
     loaded = false;
     position = 0;
-
     cString path = GetPath();
     foundOnDisk = cFile::Exists(path.GetText());
     writable = !foundOnDisk || !cFile::IsReadOnly(path.GetText());
+    return path;
+}
+
+void cFS_File::Load(const cString& newFolder, const cString& newName)
+{
+    const cString path = LookAt(newFolder, newName);
     if (!foundOnDisk)
     {
         return;
@@ -94,15 +99,7 @@ void cFS_File::Load(const cString& newFolder, const cString& newName)
 
 void cFS_File::LoadForRewrite(const cString& newFolder, const cString& newName)
 {
-    FreeImage();
-    folder = newFolder;
-    name = newName;
-    dirty = false;
-    loaded = false;
-    position = 0;
-    cString path = GetPath();
-    foundOnDisk = cFile::Exists(path.GetText());
-    writable = !foundOnDisk || !cFile::IsReadOnly(path.GetText());
+    LookAt(newFolder, newName);
 }
 
 bool cFS_File::Flush()

@@ -68,6 +68,9 @@ public:
 
 private:
     void FreeImage();
+    // Empties the image and looks at the file on disk (found, writable) without reading it;
+    // returns its path.
+    cString LookAt(const cString& newFolder, const cString& newName);
     // Where a pointer lies in the image, -1 when it lies outside.
     int64_t ImageOffsetOf(const void* pointer) const;
 

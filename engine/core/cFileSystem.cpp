@@ -80,23 +80,29 @@ cString cFileSystem::GetAppDataFolder()
 
 cFS_File* cFileSystem::Open(const cString& fileName)
 {
-    cString folder;
-    cString name;
-    SplitName(fileName, folder, name);
-    cFS_File* file = QNEW cFS_File;
-    file->Load(folder, name);  // disk I/O outside the lock
-    std::lock_guard<std::mutex> guard(openFilesLock);
-    openFiles.Add(file);
-    return file;
+    return OpenFile(fileName, false);
 }
 
 cFS_File* cFileSystem::OpenForRewrite(const cString& fileName)
+{
+    return OpenFile(fileName, true);
+}
+
+cFS_File* cFileSystem::OpenFile(const cString& fileName, bool forRewrite)
 {
     cString folder;
     cString name;
     SplitName(fileName, folder, name);
     cFS_File* file = QNEW cFS_File;
-    file->LoadForRewrite(folder, name);  // disk I/O outside the lock
+    // Disk I/O outside the lock.
+    if (forRewrite)
+    {
+        file->LoadForRewrite(folder, name);
+    }
+    else
+    {
+        file->Load(folder, name);
+    }
     std::lock_guard<std::mutex> guard(openFilesLock);
     openFiles.Add(file);
     return file;

@@ -77,6 +77,9 @@ public:
     static cString GetAppDataFolder();
 
 private:
+    // Open's and OpenForRewrite's one way: the file read whole, or only looked at.
+    cFS_File* OpenFile(const cString& fileName, bool forRewrite);
+
     cArray<cFS_File*> openFiles;
     mutable std::mutex openFilesLock;
     // ReadShared's images by name, the working folder they were read under (as of that many

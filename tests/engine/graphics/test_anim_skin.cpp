@@ -3,6 +3,7 @@
 #include "test_anim_support.h"
 
 #include "engine/graphics/cRenderer.h"
+#include "tests/support/MatrixBits.h"
 
 #include <gtest/gtest.h>
 
@@ -408,18 +409,6 @@ protected:
         cMatrix matrix;
         matrix.SetTranslation({x, y, z});
         return matrix;
-    }
-
-    static std::string Bits(const cMatrix& matrix)
-    {
-        std::string bits;
-        for (float value : matrix.m)
-        {
-            uint32_t word = 0;
-            std::memcpy(&word, &value, sizeof(word));
-            bits += " " + std::to_string(word);
-        }
-        return bits;
     }
 
     // What a reader may ask, each part's bone and world matrices first, then each mesh's world

@@ -7,6 +7,7 @@
 #include "engine/graphics/cBone.h"
 #include "engine/graphics/cModel.h"
 #include "engine/graphics/cSkin.h"
+#include "tests/support/MatrixBits.h"
 #include "tests/support/cHeapLeakCheck.h"
 
 #include <gtest/gtest.h>
@@ -414,25 +415,6 @@ TEST_F(cBoneWalkTest, AskingForTheNextStepsLinesChangesNothing)
 
 namespace
 {
-std::string Bits(const cMatrix& matrix)
-{
-    std::string bits;
-    for (float value : matrix.m)
-    {
-        uint32_t word = 0;
-        std::memcpy(&word, &value, sizeof(word));
-        bits += " " + std::to_string(word);
-    }
-    return bits;
-}
-
-std::string Bits(float value)
-{
-    uint32_t word = 0;
-    std::memcpy(&word, &value, sizeof(word));
-    return " " + std::to_string(word);
-}
-
 // A bone's playback to the bit: its slots, its fade, and each track's time, speed and loops.
 std::string Exact(cBone& bone)
 {
