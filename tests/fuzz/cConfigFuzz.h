@@ -27,22 +27,9 @@
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/platform/cSoundDevice.h"
-#include "engine/platform/cWindowStatus.h"
 #include "game/app/cGame.h"
 #include "game/app/cProfile.h"
 #include "tests/fuzz/cFuzzBattle.h"
-
-// Always in front: the reset runs whatever the window.
-class cConfigFuzzWindow : public cWindowStatus
-{
-public:
-    bool HasFocus() override { return true; }
-    bool IsMinimised() override { return false; }
-    void GetSizes(int& windowWidth, int& windowHeight, int& drawableWidth, int& drawableHeight) override
-    {
-        windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
-    }
-};
 
 class cConfigFuzz
 {
@@ -162,7 +149,7 @@ private:
     cFuzzFolder folder;
     cFuzzWriteWatch writes;
     cFuzzStillClock clock;
-    cConfigFuzzWindow window;
+    cFuzzFrontWindow window;
     cSoundDevice sound;
     cGame game;
     std::string configFile;

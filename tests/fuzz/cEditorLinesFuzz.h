@@ -29,7 +29,6 @@
 #include "engine/core/cTimeSource.h"
 #include "engine/graphics/cRenderer.h"
 #include "engine/platform/cHeadlessDevice.h"
-#include "engine/platform/cWindowStatus.h"
 #include "game/app/cGame.h"
 #include "game/app/cMenuInterface.h"
 #include "game/editor/cEditor.h"
@@ -48,17 +47,6 @@ public:
 
 private:
     std::atomic<int64_t> counter{100000000};
-};
-
-class cFuzzFrontWindow : public cWindowStatus
-{
-public:
-    bool HasFocus() override { return true; }
-    bool IsMinimised() override { return false; }
-    void GetSizes(int& windowWidth, int& windowHeight, int& drawableWidth, int& drawableHeight) override
-    {
-        windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
-    }
 };
 
 class cEditorLinesFuzz
