@@ -195,13 +195,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     SettleLocalMatrix();
     CombineTransform(localMatrix, parentWorld, worldMatrix);
     PlaceParts(markForDrawing, false);
-    if (active)
-    {
-        for (cModel* model : models)
-        {
-            model->UpdateTransform(worldMatrix, markForDrawing);
-        }
-    }
+    UpdateOwnModels(markForDrawing);
     if (!bindCaptured)
     {
         CaptureBindPose();
@@ -235,6 +229,18 @@ void cAnimatedObject::PlaceParts(bool markForDrawing, bool owed)
                 skin->UpdateTransform(part->GetWorldMatrix(), markForDrawing);
             }
         }
+    }
+}
+
+void cAnimatedObject::UpdateOwnModels(bool markForDrawing)
+{
+    if (!active)
+    {
+        return;
+    }
+    for (cModel* model : models)
+    {
+        model->UpdateTransform(worldMatrix, markForDrawing);
     }
 }
 
@@ -295,13 +301,7 @@ bool cAnimatedObject::OwePlacement(const cMatrix& parentWorld)
     {
         skin->OweMarkedUpdate();
     }
-    if (active)
-    {
-        for (cModel* model : models)
-        {
-            model->UpdateTransform(worldMatrix, true);
-        }
-    }
+    UpdateOwnModels(true);
     placementSteps = owedCount;
     placementOwed = true;
     return true;
@@ -358,7 +358,6 @@ void cAnimatedObject::SettlePlacement() const
     owedCount = later;
     self->ForgetPlacedAhead();
 }
-
 
 bool cAnimatedObject::AddPlainBones(const cModule& module)
 {

@@ -158,6 +158,8 @@ private:
     // The parts below the object (its world made) and their meshes: the full update's, or
     // the owed one's, which takes the meshes' owed halves.
     void PlaceParts(bool markForDrawing, bool owed);
+    // The object's own models (not its parts') placed by its world matrix, while it is active.
+    void UpdateOwnModels(bool markForDrawing);
     // Every model of every bone of the walk is a mesh (the owed update knows no other kind).
     bool PartModelsAreMeshes() const;
     // For a bone of the walk about to be read or changed.
