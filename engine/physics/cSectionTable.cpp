@@ -107,26 +107,27 @@ void cSectionTable::Empty(int bucketCount)
         Clear(int(needed));
         return;
     }
-    for (int64_t i = 0; i < capacity; ++i)
-    {
-        delete slots[i];
-    }
+    DeleteSections();
     if (capacity > 0)
     {
         std::memset(slots, 0, size_t(capacity) * sizeof(cHashSection*));
+    }
+}
+
+void cSectionTable::DeleteSections()
+{
+    for (int64_t i = 0; i < capacity; ++i)
+    {
+        delete slots[i];
     }
     count = 0;
 }
 
 void cSectionTable::Clear(int bucketCount)
 {
-    for (int64_t i = 0; i < capacity; ++i)
-    {
-        delete slots[i];
-    }
+    DeleteSections();
     MemFree(slots);
     slots = nullptr;
-    count = 0;
     capacity = 0;
     if (bucketCount > 0)
     {

@@ -47,6 +47,8 @@ private:
     static uint64_t Hash(int32_t level, int32_t x, int32_t y, int32_t z);
     void Place(cHashSection* section);
     void Grow();
+    // Every section deleted, its bucket left as it was; none counted.
+    void DeleteSections();
 
     cHashSection** slots = nullptr;
     int64_t capacity = 0;
