@@ -88,6 +88,14 @@ cFS_File* cFileSystem::OpenForRewrite(const cString& fileName)
     return OpenFile(fileName, true);
 }
 
+bool cFileSystem::Rewrite(const cString& fileName, const void* data, int size)
+{
+    cFS_File* file = OpenForRewrite(fileName);
+    const bool written = file->Empty() && file->Write(data, size);
+    // Closed either way; the rewrite reaches the disk only here.
+    return Close(file) && written;
+}
+
 cFS_File* cFileSystem::OpenFile(const cString& fileName, bool forRewrite)
 {
     cString folder;

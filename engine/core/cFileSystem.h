@@ -42,6 +42,9 @@ public:
     cFS_File* Open(const cString& name);
     // As Open for a file that is only rewritten (Empty, then Write): its old bytes are not read.
     cFS_File* OpenForRewrite(const cString& name);
+    // The file's whole text replaced by these bytes through the safe rewrite: whether they
+    // reached the disk (else the old file stays).
+    bool Rewrite(const cString& name, const void* data, int size);
     // For a file from Open: flushes and deletes it, returning whether its data
     // reached the disk. A file that did not come from Open is left alone (false).
     bool Close(cFS_File* file);

@@ -220,9 +220,7 @@ bool cAnimationLoader::Compile(cFileSystem& files)
             out.Write(&track->GetKey(i), kKeyBytes);
         }
     }
-    cFS_File* compiled = files.OpenForRewrite("Models/" + name + ".qan");
-    bool written = compiled->Empty() && compiled->Write(out.GetData(), out.GetSize());
-    written = files.Close(compiled) && written;
+    const bool written = files.Rewrite("Models/" + name + ".qan", out.GetData(), out.GetSize());
     if (!written)
     {
         object.Log("Cannot compile animation '" + name + "'. Writing 'Models/" + name +

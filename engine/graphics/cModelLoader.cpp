@@ -111,9 +111,7 @@ bool cModelLoader::Compile(cFileSystem& files)
         object.Log("Cannot compile model '" + name + "'. In " + reason + "; the text form is kept.", 3);
         return false;
     }
-    cFS_File* compiled = files.OpenForRewrite("Models/" + name + ".q3d");
-    bool written = compiled->Empty() && compiled->Write(out.GetData(), out.GetSize());
-    written = files.Close(compiled) && written;
+    const bool written = files.Rewrite("Models/" + name + ".q3d", out.GetData(), out.GetSize());
     if (!written)
     {
         object.Log("Cannot compile model '" + name + "'. Writing 'Models/" + name + ".q3d' failed; the text form is kept.",

@@ -4,7 +4,6 @@
 // sound manager.
 #include <cmath>
 
-#include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cSoundManager.h"
 #include "engine/platform/cCursor.h"
@@ -166,10 +165,7 @@ bool cGame::WriteConfig()
     if (fileSystem != nullptr)
     {
         cString text = BuildConfigText();
-        cFS_File* file = fileSystem->OpenForRewrite(cString(kConfigScript) + ".qsc");
-        written = file->Empty() && file->Write(text.GetText(), text.GetLength());
-        // The rewrite reaches the disk only here; a failure keeps the old file.
-        written = fileSystem->Close(file) && written;
+        written = fileSystem->Rewrite(cString(kConfigScript) + ".qsc", text.GetText(), text.GetLength());
     }
     if (!written)
     {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/cFS_File.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cInterpreter.h"
 #include "engine/core/cQorrin.h"
@@ -230,10 +229,7 @@ bool cProfile::SaveFile(bool inProgress)
     if (fileSystem != nullptr && !fileName.IsEmpty())
     {
         cString text = BuildFileText();
-        cFS_File* file = fileSystem->OpenForRewrite(cString(kFolder) + fileName + ".qsc");
-        saved = file->Empty() && file->Write(text.GetText(), text.GetLength());
-        // Closed either way; the rewrite reaches the disk only here.
-        saved = fileSystem->Close(file) && saved;
+        saved = fileSystem->Rewrite(cString(kFolder) + fileName + ".qsc", text.GetText(), text.GetLength());
     }
     if (!saved)
     {

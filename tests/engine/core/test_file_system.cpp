@@ -135,6 +135,22 @@ TEST_F(cFileSystemTest, ARewriteLooksAtTheFileWithoutReadingIt)
     EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
 }
 
+// A whole rewrite replaces a longer old text entirely, says whether the bytes reached the disk
+// and leaves no file open either way.
+TEST_F(cFileSystemTest, ARewriteReplacesTheWholeFileOrKeepsTheOld)
+{
+    WriteTextFile("User/long.qsc", "an old text longer than the new one");
+    MakeFolder("User/folder.qsc");
+    cFileSystem fileSystem;
+    EXPECT_TRUE(fileSystem.Rewrite("#long.qsc", "new", 3));
+    EXPECT_EQ(ReadTextFile("User/long.qsc"), "new");
+    EXPECT_TRUE(fileSystem.Rewrite("#fresh.qsc", "made", 4));
+    EXPECT_EQ(ReadTextFile("User/fresh.qsc"), "made");
+    EXPECT_FALSE(fileSystem.Rewrite("#folder.qsc", "lost", 4));
+    EXPECT_TRUE(std::filesystem::is_directory("User/folder.qsc"));
+    EXPECT_EQ(fileSystem.GetOpenFileCount(), 0);
+}
+
 TEST_F(cFileSystemTest, TwoOpensOfOneNameAreIndependent)
 {
     WriteTextFile("User/world.qsc", "old");
