@@ -8,17 +8,22 @@
 // and its hash, the world layer, the groups and the editor's lists each let go of them all in
 // one batch, the markers are deleted in the order they were made, then the grids and the ray go),
 // or cEditor::RemoveEditorObject takes them one at a time, last first, each a removal from the
-// world layer, the physics space, the markers' groups and the marker list of its own. Building the world and tearing it down are
-// outside the time. A round is one world: one untimed warm-up iteration, then 20 timed ones, whose
-// mean is the round's figure. Every benchmark runs five rounds, all rounds of all layouts and
-// sizes shuffled together in one process. The table gives each size's min / median / max
-// milliseconds per iteration and the ratio of the medians; the target is that 5,000 markers cost
-// at most 6x what 1,000 cost (linear: no pass over all markers per marker). A removal does the
-// same work per marker at both sizes, but each marker's blocks are in the last-level cache after
-// the untimed update at 1,000 markers and not all of them at 5,000, so on a quiet machine each
-// removal costs more at 5,000 (under load, less so). The table's last lines give what a marker
-// holds in the tracked heap, as the removal layouts' first untimed making leaves it: blocks,
-// requested bytes and the bytes of the size-class slots they take.
+// world layer, the physics space, the markers' groups and the marker list of its own. Building
+// the world and tearing it down are outside the time. A round is one world: one untimed warm-up iteration, then 20 timed ones, whose
+// mean is the round's figure. Rounds go in pairs: one round at 1,000 markers and one at 5,000 of
+// the same layout, back to back (which comes first alternates from pair to pair), the layouts'
+// pairs in turn, eleven pairs of each layout in one process. A pair's two rounds meet the same
+// load from the machine's other work, so the ratio of a pair says how the cost grows with the
+// count even when that load changes over the run. The table gives each size's min / median /
+// max milliseconds per iteration and microseconds per marker at the median, the median (and
+// min / max) of the pairs' ratios and, beside it, the ratio of the two sizes' medians; the
+// target is that the pairs' median ratio is at most 6 (linear: no pass over all markers per
+// marker). A removal does the same work per marker at both sizes, but each marker's blocks are
+// in the last-level cache after the untimed update at 1,000 markers and not all of them at
+// 5,000, so on a quiet machine each removal costs more at 5,000 (under load, less so). The
+// table's last lines give what a marker holds in the tracked heap, as the removal layouts'
+// first untimed making leaves it: blocks, requested bytes and the bytes of the size-class slots
+// they take.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,7 +31,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/InterleavedStart.h"
 #include "bench/Spread.h"
 #include "source/base/cMemHeap.h"
 #include "engine/core/cInterpreter.h"
@@ -44,9 +48,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 const int kCounts[] = {1000, 5000};
 constexpr int kChildrenPerParent = 10;
 
-constexpr int kRounds = 5;
+constexpr int kPairs = 11;
 
-std::map<std::string, std::vector<double>> timings;  // "Children/1000" -> ms per iteration, each round
+std::map<std::string, std::vector<double>> timings;  // "Children/1000" -> ms per iteration, each pair's round
 
 // What the markers made since a mark hold, per marker.
 struct cFootprint
@@ -210,7 +214,7 @@ public:
             {
                 continue;
             }
-            // "Children/1000/iterations:20/repeats:5" -> "Children/1000"
+            // "Children/1000/iterations:20/repeats:1" -> "Children/1000"
             std::string name = run.benchmark_name();
             name = name.substr(0, name.find("/iterations"));
             timings[name].push_back(run.GetAdjustedRealTime());
@@ -222,42 +226,69 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (!InitializeInterleaved(argc, argv))
+    // The pairs run in the order they are registered: no shuffle of Google Benchmark's own.
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
     {
         return 1;
     }
     const char* const layouts[] = {"Children", "SubObjects", "Clear", "ClearOneByOne"};
-    for (const char* layout : layouts)
+    constexpr int kLayouts = int(sizeof(layouts) / sizeof(layouts[0]));
+    for (int pair = 0; pair < kPairs; ++pair)
     {
-        const std::string name = layout;
-        const bool subObjects = name == "SubObjects";
-        const eTimed timed = name == "Clear"           ? eTimed::Clear
-                             : name == "ClearOneByOne" ? eTimed::ClearOneByOne
-                                                       : eTimed::Upkeep;
-        for (int count : kCounts)
+        // Each pair of rounds starts with another layout, and every other pair with 5,000.
+        for (int turn = 0; turn < kLayouts; ++turn)
         {
-            auto run = [subObjects, timed](benchmark::State& state) { EditorUpkeep(state, subObjects, timed); };
-            benchmark::RegisterBenchmark(layout, run)
-                ->Arg(count)
-                ->Iterations(20)
-                ->Repetitions(kRounds)
-                ->Unit(benchmark::kMillisecond);
+            const std::string name = layouts[(pair + turn) % kLayouts];
+            const bool subObjects = name == "SubObjects";
+            const eTimed timed = name == "Clear"           ? eTimed::Clear
+                                 : name == "ClearOneByOne" ? eTimed::ClearOneByOne
+                                                           : eTimed::Upkeep;
+            for (int at = 0; at < 2; ++at)
+            {
+                const int count = kCounts[(pair + at) % 2];
+                auto run = [subObjects, timed](benchmark::State& state) { EditorUpkeep(state, subObjects, timed); };
+                benchmark::RegisterBenchmark(name.c_str(), run)
+                    ->Arg(count)
+                    ->Iterations(20)
+                    ->Repetitions(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     cEditorReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nwall ms per iteration, min / median / max of %d rounds\n", kRounds);
-    std::printf("%14s | %26s | %26s | %6s\n", "layout", "1,000 markers", "5,000 markers", "ratio");
+    std::printf("\nwall ms per iteration, min / median / max of %d rounds a size, in pairs; us per marker at the median\n",
+                kPairs);
+    std::printf("%14s | %26s %6s | %26s %6s | %20s | %8s\n", "layout", "1,000 markers", "us", "5,000 markers", "us",
+                "pair ratio min/med/max", "of medians");
     for (const char* layout : layouts)
     {
-        const cSpread small = SpreadOf(timings[std::string(layout) + "/1000"]);
-        const cSpread large = SpreadOf(timings[std::string(layout) + "/5000"]);
-        const double ratio = small.median > 0.0 ? large.median / small.median : 0.0;
-        std::printf("%14s | %8.2f %8.2f %8.2f | %8.2f %8.2f %8.2f | %6.2f  target at most 6x: %s\n", layout,
-                    small.min, small.median, small.max, large.min, large.median, large.max, ratio,
-                    ratio > 0.0 && ratio <= 6.0 ? "met" : "missed");
+        const std::vector<double>& smallRounds = timings[std::string(layout) + "/1000"];
+        const std::vector<double>& largeRounds = timings[std::string(layout) + "/5000"];
+        if (smallRounds.empty() && largeRounds.empty())
+        {
+            continue;  // filtered out
+        }
+        const cSpread small = SpreadOf(smallRounds);
+        const cSpread large = SpreadOf(largeRounds);
+        std::vector<double> ratios;
+        for (size_t pair = 0; pair < smallRounds.size() && pair < largeRounds.size(); ++pair)
+        {
+            if (smallRounds[pair] > 0.0)
+            {
+                ratios.push_back(largeRounds[pair] / smallRounds[pair]);
+            }
+        }
+        const cSpread ratio = SpreadOf(ratios);
+        const double ofMedians = small.median > 0.0 ? large.median / small.median : 0.0;
+        std::printf("%14s | %8.2f %8.2f %8.2f %6.2f | %8.2f %8.2f %8.2f %6.2f | %6.2f %6.2f %6.2f | %8.2f  target at "
+                    "most 6x: %s\n",
+                    layout, small.min, small.median, small.max, small.median * 1000.0 / kCounts[0], large.min,
+                    large.median, large.max, large.median * 1000.0 / kCounts[1], ratio.min, ratio.median, ratio.max,
+                    ofMedians, ratio.median > 0.0 && ratio.median <= 6.0 ? "met" : "missed");
     }
     std::printf("\nwhat a marker holds in the tracked heap\n");
     for (const auto& [name, footprint] : footprints)

@@ -433,6 +433,7 @@ void cModel::SetSubsetMaterial(int subset, cMaterial* material)
     EnsureSubsets(subset + 1);
     ReleaseMaterialHold(subset);
     subsets[subset]->material = material;
+    givenResources = givenResources || material != nullptr;
     if (material != nullptr && material->IsManaged())
     {
         if (cResourceManager* resources = GetResourceManager())
@@ -548,6 +549,7 @@ void cModel::SetSubsetTexture(int subset, cTexture* texture, int stage)
     {
         return;
     }
+    givenResources = true;
     if (texture->IsManaged())
     {
         if (cResourceManager* resources = GetResourceManager())
@@ -674,7 +676,13 @@ void cModel::SetClipSize(float width, float height)
 // Mended: stage textures are released here too; their holder records used to outlive the model.
 void cModel::Clear()
 {
-    std::lock_guard<std::recursive_mutex> guard(cResourceManager::GetMutex());
+    // A model never given a resource is on no holder list, so no other thread reaches it: a
+    // clear of thousands of shapes takes the lock only for those that show one.
+    std::unique_lock<std::recursive_mutex> guard(cResourceManager::GetMutex(), std::defer_lock);
+    if (givenResources)
+    {
+        guard.lock();
+    }
     UnlockVertices();
     verticesPending = false;
     for (int subset = 0; subset < subsets.GetCount(); ++subset)
@@ -718,4 +726,5 @@ void cModel::Clear()
     vertexData = nullptr;
     vertexCapacity = 0;
     vertexBytes = 0;
+    givenResources = false;  // every hold was released above
 }

@@ -227,6 +227,10 @@ protected:
     cBody* owner = nullptr;
     cDeviceBuffer* vertexBuffer = nullptr;
     bool deviceBuffers = false;
+    // A subset was given a material or texture since the last Clear: holder or use lists may
+    // name the model, and another thread's destroy may detach it, so Clear takes their lock.
+    // Written only by the thread that builds the model.
+    bool givenResources = false;
     float clipWidth = 0.0f;
     float clipHeight = 0.0f;
     bool rebuild = false;

@@ -50,7 +50,7 @@ cPhysicsEntity::~cPhysicsEntity()
     {
         space->RemoveEntity(this);
     }
-    RemoveFromGroup("PhysicsEntities");
+    RemoveFromGroup(cString::Literal("PhysicsEntities"));  // a literal: a clear of thousands makes no text
     collisionFilter.Free();
     contacts.Free();
 }

@@ -70,7 +70,8 @@ cEditorObject::cEditorObject(cBody* editedEntity) : entity(editedEntity), label(
 
 cEditorObject::~cEditorObject()
 {
-    RemoveFromGroup("EOs");
+    // The group's name as a literal: a clear of thousands makes no text to look it up.
+    RemoveFromGroup(cString::Literal("EOs"));
     // The outline is a member: out of the model list before the body deletes the others.
     RemoveModel(&outline);
     // The other shapes are models of this body and go with it; the arrows' list and the label are ours.
@@ -116,9 +117,9 @@ void cEditorObject::PrefetchRemoval(int step) const
 
 void cEditorObject::Init()
 {
-    AddToGroup("EOs");
+    AddToGroup(cString::Literal("EOs"));
     cpSphere::Init();
-    AddCollisionGroup("RayCasts");
+    AddCollisionGroup(cString::Literal("RayCasts"));
 }
 
 cRadialPoly* cEditorObject::MakeShape(uint32_t color)

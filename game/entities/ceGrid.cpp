@@ -42,7 +42,7 @@ ceGrid::ceGrid()
 
 ceGrid::~ceGrid()
 {
-    RemoveFromGroup("Helpers");
+    RemoveFromGroup(cString::Literal("Helpers"));
 }
 
 void ceGrid::UpdateProperty(cProperty& property)

@@ -20,7 +20,7 @@ ceMouseRayCast::ceMouseRayCast()
 
 ceMouseRayCast::~ceMouseRayCast()
 {
-    RemoveFromGroup("Helpers");
+    RemoveFromGroup(cString::Literal("Helpers"));
     pickGroups.Free();
 }
 

@@ -1340,20 +1340,17 @@ QORRIN_HOT bool cMemHeap::FreeCached(cMemThreadCache& cache, void* block)
 #if defined(QORRIN_ADDRESS_SANITIZER)
     cMemPool& pool = pools[place.pool];
     std::atomic<uint8_t>& held = pool.held[place.slot];
-    const void* record = &pool.RecordOf(static_cast<char*>(block), size_t(place.slot));
 #else
     std::atomic<uint8_t>& held = cache.heldBytes[place.pool][place.slot];
-    const void* record = &cMemPool::RecordBefore(static_cast<char*>(block));
 #endif
     if (held.load(std::memory_order_relaxed) != cMemPool::kHeld)
     {
         return false;
     }
     held.store(cMemPool::kUnheld, std::memory_order_relaxed);
-    // That request hands out the block, and writes the slot's record while its caller
-    // writes the block: start fetching both for writing.
-    __builtin_prefetch(block, 1);
-    __builtin_prefetch(record, 1);
+    // The slot goes on top of the stack, so the class's next request reuses it first. Its
+    // lines are not fetched ahead for that request: a clear of thousands frees block after
+    // block that nothing asks for soon, and a block freed just now is in the cache anyway.
     *top = int32_t(place.slot);
     cache.tops[place.pool].store(top + 1, std::memory_order_relaxed);
 #if defined(QORRIN_ADDRESS_SANITIZER)

@@ -6,7 +6,8 @@
 // clear of thousands of entries would otherwise free a node for each. The table is at most
 // half full; a removal shifts the entries of its run back, so no tombstones build up. Addresses
 // handed out by Find or Insert hold until the next Insert, Erase or Clear. The table's storage
-// comes from the C heap, as a standard container's would.
+// comes from the C heap, as a standard container's would, aligned to its slots' size.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -130,7 +131,16 @@ public:
     }
 
 private:
-    struct cSlot
+    struct cPacked
+    {
+        const K* key;
+        V value;
+    };
+    // A slot of up to a cache line takes a power of two of bytes, so none straddles two lines
+    // (24 bytes would, one slot in four) and a look-up of its home reads one line.
+    static constexpr size_t kSlotAlign =
+        sizeof(cPacked) <= 64 ? std::bit_ceil(sizeof(cPacked)) : alignof(cPacked);
+    struct alignas(kSlotAlign) cSlot
     {
         const K* key = nullptr;
         V value{};

@@ -11,6 +11,8 @@
 #include "tests/support/cHeapLeakCheck.h"
 #include "tests/support/cLogCapture.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -239,6 +241,40 @@ TEST_F(cModelTest, TheFirstSubsetIsPartOfTheModelAndComesBackEmptyAfterAClear)
     delete model;  // the fixture checks that nothing is left
 }
 
+// A model never given a material or texture is on no holder list: it is cleared and deleted
+// while another thread holds the resource lock, without waiting for it (it would wait forever).
+TEST_F(cModelTest, AModelWithoutResourcesClearsWhileAnotherThreadHoldsTheResourceLock)
+{
+    std::mutex gate;
+    std::condition_variable changed;
+    bool held = false;
+    bool done = false;
+    std::thread holder([&] {
+        std::lock_guard<std::recursive_mutex> resources(cResourceManager::GetMutex());
+        std::unique_lock<std::mutex> lock(gate);
+        held = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; });
+    });
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        changed.wait(lock, [&] { return held; });
+    }
+    auto* model = QNEW cRectangle;
+    model->SetSize(4.0f, 4.0f);
+    model->Rebuild();
+    model->EnsureSubsets(2);
+    model->Clear();
+    EXPECT_EQ(model->GetSubsetCount(), 0);
+    delete model;
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        done = true;
+    }
+    changed.notify_all();
+    holder.join();
+}
+
 class cModelResourceTest : public cHeapCheckedTest
 {
 protected:
@@ -345,6 +381,34 @@ TEST_F(cModelResourceTest, DestroyedResourcesAreForgottenByTheirModels)
     EXPECT_EQ(model.GetSubsetTexture(1, 3), nullptr);
     model.Clear();  // releases nothing that is gone
     EXPECT_EQ(model.GetSubsetCount(), 0);
+}
+
+// A model that showed resources releases every hold when cleared, and one given new ones after
+// a clear releases those too.
+TEST_F(cModelResourceTest, AClearReleasesEveryHoldAndAClearedModelHoldsAnew)
+{
+    cMaterial* blended = Material("SYSTEM/blended");
+    cTexture* texture = Resources().GetTexture("held_texture", true);
+    ASSERT_NE(blended, nullptr);
+    ASSERT_NE(texture, nullptr);
+    auto* model = QNEW cModel;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        model->EnsureSubsets(2);
+        model->SetMaterial(blended);
+        model->SetSubsetTexture(1, texture, 2);
+        EXPECT_EQ(blended->GetHolderCount(), 2);
+        EXPECT_EQ(texture->GetModelHolders().GetCount(), 1);
+        model->Clear();
+        EXPECT_EQ(blended->GetHolderCount(), 0);
+        EXPECT_EQ(texture->GetModelHolders().GetCount(), 0);
+    }
+    // Held again, then deleted: the destructor's clear lets go as well.
+    model->SetSubsetMaterial(0, blended);
+    EXPECT_EQ(blended->GetHolderCount(), 1);
+    delete model;
+    EXPECT_EQ(blended->GetHolderCount(), 0);
 }
 
 // Device buffers are processor copies: the model fills them through its locks wherever it is

@@ -2,6 +2,7 @@
 // the rest (marker, then its label) in the order they came, and neither the layer, the physics
 // space and its hash, the groups, the selection nor the marker list names one that left.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/core/cGroup.h"
@@ -10,6 +11,7 @@
 #include "engine/physics/cPhysicsSpace.h"
 #include "engine/physics/cHashSection.h"
 #include "engine/physics/cpSphere.h"
+#include "source/base/cMemHeap.h"
 #include "source/base/cRandom.h"
 #include "tests/game/editor/EditorTestSupport.h"
 
@@ -377,6 +379,41 @@ TEST_F(cEditorRemovalTest, MarkersMadeAfterAClearReusingItsBlocksAndSlotsAreEach
     for (const cModule* member : physicsGroup->GetMembers())
     {
         EXPECT_NE(member->GetTag(), "EDITOROBJECT");
+    }
+
+}
+// Taking markers away, one at a time from the end or all at once, gives blocks back and makes
+// hardly any: a list of the space's may grow now and then, but a clear of thousands that made a
+// block (a text to look a group up by, a list) for each marker would pay for it twice.
+TEST_F(cEditorRemovalTest, TakingMarkersAwayMakesNoBlockForEachMarker)
+{
+    for (int i = 0; i < 40; ++i)
+    {
+        Run("GameWorld/SpawnEntity Post WAYPOINT");
+    }
+    StartEditing();
+    for (const char* way : {"one by one", "clear"})
+    {
+        SCOPED_TRACE(way);
+        editor->RefreshHelpers();
+        Frames(1);
+        const int count = editor->GetMarkers().GetCount();
+        ASSERT_GE(count, 40);
+        const uint32_t mark = MemGlobalHeap().Mark();
+        if (std::string(way) == "clear")
+        {
+            editor->ClearEditorObjects();
+        }
+        else
+        {
+            while (editor->GetMarkers().GetCount() > 0)
+            {
+                editor->RemoveEditorObject(editor->GetMarkers()[editor->GetMarkers().GetCount() - 1]);
+            }
+        }
+        const uint32_t made = MemGlobalHeap().Mark() - mark;
+        EXPECT_LT(made, uint32_t(count / 4)) << count << " markers";
+        EXPECT_EQ(editor->GetMarkers().GetCount(), 0);
     }
 }
 }  // namespace

@@ -1264,6 +1264,45 @@ TEST_F(cCachedHeapTest, ADoubleFreeThroughTheCacheIsReported)
     }
 }
 
+// A run of frees on one thread, as a clear of thousands makes, then as many requests of the
+// class: the slots come back last freed first, each recorded for its new owner and whole.
+TEST_F(cCachedHeapTest, ARunOfFreedBlocksIsReusedLastFreedFirst)
+{
+    // Fewer than a thread's stack of the largest of them holds: none goes back to the pool.
+    constexpr int kRun = 100;
+    const size_t sizes[] = {24, 200, 2000};
+    for (size_t size : sizes)
+    {
+        SCOPED_TRACE(size);
+        std::vector<void*> made;
+        for (int i = 0; i < kRun; ++i)
+        {
+            made.push_back(heap->Alloc(size, "run.cpp", i));
+        }
+        for (void* block : made)
+        {
+            heap->Free(block);
+        }
+        EXPECT_EQ(heap->GetLiveCount(), 0);
+        for (int i = 0; i < kRun; ++i)
+        {
+            void* again = heap->Alloc(size - 1, "again.cpp", 1000 + i);
+            EXPECT_EQ(again, made[size_t(kRun - 1 - i)]) << "request " << i;
+            const cMemBlockHeader header = cMemHeap::GetHeader(again);
+            EXPECT_EQ(header.size, int(size - 1));
+            EXPECT_EQ(header.line, 1000 + i);
+            std::memset(again, 0xA5, size - 1);
+        }
+        EXPECT_EQ(heap->GetLiveCount(), kRun);
+        EXPECT_EQ(heap->GetBytesInUse(), int64_t(kRun) * int64_t(size - 1));
+        for (void* block : made)
+        {
+            heap->Free(block);
+        }
+        EXPECT_EQ(heap->GetLiveCount(), 0);
+    }
+}
+
 // Four threads each make blocks and hand every one to the next thread to free, with
 // growing in between: no block is lost or shared, and the counts end at zero.
 TEST_F(cCachedHeapTest, ThreadsFreeingEachOthersBlocksKeepTheHeapExact)

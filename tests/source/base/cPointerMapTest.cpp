@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -130,6 +131,33 @@ TEST_F(cPointerMapTest, RunsWrappingRoundTheEndOfASmallTableSurviveErases)
                 }
             }
         }
+    }
+}
+
+// An entry of a 16-byte value (an ordered set's place) with its key takes 24 bytes: each lies
+// in one cache line with its key, so a look-up of its home never reads two lines.
+TEST_F(cPointerMapTest, NoEntryStraddlesTwoCacheLines)
+{
+    struct cPlace
+    {
+        uint64_t order;
+        int32_t slot;
+        int32_t copies;
+    };
+    std::vector<char> keys(2000);
+    cPointerMap<char, cPlace> map;
+    for (const char& key : keys)
+    {
+        map.Insert(&key, cPlace{1, 2, 3});
+    }
+    for (const char& key : keys)
+    {
+        const cPlace* place = map.Find(&key);
+        ASSERT_NE(place, nullptr);
+        // The key is stored just in front of its value.
+        const uintptr_t first = reinterpret_cast<uintptr_t>(place) - sizeof(const char*);
+        const uintptr_t last = reinterpret_cast<uintptr_t>(place) + sizeof(cPlace) - 1;
+        EXPECT_EQ(first / 64, last / 64) << "key " << &key - keys.data();
     }
 }
 }  // namespace
