@@ -58,8 +58,9 @@ cString cFS_File::LookAt(const cString& newFolder, const cString& newName)
     loaded = false;
     position = 0;
     cString path = GetPath();
-    foundOnDisk = cFile::Exists(path.GetText());
-    writable = !foundOnDisk || !cFile::IsReadOnly(path.GetText());
+    bool readOnly = false;
+    foundOnDisk = cFile::Exists(path.GetText(), readOnly);
+    writable = !readOnly;
     return path;
 }
 
