@@ -58,8 +58,9 @@ cString cFS_File::LookAt(const cString& newFolder, const cString& newName)
     loaded = false;
     position = 0;
     cString path = GetPath();
-    foundOnDisk = cFile::Exists(path.GetText());
-    writable = !foundOnDisk || !cFile::IsReadOnly(path.GetText());
+    bool readOnly = false;
+    foundOnDisk = cFile::Exists(path.GetText(), readOnly);
+    writable = !readOnly;
     return path;
 }
 
@@ -179,14 +180,23 @@ cString cFS_File::ReadLine()
     int start = position;
     int end = size;
     int next = size;
-    for (int i = start; i + 1 < size; ++i)
+    // Each CR found by memchr, not byte by byte: a long image without line ends (a grown
+    // binary file) is crossed in one pass of the library's scan.
+    const char* last = data + size - 1;  // a CR here has no LF after it
+    for (const char* at = data + start; at < last;)
     {
-        if (data[i] == '\r' && data[i + 1] == '\n')
+        const char* cr = static_cast<const char*>(std::memchr(at, '\r', size_t(last - at)));
+        if (cr == nullptr)
         {
-            end = i;
-            next = i + 2;
             break;
         }
+        if (cr[1] == '\n')
+        {
+            end = int(cr - data);
+            next = end + 2;
+            break;
+        }
+        at = cr + 1;
     }
     if (end > start)
     {

@@ -180,6 +180,11 @@ bool cFile::Exists(const char* fileName)
     return cDiskFile::Exists(fileName != nullptr ? fileName : "");
 }
 
+bool cFile::Exists(const char* fileName, bool& readOnly)
+{
+    return cDiskFile::Exists(fileName != nullptr ? fileName : "", readOnly);
+}
+
 void cFile::ShowWriteFailed()
 {
     ShowFatalError("Write failed!");

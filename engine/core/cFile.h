@@ -57,6 +57,8 @@ public:
     static bool IsReadOnly(const char* fileName);
     // An existing regular file.
     static bool Exists(const char* fileName);
+    // Both of the above from one look at the disk.
+    static bool Exists(const char* fileName, bool& readOnly);
     static void ShowWriteFailed();
     static void ShowFatalError(const char* text);
 

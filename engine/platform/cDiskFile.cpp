@@ -32,6 +32,15 @@ bool cDiskFile::Exists(const char* request)
     return StatRequest(request, info) && S_ISREG(info.st_mode);
 }
 
+bool cDiskFile::Exists(const char* request, bool& readOnly)
+{
+    std::string path;
+    struct stat info;
+    const bool exists = cDiskPath::ResolveForReading(request, path, info) && S_ISREG(info.st_mode);
+    readOnly = exists && ::access(path.c_str(), W_OK) != 0;
+    return exists;
+}
+
 bool cDiskFile::IsFolder(const char* request)
 {
     struct stat info;

@@ -17,6 +17,8 @@ public:
     // An existing file that cannot be opened for writing (the Windows
     // read-only attribute). False for a missing file.
     static bool IsReadOnly(const char* request);
+    // Exists and IsReadOnly from one resolution of the request.
+    static bool Exists(const char* request, bool& readOnly);
     static bool GetSize(const char* request, uint64_t& size);
 
     // A read-only descriptor (close-on-exec) of the existing regular file, or -1.

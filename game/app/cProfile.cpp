@@ -63,12 +63,12 @@ cProfile::cProfile()
     {
         interpreter->AddCommands(this, kProfileCommands);
     }
-    Reset();
+    // No Reset: the lists start empty, the totals are registered as 0 and the medals start at 0.
 }
 
 cProfile::~cProfile()
 {
-    Reset();
+    DeleteLists();
 }
 
 void cProfile::ExecuteCommand(const cCommand& command)
@@ -391,13 +391,18 @@ void cProfile::ClearNewUnlocks()
     lastCompletedLevel = "";
 }
 
-void cProfile::Reset()
+void cProfile::DeleteLists()
 {
-    missionInProgress = false;
     completedLevels.DeleteAll();
     unlockedBugs.DeleteAll();
     unlockedLevels.DeleteAll();
     newLevels.DeleteAll();
+}
+
+void cProfile::Reset()
+{
+    missionInProgress = false;
+    DeleteLists();
     for (const char* total : kTotals)
     {
         SetProperty(total, 0.0f);

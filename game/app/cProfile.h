@@ -51,7 +51,7 @@ public:
     static constexpr const char* kSavedWorldSuffix = "_world";
 
     // Tag "PROFILE", name "Profile", the eleven properties, the commands (first
-    // construction with an interpreter), then Reset.
+    // construction with an interpreter): a new profile is as Reset leaves one.
     cProfile();
     ~cProfile() override;
 
@@ -97,6 +97,8 @@ public:
     int32_t GetMedal(int index) const;
 
 private:
+    // The level and bug lists emptied, their entries deleted.
+    void DeleteLists();
     // The player's name without the bytes a profile file cannot hold between quotes.
     void KeepWritableName(cProperty& property);
     // A medal count as the file spells it.

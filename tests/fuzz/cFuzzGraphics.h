@@ -6,7 +6,8 @@
 // most of an input's time. Run takes one input and resets what an input can
 // change: the console's lines are cleared and the textures, materials and
 // generators the input registered are destroyed (Prepare keeps what a harness
-// loads once for its whole life). Then no file may be open and
+// loads once for its whole life) and the file images its reads kept are
+// forgotten. Then no file may be open and
 // the tracked heap may hold no block the input made (RunLeavingNothing: an
 // input that leaves blocks runs twice). When the engine goes, the heap must
 // be exactly where it was before it came. The harness keeps a
@@ -118,6 +119,10 @@ private:
                               resources.GetGenerators().GetCount() == generators.Count(),
                           "an input destroyed a resource the engine started with");
         logTarget->Clear();
+        // The file images the input's reads kept go with it, not with the next input's first
+        // write: an input frees what it made, so libFuzzer does not take it for a leak and run
+        // it again to see.
+        fileSystem->ForgetSharedImages();
     }
 
     cFuzzHeapCheck heap;  // first: everything below is made after the mark

@@ -120,6 +120,14 @@ public:
             return false;
         }
         bytes.clear();
+        // Sized once from the file's length: a large image is read in one call instead of
+        // grown chunk by chunk; the chunks take whatever lies past that length.
+        struct stat info;
+        if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0)
+        {
+            bytes.resize(size_t(info.st_size));
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        }
         char chunk[4096];
         size_t got = 0;
         while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)

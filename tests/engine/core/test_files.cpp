@@ -54,6 +54,10 @@ TEST_F(cFilesTest, OnlyCrLfEndsALine)
         {"empties", "\r\n\r\nz", {"", "", "z"}},
         {"lonecr", "a\rb\r", {"a\rb\r"}},
         {"crcrlf", "a\r\r\nb", {"a\r", "b"}},
+        {"crs before the end", "a\rb\rc\r\nd\r", {"a\rb\rc", "d\r"}},
+        {"cr lf then a last cr", "a\r\n\r", {"a", "\r"}},
+        {"long", std::string(9000, 'x') + "\r" + std::string(9000, 'y') + "\r\nz",
+         {std::string(9000, 'x') + "\r" + std::string(9000, 'y'), "z"}},
         {"empty", "", {}},
     };
     for (const Case& c : cases)

@@ -33,6 +33,28 @@ TEST(GraphicsFuzzRegressionTest, KeptInputsRunClean)
     EXPECT_GT(replayed, 0);
 }
 
+// The file images an input's reads kept go with the input: libFuzzer counts the blocks an input
+// makes and frees, and runs an input that made more once again to look for a leak.
+template <class tHarness, class... tArguments>
+void ExpectNoFileImageKeptAfterEachInput(const std::string& target, tArguments... arguments)
+{
+    tHarness harness(arguments...);
+    const auto inputs = ReadFuzzInputs(std::string(QORRIN_SOURCE_DIR "/tests/fuzz/regressions/") + target);
+    ASSERT_FALSE(inputs.empty()) << target;
+    for (const auto& [name, bytes] : inputs)
+    {
+        SCOPED_TRACE(target + "/" + name);
+        harness.Run(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_EQ(cFileSystem::Get()->GetSharedImageCount(), 0);
+    }
+}
+
+TEST(GraphicsFuzzRegressionTest, AnInputKeepsNoFileImagePastItself)
+{
+    ExpectNoFileImageKeptAfterEachInput<cModelFuzz>("fuzz_model_text", cModelFuzz::eForm::Text);
+    ExpectNoFileImageKeptAfterEachInput<cAnimationFuzz>("fuzz_animation_text", cAnimationFuzz::eForm::Text);
+}
+
 // A JPEG stream: start of image, the segments, end of image.
 std::vector<uint8_t> Jpeg(const std::vector<std::vector<uint8_t>>& segments)
 {

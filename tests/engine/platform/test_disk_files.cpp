@@ -62,6 +62,9 @@ TEST_F(DiskFileTest, ExistsIsForRegularFilesOnly)
     {
         EXPECT_EQ(cDiskFile::Exists(c.request), c.exists) << c.request;
         EXPECT_EQ(cDiskFile::IsFolder(c.request), c.folder) << c.request;
+        bool readOnly = true;
+        EXPECT_EQ(cDiskFile::Exists(c.request, readOnly), c.exists) << c.request;
+        EXPECT_FALSE(readOnly) << c.request;  // a writable file, or none
     }
     uint64_t size = 0;
     EXPECT_TRUE(cDiskFile::GetSize("USER/profile1.qsc", size));
@@ -213,6 +216,9 @@ TEST_F(DiskFileTest, ReadOnlyFilesAreNotRewritten)
     }
     ::chmod("User/Profile1.qsc", 0444);
     EXPECT_TRUE(cDiskFile::IsReadOnly("user/profile1.qsc"));
+    bool readOnly = false;
+    EXPECT_TRUE(cDiskFile::Exists("user/profile1.qsc", readOnly));
+    EXPECT_TRUE(readOnly);
     EXPECT_FALSE(cDiskFile::Rewrite("User/Profile1.qsc", "x", 1));
     EXPECT_EQ(ReadTextFile("User/Profile1.qsc"), "old profile");
 }

@@ -471,6 +471,29 @@ TEST_F(cProfileTest, ResetKeepsTheNameVolumesCursorAndLastCompletedLevel)
               0);
 }
 
+// A new profile, without a Reset of its own, is what a Reset leaves: no progress, totals or
+// medals, and the registered defaults for the rest.
+TEST_F(cProfileTest, ANewProfileIsAsAResetOne)
+{
+    StartGame();
+    cProfile profile;
+    EXPECT_FALSE(profile.IsMissionInProgress());
+    for (const char* total : {"TotalEssence", "TotalWins", "TotalLosses", "TotalWinsMulti", "TotalLossesMulti",
+                              "CurrentWinsMulti", "PlayTime"})
+    {
+        EXPECT_EQ(profile.GetProperty(total), 0.0f) << total;
+    }
+    EXPECT_EQ(profile.GetProperty("SFXVolume"), 1.0f);
+    EXPECT_EQ(profile.GetProperty("CustomCursors"), 1.0f);
+    for (int index = 0; index < cProfile::kMedalCount; ++index)
+    {
+        EXPECT_EQ(profile.GetMedal(index), 0) << index;
+    }
+    EXPECT_EQ(profile.GetCompletedLevels().GetCount() + profile.GetUnlockedLevels().GetCount() +
+                  profile.GetUnlockedBugs().GetCount() + profile.GetNewLevels().GetCount(),
+              0);
+}
+
 // A rewrite that fails at any stage keeps the old file, returns false and
 // never claims to have saved.
 TEST_F(cProfileTest, AFailedRewriteKeepsTheOldFileAndSaysSo)
