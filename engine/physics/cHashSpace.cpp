@@ -722,6 +722,7 @@ void cHashSpace::TakeOut(cBoundedObject* object, const std::vector<int32_t>* bat
             objects[index] = objects[objects.GetCount() - 1];
             objects.RemoveAt(-1);
         }
+        DropIfBare(section);
     }
     object->sections.SetCount(0);
     for (int32_t at = 0; !staysUnlinked && at < object->links.GetCount(); ++at)
@@ -934,7 +935,25 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
             RemoveEntry(oldLinks[k].object, oldLinks[k].back);
         }
     }
+    // The cells it left, once the walk (which may have made finer cells in them) is done.
+    for (cHashSection* section : oldSections)
+    {
+        if (!inRange(range, section->level, section->x, section->y, section->z))
+        {
+            DropIfBare(section);
+        }
+    }
+    oldSections.SetCount(0);
     return true;
+}
+
+void cHashSpace::DropIfBare(cHashSection* section)
+{
+    if (dropEmptyCells && section->parent == nullptr && section->objects.GetCount() == 0 &&
+        section->children.GetCount() == 0)
+    {
+        table.Remove(section);
+    }
 }
 
 void cHashSpace::Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark)

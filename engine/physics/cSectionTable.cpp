@@ -60,10 +60,15 @@ cHashSection* cSectionTable::Find(int32_t level, int32_t x, int32_t y, int32_t z
     }
 }
 
+uint64_t cSectionTable::HomeOf(const cHashSection* section) const
+{
+    return Hash(section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()) & uint64_t(capacity - 1);
+}
+
 void cSectionTable::Place(cHashSection* section)
 {
     uint64_t mask = uint64_t(capacity - 1);
-    uint64_t i = Hash(section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()) & mask;
+    uint64_t i = HomeOf(section);
     while (slots[i] != nullptr)
     {
         i = (i + 1) & mask;
@@ -79,6 +84,40 @@ void cSectionTable::Insert(cHashSection* section)
     }
     Place(section);
     count++;
+}
+
+void cSectionTable::Remove(cHashSection* section)
+{
+    if (capacity == 0 || section == nullptr)
+    {
+        return;
+    }
+    const uint64_t mask = uint64_t(capacity - 1);
+    uint64_t hole = HomeOf(section);
+    while (slots[hole] != section)
+    {
+        if (slots[hole] == nullptr)
+        {
+            return;
+        }
+        hole = (hole + 1) & mask;
+    }
+    delete section;
+    slots[hole] = nullptr;
+    count--;
+    // A later section of the run whose home does not lie after the hole (cyclically, up to its
+    // own bucket) would no longer be reached across it: it moves into the hole.
+    for (uint64_t i = (hole + 1) & mask; slots[i] != nullptr; i = (i + 1) & mask)
+    {
+        const uint64_t home = HomeOf(slots[i]);
+        const bool reachable = ((i - home) & mask) < ((i - hole) & mask);
+        if (!reachable)
+        {
+            slots[hole] = slots[i];
+            slots[i] = nullptr;
+            hole = i;
+        }
+    }
 }
 
 void cSectionTable::Grow()

@@ -19,6 +19,9 @@ public:
     cHashSection* Find(int32_t level, int32_t x, int32_t y, int32_t z) const;
     // The key must be missing.
     void Insert(cHashSection* section);
+    // Deletes a section the table holds (one it does not hold is left alone); the sections
+    // after it in its run step back, so no marker is left behind and every lookup stays as short.
+    void Remove(cHashSection* section);
     // Deletes every section and sets the bucket count (a power of two is used).
     void Clear(int bucketCount);
     // Deletes every section and keeps the buckets, up to kBucketsKept or as many as held the
@@ -45,6 +48,7 @@ public:
 
 private:
     static uint64_t Hash(int32_t level, int32_t x, int32_t y, int32_t z);
+    uint64_t HomeOf(const cHashSection* section) const;
     void Place(cHashSection* section);
     void Grow();
     // Every section deleted, its bucket left as it was; none counted.
