@@ -722,7 +722,6 @@ void cHashSpace::TakeOut(cBoundedObject* object, const std::vector<int32_t>* bat
             objects[index] = objects[objects.GetCount() - 1];
             objects.RemoveAt(-1);
         }
-        DropIfBare(section);
     }
     object->sections.SetCount(0);
     for (int32_t at = 0; !staysUnlinked && at < object->links.GetCount(); ++at)
@@ -749,6 +748,12 @@ void cHashSpace::ClearLinks(cBoundedObject* object)
 
 void cHashSpace::UpdateObject(cBoundedObject* object)
 {
+    // Before this object's cells are touched: no list of sections but the objects' own (whose
+    // cells hold them) is held now.
+    if (dropEmptyCells && table.GetCount() >= sweepAt)
+    {
+        SweepBareCells();
+    }
     if (object->hashSlot >= 0)
     {
         records[object->hashSlot].box = object->worldBox;
@@ -935,25 +940,19 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
             RemoveEntry(oldLinks[k].object, oldLinks[k].back);
         }
     }
-    // The cells it left, once the walk (which may have made finer cells in them) is done.
-    for (cHashSection* section : oldSections)
-    {
-        if (!inRange(range, section->level, section->x, section->y, section->z))
-        {
-            DropIfBare(section);
-        }
-    }
+    // Its old cells are not read again; some may be swept before the next re-binning.
     oldSections.SetCount(0);
     return true;
 }
 
-void cHashSpace::DropIfBare(cHashSection* section)
+void cHashSpace::SweepBareCells()
 {
-    if (dropEmptyCells && section->parent == nullptr && section->objects.GetCount() == 0 &&
-        section->children.GetCount() == 0)
-    {
-        table.Remove(section);
-    }
+    table.RemoveIf([](const cHashSection* section) {
+        return section->parent == nullptr && section->objects.GetCount() == 0 && section->children.GetCount() == 0;
+    });
+    // Once the cells left have doubled, or a quarter of the buckets are taken: each sweep reads
+    // every bucket, and is paid for by the arrivals in new cells since the last one.
+    sweepAt = std::max<int64_t>(2 * table.GetCount(), table.GetBucketCount() / 4);
 }
 
 void cHashSpace::Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark)
@@ -1032,4 +1031,5 @@ void cHashSpace::Reset()
     references.SetCount(0);
     freeSlots.SetCount(0);
     table.Empty(kBucketCount);
+    sweepAt = std::max<int64_t>(kBucketCount / 2, table.GetBucketCount() / 4);
 }

@@ -86,38 +86,21 @@ void cSectionTable::Insert(cHashSection* section)
     count++;
 }
 
-void cSectionTable::Remove(cHashSection* section)
+void cSectionTable::PlaceFront(int64_t packed)
 {
-    if (capacity == 0 || section == nullptr)
+    if (packed == 0)
     {
         return;
     }
-    const uint64_t mask = uint64_t(capacity - 1);
-    uint64_t hole = HomeOf(section);
-    while (slots[hole] != section)
+    cHashSection** front =
+        static_cast<cHashSection**>(MemAlloc(size_t(packed) * sizeof(cHashSection*), __FILE__, __LINE__));
+    std::memcpy(front, slots, size_t(packed) * sizeof(cHashSection*));
+    std::memset(slots, 0, size_t(packed) * sizeof(cHashSection*));
+    for (int64_t i = 0; i < packed; ++i)
     {
-        if (slots[hole] == nullptr)
-        {
-            return;
-        }
-        hole = (hole + 1) & mask;
+        Place(front[i]);
     }
-    delete section;
-    slots[hole] = nullptr;
-    count--;
-    // A later section of the run whose home does not lie after the hole (cyclically, up to its
-    // own bucket) would no longer be reached across it: it moves into the hole.
-    for (uint64_t i = (hole + 1) & mask; slots[i] != nullptr; i = (i + 1) & mask)
-    {
-        const uint64_t home = HomeOf(slots[i]);
-        const bool reachable = ((i - home) & mask) < ((i - hole) & mask);
-        if (!reachable)
-        {
-            slots[hole] = slots[i];
-            slots[i] = nullptr;
-            hole = i;
-        }
-    }
+    MemFree(front);
 }
 
 void cSectionTable::Grow()

@@ -489,12 +489,12 @@ TEST_F(cHashOrderTest, CrowdsOfEveryDensityKeepTheirContactOrder)
     }
 }
 }
-// A coarsest cell is deleted once its last object leaves and nothing finer lies in it; a finer
-// cell stays, as its place among its parent's cells decides the order of an arrival's links.
-// Twin hashes run the same seeded moves, one keeping every cell it ever made: a long box (a
-// picking ray) sliding and jumping through a crowd that moves, dies and is born, nested levels
-// made and left, must leave every list of the keeping hash, after every operation.
-TEST_F(cHashOrderTest, DroppingEmptiedCoarsestCellsLeavesTheListsOfKeepingEveryCell)
+// Coarsest cells with nothing in them nor below them are swept out now and then; a finer cell
+// stays, as its place among its parent's cells decides the order of an arrival's links. Twin
+// hashes run the same seeded moves, one keeping every cell it ever made: a long box (a picking
+// ray over small cells, hundreds at a time) sliding and jumping through a crowd that moves, dies
+// and is born, nested levels made and left, must leave every list of the keeping hash.
+TEST_F(cHashOrderTest, SweepingBareCoarsestCellsLeavesTheListsOfKeepingEveryCell)
 {
     struct cCase
     {
@@ -502,14 +502,14 @@ TEST_F(cHashOrderTest, DroppingEmptiedCoarsestCellsLeavesTheListsOfKeepingEveryC
         float side;    // the square the crowd starts in
         float stride;  // the largest nudge
     };
-    const cCase cases[] = {{2, 300.0f, 40.0f}, {4, 200.0f, 25.0f}, {128, 600.0f, 60.0f}};
+    const cCase cases[] = {{2, 60.0f, 10.0f}, {4, 50.0f, 8.0f}, {128, 600.0f, 60.0f}};
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.threshold);
         std::vector<std::unique_ptr<cBoundedObject>> owned[2];
         std::vector<cBoundedObject*> held[2];
         std::map<const cBoundedObject*, int> index;
-        cHashSpace hashes[2] = {cHashSpace(100.0f), cHashSpace(100.0f)};
+        cHashSpace hashes[2] = {cHashSpace(25.0f), cHashSpace(25.0f)};
         hashes[1].SetDropEmptyCells(false);
         cRandom random;
         random.state = 777u + uint32_t(c.threshold);
@@ -543,6 +543,7 @@ TEST_F(cHashOrderTest, DroppingEmptiedCoarsestCellsLeavesTheListsOfKeepingEveryC
         }
         place(rayBox());
         cBoundedObject* rays[2] = {held[0].back(), held[1].back()};
+        int deepest = 0;
         for (int operation = 0; operation < 1500; ++operation)
         {
             const int choice = random.Index(20);
@@ -587,29 +588,24 @@ TEST_F(cHashOrderTest, DroppingEmptiedCoarsestCellsLeavesTheListsOfKeepingEveryC
                 moved[twin]->SetWorldBox(box);
                 hashes[twin].UpdateObject(moved[twin]);
             }
-            for (size_t k = 0; k < held[0].size(); ++k)
+            // The moved object at once, everyone now and then (a difference stays once made).
+            ASSERT_EQ(DescribeHeld(hashes[0], moved[0], index), DescribeHeld(hashes[1], moved[1], index))
+                << "the moved object " << index[moved[0]] << " after operation " << operation;
+            for (size_t k = 0; k < held[0].size() && operation % 5 == 0; ++k)
             {
                 ASSERT_EQ(DescribeHeld(hashes[0], held[0][k], index), DescribeHeld(hashes[1], held[1][k], index))
                     << "object " << index[held[0][k]] << " after operation " << operation;
             }
-        }
-        int deepest = 0;
-        for (const cBoundedObject* object : held[0])
-        {
-            deepest = std::max(deepest, object->GetHashRange().level);
+            deepest = std::max(deepest, moved[0]->GetHashRange().level);
         }
         EXPECT_GE(deepest, c.threshold < 128 ? 2 : 0) << "the moves should reach nested levels";
-        EXPECT_LT(hashes[0].GetSectionCount(), hashes[1].GetSectionCount()) << "the emptied cells should go";
+        EXPECT_LT(hashes[0].GetSectionCount(), hashes[1].GetSectionCount()) << "the bare cells should have been swept";
         for (int twin = 0; twin < 2; ++twin)
         {
             for (cBoundedObject* object : held[twin])
             {
                 hashes[twin].RemoveObject(object);
             }
-        }
-        if (c.threshold == 128)
-        {
-            EXPECT_EQ(hashes[0].GetSectionCount(), 0) << "a crowd at the coarsest level leaves no cell behind";
         }
     }
 }

@@ -187,11 +187,7 @@ TEST_F(cHashSpaceTest, UpdateRebinsOnlyWhenTheRangeChanges)
     EXPECT_TRUE(b->GetNeighbours().Contains(a));
     hash.RemoveObject(a);
     EXPECT_EQ(b->GetNeighbours().GetCount(), 0);
-    // The coarsest cells it left empty go; the one b is in stays.
-    EXPECT_EQ(hash.GetSection(0, 0, 0, 0, false), nullptr);
-    ASSERT_NE(hash.GetSection(0, 1, 1, 1, false), nullptr);
-    EXPECT_EQ(hash.GetSection(0, 1, 1, 1, false)->GetObjectCount(), 1);
-    EXPECT_EQ(hash.GetSectionCount(), 1);
+    EXPECT_EQ(hash.GetSection(0, 0, 0, 0, false)->GetObjectCount(), 0);  // sections stay
     // An object the hash does not hold is not put in by an update.
     hash.UpdateObject(a);
     EXPECT_EQ(a->GetSections().GetCount(), 0);
@@ -736,10 +732,9 @@ TEST_F(cHashSpaceTest, TheQuickCellTestAgreesWithTheComputedRange)
     EXPECT_GT(agreed, 30000);
     EXPECT_GT(kept, 10000);
 }
-// Removing a section from the open-addressed table moves the later sections of its run back
-// into the hole: every section left is still found, the removed ones are not, in tables whose
-// runs wrap around their end and in crowded ones, whatever order they go in.
-TEST(cSectionTableTest, RemovedSectionsLeaveEveryOtherOneFound)
+// Sections swept out of the open-addressed table leave every other one found, the swept ones
+// gone, in tables whose runs wrap around their end and in crowded ones, whatever they are.
+TEST(cSectionTableTest, SweptSectionsLeaveEveryOtherOneFound)
 {
     struct cCase
     {
@@ -753,36 +748,48 @@ TEST(cSectionTableTest, RemovedSectionsLeaveEveryOtherOneFound)
         cSectionTable table(16);
         cRandom random;
         random.state = c.seed;
-        std::vector<cHashSection*> held;
+        std::set<cHashSection*> held;
         for (int i = 0; i < c.count; ++i)
         {
             // Close cells, at two levels: many share a home bucket or run into a neighbour's.
             const int32_t level = int32_t(random.Index(2));
             const int32_t x = int32_t(random.Index(8)) - 4;
             const int32_t y = int32_t(random.Index(8)) - 4;
-            const int32_t z = int32_t(i);
-            held.push_back(QNEW cHashSection(level, x, y, z, nullptr));
-            table.Insert(held.back());
+            cHashSection* section = QNEW cHashSection(level, x, y, int32_t(i), nullptr);
+            table.Insert(section);
+            held.insert(section);
         }
-        const cHashSection stranger(5, 0, 0, 0, nullptr);
-        table.Remove(const_cast<cHashSection*>(&stranger));
-        ASSERT_EQ(table.GetCount(), c.count) << "a section the table does not hold is left alone";
         while (!held.empty())
         {
-            const size_t at = size_t(random.Index(int(held.size())));
-            const int32_t level = held[at]->GetLevel();
-            const int32_t x = held[at]->GetX();
-            const int32_t y = held[at]->GetY();
-            const int32_t z = held[at]->GetZ();
-            table.Remove(held[at]);
-            held.erase(held.begin() + long(at));
-            EXPECT_EQ(table.Find(level, x, y, z), nullptr);
+            // About a third each round, the last ones all at once.
+            std::set<const cHashSection*> doomed;
+            struct cKey
+            {
+                int32_t level, x, y, z;
+            };
+            std::vector<cKey> gone;
+            for (cHashSection* section : held)
+            {
+                if (held.size() < 3 || random.Index(3) == 0)
+                {
+                    doomed.insert(section);
+                    gone.push_back({section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()});
+                }
+            }
+            table.RemoveIf([&doomed](const cHashSection* section) { return doomed.count(section) > 0; });
+            for (const cHashSection* section : doomed)
+            {
+                held.erase(const_cast<cHashSection*>(section));
+            }
             ASSERT_EQ(table.GetCount(), int(held.size()));
+            for (const cKey& key : gone)
+            {
+                EXPECT_EQ(table.Find(key.level, key.x, key.y, key.z), nullptr);
+            }
             for (cHashSection* section : held)
             {
                 ASSERT_EQ(table.Find(section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()), section)
-                    << section->GetName().GetText() << " after " << level << ":" << x << "," << y << "," << z
-                    << " went";
+                    << section->GetName().GetText();
             }
             int visited = 0;
             table.ForEach([&visited](const cHashSection*) { visited++; });
