@@ -748,6 +748,12 @@ void cHashSpace::ClearLinks(cBoundedObject* object)
 
 void cHashSpace::UpdateObject(cBoundedObject* object)
 {
+    // Before this object's cells are touched: no list of sections but the objects' own (whose
+    // cells hold them) is held now.
+    if (dropEmptyCells && table.GetCount() >= sweepAt)
+    {
+        SweepBareCells();
+    }
     if (object->hashSlot >= 0)
     {
         records[object->hashSlot].box = object->worldBox;
@@ -934,7 +940,19 @@ bool cHashSpace::RebinInPlace(cBoundedObject* object)
             RemoveEntry(oldLinks[k].object, oldLinks[k].back);
         }
     }
+    // Its old cells are not read again; some may be swept before the next re-binning.
+    oldSections.SetCount(0);
     return true;
+}
+
+void cHashSpace::SweepBareCells()
+{
+    table.RemoveIf([](const cHashSection* section) {
+        return section->parent == nullptr && section->objects.GetCount() == 0 && section->children.GetCount() == 0;
+    });
+    // Once the cells left have doubled, or a quarter of the buckets are taken: each sweep reads
+    // every bucket, and is paid for by the arrivals in new cells since the last one.
+    sweepAt = std::max<int64_t>(2 * table.GetCount(), table.GetBucketCount() / 4);
 }
 
 void cHashSpace::Meet(cBoundedObject* object, cBoundedObject* other, uint64_t oldMark)
@@ -1013,4 +1031,5 @@ void cHashSpace::Reset()
     references.SetCount(0);
     freeSlots.SetCount(0);
     table.Empty(kBucketCount);
+    sweepAt = std::max<int64_t>(kBucketCount / 2, table.GetBucketCount() / 4);
 }

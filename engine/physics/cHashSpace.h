@@ -123,6 +123,15 @@ public:
     // On in every world: a moved object is re-binned in place. Tests turn it off to compare
     // against taking the object out and inserting it again, which must give the same lists.
     void SetRebinInPlace(bool on) { rebinInPlace = on; }
+    // On in every world: when the cells have grown by half the buckets (or doubled since the
+    // last sweep), the coarsest cells with no object and no finer cell in them are deleted. Such
+    // a cell holds no place in any other cell's list, so made again when next entered it is as it
+    // was; a finer one holds its place in its parent's list, which decides the order of the links
+    // an arrival above makes, and stays. Without it a moving long box (the picking ray, whose
+    // camera eases at every step) left a trail of thousands of empty cells until the world was
+    // cleared; swept only now and then, a cell it leaves and enters again is not made anew.
+    // Tests turn it off to compare.
+    void SetDropEmptyCells(bool on) { dropEmptyCells = on; }
 
 private:
     enum : uint8_t
@@ -201,6 +210,8 @@ private:
                                std::vector<std::pair<int32_t, int32_t>>& doomed);
     static void MoveTrackedEntry(cBoundedObject* owner, int32_t from, int32_t to, const std::vector<int32_t>& batchAt,
                                  std::vector<int32_t>& where);
+    // Deletes the coarsest cells with nothing in them nor below them (SetDropEmptyCells).
+    void SweepBareCells();
     // Every held object out, without touching sections (they are about to go).
     void ForgetObjects();
     // AddInOrder's parts: the finer cells' order, and the lists of the objects it placed.
@@ -221,6 +232,9 @@ private:
     cArray<cReference> references;
     cArray<int32_t> freeSlots;
     bool rebinInPlace = true;
+    bool dropEmptyCells = true;
+    // The cell count at which UpdateObject sweeps.
+    int64_t sweepAt = kBucketCount / 2;
     // The lists of the object being re-binned in place, as they were before the move.
     cArray<cBoundedObject::cNeighbourEntry> oldLinks;
     // Its cells before the move, in the order its old range's walk made them.

@@ -60,10 +60,15 @@ cHashSection* cSectionTable::Find(int32_t level, int32_t x, int32_t y, int32_t z
     }
 }
 
+uint64_t cSectionTable::HomeOf(const cHashSection* section) const
+{
+    return Hash(section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()) & uint64_t(capacity - 1);
+}
+
 void cSectionTable::Place(cHashSection* section)
 {
     uint64_t mask = uint64_t(capacity - 1);
-    uint64_t i = Hash(section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()) & mask;
+    uint64_t i = HomeOf(section);
     while (slots[i] != nullptr)
     {
         i = (i + 1) & mask;
@@ -79,6 +84,23 @@ void cSectionTable::Insert(cHashSection* section)
     }
     Place(section);
     count++;
+}
+
+void cSectionTable::PlaceFront(int64_t packed)
+{
+    if (packed == 0)
+    {
+        return;
+    }
+    cHashSection** front =
+        static_cast<cHashSection**>(MemAlloc(size_t(packed) * sizeof(cHashSection*), __FILE__, __LINE__));
+    std::memcpy(front, slots, size_t(packed) * sizeof(cHashSection*));
+    std::memset(slots, 0, size_t(packed) * sizeof(cHashSection*));
+    for (int64_t i = 0; i < packed; ++i)
+    {
+        Place(front[i]);
+    }
+    MemFree(front);
 }
 
 void cSectionTable::Grow()

@@ -19,6 +19,33 @@ public:
     cHashSection* Find(int32_t level, int32_t x, int32_t y, int32_t z) const;
     // The key must be missing.
     void Insert(cHashSection* section);
+    // Deletes every section drop(section) is true for; the others are placed again, so no
+    // marker is left behind and every lookup stays as short. Reads every bucket.
+    template <typename Drop>
+    void RemoveIf(Drop&& drop)
+    {
+        int64_t kept = 0;
+        for (int64_t i = 0; i < capacity; ++i)
+        {
+            cHashSection* section = slots[i];
+            if (section == nullptr)
+            {
+                continue;
+            }
+            slots[i] = nullptr;
+            if (drop(static_cast<const cHashSection*>(section)))
+            {
+                delete section;
+                count--;
+            }
+            else
+            {
+                // Packed at the front: every slot before i is already read.
+                slots[kept++] = section;
+            }
+        }
+        PlaceFront(kept);
+    }
     // Deletes every section and sets the bucket count (a power of two is used).
     void Clear(int bucketCount);
     // Deletes every section and keeps the buckets, up to kBucketsKept or as many as held the
@@ -45,6 +72,9 @@ public:
 
 private:
     static uint64_t Hash(int32_t level, int32_t x, int32_t y, int32_t z);
+    uint64_t HomeOf(const cHashSection* section) const;
+    // The first `packed` slots hold sections and the rest none: each is placed at its home.
+    void PlaceFront(int64_t packed);
     void Place(cHashSection* section);
     void Grow();
     // Every section deleted, its bucket left as it was; none counted.

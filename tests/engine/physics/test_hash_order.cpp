@@ -489,3 +489,123 @@ TEST_F(cHashOrderTest, CrowdsOfEveryDensityKeepTheirContactOrder)
     }
 }
 }
+// Coarsest cells with nothing in them nor below them are swept out now and then; a finer cell
+// stays, as its place among its parent's cells decides the order of an arrival's links. Twin
+// hashes run the same seeded moves, one keeping every cell it ever made: a long box (a picking
+// ray over small cells, hundreds at a time) sliding and jumping through a crowd that moves, dies
+// and is born, nested levels made and left, must leave every list of the keeping hash.
+TEST_F(cHashOrderTest, SweepingBareCoarsestCellsLeavesTheListsOfKeepingEveryCell)
+{
+    struct cCase
+    {
+        int32_t threshold;
+        float side;    // the square the crowd starts in
+        float stride;  // the largest nudge
+    };
+    const cCase cases[] = {{2, 60.0f, 10.0f}, {4, 50.0f, 8.0f}, {128, 600.0f, 60.0f}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.threshold);
+        std::vector<std::unique_ptr<cBoundedObject>> owned[2];
+        std::vector<cBoundedObject*> held[2];
+        std::map<const cBoundedObject*, int> index;
+        cHashSpace hashes[2] = {cHashSpace(25.0f), cHashSpace(25.0f)};
+        hashes[1].SetDropEmptyCells(false);
+        cRandom random;
+        random.state = 777u + uint32_t(c.threshold);
+        auto place = [&](const cBox& box)
+        {
+            for (int twin = 0; twin < 2; ++twin)
+            {
+                hashes[twin].SetObjectThreshold(c.threshold);
+                owned[twin].push_back(std::make_unique<cBoundedObject>());
+                cBoundedObject* object = owned[twin].back().get();
+                index[object] = int(owned[twin].size()) - 1;
+                object->SetWorldBox(box);
+                hashes[twin].AddObject(object);
+                held[twin].push_back(object);
+            }
+        };
+        auto smallBox = [&]()
+        {
+            cVector corner{random.Range(0.0f, c.side), random.Range(0.0f, c.side), random.Range(-10.0f, 10.0f)};
+            float size = random.Range(0.5f, 8.0f);
+            return cBox::FromCorners(corner, corner + cVector{size, size, size});
+        };
+        auto rayBox = [&]()
+        {
+            const cVector from{random.Range(-200.0f, c.side), random.Range(-200.0f, c.side), -60.0f};
+            return cBox::FromCorners(from, from + cVector{random.Range(50.0f, 400.0f), random.Range(20.0f, 300.0f), 120.0f});
+        };
+        for (int i = 0; i < 40; ++i)
+        {
+            place(smallBox());
+        }
+        place(rayBox());
+        cBoundedObject* rays[2] = {held[0].back(), held[1].back()};
+        int deepest = 0;
+        for (int operation = 0; operation < 1500; ++operation)
+        {
+            const int choice = random.Index(20);
+            cBoundedObject* moved[2] = {rays[0], rays[1]};
+            cBox box;
+            if (choice == 0 && held[0].size() > 2)
+            {
+                // Not the ray, which is last of the first ones and stays.
+                const size_t at = size_t(random.Index(int(held[0].size())));
+                if (held[0][at] != rays[0])
+                {
+                    for (int twin = 0; twin < 2; ++twin)
+                    {
+                        hashes[twin].RemoveObject(held[twin][at]);
+                        held[twin].erase(held[twin].begin() + long(at));
+                    }
+                }
+                continue;
+            }
+            if (choice == 1)
+            {
+                place(smallBox());
+                continue;
+            }
+            if (choice < 8)
+            {
+                const cBox now = rays[0]->GetWorldBox();
+                const cVector step{random.Range(-c.stride, c.stride), random.Range(-c.stride, c.stride), 0.0f};
+                box = choice == 2 ? rayBox() : cBox::FromCorners(now.min + step, now.max + step);
+            }
+            else
+            {
+                const size_t at = size_t(random.Index(int(held[0].size())));
+                moved[0] = held[0][at];
+                moved[1] = held[1][at];
+                const cBox now = moved[0]->GetWorldBox();
+                const cVector step{random.Range(-c.stride, c.stride), random.Range(-c.stride, c.stride), 0.0f};
+                box = (choice < 11 || moved[0] == rays[0]) ? smallBox() : cBox::FromCorners(now.min + step, now.max + step);
+            }
+            for (int twin = 0; twin < 2; ++twin)
+            {
+                moved[twin]->SetWorldBox(box);
+                hashes[twin].UpdateObject(moved[twin]);
+            }
+            // The moved object at once, everyone now and then (a difference stays once made).
+            ASSERT_EQ(DescribeHeld(hashes[0], moved[0], index), DescribeHeld(hashes[1], moved[1], index))
+                << "the moved object " << index[moved[0]] << " after operation " << operation;
+            for (size_t k = 0; k < held[0].size() && operation % 5 == 0; ++k)
+            {
+                ASSERT_EQ(DescribeHeld(hashes[0], held[0][k], index), DescribeHeld(hashes[1], held[1][k], index))
+                    << "object " << index[held[0][k]] << " after operation " << operation;
+            }
+            deepest = std::max(deepest, moved[0]->GetHashRange().level);
+        }
+        EXPECT_GE(deepest, c.threshold < 128 ? 2 : 0) << "the moves should reach nested levels";
+        EXPECT_LT(hashes[0].GetSectionCount(), hashes[1].GetSectionCount()) << "the bare cells should have been swept";
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            for (cBoundedObject* object : held[twin])
+            {
+                hashes[twin].RemoveObject(object);
+            }
+        }
+    }
+}

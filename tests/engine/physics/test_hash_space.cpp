@@ -732,3 +732,68 @@ TEST_F(cHashSpaceTest, TheQuickCellTestAgreesWithTheComputedRange)
     EXPECT_GT(agreed, 30000);
     EXPECT_GT(kept, 10000);
 }
+// Sections swept out of the open-addressed table leave every other one found, the swept ones
+// gone, in tables whose runs wrap around their end and in crowded ones, whatever they are.
+TEST(cSectionTableTest, SweptSectionsLeaveEveryOtherOneFound)
+{
+    struct cCase
+    {
+        int count;
+        uint32_t seed;
+    };
+    const cCase cases[] = {{3, 1u}, {7, 2u}, {40, 3u}, {300, 4u}};
+    for (const cCase& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        cSectionTable table(16);
+        cRandom random;
+        random.state = c.seed;
+        std::set<cHashSection*> held;
+        for (int i = 0; i < c.count; ++i)
+        {
+            // Close cells, at two levels: many share a home bucket or run into a neighbour's.
+            const int32_t level = int32_t(random.Index(2));
+            const int32_t x = int32_t(random.Index(8)) - 4;
+            const int32_t y = int32_t(random.Index(8)) - 4;
+            cHashSection* section = QNEW cHashSection(level, x, y, int32_t(i), nullptr);
+            table.Insert(section);
+            held.insert(section);
+        }
+        while (!held.empty())
+        {
+            // About a third each round, the last ones all at once.
+            std::set<const cHashSection*> doomed;
+            struct cKey
+            {
+                int32_t level, x, y, z;
+            };
+            std::vector<cKey> gone;
+            for (cHashSection* section : held)
+            {
+                if (held.size() < 3 || random.Index(3) == 0)
+                {
+                    doomed.insert(section);
+                    gone.push_back({section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()});
+                }
+            }
+            table.RemoveIf([&doomed](const cHashSection* section) { return doomed.count(section) > 0; });
+            for (const cHashSection* section : doomed)
+            {
+                held.erase(const_cast<cHashSection*>(section));
+            }
+            ASSERT_EQ(table.GetCount(), int(held.size()));
+            for (const cKey& key : gone)
+            {
+                EXPECT_EQ(table.Find(key.level, key.x, key.y, key.z), nullptr);
+            }
+            for (cHashSection* section : held)
+            {
+                ASSERT_EQ(table.Find(section->GetLevel(), section->GetX(), section->GetY(), section->GetZ()), section)
+                    << section->GetName().GetText();
+            }
+            int visited = 0;
+            table.ForEach([&visited](const cHashSection*) { visited++; });
+            ASSERT_EQ(visited, int(held.size()));
+        }
+    }
+}
