@@ -499,6 +499,15 @@ TEST_F(cOwedPlacementTest, PartsPlacedWhenReadShowWhatPartsPlacedAtEveryUpdateSh
              r.object.UpdateTransform(Moved(3, 2, 2), true);
              Meshes(r, &cSkin::SetColor, 0xFF996633u);
          }},
+        // A paused world updates the transform without a step between.
+        {"updates without a step between", 1,
+         [](cRig& r) {
+             for (int frame = 0; frame < 4; frame++)
+             {
+                 r.object.UpdateTransform(Moved(2.0f + float(frame), 2, 2), true);
+             }
+             r.object.Update(0.01f, 1.0f / 60.0f);
+         }},
         {"intervals of 2 and 3", 5,
          [](cRig& r) {
              r.meshes[0]->SetSkinInterval(2);
