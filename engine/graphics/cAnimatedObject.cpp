@@ -170,11 +170,13 @@ cAnimatedObject::~cAnimatedObject()
     pendingSpeedSlot = -1;  // the tracks go with the tree, and with them the steps owed
     owedCount = 0;
     placementOwed = false;
+    keptOwed = false;
     ForgetBoneWalk();
     SetNotSaveable();
     DeleteChildren();
     parts.Free();
     pendingSkins.Free();
+    keptAhead.Free();
 }
 
 // Mended: every bone of the tree is placed before any mesh is skinned. Parts placed one subtree
@@ -194,7 +196,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     PaySteps();
     SettleLocalMatrix();
     CombineTransform(localMatrix, parentWorld, worldMatrix);
-    PlaceParts(markForDrawing, false);
+    PlaceParts(markForDrawing, kPlacedNow);
     UpdateOwnModels(markForDrawing);
     if (!bindCaptured)
     {
@@ -204,7 +206,7 @@ void cAnimatedObject::UpdateTransform(const cMatrix& parentWorld, bool markForDr
     meshesOweKnown = false;
 }
 
-void cAnimatedObject::PlaceParts(bool markForDrawing, bool owed)
+void cAnimatedObject::PlaceParts(bool markForDrawing, ePlaced placed)
 {
     for (int stage = 0; stage < 2; ++stage)
     {
@@ -218,9 +220,13 @@ void cAnimatedObject::PlaceParts(bool markForDrawing, bool owed)
     UpdateChildTransforms(rootSpace, markForDrawing, pendingSkins);
     for (cSkin* skin : pendingSkins)
     {
-        if (cBody* part = skin->GetOwner())
+        if (placed == kPlacedKept)
         {
-            if (owed)
+            skin->SettleKeptPose();
+        }
+        else if (cBody* part = skin->GetOwner())
+        {
+            if (placed == kPlacedOwed)
             {
                 skin->SettleOwedUpdate(part->GetWorldMatrix());
             }
@@ -278,21 +284,7 @@ bool cAnimatedObject::OwePlacement(const cMatrix& parentWorld)
     }
     if (placementOwed)
     {
-        bool kept = false;
-        for (const cSkin* skin : pendingSkins)
-        {
-            kept = kept || skin->WouldKeepPose();
-        }
-        if (kept)
-        {
-            SettlePlacement();
-        }
-        else
-        {
-            // Nothing it made would be seen: every mesh takes the pose of this update.
-            placementOwed = false;
-            ForgetPlacedAhead();
-        }
+        LeaveOwedPlacement();
     }
     SettleLocalMatrix();
     CombineTransform(localMatrix, parentWorld, worldMatrix);
@@ -305,6 +297,69 @@ bool cAnimatedObject::OwePlacement(const cMatrix& parentWorld)
     placementSteps = owedCount;
     placementOwed = true;
     return true;
+}
+
+// The placement owed is left for this update's: what a mesh will still show of it is kept, the
+// rest dropped. Only one older placement is kept; a second one still seen is made now.
+void cAnimatedObject::LeaveOwedPlacement()
+{
+    bool keepsNewest = false;
+    bool keepsKept = false;
+    for (const cSkin* skin : pendingSkins)
+    {
+        keepsNewest = keepsNewest || skin->WouldKeepPose();
+        keepsKept = keepsKept || (keptOwed && skin->WouldKeepKeptPose());
+    }
+    // Kept only while steps stay owed through the bones that step later: their split cannot
+    // move until those are paid, and a payment makes the kept placement first.
+    if (keepsNewest && (keepsKept || placementSteps == 0))
+    {
+        SettlePlacement();
+        return;
+    }
+    if (keepsNewest || !keepsKept)
+    {
+        DropKeptPlacement();
+    }
+    if (keepsNewest)
+    {
+        for (cSkin* skin : pendingSkins)
+        {
+            skin->KeepOwedPose();
+        }
+        // The bones placed ahead move at the next step: their bone matrices of then are kept.
+        keptAhead.SetCount(placedAheadCount);
+        for (int i = 0; i < placedAheadCount; ++i)
+        {
+            keptAhead[i] = boneWalk[i]->boneMatrix;
+        }
+        keptSteps = placementSteps;
+        keptOwed = true;
+    }
+    // Nothing else it made would be seen: every mesh takes the pose of this update or keeps one.
+    placementOwed = false;
+    ForgetPlacedAhead();
+}
+
+void cAnimatedObject::DropKeptPlacement()
+{
+    if (!keptOwed)
+    {
+        return;
+    }
+    keptOwed = false;
+    for (cSkin* skin : pendingSkins)
+    {
+        skin->DropKeptPose();
+    }
+}
+
+void cAnimatedObject::SwapKeptAhead()
+{
+    for (int i = 0; i < keptAhead.GetCount() && i < boneWalk.GetCount(); ++i)
+    {
+        std::swap(boneWalk[i]->boneMatrix, keptAhead[i]);
+    }
 }
 
 void cAnimatedObject::ForgetPlacedAhead()
@@ -350,13 +405,29 @@ void cAnimatedObject::SettlePlacement() const
     }
     placementOwed = false;
     auto* self = const_cast<cAnimatedObject*>(this);
+    if (keptOwed)
+    {
+        // The older first, from its own steps and the bones placed ahead as they stood then;
+        // the meshes that keep its pose take their matrices, the rest is placed again below.
+        keptOwed = false;
+        self->PayFirstSteps(keptSteps);
+        self->placementSteps -= keptSteps;
+        self->SwapKeptAhead();
+        self->PlaceOwed(true);
+        self->SwapKeptAhead();
+    }
     self->PayFirstSteps(placementSteps);
+    self->PlaceOwed(false);
+    self->ForgetPlacedAhead();
+}
+
+void cAnimatedObject::PlaceOwed(bool kept)
+{
     // The steps after stay owed: reading a bone's pose while it is placed must not pay them.
     const int later = owedCount;
     owedCount = 0;
-    self->PlaceParts(true, true);
+    PlaceParts(true, kept ? kPlacedKept : kPlacedOwed);
     owedCount = later;
-    self->ForgetPlacedAhead();
 }
 
 bool cAnimatedObject::AddPlainBones(const cModule& module)

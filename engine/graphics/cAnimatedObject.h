@@ -36,8 +36,8 @@ public:
     // same inputs when anything reads or changes them: a part's world or bone matrix, a mesh
     // drawn or its vertices or world read, a bone's pose, tracks, flags or local matrix, the
     // steps paid, a change of the tree. The next such update drops what is owed when no mesh
-    // keeps the pose it took (each takes it again), else makes it first. A crowd that nothing
-    // draws or asks places its parts once every 32 steps.
+    // keeps the pose it took (each takes it again), else keeps what that pose was taken at owed
+    // beside its own. A crowd that nothing draws or asks places its parts once every 32 steps.
     void UpdateTransform(const cMatrix& parentWorld, bool markForDrawing) override;
     // The bone's Update, walked as one loop over the skeleton's bones instead of a recursion
     // through the tree, each bone's lines asked for a few bones ahead: a skeleton's parts lie
@@ -148,16 +148,30 @@ private:
     void PaySteps() const;
     // The first count steps owed only; the rest stay owed.
     void PayFirstSteps(int count);
-    // The owed placement of UpdateTransform, made now.
+    // The owed placement of UpdateTransform, made now: a kept one first (see OwePlacement).
     void SettlePlacement() const;
-    // UpdateTransform owing the placement, when it may: false leaves it to the full one.
+    // UpdateTransform owing the placement, when it may: false leaves it to the full one. A
+    // mesh whose interval skips the next update keeps showing the pose it took: the placement
+    // that pose was taken at is kept owed beside the newest (at most one so), its steps the
+    // first keptSteps of those owed and the bone matrices of the bones placed ahead then
+    // saved, and made first when anything settles; it is dropped once no mesh shows it.
     bool OwePlacement(const cMatrix& parentWorld);
+    void LeaveOwedPlacement();
+    void DropKeptPlacement();
+    // The bone matrices the bones placed ahead had at the kept placement, in and out.
+    void SwapKeptAhead();
+    enum ePlaced
+    {
+        kPlacedNow,   // the full update
+        kPlacedOwed,  // the newest owed placement: the meshes' owed halves
+        kPlacedKept,  // the kept one: only the matrices of the meshes that keep its pose
+    };
+    void PlaceOwed(bool kept);
     // The bone and world matrices of the bones that step at once, in walk order.
     void PlaceAhead();
     void ForgetPlacedAhead();
-    // The parts below the object (its world made) and their meshes: the full update's, or
-    // the owed one's, which takes the meshes' owed halves.
-    void PlaceParts(bool markForDrawing, bool owed);
+    // The parts below the object (its world made) and their meshes, as placed says.
+    void PlaceParts(bool markForDrawing, ePlaced placed);
     // The object's own models (not its parts') placed by its world matrix, while it is active.
     void UpdateOwnModels(bool markForDrawing);
     // Every model of every bone of the walk is a mesh (the owed update knows no other kind).
@@ -232,6 +246,9 @@ private:
     bool meshesOweKnown = false;
     int32_t placementSteps = 0;
     int32_t placedAheadCount = 0;
+    mutable bool keptOwed = false;
+    int32_t keptSteps = 0;
+    cArray<cMatrix> keptAhead;
     float scale = 1.0f;
     cArray<cBone*> parts;        // file order; not owning
     cArray<cSkin*> pendingSkins;  // scratch of UpdateTransform

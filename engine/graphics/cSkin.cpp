@@ -358,8 +358,33 @@ bool cSkin::WouldKeepPose() const
     {
         return false;
     }
+    return NextUpdateSkips();
+}
+
+bool cSkin::NextUpdateSkips() const
+{
     // The next update animates too (see CanOweUpdate): it takes the pose unless it skips.
     return skinInterval >= 2 && updateCounter % skinInterval != 0;
+}
+
+void cSkin::KeepOwedPose()
+{
+    keptMatricesOwed = matricesOwed;
+    matricesOwed = false;
+}
+
+bool cSkin::WouldKeepKeptPose() const
+{
+    return keptMatricesOwed && NextUpdateSkips();
+}
+
+void cSkin::SettleKeptPose()
+{
+    if (keptMatricesOwed)
+    {
+        keptMatricesOwed = false;
+        TakeDeformerMatrices();
+    }
 }
 
 // As UpdateTransform on a marked update with an animating deformer, in the same order.
@@ -387,6 +412,7 @@ void cSkin::OweMarkedUpdate()
     {
         CountStatistic(true);
         matricesOwed = true;
+        keptMatricesOwed = false;  // the pose kept before is never seen
         pendingColour = ShownColour();
         verticesPending = true;
         rebuild = false;

@@ -62,6 +62,15 @@ public:
     bool WouldKeepPose() const;
     void OweMarkedUpdate();
     void SettleOwedUpdate(const cMatrix& parentWorld);
+    // A pose the mesh keeps showing while later placements are owed: the object keeps the
+    // placement it was taken at, and the mesh takes the deformers' matrices from that one
+    // (SettleKeptPose), before the newest is made. KeepOwedPose turns the pose the last owed
+    // update took into the kept one; WouldKeepKeptPose: the next update still skips, so the
+    // kept pose stays what is shown; DropKeptPose: it is no longer seen.
+    void KeepOwedPose();
+    bool WouldKeepKeptPose() const;
+    void DropKeptPose() { keptMatricesOwed = false; }
+    void SettleKeptPose();
 
     // Rest vertices. AddVertex returns the new vertex's index.
     int AddVertex(const cVector& position);
@@ -108,6 +117,8 @@ protected:
 
 private:
     void CountStatistic(bool update);
+    // The next marked update keeps the pose it finds (its interval skips it).
+    bool NextUpdateSkips() const;
     void SkinAndRebuild();
     // The deformers' matrices of now, which the vertices are skinned with.
     void TakeDeformerMatrices();
@@ -126,6 +137,8 @@ private:
     bool poseStale = false;
     // An owed update took the pose: the deformers' matrices follow at the settle.
     bool matricesOwed = false;
+    // The pose kept is owed its matrices from the older placement the object keeps.
+    bool keptMatricesOwed = false;
     // Taken by Skin and by marked updates, kept until the vertices are written (and to spare
     // allocations).
     cArray<cMatrix> deformerMatrices;

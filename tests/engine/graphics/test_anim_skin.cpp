@@ -479,6 +479,58 @@ TEST_F(cOwedPlacementTest, PartsPlacedWhenReadShowWhatPartsPlacedAtEveryUpdateSh
         {"a part hidden", 3, [](cRig& r) { r.bones[1]->SetHidden(true); }},
         {"shown again", 2, [](cRig& r) { r.bones[1]->SetHidden(false); }},
         {"an interval of 4 on one mesh", 6, [](cRig& r) { r.meshes[1]->SetSkinInterval(4); }},
+        // Read at each frame of an interval: a pose kept from an earlier frame shows.
+        {"an interval of 3 everywhere", 2, [](cRig& r) { Meshes(r, &cSkin::SetSkinInterval, 3); }},
+        {"three frames on", 3, [](cRig&) {}},
+        {"four frames on", 4, [](cRig&) {}},
+        {"five frames on", 5, [](cRig&) {}},
+        {"a speed between", 4, [](cRig& r) { r.object.SetAnimationSpeed(0, 0.5f); }},
+        {"a part's pose read between", 3,
+         [](cRig& r) {
+             r.object.UpdateTransform(Moved(2, 2, 2), true);
+             r.object.Update(0.01f, 1.0f / 60.0f);
+             r.object.UpdateTransform(Moved(3, 2, 2), true);
+             (void)r.bones[3]->GetLocalMatrix();
+         }},
+        {"a colour while a pose is kept", 2,
+         [](cRig& r) {
+             r.object.UpdateTransform(Moved(2, 2, 2), true);
+             r.object.Update(0.01f, 1.0f / 60.0f);
+             r.object.UpdateTransform(Moved(3, 2, 2), true);
+             Meshes(r, &cSkin::SetColor, 0xFF996633u);
+         }},
+        // A paused world updates the transform without a step between.
+        {"updates without a step between", 1,
+         [](cRig& r) {
+             for (int frame = 0; frame < 4; frame++)
+             {
+                 r.object.UpdateTransform(Moved(2.0f + float(frame), 2, 2), true);
+             }
+             r.object.Update(0.01f, 1.0f / 60.0f);
+         }},
+        {"intervals of 2 and 3", 5,
+         [](cRig& r) {
+             r.meshes[0]->SetSkinInterval(2);
+             r.meshes[1]->SetSkinInterval(3);
+         }},
+        {"six frames on", 6, [](cRig&) {}},
+        {"seven frames on", 7, [](cRig&) {}},
+        {"an interval of 4 everywhere", 3, [](cRig& r) { Meshes(r, &cSkin::SetSkinInterval, 4); }},
+        {"two frames on", 2, [](cRig&) {}},
+        {"a part hidden while a pose is kept", 2,
+         [](cRig& r) {
+             r.object.UpdateTransform(Moved(2, 2, 2), true);
+             r.object.Update(0.01f, 1.0f / 60.0f);
+             r.object.UpdateTransform(Moved(3, 2, 2), true);
+             r.bones[4]->SetHidden(true);
+         }},
+        {"shown again while a pose is kept", 3,
+         [](cRig& r) {
+             r.object.UpdateTransform(Moved(2, 2, 2), true);
+             r.object.Update(0.01f, 1.0f / 60.0f);
+             r.object.UpdateTransform(Moved(3, 2, 2), true);
+             r.bones[4]->SetHidden(false);
+         }},
         {"no interval", 2, [](cRig& r) { Meshes(r, &cSkin::SetSkinInterval, 0); }},
         {"a part's matrix replaced", 1, [](cRig& r) { r.bones[3]->SetLocalMatrix(Moved(5, 6, 7)); }},
         {"more steps than are kept", 40, [](cRig&) {}},
