@@ -38,6 +38,10 @@ cmatBlur::~cmatBlur()
     DestroyLocalTextures();
     MemFree(history);
     history = nullptr;
+    MemFree(lastInput);
+    lastInput = nullptr;
+    MemFree(historyBefore);
+    historyBefore = nullptr;
 }
 
 void cmatBlur::DestroyLocalTextures()
@@ -100,8 +104,12 @@ void cmatBlur::Setup()
     if (history == nullptr)
     {
         history = static_cast<uint8_t*>(MemAlloc(bytes, __FILE__, __LINE__));
+        lastInput = static_cast<uint8_t*>(MemAlloc(bytes, __FILE__, __LINE__));
+        historyBefore = static_cast<uint8_t*>(MemAlloc(bytes, __FILE__, __LINE__));
     }
     std::memset(history, 0, bytes);
+    std::memset(lastInput, 0, bytes);
+    settled = false;
 
     RenderStateBlock& states = GetRenderStates();
     states.zEnable = kZBufferFalse;
@@ -134,7 +142,7 @@ void cmatBlur::Update(float dt)
         const TextureInfo read = input->Lock(true);
         if (Fits(written, width, height) && Fits(read, width, height))
         {
-            Step(read.bits, int(read.pitch), written.bits, int(written.pitch), history, width, height);
+            StepOrRepeat(read.bits, int(read.pitch), written.bits, int(written.pitch));
         }
         if (read.locked)
         {
@@ -146,6 +154,31 @@ void cmatBlur::Update(float dt)
         }
     }
     cMaterial::Update(dt);
+}
+
+void cmatBlur::StepOrRepeat(const uint8_t* input, int inputPitch, uint8_t* output, int outputPitch)
+{
+    const int rowBytes = width * kBytesPerPixel;
+    bool sameInput = true;
+    for (int y = 0; y < height && sameInput; ++y)
+    {
+        sameInput = std::memcmp(input + y * inputPitch, lastInput + y * rowBytes, size_t(rowBytes)) == 0;
+    }
+    if (settled && sameInput)
+    {
+        // The step would leave the history as it is and show it: the output may have been
+        // made anew since (a lost device), so it is written all the same.
+        CopyRows(history, rowBytes, output, outputPitch, rowBytes, height);
+        return;
+    }
+    if (!sameInput)
+    {
+        CopyRows(input, inputPitch, lastInput, rowBytes, rowBytes, height);
+    }
+    const size_t bytes = size_t(rowBytes) * size_t(height);
+    std::memcpy(historyBefore, history, bytes);
+    Step(input, inputPitch, output, outputPitch, history, width, height);
+    settled = std::memcmp(historyBefore, history, bytes) == 0;
 }
 
 void cmatBlur::Step(const uint8_t* input, int inputPitch, uint8_t* output, int outputPitch, uint8_t* history,

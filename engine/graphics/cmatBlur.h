@@ -5,7 +5,9 @@
 // on stage 0. Once a frame (the renderer's material update, before any layer draws) the blur
 // reads "rt" back, moves its history 1/32 of the way towards it, smooths it with a 1-2-1 pass
 // across and one down, and writes the result to "output"; alpha is always 255. The material
-// draws additively (source alpha, one) without depth. The loading screen registers one as
+// draws additively (source alpha, one) without depth. Once a step has left the history as it
+// was, the same input can only give the same picture again: until the input changes the blur
+// writes the history to "output" as it stands and skips the passes. The loading screen registers one as
 // "GAME/Blur" to show the battle world's last picture behind its animation. Main thread only.
 #include "engine/graphics/cMaterial.h"
 
@@ -47,8 +49,16 @@ private:
     cTexture* FindLocal(const char* localName) const;
     // Reads "rt" into "input" through the device.
     void ReadBack(cTexture* renderTarget, cTexture* input);
+    // One frame from the locked input into the locked output: the image step, or, while the
+    // history is settled and the input is the last one, the history copied out as it stands.
+    void StepOrRepeat(const uint8_t* input, int inputPitch, uint8_t* output, int outputPitch);
 
     int32_t width = 0;
     int32_t height = 0;
     uint8_t* history = nullptr;  // owned, from the tracked heap
+    // The input of the last step and the history before it (owned, from the tracked heap), and
+    // whether that step left the history unchanged.
+    uint8_t* lastInput = nullptr;
+    uint8_t* historyBefore = nullptr;
+    bool settled = false;
 };

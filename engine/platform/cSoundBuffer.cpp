@@ -1,6 +1,7 @@
 #include "engine/platform/cSoundBuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/platform/cMixer.h"
 #include "engine/platform/cSoundDevice.h"
@@ -17,7 +18,8 @@ cSoundBuffer::cSoundBuffer(cSoundDevice& device, int32_t channelCount, int32_t b
 
 cSoundBuffer::~cSoundBuffer()
 {
-    delete[] storage;
+    // Made by the device with calloc.
+    std::free(storage);
 }
 
 bool cSoundBuffer::Lock(int32_t offset, int32_t lockBytes, void** data, int32_t* lockedBytes)

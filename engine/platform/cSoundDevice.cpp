@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "engine/platform/cMixer.h"
@@ -105,7 +106,9 @@ cSoundBuffer* cSoundDevice::CreateBuffer(int32_t channelCount, int32_t bytes)
     const int32_t channels = std::clamp(channelCount, 1, 2);
     const int32_t blockAlign = channels * 2;
     const int32_t size = std::clamp(bytes, blockAlign, kMaxBufferBytes) / blockAlign * blockAlign;
-    int16_t* storage = new (std::nothrow) int16_t[size / 2]();
+    // Silent from the start. A large block comes zeroed from the system and its pages are only
+    // made when first written: a reset makes 32 of these anew, most never played on.
+    auto* storage = static_cast<int16_t*>(std::calloc(size_t(size) / 2, sizeof(int16_t)));
     if (!storage)
     {
         return nullptr;
@@ -113,7 +116,7 @@ cSoundBuffer* cSoundDevice::CreateBuffer(int32_t channelCount, int32_t bytes)
     cSoundBuffer* buffer = new (std::nothrow) cSoundBuffer(*this, channels, size, storage);
     if (!buffer)
     {
-        delete[] storage;
+        std::free(storage);
         return nullptr;
     }
     std::lock_guard guard(mutex);

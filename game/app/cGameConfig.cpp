@@ -4,6 +4,7 @@
 // sound manager.
 #include <cmath>
 
+#include "engine/core/cCommandArg.h"
 #include "engine/core/cFileSystem.h"
 #include "engine/core/cSoundManager.h"
 #include "engine/platform/cCursor.h"
@@ -103,7 +104,10 @@ int cGame::AddHighScore(const cString& levelName, const cString& player, float s
             2);
         return cHighScores::kRows;
     }
-    return table->Add(player, score);
+    // Kept as the file writes it, to three decimals: a score below what it shows would place
+    // otherwise when the file is read back (one under 0.0005 not at all).
+    const cString written = cString::FromFloat(score, 1, 3);
+    return table->Add(player, cCommandArg::ReadFloat(written.GetText(), written.GetLength()));
 }
 
 int cGame::AddHighScoreForProfile(float score)

@@ -6,7 +6,8 @@
 // to kMaxLines lines, each run as the link runs a line from the editor (one
 // interpreter line with the application as its context, dropped while a load
 // is queued), then two frames. After the input the world is built again from
-// its file and edit mode is on again, as the next editor session finds it,
+// its file and edit mode is on again, as the next editor session finds it
+// (the input's saves gone and the world's file as it was first written),
 // and the console forgets the input's lines; every input, the first too, starts
 // from that world, with no frame run since it was built (the input's two are the
 // first).
@@ -63,10 +64,9 @@ public:
         ::setenv("XDG_RUNTIME_DIR", (folder.Path() + "/User/run").c_str(), 1);
         ::setenv("QORRIN_EDITOR_SOCKET", (folder.Path() + "/User/editor.sock").c_str(), 1);
         ::mkdir("Data/Worlds", 0700);
-        std::string world;
-        QORRIN_FUZZ_CHECK(cFuzzFolder::Read(QORRIN_SOURCE_DIR "/tests/game/editor/editorworld.qsc", world),
+        QORRIN_FUZZ_CHECK(cFuzzFolder::Read(QORRIN_SOURCE_DIR "/tests/game/editor/editorworld.qsc", worldText),
                           "the editor's test world");
-        cFuzzFolder::Write(std::string("Data/Worlds/") + kWorld + ".qsc", world);
+        cFuzzFolder::Write(WorldFile(), worldText);
         game.width = 320;
         game.height = 200;
         game.SetDisplay(&display);
@@ -159,6 +159,7 @@ private:
     // input's lines find the world as the first input's did all the same.
     void Restore()
     {
+        ForgetTheSaves();
         cGameWorld* world = game.GetWorld();
         cEditorModule* editor = game.GetEditor();
         editor->ClearEditorObjects();
@@ -180,6 +181,29 @@ private:
         // The headless device records every call it is given, for tests that read them back;
         // here nothing does, and over a whole run the record would only grow.
         static_cast<cHeadlessDevice*>(cRenderer::GetDevice())->ClearCalls();
+    }
+
+    static std::string WorldFile() { return std::string("Data/Worlds/") + kWorld + ".qsc"; }
+
+    // The editor's saves go (the world's own file as it was written first): the next input
+    // builds the world it was promised, and the write check's listing of Data stays the size
+    // it was, where each kept save was a new entry that libFuzzer took for a leak and looked
+    // for through the whole heap.
+    void ForgetTheSaves()
+    {
+        const std::string world = std::string(kWorld) + ".qsc";
+        for (const std::string& name : cFuzzWriteWatch::ListNames("Data/Worlds"))
+        {
+            if (name != world)
+            {
+                cFuzzFolder::Remove("Data/Worlds/" + name);
+            }
+        }
+        std::string text;
+        if (!cFuzzFolder::Read(WorldFile(), text) || text != worldText)
+        {
+            cFuzzFolder::Write(WorldFile(), worldText);
+        }
     }
 
     // The command's name, after any module path ("Editor/EditMode 1" is "EditMode").
@@ -221,4 +245,5 @@ private:
     cFuzzFrontWindow window;
     cHeadlessGameDisplay display;
     cGame game;
+    std::string worldText;
 };

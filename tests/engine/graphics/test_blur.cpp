@@ -333,6 +333,51 @@ TEST_F(BlurMaterialTest, ASecondSetupMakesNewTexturesAndStartsABlackHistoryWitho
     EXPECT_EQ(OutputPixel(5, 5), 0xFF070707u);  // a first frame again
 }
 
+// Once the history stops moving the material shows it without stepping again; frame by frame it
+// still gives what the image step gives, through a change of the grab and a lost output image.
+TEST_F(BlurMaterialTest, AStillGrabGivesTheImageStepsPicturesBeforeAndAfterItSettles)
+{
+    blur->Setup();
+    cBlurFrames reference;
+    auto outputMatches = [&] {
+        const TextureInfo& info = Local("output")->Lock(true);
+        bool same = info.locked;
+        for (int y = 0; same && y < kSize; ++y)
+        {
+            same = std::memcmp(info.bits + y * info.pitch, reference.output.bytes.data() + y * reference.output.pitch,
+                               kRowBytes) == 0;
+        }
+        Local("output")->Unlock();
+        return same;
+    };
+    for (uint32_t argb : {0xFF80C040u, 0xFF102030u})
+    {
+        SCOPED_TRACE(argb);
+        cImage input;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                std::memcpy(input.At(x, y), &argb, 4);
+            }
+        }
+        Grab(argb);
+        // Both settle well within these frames (a still image in under a hundred).
+        for (int frame = 0; frame < 150; ++frame)
+        {
+            blur->Update(0.02f);
+            reference.Step(input);
+            ASSERT_TRUE(std::equal(reference.history.begin(), reference.history.end(), blur->GetHistory())) << frame;
+            ASSERT_TRUE(outputMatches()) << frame;
+        }
+    }
+    // A lost device takes the output's image with it; the settled blur puts its picture back.
+    Local("output")->ReleaseDeviceTexture();
+    Local("output")->Prepare();
+    blur->Update(0.02f);
+    EXPECT_TRUE(outputMatches());
+}
+
 TEST_F(BlurMaterialTest, ABlurNeverSetUpCostsNothingPerFrame)
 {
     Device()->ClearCalls();

@@ -120,6 +120,11 @@ TEST_F(cConfigTest, AScoreTakesTheRankBelowEveryScoreAtLeastAsHigh)
         {{3}, nan, 5, {3, 0, 0, 0, 0}},
         {{3}, -1, 5, {3, 0, 0, 0, 0}},
         {{}, infinity, 5, {0, 0, 0, 0, 0}},
+        // Kept as the file writes them, to three decimals.
+        {{}, 0.0003f, 5, {0, 0, 0, 0, 0}},
+        {{}, 2.0004f, 0, {2, 0, 0, 0, 0}},
+        {{7}, 7.0002f, 1, {7, 7, 0, 0, 0}},
+        {{}, 1.2346f, 0, {1.235f, 0, 0, 0, 0}},
     };
     int number = 0;
     for (const auto& testCase : cases)
@@ -145,7 +150,7 @@ TEST_F(cConfigTest, AScoreTakesTheRankBelowEveryScoreAtLeastAsHigh)
     EXPECT_EQ(game.AddHighScore("../x", "p", 5), 5);
     EXPECT_EQ(game.AddHighScore("two words", "p", 5), 5);
     EXPECT_EQ(game.AddHighScore("level_x", "a\"b", 5), 5);
-    EXPECT_EQ(game.GetHighScores().GetCount(), 10);
+    EXPECT_EQ(game.GetHighScores().GetCount(), 14);
     // The script line with its defaults makes the "null" table and places nothing.
     game.Execute("HighScore");
     EXPECT_EQ(Rows(game, "null"), (std::vector<cRow>(5, cRow{"-", 0})));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/fuzz/cEditorLinesFuzz.h"
 
@@ -66,5 +67,17 @@ TEST(GameFuzzEditorLinesTest, TwoInputsGiveTheSameResultInEitherOrder)
     EXPECT_NE(results[0][1].find("probe\n"), std::string::npos) << results[0][1];
     EXPECT_EQ(results[0][1].find("Way1\n"), std::string::npos) << results[0][1];
     EXPECT_NE(results[0][0].find("Way1\n"), std::string::npos) << results[0][0];
+}
+
+// An input's saves go with it: one saved over the edited world's own file leaves the next input
+// the world as it was, and one saved under a new name leaves no file behind.
+TEST(GameFuzzEditorLinesTest, TheNextInputFindsNeitherTheSavedWorldNorTheNewSave)
+{
+    cEditorLinesFuzz fuzz;
+    const std::string before = LinesResult(fuzz, "GameWorld/Way1/pp Position");
+    ASSERT_NE(before.find("Way1\n"), std::string::npos) << before;
+    LinesResult(fuzz, "GameWorld/DespawnEntity Way1\nSaveWorld editorworld\nSaveWorld keptcopy");
+    EXPECT_EQ(cFuzzWriteWatch::ListNames("Data/Worlds"), std::vector<std::string>{"editorworld.qsc"});
+    EXPECT_EQ(LinesResult(fuzz, "GameWorld/Way1/pp Position"), before);
 }
 }  // namespace
