@@ -238,6 +238,64 @@ std::string DescribeHeld(const cHashSpace& hash, const cBoundedObject* object,
     return text.str();
 }
 
+// Twin hashes fed the same objects and moves, one of them set to work the plain way: every
+// list of the one must be that of the other. The objects are named by their order of making.
+struct cTwinHashes
+{
+    cTwinHashes(float cellSize, int32_t threshold) : hashes{cHashSpace(cellSize), cHashSpace(cellSize)}
+    {
+        for (cHashSpace& hash : hashes)
+        {
+            hash.SetObjectThreshold(threshold);
+        }
+    }
+    ~cTwinHashes()
+    {
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            for (cBoundedObject* object : held[twin])
+            {
+                hashes[twin].RemoveObject(object);
+            }
+        }
+    }
+    void Place(const cBox& box)
+    {
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            owned[twin].push_back(std::make_unique<cBoundedObject>());
+            cBoundedObject* object = owned[twin].back().get();
+            index[object] = int(owned[twin].size()) - 1;
+            object->SetWorldBox(box);
+            hashes[twin].AddObject(object);
+            held[twin].push_back(object);
+        }
+    }
+    void RemoveAt(size_t at)
+    {
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            hashes[twin].RemoveObject(held[twin][at]);
+            held[twin].erase(held[twin].begin() + long(at));
+        }
+    }
+    void Move(cBoundedObject* const (&moved)[2], const cBox& box)
+    {
+        for (int twin = 0; twin < 2; ++twin)
+        {
+            moved[twin]->SetWorldBox(box);
+            hashes[twin].UpdateObject(moved[twin]);
+        }
+    }
+    void MoveAt(size_t at, const cBox& box) { Move({held[0][at], held[1][at]}, box); }
+    std::string Describe(int twin, const cBoundedObject* object) { return DescribeHeld(hashes[twin], object, index); }
+
+    cHashSpace hashes[2];
+    std::vector<std::unique_ptr<cBoundedObject>> owned[2];
+    std::vector<cBoundedObject*> held[2];  // in the order made, less the removed
+    std::map<const cBoundedObject*, int> index;
+};
+
 // A moved object is re-binned in place; taking it out and inserting it again is the plain
 // form. Twin hashes run the same seeded moves, one each way, and must agree on every list after
 // every operation: moves within a cell, to the next cell, far jumps, growing across many cells
@@ -255,38 +313,20 @@ TEST_F(cHashOrderTest, ReBinningInPlaceLeavesTheListsOfATakeOutAndInsert)
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.threshold);
-        std::vector<std::unique_ptr<cBoundedObject>> owned[2];
-        std::vector<cBoundedObject*> held[2];
-        std::map<const cBoundedObject*, int> index;
-        cHashSpace hashes[2] = {cHashSpace(100.0f), cHashSpace(100.0f)};
-        hashes[1].SetRebinInPlace(false);
+        cTwinHashes twins(100.0f, c.threshold);
+        twins.hashes[1].SetRebinInPlace(false);
+        const std::vector<cBoundedObject*>& held = twins.held[0];
         cRandom random;
         random.state = 31337u + uint32_t(c.threshold);
-        auto place = [&](const cBox& box)
-        {
-            for (int twin = 0; twin < 2; ++twin)
-            {
-                owned[twin].push_back(std::make_unique<cBoundedObject>());
-                cBoundedObject* object = owned[twin].back().get();
-                index[object] = int(owned[twin].size()) - 1;
-                object->SetWorldBox(box);
-                hashes[twin].AddObject(object);
-                held[twin].push_back(object);
-            }
-        };
         auto smallBox = [&]()
         {
             cVector corner{random.Range(0.0f, c.side), random.Range(0.0f, c.side), random.Range(-10.0f, 10.0f)};
             float size = random.Range(0.5f, 6.0f);
             return cBox::FromCorners(corner, corner + cVector{size, size, size});
         };
-        for (int twin = 0; twin < 2; ++twin)
-        {
-            hashes[twin].SetObjectThreshold(c.threshold);
-        }
         for (int i = 0; i < 200; ++i)
         {
-            place(smallBox());
+            twins.Place(smallBox());
         }
         const float nan = std::numeric_limits<float>::quiet_NaN();
         for (int operation = 0; operation < 2000; ++operation)
@@ -294,21 +334,16 @@ TEST_F(cHashOrderTest, ReBinningInPlaceLeavesTheListsOfATakeOutAndInsert)
             const int choice = random.Index(40);
             if (choice == 0)
             {
-                const size_t at = size_t(random.Index(int(held[0].size())));
-                for (int twin = 0; twin < 2; ++twin)
-                {
-                    hashes[twin].RemoveObject(held[twin][at]);
-                    held[twin].erase(held[twin].begin() + long(at));
-                }
+                twins.RemoveAt(size_t(random.Index(int(held.size()))));
                 continue;
             }
             if (choice == 1)
             {
-                place(smallBox());
+                twins.Place(smallBox());
                 continue;
             }
-            const size_t at = size_t(random.Index(int(held[0].size())));
-            const cBox box = held[0][at]->GetWorldBox();
+            const size_t at = size_t(random.Index(int(held.size())));
+            const cBox box = held[at]->GetWorldBox();
             cBox moved;
             if (choice < 4)
             {
@@ -336,33 +371,22 @@ TEST_F(cHashOrderTest, ReBinningInPlaceLeavesTheListsOfATakeOutAndInsert)
                     moved = cBox::FromCorners(box.min + step, box.max + step);
                 }
             }
-            for (int twin = 0; twin < 2; ++twin)
-            {
-                held[twin][at]->SetWorldBox(moved);
-                hashes[twin].UpdateObject(held[twin][at]);
-            }
+            twins.MoveAt(at, moved);
             // The moved object at once, everyone now and then (a difference stays once made).
-            ASSERT_EQ(DescribeHeld(hashes[0], held[0][at], index), DescribeHeld(hashes[1], held[1][at], index))
-                << "the moved object " << index[held[0][at]] << " after operation " << operation;
-            for (size_t k = 0; k < held[0].size() && operation % 10 == 0; ++k)
+            ASSERT_EQ(twins.Describe(0, held[at]), twins.Describe(1, twins.held[1][at]))
+                << "the moved object " << twins.index[held[at]] << " after operation " << operation;
+            for (size_t k = 0; k < held.size() && operation % 10 == 0; ++k)
             {
-                ASSERT_EQ(DescribeHeld(hashes[0], held[0][k], index), DescribeHeld(hashes[1], held[1][k], index))
-                    << "object " << index[held[0][k]] << " after operation " << operation;
+                ASSERT_EQ(twins.Describe(0, held[k]), twins.Describe(1, twins.held[1][k]))
+                    << "object " << twins.index[held[k]] << " after operation " << operation;
             }
         }
         int deepest = 0;
-        for (const cBoundedObject* object : held[0])
+        for (const cBoundedObject* object : held)
         {
             deepest = std::max(deepest, object->GetHashRange().level);
         }
         EXPECT_GE(deepest, c.threshold < 128 ? 2 : 1) << "the moves should reach nested levels";
-        for (int twin = 0; twin < 2; ++twin)
-        {
-            for (cBoundedObject* object : held[twin])
-            {
-                hashes[twin].RemoveObject(object);
-            }
-        }
     }
 }
 // A long box (a picking ray's, hundreds of cells) sliding a little at every step through a
@@ -381,53 +405,30 @@ TEST_F(cHashOrderTest, ALongBoxSlidingThroughACrowdKeepsTheListsOfATakeOutAndIns
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.threshold);
-        std::vector<std::unique_ptr<cBoundedObject>> owned[2];
-        std::map<const cBoundedObject*, int> index;
-        cHashSpace hashes[2] = {cHashSpace(100.0f), cHashSpace(100.0f)};
-        hashes[1].SetRebinInPlace(false);
+        cTwinHashes twins(100.0f, c.threshold);
+        twins.hashes[1].SetRebinInPlace(false);
+        const std::vector<cBoundedObject*>& held = twins.held[0];
         cRandom random;
         random.state = 4242u + uint32_t(c.threshold);
-        auto place = [&](const cBox& box)
-        {
-            for (int twin = 0; twin < 2; ++twin)
-            {
-                hashes[twin].SetObjectThreshold(c.threshold);
-                owned[twin].push_back(std::make_unique<cBoundedObject>());
-                index[owned[twin].back().get()] = int(owned[twin].size()) - 1;
-                owned[twin].back()->SetWorldBox(box);
-                hashes[twin].AddObject(owned[twin].back().get());
-            }
-        };
         for (int i = 0; i < 60; ++i)
         {
             const cVector corner{random.Range(0.0f, 900.0f), random.Range(0.0f, 600.0f), random.Range(-40.0f, 40.0f)};
             const float size = random.Range(2.0f, 20.0f);
-            place(cBox::FromCorners(corner, corner + cVector{size, size, size}));
+            twins.Place(cBox::FromCorners(corner, corner + cVector{size, size, size}));
         }
         const cVector from{-50.0f, -30.0f, -160.0f};
         const cVector to{850.0f, 560.0f, 170.0f};
-        place(cBox::FromCorners(from, to));
-        const size_t ray = owned[0].size() - 1;
-        ASSERT_GT(owned[0][ray]->GetSections().GetCount(), 200);
+        twins.Place(cBox::FromCorners(from, to));
+        const size_t ray = held.size() - 1;
+        ASSERT_GT(held[ray]->GetSections().GetCount(), 200);
         for (int step = 1; step <= 60; ++step)
         {
             const cVector shift = c.stride * float(step);
-            for (int twin = 0; twin < 2; ++twin)
+            twins.MoveAt(ray, cBox::FromCorners(from + shift, to + shift));
+            for (size_t k = 0; k < held.size(); ++k)
             {
-                owned[twin][ray]->SetWorldBox(cBox::FromCorners(from + shift, to + shift));
-                hashes[twin].UpdateObject(owned[twin][ray].get());
-            }
-            for (size_t k = 0; k < owned[0].size(); ++k)
-            {
-                ASSERT_EQ(DescribeHeld(hashes[0], owned[0][k].get(), index), DescribeHeld(hashes[1], owned[1][k].get(), index))
+                ASSERT_EQ(twins.Describe(0, held[k]), twins.Describe(1, twins.held[1][k]))
                     << "object " << k << " after step " << step;
-            }
-        }
-        for (int twin = 0; twin < 2; ++twin)
-        {
-            for (auto& object : owned[twin])
-            {
-                hashes[twin].RemoveObject(object.get());
             }
         }
     }
@@ -506,26 +507,11 @@ TEST_F(cHashOrderTest, SweepingBareCoarsestCellsLeavesTheListsOfKeepingEveryCell
     for (const cCase& c : cases)
     {
         SCOPED_TRACE(c.threshold);
-        std::vector<std::unique_ptr<cBoundedObject>> owned[2];
-        std::vector<cBoundedObject*> held[2];
-        std::map<const cBoundedObject*, int> index;
-        cHashSpace hashes[2] = {cHashSpace(25.0f), cHashSpace(25.0f)};
-        hashes[1].SetDropEmptyCells(false);
+        cTwinHashes twins(25.0f, c.threshold);
+        twins.hashes[1].SetDropEmptyCells(false);
+        const std::vector<cBoundedObject*>& held = twins.held[0];
         cRandom random;
         random.state = 777u + uint32_t(c.threshold);
-        auto place = [&](const cBox& box)
-        {
-            for (int twin = 0; twin < 2; ++twin)
-            {
-                hashes[twin].SetObjectThreshold(c.threshold);
-                owned[twin].push_back(std::make_unique<cBoundedObject>());
-                cBoundedObject* object = owned[twin].back().get();
-                index[object] = int(owned[twin].size()) - 1;
-                object->SetWorldBox(box);
-                hashes[twin].AddObject(object);
-                held[twin].push_back(object);
-            }
-        };
         auto smallBox = [&]()
         {
             cVector corner{random.Range(0.0f, c.side), random.Range(0.0f, c.side), random.Range(-10.0f, 10.0f)};
@@ -539,33 +525,29 @@ TEST_F(cHashOrderTest, SweepingBareCoarsestCellsLeavesTheListsOfKeepingEveryCell
         };
         for (int i = 0; i < 40; ++i)
         {
-            place(smallBox());
+            twins.Place(smallBox());
         }
-        place(rayBox());
-        cBoundedObject* rays[2] = {held[0].back(), held[1].back()};
+        twins.Place(rayBox());
+        cBoundedObject* rays[2] = {twins.held[0].back(), twins.held[1].back()};
         int deepest = 0;
         for (int operation = 0; operation < 1500; ++operation)
         {
             const int choice = random.Index(20);
             cBoundedObject* moved[2] = {rays[0], rays[1]};
             cBox box;
-            if (choice == 0 && held[0].size() > 2)
+            if (choice == 0 && held.size() > 2)
             {
                 // Not the ray, which is last of the first ones and stays.
-                const size_t at = size_t(random.Index(int(held[0].size())));
-                if (held[0][at] != rays[0])
+                const size_t at = size_t(random.Index(int(held.size())));
+                if (held[at] != rays[0])
                 {
-                    for (int twin = 0; twin < 2; ++twin)
-                    {
-                        hashes[twin].RemoveObject(held[twin][at]);
-                        held[twin].erase(held[twin].begin() + long(at));
-                    }
+                    twins.RemoveAt(at);
                 }
                 continue;
             }
             if (choice == 1)
             {
-                place(smallBox());
+                twins.Place(smallBox());
                 continue;
             }
             if (choice < 8)
@@ -576,36 +558,26 @@ TEST_F(cHashOrderTest, SweepingBareCoarsestCellsLeavesTheListsOfKeepingEveryCell
             }
             else
             {
-                const size_t at = size_t(random.Index(int(held[0].size())));
-                moved[0] = held[0][at];
-                moved[1] = held[1][at];
+                const size_t at = size_t(random.Index(int(held.size())));
+                moved[0] = held[at];
+                moved[1] = twins.held[1][at];
                 const cBox now = moved[0]->GetWorldBox();
                 const cVector step{random.Range(-c.stride, c.stride), random.Range(-c.stride, c.stride), 0.0f};
                 box = (choice < 11 || moved[0] == rays[0]) ? smallBox() : cBox::FromCorners(now.min + step, now.max + step);
             }
-            for (int twin = 0; twin < 2; ++twin)
-            {
-                moved[twin]->SetWorldBox(box);
-                hashes[twin].UpdateObject(moved[twin]);
-            }
+            twins.Move(moved, box);
             // The moved object at once, everyone now and then (a difference stays once made).
-            ASSERT_EQ(DescribeHeld(hashes[0], moved[0], index), DescribeHeld(hashes[1], moved[1], index))
-                << "the moved object " << index[moved[0]] << " after operation " << operation;
-            for (size_t k = 0; k < held[0].size() && operation % 5 == 0; ++k)
+            ASSERT_EQ(twins.Describe(0, moved[0]), twins.Describe(1, moved[1]))
+                << "the moved object " << twins.index[moved[0]] << " after operation " << operation;
+            for (size_t k = 0; k < held.size() && operation % 5 == 0; ++k)
             {
-                ASSERT_EQ(DescribeHeld(hashes[0], held[0][k], index), DescribeHeld(hashes[1], held[1][k], index))
-                    << "object " << index[held[0][k]] << " after operation " << operation;
+                ASSERT_EQ(twins.Describe(0, held[k]), twins.Describe(1, twins.held[1][k]))
+                    << "object " << twins.index[held[k]] << " after operation " << operation;
             }
             deepest = std::max(deepest, moved[0]->GetHashRange().level);
         }
         EXPECT_GE(deepest, c.threshold < 128 ? 2 : 0) << "the moves should reach nested levels";
-        EXPECT_LT(hashes[0].GetSectionCount(), hashes[1].GetSectionCount()) << "the bare cells should have been swept";
-        for (int twin = 0; twin < 2; ++twin)
-        {
-            for (cBoundedObject* object : held[twin])
-            {
-                hashes[twin].RemoveObject(object);
-            }
-        }
+        EXPECT_LT(twins.hashes[0].GetSectionCount(), twins.hashes[1].GetSectionCount())
+            << "the bare cells should have been swept";
     }
 }
