@@ -238,6 +238,14 @@ std::string DescribeHeld(const cHashSpace& hash, const cBoundedObject* object,
     return text.str();
 }
 
+// A cube of side 0.5 to largest, its corner in the square of the given side, near the ground.
+cBox RandomSmallBox(cRandom& random, float side, float largest)
+{
+    cVector corner{random.Range(0.0f, side), random.Range(0.0f, side), random.Range(-10.0f, 10.0f)};
+    float size = random.Range(0.5f, largest);
+    return cBox::FromCorners(corner, corner + cVector{size, size, size});
+}
+
 // Twin hashes fed the same objects and moves, one of them set to work the plain way: every
 // list of the one must be that of the other. The objects are named by their order of making.
 struct cTwinHashes
@@ -318,12 +326,7 @@ TEST_F(cHashOrderTest, ReBinningInPlaceLeavesTheListsOfATakeOutAndInsert)
         const std::vector<cBoundedObject*>& held = twins.held[0];
         cRandom random;
         random.state = 31337u + uint32_t(c.threshold);
-        auto smallBox = [&]()
-        {
-            cVector corner{random.Range(0.0f, c.side), random.Range(0.0f, c.side), random.Range(-10.0f, 10.0f)};
-            float size = random.Range(0.5f, 6.0f);
-            return cBox::FromCorners(corner, corner + cVector{size, size, size});
-        };
+        auto smallBox = [&]() { return RandomSmallBox(random, c.side, 6.0f); };
         for (int i = 0; i < 200; ++i)
         {
             twins.Place(smallBox());
@@ -512,12 +515,7 @@ TEST_F(cHashOrderTest, SweepingBareCoarsestCellsLeavesTheListsOfKeepingEveryCell
         const std::vector<cBoundedObject*>& held = twins.held[0];
         cRandom random;
         random.state = 777u + uint32_t(c.threshold);
-        auto smallBox = [&]()
-        {
-            cVector corner{random.Range(0.0f, c.side), random.Range(0.0f, c.side), random.Range(-10.0f, 10.0f)};
-            float size = random.Range(0.5f, 8.0f);
-            return cBox::FromCorners(corner, corner + cVector{size, size, size});
-        };
+        auto smallBox = [&]() { return RandomSmallBox(random, c.side, 8.0f); };
         auto rayBox = [&]()
         {
             const cVector from{random.Range(-200.0f, c.side), random.Range(-200.0f, c.side), -60.0f};
