@@ -49,13 +49,9 @@ bool cDiskFile::IsFolder(const char* request)
 
 bool cDiskFile::IsReadOnly(const char* request)
 {
-    std::string path;
-    struct stat info;
-    if (!cDiskPath::ResolveForReading(request, path, info) || !S_ISREG(info.st_mode))
-    {
-        return false;
-    }
-    return ::access(path.c_str(), W_OK) != 0;
+    bool readOnly = false;
+    Exists(request, readOnly);
+    return readOnly;
 }
 
 bool cDiskFile::GetSize(const char* request, uint64_t& size)
