@@ -149,7 +149,7 @@ private:
     cFuzzFolder folder;
     cFuzzWriteWatch writes;
     cFuzzStillClock clock;
-    cFuzzFrontWindow window;
+    cFakeWindowStatus window;  // in front: every frame and reset runs
     cSoundDevice sound;
     cGame game;
     std::string configFile;

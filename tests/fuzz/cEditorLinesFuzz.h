@@ -242,7 +242,7 @@ private:
     cFuzzFolder folder;
     cFuzzWriteWatch writes;
     cFuzzFrameClock clock;
-    cFuzzFrontWindow window;
+    cFakeWindowStatus window;  // in front: every frame and reset runs
     cHeadlessGameDisplay display;
     cGame game;
     std::string worldText;

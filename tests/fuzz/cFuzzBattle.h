@@ -39,7 +39,6 @@
 #include "engine/graphics/cResourceManager.h"
 #include "engine/graphics/cTexture.h"
 #include "engine/gui/cInterface.h"
-#include "engine/platform/cWindowStatus.h"
 #include "game/world/cGameInterface.h"
 #include "game/world/cGameWorld.h"
 #include "game/world/cLevel.h"
@@ -47,6 +46,7 @@
 #include "tests/fuzz/cFuzzLogTarget.h"
 #include "tests/fuzz/cFuzzSupport.h"
 #include "tests/support/cFakeGameContext.h"
+#include "tests/support/cFakeWindowStatus.h"
 #include "tests/support/cHeadlessDisplay.h"
 
 // The sandbox folder and the scratch folder inside it, entered for the harness's life.
@@ -95,19 +95,6 @@ public:
     int64_t GetCounter() override { return 0; }
     int64_t GetFrequency() override { return 1000000; }
     uint32_t GetTickCount() override { return 123456; }
-};
-
-// A window always in front and shown, so that a game started without a display runs every
-// frame and reset whatever the desktop does.
-class cFuzzFrontWindow : public cWindowStatus
-{
-public:
-    bool HasFocus() override { return true; }
-    bool IsMinimised() override { return false; }
-    void GetSizes(int& windowWidth, int& windowHeight, int& drawableWidth, int& drawableHeight) override
-    {
-        windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
-    }
 };
 
 // Where an input may write: the scratch folder's User and AppData. Data is listed before the

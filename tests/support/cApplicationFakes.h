@@ -18,7 +18,7 @@
 #include "engine/core/cQorrin.h"
 #include "engine/core/cTimeSource.h"
 #include "engine/core/cWindowInput.h"
-#include "engine/platform/cWindowStatus.h"
+#include "tests/support/cFakeWindowStatus.h"
 #include "tests/support/cWorkFolderTest.h"
 
 class cFakeTimeSource : public cTimeSource
@@ -39,20 +39,6 @@ public:
     int64_t frequency = 1000000;
     // Read by a world load's pause on the job thread.
     std::atomic<uint32_t> tick{100000};
-};
-
-class cFakeWindowStatus : public cWindowStatus
-{
-public:
-    bool HasFocus() override { return focus; }
-    bool IsMinimised() override { return minimised; }
-    void GetSizes(int& windowWidth, int& windowHeight, int& drawableWidth, int& drawableHeight) override
-    {
-        windowWidth = windowHeight = drawableWidth = drawableHeight = 0;
-    }
-
-    bool focus = true;
-    bool minimised = false;
 };
 
 // Writes "display create 800x600 windowed" and the like into a shared trace,
