@@ -413,20 +413,20 @@ void cAnimatedObject::SettlePlacement() const
         self->PayFirstSteps(keptSteps);
         self->placementSteps -= keptSteps;
         self->SwapKeptAhead();
-        self->PlaceOwed(true);
+        self->PlaceOwed(kPlacedKept);
         self->SwapKeptAhead();
     }
     self->PayFirstSteps(placementSteps);
-    self->PlaceOwed(false);
+    self->PlaceOwed(kPlacedOwed);
     self->ForgetPlacedAhead();
 }
 
-void cAnimatedObject::PlaceOwed(bool kept)
+void cAnimatedObject::PlaceOwed(ePlaced placed)
 {
     // The steps after stay owed: reading a bone's pose while it is placed must not pay them.
     const int later = owedCount;
     owedCount = 0;
-    PlaceParts(true, kept ? kPlacedKept : kPlacedOwed);
+    PlaceParts(true, placed);
     owedCount = later;
 }
 

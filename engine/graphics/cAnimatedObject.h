@@ -166,7 +166,8 @@ private:
         kPlacedOwed,  // the newest owed placement: the meshes' owed halves
         kPlacedKept,  // the kept one: only the matrices of the meshes that keep its pose
     };
-    void PlaceOwed(bool kept);
+    // An owed placement (kPlacedOwed or kPlacedKept) made now, the steps after it left owed.
+    void PlaceOwed(ePlaced placed);
     // The bone and world matrices of the bones that step at once, in walk order.
     void PlaceAhead();
     void ForgetPlacedAhead();
